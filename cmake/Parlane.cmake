@@ -1,0 +1,62 @@
+# Shared build settings and helpers for every target of the project.
+
+add_compile_options(-Wall -Wextra)
+if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+  add_compile_options(-Werror)
+endif()
+
+if(PARLANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(PARLANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "the fuzz targets need clang")
+  endif()
+  # Coverage for the fuzzers in every library they link; the libFuzzer main
+  # itself is linked only into the fuzz targets.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# parlane_library(<name> DIR <folder> [DEPS <targets...>])
+# One static library per subsystem folder, made of every .cpp in it.
+function(parlane_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# parlane_test(<name> DIR <folder> [DEPS <targets...>] [PROPERTIES ...])
+# One GoogleTest executable per test folder; every TEST is its own ctest case
+# so that ctest -j spreads them over the cores.
+function(parlane_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} parlane_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
+    PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+               TIMEOUT 300)
+endfunction()
+
+# parlane_fuzzer(<name> SOURCE <file> DEPS <targets...>)
+# A libFuzzer target with its seed corpus in fuzz/corpus/<name>.
+set(PARLANE_FUZZERS "" CACHE INTERNAL "")
+function(parlane_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(PARLANE_FUZZERS ${PARLANE_FUZZERS} ${name} CACHE INTERNAL "")
+endfunction()

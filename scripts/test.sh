@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds Parlane's tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang, so the same build makes the libFuzzer targets), runs every fuzz
+# target briefly over its seed corpus, then runs the test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+
+build=build/test
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DPARLANE_SANITIZE=ON -DPARLANE_FUZZ=ON -DPARLANE_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# Fuzz targets: a few seconds each over their seed corpus.
+fuzz_seconds="${PARLANE_FUZZ_SECONDS:-5}"
+if [ -s "$build/fuzzers.txt" ]; then
+  mkdir -p "$build/fuzz-findings"
+  while read -r target; do
+    [ -n "$target" ] || continue
+    corpus="fuzz/corpus/$target"
+    work="$build/fuzz-work/$target"
+    mkdir -p "$work"
+    echo "fuzz: $target (${fuzz_seconds}s)"
+    if ! "$build/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+         -artifact_prefix="$build/fuzz-findings/$target-" "$work" $( [ -d "$corpus" ] && echo "$corpus" ) \
+         >"$build/fuzz-work/$target.log" 2>&1; then
+      tail -n 60 "$build/fuzz-work/$target.log"
+      echo "fuzz: $target FAILED"
+      exit 1
+    fi
+  done < "$build/fuzzers.txt"
+fi
+
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,284 @@
+#include "platform/Dispatch.h"
+
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <queue>
+#include <semaphore>
+#include <sys/prctl.h>
+#include <vector>
+
+namespace platform {
+
+// Shared between a source's handle and the queue that runs it. The mutex is
+// held while the handler runs, so cancel() returning means the handler is not
+// running and will not start again. It is recursive so a handler may cancel
+// its own source.
+struct SourceState {
+    std::recursive_mutex m;
+    bool cancelled = false;
+    std::function<void()> handler;
+    QSocketNotifier* notifier = nullptr;  // queue thread only
+};
+
+namespace {
+
+void keepTimerSlackLow() {
+    // Cue latency depends on waking on time; the default 50 µs slack adds up
+    // across the hops of one cue.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+}
+
+bool runIfLive(SourceState& s) {
+    std::lock_guard lock(s.m);
+    if (s.cancelled) return false;
+    if (s.handler) s.handler();
+    return true;
+}
+
+} // namespace
+
+struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
+    struct Entry {
+        MonoTime deadline;
+        uint64_t seq;
+        Work work;
+        std::shared_ptr<SourceState> timer;  // set for repeating timers
+        Duration interval{};
+    };
+    struct Later {
+        bool operator()(const Entry& a, const Entry& b) const {
+            if (a.deadline != b.deadline) return a.deadline > b.deadline;
+            return a.seq > b.seq;
+        }
+    };
+
+    QThread* thread = nullptr;  // none for the main queue
+    QObject* ctx = nullptr;
+    QTimer* heapTimer = nullptr;  // created lazily on the queue thread
+    std::priority_queue<Entry, std::vector<Entry>, Later> heap;
+    std::atomic<uint64_t> seq{0};
+    bool stopping = false;
+
+    void post(Work w) {
+        QMetaObject::invokeMethod(ctx, std::move(w), Qt::QueuedConnection);
+    }
+
+    void insert(Entry e) {
+        heap.push(std::move(e));
+        arm();
+    }
+
+    void arm() {
+        if (!heapTimer) {
+            heapTimer = new QTimer(ctx);
+            heapTimer->setSingleShot(true);
+            heapTimer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(heapTimer, &QTimer::timeout, ctx, [this] { runDue(); });
+        }
+        if (heap.empty()) {
+            heapTimer->stop();
+            return;
+        }
+        auto remaining = heap.top().deadline - monoNow();
+        long long ms = 0;
+        if (remaining > Duration::zero()) {
+            // Round up: Qt counts in milliseconds and must never fire early.
+            ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
+        }
+        heapTimer->start(static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000)));
+    }
+
+    void runDue() {
+        auto keep = shared_from_this();
+        while (!stopping && !heap.empty() && heap.top().deadline <= monoNow()) {
+            Entry e = heap.top();
+            heap.pop();
+            if (e.timer) {
+                if (!runIfLive(*e.timer)) continue;  // cancelled: dropped for good
+                auto now = monoNow();
+                auto next = e.deadline + e.interval;
+                if (next <= now) {
+                    // The handler overran: skip the ticks that were missed.
+                    auto missed = (now - e.deadline) / e.interval;
+                    next = e.deadline + (missed + 1) * e.interval;
+                }
+                e.deadline = next;
+                e.seq = seq++;
+                heap.push(std::move(e));
+            } else if (e.work) {
+                e.work();
+            }
+        }
+        if (!stopping) arm();
+    }
+};
+
+DispatchQueue::DispatchQueue(std::string label)
+    : label_(std::move(label)), impl_(std::make_shared<Impl>()) {}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::create(const std::string& label) {
+    std::shared_ptr<DispatchQueue> q(new DispatchQueue(label));
+    auto& impl = *q->impl_;
+    impl.thread = new QThread();
+    impl.thread->setObjectName(QString::fromStdString(label));
+    impl.ctx = new QObject();
+    impl.ctx->moveToThread(impl.thread);
+    impl.thread->start();
+    q->async(keepTimerSlackLow);
+    return q;
+}
+
+std::shared_ptr<DispatchQueue> DispatchQueue::main() {
+    static std::shared_ptr<DispatchQueue> mainQueue = [] {
+        std::shared_ptr<DispatchQueue> q(new DispatchQueue("main"));
+        q->impl_->ctx = new QObject();
+        q->impl_->ctx->moveToThread(QCoreApplication::instance()->thread());
+        q->async(keepTimerSlackLow);
+        return q;
+    }();
+    return mainQueue;
+}
+
+DispatchQueue::~DispatchQueue() {
+    auto* impl = impl_.get();
+    if (!impl->thread) return;  // the main queue lives as long as the process
+    impl->stopping = true;
+    if (impl->thread == QThread::currentThread()) {
+        // Released by its own last work item: let the thread wind down on its
+        // own and clean up after itself.
+        QThread* t = impl->thread;
+        QObject* ctx = impl->ctx;
+        QObject::connect(t, &QThread::finished, t, [ctx] { delete ctx; }, Qt::DirectConnection);
+        QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+        t->quit();
+        // The Impl must outlive the item that is running.
+        QObject::connect(t, &QThread::finished, t, [keep = impl_] {}, Qt::DirectConnection);
+        return;
+    }
+    impl->thread->quit();
+    impl->thread->wait();
+    delete impl->ctx;
+    delete impl->thread;
+}
+
+bool DispatchQueue::isCurrent() const {
+    return impl_->ctx->thread() == QThread::currentThread();
+}
+
+QObject* DispatchQueue::context() const { return impl_->ctx; }
+
+void DispatchQueue::async(Work work) { impl_->post(std::move(work)); }
+
+void DispatchQueue::after(Duration delay, Work work) {
+    Impl::Entry e{monoNow() + std::max(delay, Duration::zero()), impl_->seq++, std::move(work), nullptr, {}};
+    Impl* impl = impl_.get();
+    impl->post([impl, e = std::move(e)]() mutable { impl->insert(std::move(e)); });
+}
+
+void DispatchQueue::sync(const Work& work) {
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    std::binary_semaphore done(0);
+    impl_->post([&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
+
+std::unique_ptr<TimerSource> DispatchQueue::repeating(Duration interval, Work handler, Duration firstDelay) {
+    if (interval <= Duration::zero()) interval = std::chrono::microseconds(1);
+    if (firstDelay == Duration::min()) firstDelay = interval;
+    auto state = std::make_shared<SourceState>();
+    state->handler = std::move(handler);
+    Impl::Entry e{monoNow() + std::max(firstDelay, Duration::zero()), impl_->seq++, {}, state, interval};
+    Impl* impl = impl_.get();
+    impl->post([impl, e = std::move(e)]() mutable { impl->insert(std::move(e)); });
+    return std::unique_ptr<TimerSource>(new TimerSource(state));
+}
+
+std::unique_ptr<ReadSource> DispatchQueue::readSource(int fd, Work onReadable) {
+    auto state = std::make_shared<SourceState>();
+    state->handler = std::move(onReadable);
+    QObject* ctx = impl_->ctx;
+    impl_->post([state, fd, ctx] {
+        std::lock_guard lock(state->m);
+        if (state->cancelled) return;
+        auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, ctx);
+        state->notifier = n;
+        std::weak_ptr<SourceState> weak = state;
+        QObject::connect(n, &QSocketNotifier::activated, ctx, [weak] {
+            if (auto s = weak.lock()) runIfLive(*s);
+        });
+    });
+    return std::unique_ptr<ReadSource>(new ReadSource(state, weak_from_this()));
+}
+
+// ---- sources
+
+TimerSource::~TimerSource() { cancel(); }
+
+void TimerSource::cancel() {
+    std::lock_guard lock(state_->m);
+    state_->cancelled = true;
+    state_->handler = nullptr;
+}
+
+bool TimerSource::isCancelled() const {
+    std::lock_guard lock(state_->m);
+    return state_->cancelled;
+}
+
+ReadSource::~ReadSource() { cancel(); }
+
+namespace {
+void unwatch(SourceState& s) {
+    if (s.notifier) {
+        s.notifier->setEnabled(false);
+        s.notifier->deleteLater();
+        s.notifier = nullptr;
+    }
+}
+} // namespace
+
+void ReadSource::cancel(std::function<void()> whenUnwatched) {
+    {
+        std::lock_guard lock(state_->m);
+        bool already = state_->cancelled;
+        state_->cancelled = true;
+        state_->handler = nullptr;
+        if (already && !whenUnwatched) return;
+    }
+    auto q = queue_.lock();
+    if (!q) {
+        if (whenUnwatched) whenUnwatched();
+        return;
+    }
+    auto state = state_;
+    auto finish = [state, whenUnwatched = std::move(whenUnwatched)] {
+        {
+            std::lock_guard lock(state->m);
+            unwatch(*state);
+        }
+        if (whenUnwatched) whenUnwatched();
+    };
+    if (q->isCurrent()) finish();
+    else q->async(std::move(finish));
+}
+
+bool ReadSource::isCancelled() const {
+    std::lock_guard lock(state_->m);
+    return state_->cancelled;
+}
+
+} // namespace platform

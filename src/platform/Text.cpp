@@ -1,0 +1,66 @@
+#include "platform/Text.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QTextBoundaryFinder>
+
+namespace platform::text {
+
+namespace {
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string s(const QString& v) { return v.toStdString(); }
+} // namespace
+
+std::vector<std::string> graphemes(std::string_view utf8) {
+    std::vector<std::string> out;
+    QString str = q(utf8);
+    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, str);
+    qsizetype start = 0;
+    for (qsizetype next = f.toNextBoundary(); next != -1; next = f.toNextBoundary()) {
+        if (next > start) out.push_back(s(str.mid(start, next - start)));
+        start = next;
+    }
+    return out;
+}
+
+std::size_t graphemeCount(std::string_view utf8) { return graphemes(utf8).size(); }
+
+std::string firstGraphemes(std::string_view utf8, std::size_t n) {
+    std::string out;
+    auto gs = graphemes(utf8);
+    for (std::size_t i = 0; i < gs.size() && i < n; ++i) out += gs[i];
+    return out;
+}
+
+std::string prefixWithinBytes(std::string_view utf8, std::size_t maxBytes) {
+    std::string out;
+    for (const auto& g : graphemes(utf8)) {
+        if (out.size() + g.size() > maxBytes) break;
+        out += g;
+    }
+    return out;
+}
+
+std::string canonicalKey(std::string_view utf8) {
+    return s(q(utf8).normalized(QString::NormalizationForm_D));
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return canonicalKey(a) == canonicalKey(b);
+}
+
+std::string lowercase(std::string_view utf8) { return s(q(utf8).toLower()); }
+
+bool isNumeric(char32_t c) { return QChar::isDigit(c) || QChar::category(c) == QChar::Number_Letter ||
+                                    QChar::category(c) == QChar::Number_Other; }
+
+bool isLetterOrDigit(char32_t c) { return QChar::isLetterOrNumber(c); }
+
+std::u32string codePoints(std::string_view utf8) {
+    auto ucs4 = q(utf8).toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+} // namespace platform::text

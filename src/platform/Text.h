@@ -1,0 +1,34 @@
+#pragma once
+// Unicode helpers for the model and the codecs, in std::string (UTF-8) terms:
+// user-perceived characters (grapheme clusters), canonical equivalence,
+// lowercase, and the numeric and letter-or-digit classes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::text {
+
+// The grapheme clusters of the text, each as its UTF-8 bytes.
+std::vector<std::string> graphemes(std::string_view utf8);
+std::size_t graphemeCount(std::string_view utf8);
+// The first n grapheme clusters (the whole text when it has fewer).
+std::string firstGraphemes(std::string_view utf8, std::size_t n);
+// The longest prefix of whole grapheme clusters that fits in maxBytes.
+std::string prefixWithinBytes(std::string_view utf8, std::size_t maxBytes);
+
+// True when both texts are the same under Unicode canonical equivalence
+// ("é" precomposed equals "e" + combining acute).
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// Canonical decomposition, for use as a comparison key.
+std::string canonicalKey(std::string_view utf8);
+
+std::string lowercase(std::string_view utf8);
+
+// Classes of one code point.
+bool isNumeric(char32_t c);
+bool isLetterOrDigit(char32_t c);
+// Code points of a UTF-8 text (invalid bytes become U+FFFD).
+std::u32string codePoints(std::string_view utf8);
+
+} // namespace platform::text

@@ -1,0 +1,13 @@
+#include "shell/AppDelegate.h"
+
+AppDelegate::AppDelegate(platform::UserDefaults& defaults)
+    : launchedAt(platform::monoNow()),
+      actionQueue(platform::DispatchQueue::create("parlane.actions")),
+      defaults_(defaults) {
+    newestOnTop = defaults_.boolValue("Parlane.newestOnTop").value_or(false);
+    if (auto groups = defaults_.stringArray("Parlane.collapsedGroups")) {
+        collapsedGroups.insert(groups->begin(), groups->end());
+    }
+}
+
+AppDelegate::~AppDelegate() = default;

@@ -1,0 +1,76 @@
+#pragma once
+// The one application object. It owns, for the life of the process, the show
+// document, this machine's record, the router, every listener, sender and
+// device client, the action queue and the windows. The class is declared
+// here, grouped by subsystem; each subsystem defines its own members in its
+// own folder, in files named after what they hold.
+//
+// It can be made in a test without any window: windows are built only by the
+// start-up sequence.
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+class AppDelegate {
+public:
+    // Preferences come from the given store, so tests can give it a
+    // temporary one.
+    explicit AppDelegate(platform::UserDefaults& defaults = platform::UserDefaults::standard());
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    platform::UserDefaults& defaults() { return defaults_; }
+
+    // ---- Application shell
+    platform::MonoTime launchedAt;
+    bool unsavedWarned = false;
+    int selectedTab = 0;  // 0 Monitor, 1 Cues, 2 Settings, 3 Recall
+    std::optional<std::string> bannerFault;
+    bool bannerWarn = false;
+    bool faultBlinkOn = false;
+    std::optional<std::string> lastDotKey;
+    bool hardwareChangePending = false;
+    bool showWindowOnSetup = true;
+    bool activateOnSetup = true;
+    platform::MonoTime documentRetryUntil = platform::distantPastMono();
+    int launchTicks = 0;
+    bool backupDirty = false;
+    platform::MonoTime lastBackupAt = platform::distantPastMono();
+    std::optional<std::string> bannerText;
+    std::optional<std::string> saveFailure;
+    std::optional<std::string> saveFailureFile;
+    int instanceLockFD = -1;
+    int logRollIndex = 0;
+    long long logBytes = 0;
+    std::optional<std::string> logOpenError;
+    platform::MonoTime lastHeldRow = platform::distantPastMono();
+    int heldSinceRow = 0;
+    double heldSinceRowLongest = 0;
+
+    // ---- Cue engine: the master gate and the action queue
+    bool enabled = false;              // main thread
+    std::mutex gateLock;               // guards gateEnabled
+    bool gateEnabled = false;          // read by steps on the action queue
+    platform::QueuePtr actionQueue;    // "parlane.actions"
+    std::optional<platform::MonoTime> handlingArrival;
+    std::set<std::string> appliedStateSlots;
+    std::set<std::string> appliedStateBoxes;
+
+    // ---- DMX networking
+    int lastPresenceCount = -1;
+
+    // ---- Main window
+    bool newestOnTop = false;
+    std::set<std::string> collapsedGroups;
+    platform::MonoTime lastUserScroll = platform::distantPastMono();
+
+private:
+    platform::UserDefaults& defaults_;
+};

@@ -1,0 +1,184 @@
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <fcntl.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::DispatchQueue;
+
+namespace {
+
+struct Recorder {
+    std::mutex m;
+    std::vector<int> order;
+    void add(int v) {
+        std::lock_guard l(m);
+        order.push_back(v);
+    }
+    std::vector<int> get() {
+        std::lock_guard l(m);
+        return order;
+    }
+};
+
+} // namespace
+
+TEST(Dispatch, AsyncRunsInPostingOrderOnTheQueueThread) {
+    auto q = DispatchQueue::create("test.fifo");
+    Recorder r;
+    std::atomic<bool> allOnQueue{true};
+    // Posted from several threads: each poster's own items keep their order.
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t) {
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                q->async([&, t, i] {
+                    if (!q->isCurrent()) allOnQueue = false;
+                    r.add(t * 1000 + i);
+                });
+            }
+        });
+    }
+    for (auto& p : posters) p.join();
+    q->sync([] {});
+    auto got = r.get();
+    ASSERT_EQ(got.size(), 800u);
+    EXPECT_TRUE(allOnQueue);
+    int last[4] = {-1, -1, -1, -1};
+    for (int v : got) {
+        int t = v / 1000, i = v % 1000;
+        EXPECT_GT(i, last[t]) << "poster " << t << " reordered";
+        last[t] = i;
+    }
+}
+
+TEST(Dispatch, AfterRunsAtOrAfterItsDeadlineInDeadlineOrder) {
+    auto q = DispatchQueue::create("test.after");
+    std::mutex m;
+    std::vector<std::pair<int, platform::MonoTime>> ran;
+    const auto start = platform::monoNow();
+    // Posted out of deadline order, with deadlines under a millisecond apart.
+    const std::vector<std::pair<int, std::chrono::microseconds>> plan = {
+        {3, 30000us}, {1, 5100us}, {2, 5600us}, {0, 0us}, {4, 30000us}, {5, 45000us}};
+    for (const auto& step : plan) {
+        const int id = step.first;
+        const auto delay = step.second;
+        q->after(delay, [&, id, delay] {
+            std::lock_guard l(m);
+            ran.push_back({id, platform::monoNow()});
+            EXPECT_GE(platform::monoNow(), start + delay) << "item " << id << " ran early";
+        });
+        std::this_thread::sleep_for(300us);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { std::lock_guard l(m); return ran.size() == plan.size(); }));
+    std::vector<int> ids;
+    for (auto& [id, t] : ran) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(Dispatch, SyncWaitsAndRunsInlineOnItsOwnQueue) {
+    auto q = DispatchQueue::create("test.sync");
+    int value = 0;
+    q->sync([&] {
+        value = 1;
+        q->sync([&] { value = 2; });  // no deadlock
+    });
+    EXPECT_EQ(value, 2);
+}
+
+TEST(Dispatch, MainQueueIsTheGuiThread) {
+    auto mainQ = DispatchQueue::main();
+    EXPECT_TRUE(mainQ->isCurrent());
+    auto worker = DispatchQueue::create("test.hop");
+    std::atomic<bool> ranOnMain{false};
+    worker->async([&] { mainQ->async([&] { ranOnMain = mainQ->isCurrent(); }); });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ranOnMain.load(); }));
+}
+
+TEST(Dispatch, RepeatingTimerFiresAndNeverAfterCancelReturns) {
+    auto q = DispatchQueue::create("test.timer");
+    std::atomic<int> fires{0};
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> firedAfterCancel{false};
+    auto timer = q->repeating(2ms, [&] {
+        if (cancelled) firedAfterCancel = true;
+        ++fires;
+        std::this_thread::sleep_for(1ms);  // widen the window for a race
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fires >= 5; }));
+    timer->cancel();
+    cancelled = true;
+    std::this_thread::sleep_for(30ms);
+    q->sync([] {});
+    EXPECT_FALSE(firedAfterCancel);
+    EXPECT_TRUE(timer->isCancelled());
+}
+
+TEST(Dispatch, TimerCancelledBeforeFirstFireNeverFires) {
+    auto q = DispatchQueue::create("test.timer2");
+    std::atomic<int> fires{0};
+    {
+        auto timer = q->repeating(5ms, [&] { ++fires; });
+        timer->cancel();
+    }
+    auto other = q->repeating(5ms, [&] { ++fires; });
+    other.reset();  // dropping the handle cancels too
+    std::this_thread::sleep_for(40ms);
+    q->sync([] {});
+    EXPECT_EQ(fires, 0);
+}
+
+TEST(Dispatch, ReadSourceWakesOnARealUdpDatagram) {
+    auto q = DispatchQueue::create("test.read");
+    int rx = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(rx, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
+
+    std::mutex m;
+    std::vector<std::string> got;
+    auto src = q->readSource(rx, [&] {
+        EXPECT_TRUE(q->isCurrent());
+        char buf[64];
+        ssize_t n;
+        while ((n = ::recv(rx, buf, sizeof buf, 0)) > 0) {
+            std::lock_guard l(m);
+            got.emplace_back(buf, static_cast<size_t>(n));
+        }
+    });
+
+    int tx = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ::sendto(tx, "hello", 5, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ASSERT_TRUE(testsupport::waitUntil([&] { std::lock_guard l(m); return !got.empty(); }));
+    EXPECT_EQ(got.front(), "hello");
+
+    // Cancelled: the descriptor is closed only once it is no longer watched,
+    // and later datagrams wake nothing.
+    std::atomic<bool> unwatched{false};
+    src->cancel([&] {
+        ::close(rx);
+        unwatched = true;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return unwatched.load(); }));
+    ::sendto(tx, "late", 4, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    std::this_thread::sleep_for(20ms);
+    q->sync([] {});
+    std::lock_guard l(m);
+    EXPECT_EQ(got.size(), 1u);
+    ::close(tx);
+}

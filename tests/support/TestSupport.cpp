@@ -1,0 +1,95 @@
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path makeTemp(const char* prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    return fs::path(buf.data());
+}
+
+int freePort(int type) {
+    int fd = ::socket(AF_INET, type, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+} // namespace
+
+TempHome::TempHome() : root_(makeTemp("parlane-home-")) {
+    const std::pair<const char*, fs::path> vars[] = {
+        {"HOME", root_},
+        {"XDG_CONFIG_HOME", root_ / "config"},
+        {"XDG_STATE_HOME", root_ / "state"},
+        {"XDG_DATA_HOME", root_ / "data"},
+        {"XDG_CACHE_HOME", root_ / "cache"},
+    };
+    for (const auto& [name, value] : vars) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr, old ? old : ""});
+        fs::create_directories(value);
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+TempHome::~TempHome() {
+    for (const auto& s : saved_) {
+        if (s.had) ::setenv(s.name.c_str(), s.value.c_str(), 1);
+        else ::unsetenv(s.name.c_str());
+    }
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+TempDir::TempDir() : root_(makeTemp("parlane-tmp-")) {}
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= end) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+int freeUdpPort() { return freePort(SOCK_DGRAM); }
+int freeTcpPort() { return freePort(SOCK_STREAM); }
+
+} // namespace testsupport
+
+// Every test executable runs inside a Qt application object, so the main
+// queue and widgets work as they do in the program.
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
