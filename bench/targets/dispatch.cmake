@@ -1,0 +1,2 @@
+parlane_bench(bench_dispatch ${CMAKE_CURRENT_SOURCE_DIR}/DispatchLatency.cpp)
+target_link_libraries(bench_dispatch PRIVATE parlane_platform)
