@@ -3,6 +3,7 @@
 // intervals; wall time only for what the operator reads (log stamps, file names).
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -25,5 +26,10 @@ inline MonoClock::duration fromSeconds(double s) {
 // "Distant past": the first value of every "last time X happened" field.
 inline constexpr MonoTime distantPastMono() { return MonoTime::min(); }
 inline constexpr WallTime distantPastWall() { return WallTime::min(); }
+
+// Local wall time through a strftime pattern ("%Y-%m-%d %H%M%S").
+std::string formatLocal(WallTime t, const char* strftimePattern);
+// "yyyy-MM-dd HH:mm:ss.SSS" in local time: the stamp of every log line.
+std::string formatLocalMillis(WallTime t);
 
 } // namespace platform

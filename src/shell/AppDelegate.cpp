@@ -1,7 +1,10 @@
 #include "shell/AppDelegate.h"
 
+#include <unistd.h>
+
 AppDelegate::AppDelegate(platform::UserDefaults& defaults)
     : launchedAt(platform::monoNow()),
+      launchedAtWall(platform::wallNow()),
       actionQueue(platform::DispatchQueue::create("parlane.actions")),
       defaults_(defaults) {
     newestOnTop = defaults_.boolValue("Parlane.newestOnTop").value_or(false);
@@ -10,4 +13,6 @@ AppDelegate::AppDelegate(platform::UserDefaults& defaults)
     }
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    if (logHandle >= 0) ::close(logHandle);
+}

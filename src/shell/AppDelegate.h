@@ -11,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,7 @@ public:
 
     // ---- Application shell
     platform::MonoTime launchedAt;
+    platform::WallTime launchedAtWall;  // names this launch's log files
     bool unsavedWarned = false;
     int selectedTab = 0;  // 0 Monitor, 1 Cues, 2 Settings, 3 Recall
     std::optional<std::string> bannerFault;
@@ -47,9 +49,24 @@ public:
     std::optional<std::string> saveFailure;
     std::optional<std::string> saveFailureFile;
     int instanceLockFD = -1;
+    // Session log (AppDelegateLogs.cpp)
+    int logHandle = -1;
+    std::optional<std::filesystem::path> currentLogURL;
+    std::optional<std::string> logOpenError;
+    std::optional<std::filesystem::path> logDirOverride;
     int logRollIndex = 0;
     long long logBytes = 0;
-    std::optional<std::string> logOpenError;
+    std::optional<std::string> logWriteError;  // first failed write, for the operator
+    long long logRollBytes = 20'000'000;       // a new part past this many counted bytes
+
+    std::filesystem::path logDirURL() const;
+    void setupLog();
+    void log(const std::string& text);
+    std::filesystem::path newLogURL(int part) const;
+    void pruneLogs();
+    void beginLogFile(const std::filesystem::path& url);
+    void openLogFolder();
+    void openLogFile();
     platform::MonoTime lastHeldRow = platform::distantPastMono();
     int heldSinceRow = 0;
     double heldSinceRowLongest = 0;
