@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -66,25 +67,32 @@ TEST(Dispatch, AsyncRunsInPostingOrderOnTheQueueThread) {
 TEST(Dispatch, AfterRunsAtOrAfterItsDeadlineInDeadlineOrder) {
     auto q = DispatchQueue::create("test.after");
     std::mutex m;
-    std::vector<std::pair<int, platform::MonoTime>> ran;
-    const auto start = platform::monoNow();
-    // Posted out of deadline order, with deadlines under a millisecond apart.
+    std::vector<int> ran;
+    // Posted out of deadline order, some deadlines under a millisecond apart
+    // (the queue's timer counts in milliseconds and must not reorder them).
     const std::vector<std::pair<int, std::chrono::microseconds>> plan = {
         {3, 30000us}, {1, 5100us}, {2, 5600us}, {0, 0us}, {4, 30000us}, {5, 45000us}};
+    // Each item's deadline lies between the clock read before and after its
+    // after() call; any two items whose windows don't overlap must run in
+    // deadline order, whatever the load on the machine.
+    std::map<int, std::pair<platform::MonoTime, platform::MonoTime>> window;
     for (const auto& step : plan) {
         const int id = step.first;
         const auto delay = step.second;
-        q->after(delay, [&, id, delay] {
+        auto before = platform::monoNow();
+        q->after(delay, [&, id, before, delay] {
+            EXPECT_GE(platform::monoNow(), before + delay) << "item " << id << " ran early";
             std::lock_guard l(m);
-            ran.push_back({id, platform::monoNow()});
-            EXPECT_GE(platform::monoNow(), start + delay) << "item " << id << " ran early";
+            ran.push_back(id);
         });
+        window[id] = {before + delay, platform::monoNow() + delay};
         std::this_thread::sleep_for(300us);
     }
     ASSERT_TRUE(testsupport::waitUntil([&] { std::lock_guard l(m); return ran.size() == plan.size(); }));
-    std::vector<int> ids;
-    for (auto& [id, t] : ran) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (size_t i = 0; i < ran.size(); ++i)
+        for (size_t j = i + 1; j < ran.size(); ++j)
+            EXPECT_FALSE(window[ran[j]].second < window[ran[i]].first)
+                << "item " << ran[j] << " was due before item " << ran[i] << " but ran after it";
 }
 
 TEST(Dispatch, SyncWaitsAndRunsInlineOnItsOwnQueue) {
