@@ -21,6 +21,8 @@ public:
         : bus_(bus), callTimeout_(callTimeout), deadline_(std::chrono::steady_clock::now() + budget) {}
 
     bool outOfTime() const { return std::chrono::steady_clock::now() >= deadline_; }
+    // The bus said no NetworkManager is there (as opposed to not answering).
+    bool serviceAbsent() const { return serviceAbsent_; }
 
     // One property of one object, or nothing when the call fails.
     std::optional<QVariant> property(const QString& path, const QString& iface, const QString& name) {
@@ -35,6 +37,10 @@ public:
         msg.setAutoStartService(false);
         const int timeout = static_cast<int>(std::min(left, callTimeout_).count());
         const QDBusMessage reply = bus_.call(msg, QDBus::Block, std::max(timeout, 1));
+        if (reply.type() == QDBusMessage::ErrorMessage &&
+            (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")))
+            serviceAbsent_ = true;
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return std::nullopt;
         QVariant v = reply.arguments().front();
         if (v.canConvert<QDBusVariant>()) v = qvariant_cast<QDBusVariant>(v).variant();
@@ -63,6 +69,7 @@ private:
     QDBusConnection& bus_;
     std::chrono::milliseconds callTimeout_;
     std::chrono::steady_clock::time_point deadline_;
+    bool serviceAbsent_ = false;
 };
 
 std::optional<NetIfaces::NameMap> readNames(QDBusConnection& bus, std::chrono::milliseconds callTimeout,
@@ -73,7 +80,10 @@ std::optional<NetIfaces::NameMap> readNames(QDBusConnection& bus, std::chrono::m
 
     const auto active = r.paths(QStringLiteral("/org/freedesktop/NetworkManager"), kService,
                                 QStringLiteral("ActiveConnections"));
-    if (!active) return std::nullopt;
+    // Without NetworkManager this machine's connections have no names to
+    // read: an answer, and a cheap one to keep, rather than a failure to ask
+    // again about on every interface listing.
+    if (!active) return r.serviceAbsent() ? std::optional(NetIfaces::NameMap{}) : std::nullopt;
     NetIfaces::NameMap names;
     for (const auto& connection : *active) {
         // A connection that went away between the calls is simply skipped.

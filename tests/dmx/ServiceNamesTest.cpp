@@ -78,7 +78,7 @@ TEST_F(ServiceNames, ActiveConnectionNamesPerInterface) {
 }
 
 TEST_F(ServiceNames, NoNetworkManagerOnTheBus) {
-    EXPECT_EQ(networkManagerConnectionNames(), std::nullopt);
+    EXPECT_EQ(networkManagerConnectionNames(), NetIfaces::NameMap{});
     EXPECT_TRUE(NetIfaces::serviceNames().empty());
 }
 
