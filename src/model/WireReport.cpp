@@ -82,15 +82,15 @@ std::string universes(const std::set<int>& set) {
     if (set.empty()) return "";
     const auto n = static_cast<long long>(set.size());
     const long long first = *set.begin(), last = *set.rbegin();
-    if (n >= 4 && (last - first == n - 1 || n >= 7)) return "u" + num(first) + "-" + num(last);
+    if (n >= 4 && (last - first == n - 1 || n >= 7)) return std::string("u") + num(first) + "-" + num(last);
     std::vector<std::string> parts;
     for (int u : set) parts.push_back(num(u));
-    return "u" + join(parts, ", ");
+    return std::string("u") + join(parts, ", ");
 }
 
 std::string artAddress(int a) {
-    if (a <= 15) return "u" + num(a);
-    return "u" + num(a) + " (net " + num(a >> 8) + "\u00B7sub " + num((a >> 4) & 15) + "\u00B7uni " +
+    if (a <= 15) return std::string("u") + num(a);
+    return std::string("u") + num(a) + " (net " + num(a >> 8) + "\u00B7sub " + num((a >> 4) & 15) + "\u00B7uni " +
            num(a & 15) + ")";
 }
 
@@ -116,12 +116,14 @@ std::vector<Line> rx(const Input& in) {
     } else if (oscDot == WireActivity::live) {
         const auto& from = in.osc->from;
         std::vector<std::string> firstThree(from.begin(), from.begin() + std::min<std::size_t>(3, from.size()));
-        oscText = "receiving \u2014 " + plural(in.osc->count, "message") + " from " + join(firstThree, ", ");
-        if (from.size() >= 4) oscText += " and " + num(static_cast<std::int64_t>(from.size() - 3)) + " more";
+        oscText = std::string("receiving \u2014 ") + plural(in.osc->count, "message") + " from " +
+                  join(firstThree, ", ");
+        if (from.size() >= 4)
+            oscText += std::string(" and ") + num(static_cast<std::int64_t>(from.size() - 3)) + " more";
     } else if (!in.osc) {
         oscText = "on, nothing heard yet";
     } else {
-        oscText = "on, quiet \u2014 last heard " + ago(in.osc->last, in.now);
+        oscText = std::string("on, quiet \u2014 last heard ") + ago(in.osc->last, in.now);
     }
 
     std::string artText;
@@ -130,32 +132,34 @@ std::vector<Line> rx(const Input& in) {
     } else if (artDot == WireActivity::live) {
         std::vector<std::string> addresses;
         for (int a : in.artUniverses) addresses.push_back(artAddress(a));
-        artText = "receiving " + plural(static_cast<std::int64_t>(in.artUniverses.size()), "universe") + " " +
-                  join(addresses, ", ");
+        artText = std::string("receiving ") +
+                  plural(static_cast<std::int64_t>(in.artUniverses.size()), "universe") + " " + join(addresses, ", ");
         if (!in.artSources.empty()) {
             std::vector<std::string> sources(in.artSources.begin(), in.artSources.end());
-            artText += " from " + join(sources, ", ");
+            artText += std::string(" from ") + join(sources, ", ");
         }
     } else if (!in.artLast) {
         artText = "on, nothing heard yet";
     } else {
-        artText = "on, quiet \u2014 last heard " + ago(*in.artLast, in.now);
+        artText = std::string("on, quiet \u2014 last heard ") + ago(*in.artLast, in.now);
     }
 
     std::string sacnText;
     if (!on[2]) {
         sacnText = "off \u2014 not listening for sACN here";
     } else if (sacnDot == WireActivity::live) {
-        sacnText = "receiving " + plural(static_cast<std::int64_t>(in.sacnUniverses.size()), "universe") + " " +
+        sacnText = std::string("receiving ") +
+                   plural(static_cast<std::int64_t>(in.sacnUniverses.size()), "universe") + " " +
                    universes(in.sacnUniverses);
     } else if (announceDot == WireActivity::live) {
-        sacnText = "announced only: " + universes(in.sacnUniverses) + " \u2014 levels arrive once a cue names one";
+        sacnText = std::string("announced only: ") + universes(in.sacnUniverses) +
+                   " \u2014 levels arrive once a cue names one";
     } else if (!in.sacnLast && !in.sacnAnnounce) {
         sacnText = "on, nothing heard yet";
     } else {
         const platform::MonoTime latest = std::max(in.sacnLast.value_or(platform::distantPastMono()),
                                                    in.sacnAnnounce.value_or(platform::distantPastMono()));
-        sacnText = "on, quiet \u2014 last heard " + ago(latest, in.now);
+        sacnText = std::string("on, quiet \u2014 last heard ") + ago(latest, in.now);
     }
 
     return {{"OSC", oscDot, oscText}, {"ART-NET", artDot, artText}, {"SACN", sacnDot, sacnText}};
@@ -191,14 +195,14 @@ std::string detail(const Input& in) {
     lines.push_back("");
     const auto received = rx(in);
     lines.push_back(heardHeading(received));
-    for (const auto& l : received) lines.push_back("  " + glyph(l.dot) + " " + l.chip + "  " + l.text);
+    for (const auto& l : received) lines.push_back(std::string("  ") + glyph(l.dot) + " " + l.chip + "  " + l.text);
     lines.push_back("");
     lines.push_back("SENT BY PARLANE");
-    for (const auto& t : txLines(in)) lines.push_back("  " + t);
+    for (const auto& t : txLines(in)) lines.push_back(std::string("  ") + t);
     std::vector<std::string> txOff;
     for (std::size_t i = 0; i < 3; ++i)
         if (!flagAt(in.txOn, i)) txOff.push_back(kProtocolNames[i]);
-    if (!txOff.empty()) lines.push_back("  TX is off for " + join(txOff, ", "));
+    if (!txOff.empty()) lines.push_back(std::string("  TX is off for ") + join(txOff, ", "));
     return join(lines, "\n");
 }
 

@@ -21,7 +21,7 @@ TEST(OSCArrivals, RepeatSenderMovesToFrontAndEveryPacketCounts) {
 
 TEST(OSCArrivals, KeepsTheSixMostRecentSenders) {
     OSCArrivals a;
-    for (int i = 1; i <= 7; ++i) a.record("en0", "S" + std::to_string(i), t0 + std::chrono::seconds(i));
+    for (int i = 1; i <= 7; ++i) a.record("en0", std::string("S") + std::to_string(i), t0 + std::chrono::seconds(i));
     std::vector<std::string> newestFirst{"S7", "S6", "S5", "S4", "S3", "S2"};
     EXPECT_EQ(a.entry("en0")->from, newestFirst);
 

@@ -79,7 +79,8 @@ TEST(WireReport, HeadingFollowsTheLiveliestDot) {
     const auto off = WireActivity::off, quiet = WireActivity::quiet, live = WireActivity::live;
     EXPECT_EQ(WireReport::heardHeading({L{"OSC", off, ""}, L{"ART-NET", quiet, ""}, L{"SACN", live, ""}}), "HEARD");
     EXPECT_EQ(WireReport::heardHeading({L{"OSC", off, ""}, L{"ART-NET", quiet, ""}, L{"SACN", off, ""}}), "LISTENING");
-    EXPECT_EQ(WireReport::heardHeading({L{"OSC", off, ""}, L{"ART-NET", off, ""}, L{"SACN", off, ""}}), "NOT LISTENING");
+    EXPECT_EQ(WireReport::heardHeading({L{"OSC", off, ""}, L{"ART-NET", off, ""}, L{"SACN", off, ""}}),
+              "NOT LISTENING");
 }
 
 // The whole report, byte for byte, for a table of interfaces.
