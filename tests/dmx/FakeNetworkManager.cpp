@@ -1,0 +1,73 @@
+#include "FakeNetworkManager.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+
+PrivateBus::PrivateBus(const std::string& folder) {
+    const QString socket = QString::fromStdString(folder) + QStringLiteral("/bus");
+    address_ = QStringLiteral("unix:path=") + socket;
+    daemon_.setProgram(QStringLiteral("dbus-daemon"));
+    daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                          QStringLiteral("--address=") + address_});
+    daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    daemon_.start();
+    if (!daemon_.waitForStarted(5000)) return;
+    for (int i = 0; i < 500 && !QFile::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ok_ = QFile::exists(socket);
+}
+
+PrivateBus::~PrivateBus() {
+    if (daemon_.state() != QProcess::NotRunning) {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(3000)) {
+            daemon_.kill();
+            daemon_.waitForFinished(3000);
+        }
+    }
+}
+
+FakeNetworkManager::FakeNetworkManager(const QString& busAddress, Table table, bool silent)
+    : table_(std::move(table)), silent_(silent), connectionName_(QStringLiteral("fake-network-manager")) {
+    // Registered before it moves to its thread, so that what the bus hangs
+    // on it moves along.
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, connectionName_);
+    ok_ = bus.isConnected() &&
+          bus.registerVirtualObject(QStringLiteral("/org/freedesktop/NetworkManager"), this,
+                                    QDBusConnection::SubPath);
+    thread_.start();
+    moveToThread(&thread_);
+    ok_ = ok_ && bus.registerService(QStringLiteral("org.freedesktop.NetworkManager"));
+}
+
+FakeNetworkManager::~FakeNetworkManager() {
+    {
+        QDBusConnection bus(connectionName_);
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/NetworkManager"), QDBusConnection::UnregisterTree);
+    }
+    QDBusConnection::disconnectFromBus(connectionName_);
+    thread_.quit();
+    thread_.wait();
+}
+
+QString FakeNetworkManager::introspect(const QString&) const { return {}; }
+
+bool FakeNetworkManager::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (silent_) return true;
+    if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties") ||
+        message.member() != QStringLiteral("Get") || message.arguments().size() != 2) {
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("not faked")));
+        return true;
+    }
+    const auto key = qMakePair(message.path(), message.arguments().at(1).toString());
+    if (!table_.contains(key)) {
+        connection.send(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+        return true;
+    }
+    connection.send(message.createReply(QVariant::fromValue(QDBusVariant(table_.value(key)))));
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A private D-Bus daemon, and a NetworkManager on it that answers property
+// reads from a table, as the real one does on the system bus.
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QMap>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+#include <QVariant>
+
+#include <memory>
+
+// dbus-daemon listening on a socket in a temporary folder, for the life of
+// the object.
+class PrivateBus {
+public:
+    explicit PrivateBus(const std::string& folder);
+    ~PrivateBus();
+    bool ok() const { return ok_; }
+    QString address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    bool ok_ = false;
+};
+
+class FakeNetworkManager : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    // (object path, property name) -> value.
+    using Table = QMap<QPair<QString, QString>, QVariant>;
+
+    // Connects to the bus, takes NetworkManager's name and serves the table
+    // from a thread of its own. A silent fake never answers.
+    FakeNetworkManager(const QString& busAddress, Table table, bool silent = false);
+    ~FakeNetworkManager() override;
+    bool ok() const { return ok_; }
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    Table table_;
+    bool silent_;
+    bool ok_ = false;
+    QString connectionName_;
+    QThread thread_;
+};
