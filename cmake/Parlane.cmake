@@ -1,6 +1,11 @@
 # Shared build settings and helpers for every target of the project.
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports std::string concatenation at -O2 and above as overlapping
+  # memcpy (a known false positive of that release).
+  add_compile_options(-Wno-restrict)
+endif()
 if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
   add_compile_options(-Werror)
 endif()
@@ -58,7 +63,7 @@ function(parlane_test name)
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
 

@@ -11,7 +11,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
-  liblo-tools socat python3 iproute2
+  liblo-tools socat python3 iproute2 dbus
   # a display for running the window on a machine without one
   xvfb xauth
 )

@@ -52,7 +52,10 @@ std::string writeFileAtomically(const fs::path& file, const std::string& data) {
     auto dir = file.parent_path();
     if (dir.empty()) dir = ".";
     fs::create_directories(dir, ec);
-    std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string tmpName = ".";
+    tmpName += file.filename().string();
+    tmpName += ".XXXXXX";
+    std::string tmpl = (dir / tmpName).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -132,7 +135,9 @@ json UserDefaults::readLocked() {
     aside += ".bad";
     for (int n = 1; fs::exists(aside); ++n) {
         aside = file_;
-        aside += "." + std::to_string(n) + ".bad";
+        aside += ".";
+        aside += std::to_string(n);
+        aside += ".bad";
     }
     std::error_code ec;
     fs::rename(file_, aside, ec);
