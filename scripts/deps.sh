@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
   liblo-tools socat python3 iproute2 dbus
+  # a locale with a decimal comma, to show numbers never follow the locale
+  locales-all
   # a display for running the window on a machine without one
   xvfb xauth
 )
