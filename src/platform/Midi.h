@@ -12,7 +12,8 @@
 // reuses addresses.
 //
 // Every call may be made from any thread. Callbacks run on a thread of the
-// layer (never while the layer holds a lock of its own); once disposeClient()
+// layer (never while the layer holds a lock of its own) and must not wait
+// for another thread: copy what arrived and hand it on. Once disposeClient()
 // returns, none of that client's callbacks runs again.
 #include "platform/Clock.h"
 
@@ -96,7 +97,8 @@ public:
     // sources included.
     virtual std::vector<MidiEndpointRef> sources() = 0;
     virtual std::vector<MidiEndpointRef> destinations() = 0;
-    // The name an operator knows the endpoint by; nothing once it is gone.
+    // The name an operator knows the endpoint by (on ALSA the port's name,
+    // else its program's); empty when it has none, nothing once it is gone.
     virtual std::optional<std::string> displayName(MidiEndpointRef endpoint) = 0;
 
     virtual MidiStatus connectSource(MidiPortRef inPort, MidiEndpointRef source,
