@@ -1,0 +1,63 @@
+#pragma once
+// Folds streams of repeated monitor rows (a fader moving, a controller being
+// turned, an OSC stream). Per key, one source of repeated messages, a row is
+// let through at most once per window; the rows held back in between are
+// counted and the latest of them kept, to be shown with the count once the
+// window has passed. A row for a message that fired a cue is never held
+// back. Pure logic on the main thread; the time is given by the caller.
+#include "platform/Clock.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+class LogThrottle {
+public:
+    struct Decision {
+        bool show = false;
+        int stands = 0;  // how many rows the shown row stands for, itself included; 0 when held
+        bool operator==(const Decision&) const = default;
+    };
+    struct Folded {
+        std::string key;
+        std::string row;
+        int stands = 0;  // how many rows were held back; the row is the latest of them
+        bool operator==(const Folded&) const = default;
+    };
+    struct Row {
+        std::string source;
+        std::string protocol;
+        std::string message;
+        bool operator==(const Row&) const = default;
+    };
+
+    static constexpr double window = 0.3;         // seconds
+    static constexpr double forgetAfter = 60.0;   // seconds
+    static constexpr std::size_t keepKeys = 256;  // keys are only forgotten beyond this many
+
+    Decision decide(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
+                    double windowSeconds = window);
+    // The rows held back whose window has passed, by key in ascending order.
+    std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
+
+    // "  (×N)" for a count of 2 or more, else nothing.
+    static std::string note(int count);
+    std::size_t trackedCount() const { return lastShown_.size(); }
+
+    // A row as the callers hand it in: source, U+001F, protocol, U+001F,
+    // message.
+    static std::string row(const std::string& source, const std::string& protocol, const std::string& message);
+    // Split at the first two U+001F only, so a message that holds the
+    // character itself stays whole. With fewer separators the text that is
+    // there is kept: without any, all of it is the message.
+    static Row splitRow(const std::string& row);
+
+private:
+    void prune(platform::MonoTime now);
+
+    std::map<std::string, platform::MonoTime> lastShown_;
+    std::map<std::string, int> pending_;
+    std::map<std::string, std::string> held_;
+    platform::MonoTime lastPrune_ = platform::distantPastMono();
+};

@@ -1,0 +1,164 @@
+#include "engine/ArrivalStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A control area as recvmsg() fills it, built with the CMSG macros.
+struct Control {
+    alignas(cmsghdr) unsigned char buf[256] = {};
+    msghdr msg{};
+    std::size_t used = 0;
+
+    Control() {
+        msg.msg_control = buf;
+        msg.msg_controllen = 0;
+    }
+    cmsghdr* add(int level, int type, const void* data, std::size_t length) {
+        auto* c = reinterpret_cast<cmsghdr*>(buf + used);
+        c->cmsg_len = CMSG_LEN(length);
+        c->cmsg_level = level;
+        c->cmsg_type = type;
+        std::memcpy(CMSG_DATA(c), data, length);
+        used += CMSG_SPACE(length);
+        msg.msg_controllen = used;
+        return c;
+    }
+};
+
+const timespec stamp{1700000000, 123456789};
+
+in_pktinfo somePktinfo() {
+    in_pktinfo p{};
+    p.ipi_ifindex = 1;
+    return p;
+}
+
+} // namespace
+
+TEST(ArrivalStamp, FindsTheKernelStampAmongTheControlMessages) {
+    const auto pkt = somePktinfo();
+    struct Case { const char* what; std::function<void(Control&)> build; std::optional<timespec> want; };
+    const std::vector<Case> cases = {
+        {"after another message",
+         [&](Control& c) {
+             c.add(IPPROTO_IP, IP_PKTINFO, &pkt, sizeof pkt);
+             c.add(SOL_SOCKET, SCM_TIMESTAMPNS, &stamp, sizeof stamp);
+         },
+         stamp},
+        {"no stamp", [&](Control& c) { c.add(IPPROTO_IP, IP_PKTINFO, &pkt, sizeof pkt); }, std::nullopt},
+        {"no control area at all", [](Control& c) { c.msg.msg_control = nullptr; }, std::nullopt},
+        {"a header claiming 8 bytes ends the walk",
+         [&](Control& c) {
+             c.add(IPPROTO_IP, IP_PKTINFO, &pkt, sizeof pkt)->cmsg_len = 8;
+             c.add(SOL_SOCKET, SCM_TIMESTAMPNS, &stamp, sizeof stamp);
+         },
+         std::nullopt},
+        {"a stamp running past the control area",
+         [&](Control& c) {
+             c.add(SOL_SOCKET, SCM_TIMESTAMPNS, &stamp, sizeof stamp);
+             c.msg.msg_controllen = CMSG_LEN(sizeof stamp) - 4;
+         },
+         std::nullopt},
+        {"a stamp too short to hold a time",
+         [&](Control& c) { c.add(SOL_SOCKET, SCM_TIMESTAMPNS, &stamp, sizeof stamp)->cmsg_len = CMSG_LEN(8); },
+         std::nullopt},
+        {"the same type at another level",
+         [&](Control& c) { c.add(IPPROTO_IP, SCM_TIMESTAMPNS, &stamp, sizeof stamp); }, std::nullopt},
+        {"nanoseconds out of range",
+         [](Control& c) {
+             const timespec bad{1700000000, 1000000000};
+             c.add(SOL_SOCKET, SCM_TIMESTAMPNS, &bad, sizeof bad);
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Control control;
+        c.build(control);
+        const auto got = ArrivalStamp::kernelStamp(control.msg);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
+        if (got) {
+            EXPECT_EQ(got->tv_sec, c.want->tv_sec) << c.what;
+            EXPECT_EQ(got->tv_nsec, c.want->tv_nsec) << c.what;
+        }
+    }
+}
+
+TEST(ArrivalStamp, AKernelStampBecomesAMonotonicTimeByItsAge) {
+    const platform::MonoTime nowMono = platform::monoNow();
+    const platform::WallTime nowWall(std::chrono::seconds(1700000010));
+    EXPECT_EQ(ArrivalStamp::fromKernel(std::nullopt, nowMono, nowWall), std::nullopt);
+    EXPECT_EQ(ArrivalStamp::fromKernel(timespec{0, 0}, nowMono, nowWall), std::nullopt);
+    EXPECT_EQ(ArrivalStamp::fromKernel(timespec{1700000008, 500000000}, nowMono, nowWall), nowMono - 1500ms);
+    EXPECT_EQ(ArrivalStamp::fromKernel(timespec{1700000010, 0}, nowMono, nowWall), nowMono);
+    // A stamp ahead of the wall clock (the clock was set back meanwhile) is now.
+    EXPECT_EQ(ArrivalStamp::fromKernel(timespec{1700000020, 0}, nowMono, nowWall), nowMono);
+}
+
+TEST(ArrivalStamp, APacketsOwnStampIsItsArrivalUnlessItLiesAhead) {
+    const platform::MonoTime now = platform::monoNow();
+    EXPECT_EQ(ArrivalStamp::fromHostClock(std::nullopt, now), std::nullopt);
+    EXPECT_EQ(ArrivalStamp::fromHostClock(platform::MonoTime{}, now), std::nullopt);
+    EXPECT_EQ(ArrivalStamp::fromHostClock(now - 20ms, now), now - 20ms);
+    EXPECT_EQ(ArrivalStamp::fromHostClock(now, now), now);
+    EXPECT_EQ(ArrivalStamp::fromHostClock(now + 20ms, now), now);
+}
+
+TEST(ArrivalStamp, ADatagramArrivesWhenTheKernelGotItNotWhenItWasRead) {
+    const int rx = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int tx = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(rx, 0);
+    ASSERT_GE(tx, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
+
+    auto receive = [&](std::optional<platform::MonoTime>& arrival) {
+        char data[64];
+        alignas(cmsghdr) char control[64];
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(rx, &msg, 0);
+        arrival = ArrivalStamp::arrival(msg);
+        return n;
+    };
+
+    // Without asking, the kernel adds no stamp.
+    ASSERT_EQ(::sendto(tx, "x", 1, 0, reinterpret_cast<sockaddr*>(&a), sizeof a), 1);
+    std::optional<platform::MonoTime> arrival;
+    ASSERT_EQ(receive(arrival), 1);
+    EXPECT_EQ(arrival, std::nullopt);
+
+    ASSERT_TRUE(ArrivalStamp::enable(rx));
+    // The kernel switches its receive stamps on shortly after the first
+    // socket asks; until then it stamps a datagram when it is read.
+    std::this_thread::sleep_for(100ms);
+    const auto before = platform::monoNow();
+    ASSERT_EQ(::sendto(tx, "/go", 3, 0, reinterpret_cast<sockaddr*>(&a), sizeof a), 3);
+    const auto after = platform::monoNow();
+    std::this_thread::sleep_for(150ms);  // the datagram waits, as it would behind a busy main thread
+    ASSERT_EQ(receive(arrival), 3);
+    const auto readAt = platform::monoNow();
+    ASSERT_TRUE(arrival.has_value());
+    // Converting between the clocks costs a little on either side.
+    EXPECT_GE(*arrival, before - 5ms);
+    EXPECT_LE(*arrival, after + 5ms);
+    EXPECT_LE(*arrival, readAt - 140ms);
+    ::close(rx);
+    ::close(tx);
+}

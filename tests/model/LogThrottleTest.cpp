@@ -1,0 +1,103 @@
+#include "model/LogThrottle.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Decision = LogThrottle::Decision;
+using Folded = LogThrottle::Folded;
+
+namespace {
+const platform::MonoTime t0 = platform::MonoTime(std::chrono::hours(1));
+std::string rowFor(int i) { return LogThrottle::row("Desk", "MIDI", "CC 7 = " + std::to_string(i) + " · ch 1"); }
+} // namespace
+
+TEST(LogThrottle, AStreamIsFoldedFromTheLastRowShown) {
+    LogThrottle t;
+    // Ten rows 0.07 s apart, none firing anything.
+    std::vector<Decision> got;
+    for (int i = 0; i < 10; ++i) got.push_back(t.decide("cc/Desk/1/7", t0 + i * 70ms, false, rowFor(i + 1)));
+    const Decision held{false, 0};
+    EXPECT_EQ(got, (std::vector<Decision>{{true, 1}, held, held, held, held, {true, 5}, held, held, held, held}));
+    EXPECT_EQ(LogThrottle::note(got[5].stands), "  (\xC3\x97" "5)");
+
+    // Not yet a window since the 6th row was shown.
+    EXPECT_TRUE(t.due(t0 + 640ms).empty());
+    EXPECT_EQ(t.due(t0 + 700ms), (std::vector<Folded>{{"cc/Desk/1/7", rowFor(10), 4}}));
+    // Shown: nothing is held any more, so nothing comes again.
+    EXPECT_TRUE(t.due(t0 + 5s).empty());
+    EXPECT_EQ(t.trackedCount(), 1u);
+}
+
+TEST(LogThrottle, ARowThatFiredACueShowsAtOnceWithTheRowsHeldBefore) {
+    LogThrottle t;
+    EXPECT_EQ(t.decide("k", t0, false, "a"), (Decision{true, 1}));
+    EXPECT_EQ(t.decide("k", t0 + 10ms, false, "b"), (Decision{false, 0}));
+    EXPECT_EQ(t.decide("k", t0 + 20ms, false, "c"), (Decision{false, 0}));
+    EXPECT_EQ(t.decide("k", t0 + 30ms, true, "d"), (Decision{true, 3}));
+    // The window starts again from the fired row.
+    EXPECT_EQ(t.decide("k", t0 + 300ms, false, "e"), (Decision{false, 0}));
+    EXPECT_EQ(t.decide("k", t0 + 330ms, false, "f"), (Decision{true, 2}));
+    // A clock that went back shows the row rather than holding it forever.
+    EXPECT_EQ(t.decide("k", t0, false, "g"), (Decision{true, 1}));
+    // Other keys are folded on their own.
+    EXPECT_EQ(t.decide("other", t0 + 1ms, false, "x"), (Decision{true, 1}));
+}
+
+TEST(LogThrottle, DueReturnsOnlyHeldRowsByKeyInOrder) {
+    LogThrottle t;
+    for (const char* key : {"osc/b", "osc/a", "osc/c"}) t.decide(key, t0, false, std::string(key) + " 1");
+    t.decide("osc/b", t0 + 100ms, false, "osc/b 2");
+    t.decide("osc/a", t0 + 100ms, false, "osc/a 2");
+    t.decide("osc/a", t0 + 150ms, false, "osc/a 3");
+    // osc/c showed its row and holds nothing: it is never returned.
+    EXPECT_EQ(t.due(t0 + 1s), (std::vector<Folded>{{"osc/a", "osc/a 3", 2}, {"osc/b", "osc/b 2", 1}}));
+    // A due row starts the window again: the next row of the key is held.
+    EXPECT_EQ(t.decide("osc/a", t0 + 1100ms, false, "osc/a 4"), (Decision{false, 0}));
+    // A narrower window may be asked for.
+    EXPECT_EQ(t.due(t0 + 1200ms, 0.15), (std::vector<Folded>{{"osc/a", "osc/a 4", 1}}));
+}
+
+TEST(LogThrottle, CountNote) {
+    struct Case { int count; const char* text; };
+    const std::vector<Case> cases = {
+        {-1, ""}, {0, ""}, {1, ""}, {2, "  (\xC3\x97" "2)"}, {12, "  (\xC3\x97" "12)"}};
+    for (const auto& c : cases) EXPECT_EQ(LogThrottle::note(c.count), c.text) << c.count;
+}
+
+TEST(LogThrottle, KeysAreForgottenOnlyBeyond256KeysAndOncePerMinute) {
+    LogThrottle t;
+    // 201 keys shown at t0, then 56 more at t0 + 50 s: 257 keys, and no
+    // pruning while there were no more than 256 before each decision.
+    for (int i = 0; i < 201; ++i) t.decide("old/" + std::to_string(i), t0, false, "r");
+    // One old key holds a row that has not been shown yet.
+    t.decide("old/7", t0 + 100ms, false, "held row");
+    for (int i = 0; i < 56; ++i) t.decide("new/" + std::to_string(i), t0 + 50s, false, "r");
+    EXPECT_EQ(t.trackedCount(), 257u);
+
+    // The next decision at t0 + 61 s: more than 256 keys and the first prune.
+    t.decide("late/0", t0 + 61s, false, "r");
+    // The old keys went, except the one still holding a row; the recent ones stay.
+    EXPECT_EQ(t.trackedCount(), 56u + 1u + 1u);
+    EXPECT_EQ(t.due(t0 + 62s), (std::vector<Folded>{{"old/7", "held row", 1}}));
+
+    // Past 256 again, but the last prune was less than 60 s ago.
+    for (int i = 0; i < 250; ++i) t.decide("more/" + std::to_string(i), t0 + 62s, false, "r");
+    t.decide("late/1", t0 + 115s, false, "r");
+    EXPECT_EQ(t.trackedCount(), 56u + 1u + 1u + 250u + 1u);
+    // A minute after the last prune it runs again: the keys shown 60 s ago or more go.
+    t.decide("late/2", t0 + 121s, false, "r");
+    EXPECT_EQ(t.trackedCount(), 250u + 3u);
+}
+
+TEST(LogThrottle, RowsSplitAtTheFirstTwoSeparatorsOnly) {
+    struct Case { std::string row; LogThrottle::Row want; };
+    const std::vector<Case> cases = {
+        {LogThrottle::row("Desk", "MIDI", "CC 7 = 1 · ch 1"), {"Desk", "MIDI", "CC 7 = 1 · ch 1"}},
+        // Outside text in the message may hold the separator itself.
+        {LogThrottle::row("10.0.0.9", "OSC", "/cue\x1F" "1\x1F" "go"), {"10.0.0.9", "OSC", "/cue\x1F" "1\x1F" "go"}},
+        {LogThrottle::row("", "", ""), {"", "", ""}},
+        {"Desk\x1FMIDI", {"Desk", "", "MIDI"}},
+        {"no separator at all", {"", "", "no separator at all"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogThrottle::splitRow(c.row), c.want) << c.row;
+}
