@@ -1,6 +1,6 @@
 #pragma once
 // A PTZ camera driven over VISCA. The pan and tilt speeds go to the camera's
-// client as stored; the client keeps them within what VISCA allows.
+// client as stored: no range is checked here.
 //
 // JSON: as the other device definitions (DeviceDef.h), plus "panSpeed" and
 // "tiltSpeed", always written, 12 when absent. Read leniently.
