@@ -1,6 +1,7 @@
 // GPIO box definitions: effective values, channel settings, the Monitor
 // flags and the migration of the old box-level Monitor flag.
 #include "model/GPIOBoxDef.h"
+#include "model/MACFollowing.h"
 
 #include <gtest/gtest.h>
 
@@ -180,3 +181,6 @@ TEST(GPIOBoxDef, SwitchingTheMonitorOffNeverWritesFalse) {
     EXPECT_TRUE(gaps.relayOnMonitor(3));
     EXPECT_EQ(gaps.monitoredCount(), 8 + 2);
 }
+
+// A box can be suspended like a network device but is never followed by MAC.
+static_assert(Suspendable<GPIOBoxDef> && !MACFollowing<GPIOBoxDef>);
