@@ -8,11 +8,13 @@ using jsonio::encodeText;
 using jsonio::Style;
 
 TEST(MIDIBinding, EmptyObjectIsUnwiredWithBothSwitchesOff) {
-    auto r = decodeText<MIDIBinding>(R"({"inPort": null, "channel": 3})");
-    ASSERT_TRUE(r.ok()) << r.error.description();
-    EXPECT_EQ(*r.value, MIDIBinding{});
-    EXPECT_EQ(r.value->effInPort(), std::nullopt);
-    EXPECT_EQ(encodeText(*r.value, Style::compact).text, R"({"rx":false,"tx":false})");
+    for (const char* text : {"{}", R"({"inPort": null, "channel": 3})"}) {
+        auto r = decodeText<MIDIBinding>(text);
+        ASSERT_TRUE(r.ok()) << text << " " << r.error.description();
+        EXPECT_EQ(*r.value, MIDIBinding{}) << text;
+        EXPECT_EQ(r.value->effInPort(), std::nullopt);
+        EXPECT_EQ(encodeText(*r.value, Style::compact).text, R"({"rx":false,"tx":false})");
+    }
 }
 
 TEST(MIDIBinding, RoundTripsAndTreatsAnEmptyInPortAsUnwired) {

@@ -38,6 +38,8 @@ TEST(OSCDestination, PortMustFitSixteenBitsAndTypesMustMatch) {
     for (const auto& c : cases) {
         auto r = decodeText<OSCDestination>(c.text);
         EXPECT_EQ(r.ok(), c.ok) << c.text;
-        if (!c.ok) EXPECT_EQ(r.error.path, c.path) << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(r.error.path, c.path) << c.text;
+        }
     }
 }
