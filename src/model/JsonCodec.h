@@ -301,6 +301,53 @@ nlohmann::json write(const T& value) {
     }
 }
 
+// ---- helpers for hand-written readers and writers (way 3)
+//
+//   static Legacy fromJson(const jsonio::Reader& r) {
+//       Legacy v;
+//       v.name = jsonio::required<std::string>(r, "name");
+//       v.port = jsonio::optional<std::uint16_t>(r, "port");
+//       jsonio::ifPresent(r, "on", v.on);            // lenient: keeps the default
+//       return v;
+//   }
+//   nlohmann::json toJson() const {
+//       nlohmann::json o = nlohmann::json::object();
+//       jsonio::put(o, "name", name);
+//       jsonio::put(o, "port", port);                // nothing when unset
+//       jsonio::put(o, "on", on);
+//       return o;
+//   }
+
+// The value under key; fails when it is missing or null.
+template <class T>
+T required(const Reader& r, std::string_view key) {
+    return read<T>(r.at(key));
+}
+
+// The value under key, or nothing when it is missing or null.
+template <class T>
+std::optional<T> optional(const Reader& r, std::string_view key) {
+    if (auto v = r.find(key)) return read<T>(*v);
+    return std::nullopt;
+}
+
+// Reads the value under key into `into` when it is there; keeps `into`
+// when the key is missing or null.
+template <class T>
+void ifPresent(const Reader& r, std::string_view key, T& into) {
+    if (auto v = r.find(key)) into = read<T>(*v);
+}
+
+template <class T>
+void put(nlohmann::json& object, std::string_view key, const T& value) {
+    object[std::string(key)] = write(value);
+}
+
+template <class T>
+void put(nlohmann::json& object, std::string_view key, const std::optional<T>& value) {
+    if (value) object[std::string(key)] = write(*value);
+}
+
 // ---- callers outside the model
 
 // The outcome of a read: a value, or the error and no value at all.
