@@ -29,6 +29,8 @@
 //        and stays unset when the key is missing or null;
 //      - keys that name no field are ignored (and so dropped by the next
 //        save).
+//    jsonReading must be given (strict or lenient, as the type's own rules
+//    say); only the case structs of a tagged variant go without it.
 //    The field types may be any type this header reads: std::string, bool,
 //    the integer types (the type's range is the field's range: a
 //    std::uint16_t port refuses 70000), double, float, Uuid, std::vector<T>,
@@ -49,9 +51,14 @@
 //          using JsonCases::JsonCases;
 //      };
 //
+//    std::visit, std::get_if and std::holds_alternative take such a type as
+//    they take the variant; std::variant_size_v needs T::JsonCases.
+//
 // 3. Hand-written: `static T fromJson(const jsonio::Reader&)` and
 //    `nlohmann::json toJson() const`, for the rare type whose form fits
-//    neither (OSCArg, whose payloads are bare values under "_0").
+//    neither (OSCArg, whose payloads are bare values under "_0"). The
+//    helpers required/optional/ifPresent and put, below, keep such code to
+//    the same rules.
 //
 // Failures: read<T> throws jsonio::ReadFailure with the key path of the
 // offending value (entries[3].trigger.mscGo.cue). Callers outside the model

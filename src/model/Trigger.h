@@ -166,6 +166,7 @@ struct Trigger : std::variant<trigger::MscExact, trigger::MscRange, trigger::Mid
                                    trigger::MidiCC, trigger::OscAddress, trigger::VideohubRoute, trigger::DmxLevel,
                                    trigger::EosCue, trigger::GpioInput, trigger::Manual>;
     using JsonCases::JsonCases;
+    // A trigger made without a case is manual, as on a new cue entry.
     Trigger() : JsonCases(trigger::Manual{}) {}
 
     // The one-line text of the trigger: "MSC GO 12 · list 3 · dev 1 from
