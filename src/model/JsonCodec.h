@@ -29,6 +29,8 @@
 //        and stays unset when the key is missing or null;
 //      - keys that name no field are ignored (and so dropped by the next
 //        save).
+//    jsonReading must be given (strict or lenient, as the type's own rules
+//    say); only the case structs of a tagged variant go without it.
 //    The field types may be any type this header reads: std::string, bool,
 //    the integer types (the type's range is the field's range: a
 //    std::uint16_t port refuses 70000), double, float, Uuid, std::vector<T>,
@@ -49,9 +51,14 @@
 //          using JsonCases::JsonCases;
 //      };
 //
+//    std::visit, std::get_if and std::holds_alternative take such a type as
+//    they take the variant; std::variant_size_v needs T::JsonCases.
+//
 // 3. Hand-written: `static T fromJson(const jsonio::Reader&)` and
 //    `nlohmann::json toJson() const`, for the rare type whose form fits
-//    neither (OSCArg, whose payloads are bare values under "_0").
+//    neither (OSCArg, whose payloads are bare values under "_0"). The
+//    helpers required/optional/ifPresent and put, below, keep such code to
+//    the same rules.
 //
 // Failures: read<T> throws jsonio::ReadFailure with the key path of the
 // offending value (entries[3].trigger.mscGo.cue). Callers outside the model
@@ -299,6 +306,53 @@ nlohmann::json write(const T& value) {
     } else {
         static_assert(sizeof(T) == 0, "jsonio::write: this type has no JSON form");
     }
+}
+
+// ---- helpers for hand-written readers and writers (way 3)
+//
+//   static Legacy fromJson(const jsonio::Reader& r) {
+//       Legacy v;
+//       v.name = jsonio::required<std::string>(r, "name");
+//       v.port = jsonio::optional<std::uint16_t>(r, "port");
+//       jsonio::ifPresent(r, "on", v.on);            // lenient: keeps the default
+//       return v;
+//   }
+//   nlohmann::json toJson() const {
+//       nlohmann::json o = nlohmann::json::object();
+//       jsonio::put(o, "name", name);
+//       jsonio::put(o, "port", port);                // nothing when unset
+//       jsonio::put(o, "on", on);
+//       return o;
+//   }
+
+// The value under key; fails when it is missing or null.
+template <class T>
+T required(const Reader& r, std::string_view key) {
+    return read<T>(r.at(key));
+}
+
+// The value under key, or nothing when it is missing or null.
+template <class T>
+std::optional<T> optional(const Reader& r, std::string_view key) {
+    if (auto v = r.find(key)) return read<T>(*v);
+    return std::nullopt;
+}
+
+// Reads the value under key into `into` when it is there; keeps `into`
+// when the key is missing or null.
+template <class T>
+void ifPresent(const Reader& r, std::string_view key, T& into) {
+    if (auto v = r.find(key)) into = read<T>(*v);
+}
+
+template <class T>
+void put(nlohmann::json& object, std::string_view key, const T& value) {
+    object[std::string(key)] = write(value);
+}
+
+template <class T>
+void put(nlohmann::json& object, std::string_view key, const std::optional<T>& value) {
+    if (value) object[std::string(key)] = write(*value);
 }
 
 // ---- callers outside the model

@@ -56,8 +56,13 @@ double Reader::number() const {
 
 float Reader::float32() const {
     double d = number();
-    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-        fail(NumberText::shortest(d) + " does not fit a 32-bit float");
+    // The float's own shortest text may read as a double a little above
+    // FLT_MAX (3.4028235e+38); everything that rounds to a finite float is
+    // taken, the rest would become infinity.
+    const double flt = static_cast<double>(std::numeric_limits<float>::max());
+    const double limit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);  // halfway to the next power
+    if (std::fabs(d) >= limit) fail(NumberText::shortest(d) + " does not fit a 32-bit float");
+    if (std::fabs(d) > flt) return std::copysign(std::numeric_limits<float>::max(), static_cast<float>(d > 0 ? 1 : -1));
     return static_cast<float>(d);
 }
 

@@ -1,6 +1,7 @@
 // The JSON conventions every model type shares: the written form, the read
 // rules, and the failures with their key paths.
 #include "model/JsonCodec.h"
+#include "model/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,35 @@ struct Show {
                                field("groups", &Show::groups), field("ports", &Show::ports),
                                field("counts", &Show::counts), field("gain", &Show::gain),
                                field("level", &Show::level), field("cmd", &Show::cmd));
+    }
+};
+
+// A type whose form needs a reader of its own: "port" was once written as
+// text, and both forms are read.
+struct Legacy {
+    std::string name;
+    std::optional<std::uint16_t> port;
+    bool on = true;
+
+    static Legacy fromJson(const Reader& r) {
+        Legacy v;
+        v.name = required<std::string>(r, "name");
+        if (auto p = r.find("port"); p && p->value().is_string()) {
+            auto n = NumberText::parseInt64(p->string());
+            if (!n || *n < 0 || *n > 65535) p->fail("not a port");
+            v.port = static_cast<std::uint16_t>(*n);
+        } else {
+            v.port = optional<std::uint16_t>(r, "port");
+        }
+        ifPresent(r, "on", v.on);
+        return v;
+    }
+    nlohmann::json toJson() const {
+        nlohmann::json o = nlohmann::json::object();
+        put(o, "name", name);
+        put(o, "port", port);
+        put(o, "on", on);
+        return o;
     }
 };
 
@@ -129,9 +159,14 @@ TEST(JsonConventions, NumbersAreWrittenInShortestRoundTripForm) {
         ASSERT_TRUE(back.ok());
         EXPECT_EQ(writeOk(*back.value), c.text);
     }
-    auto f = decodeText<float>("0.1");
-    ASSERT_TRUE(f.ok());
-    EXPECT_EQ(*f.value, 0.1f);
+    // Each float written reads back as the same float, the largest included.
+    for (float v : {0.1f, -0.0f, 1e-45f, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                    std::numeric_limits<float>::min(), 16777217.0f, 3.14159274f}) {
+        auto f = decodeText<float>(writeOk(write(v)));
+        ASSERT_TRUE(f.ok()) << v << " " << f.error.description();
+        EXPECT_EQ(*f.value, v);
+    }
+    EXPECT_FALSE(decodeText<float>("3.4028236e+38").ok());
 }
 
 TEST(JsonConventions, NonFiniteNumbersAreRefusedWithTheirPath) {
@@ -295,4 +330,21 @@ TEST(JsonConventions, UuidsReadInEitherCaseAndWriteUpperCase) {
     EXPECT_NE(a, b);
     EXPECT_EQ(a.text()[14], '4');
     EXPECT_EQ(Uuid::parse(a.text()), a);
+}
+
+TEST(JsonConventions, HandWrittenReadersUseTheSameRules) {
+    auto a = decodeText<Legacy>(R"({"name": "x", "port": "80"})");
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(a.value->port, 80);
+    EXPECT_TRUE(a.value->on);
+    EXPECT_EQ(encodeText(*a.value, Style::compact).text, R"({"name":"x","on":true,"port":80})");
+    auto b = decodeText<std::vector<Legacy>>(R"([{"name": "x", "port": null, "on": false}])");
+    ASSERT_TRUE(b.ok());
+    EXPECT_FALSE((*b.value)[0].port.has_value());
+    EXPECT_EQ(encodeText(*b.value, Style::compact).text, R"([{"name":"x","on":false}])");
+    auto c = decodeText<std::vector<Legacy>>(R"([{"name": "x"}, {"name": "y", "port": 65536}])");
+    EXPECT_EQ(c.error, (ReadError{"[1].port", "65536 is out of range (0 to 65535)"}));
+    EXPECT_EQ(decodeText<Legacy>(R"({"name": "x", "port": "http"})").error, (ReadError{"port", "not a port"}));
+    auto d = decodeText<Legacy>(R"({"port": 1})");
+    EXPECT_EQ(d.error, (ReadError{"name", "required value is missing"}));
 }
