@@ -100,25 +100,35 @@ void OSCStreamFramer::cutLengthPrefixed(std::vector<Bytes>& out) {
 }
 
 void OSCStreamFramer::cutSlip(std::vector<Bytes>& out) {
-    for (std::uint8_t byte : unread()) {
+    const auto b = unread();
+    std::size_t i = 0;
+    while (i < b.size()) {
+        const std::uint8_t byte = b[i];
         if (!esc_ && byte == slipEsc) {
             esc_ = true;
+            ++i;
             continue;
         }
         if (!esc_ && byte == slipEnd) {
             if (!cur_.empty()) {
                 out.push_back(std::move(cur_));
-                cur_.clear();
+                cur_ = Bytes();
             }
+            ++i;
             continue;
         }
-        const std::uint8_t data = esc_ ? unescaped(byte) : byte;
-        esc_ = false;
-        if (cur_.size() >= maxPacket) {
+        // Data: one escaped byte, or a run of plain bytes taken at once.
+        std::size_t j = i + 1;
+        if (!esc_)
+            while (j < b.size() && b[j] != slipEnd && b[j] != slipEsc) ++j;
+        if (j - i > maxPacket - cur_.size()) {
             refuse("SLIP packet exceeded " + std::to_string(maxPacket) + " bytes with no delimiter");
             return;
         }
-        cur_.push_back(data);
+        if (esc_) cur_.push_back(unescaped(byte));
+        else cur_.insert(cur_.end(), b.begin() + static_cast<std::ptrdiff_t>(i), b.begin() + static_cast<std::ptrdiff_t>(j));
+        esc_ = false;
+        i = j;
     }
     readPos_ = buf_.size();
 }
