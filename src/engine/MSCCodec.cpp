@@ -76,7 +76,7 @@ std::optional<MSCGo> parseMSCGo(std::span<const std::uint8_t> payload) {
         return std::nullopt;
     }
 
-    // Cue number, list and path are separated by 00 bytes; empty pieces count.
+    // Cue number, list and path are separated by 00 bytes; an empty field still counts.
     const auto rest = payload.subspan(fields);
     std::size_t firstEnd = 0;
     while (firstEnd < rest.size() && rest[firstEnd] != 0) ++firstEnd;
