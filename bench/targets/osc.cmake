@@ -1,0 +1,2 @@
+parlane_bench(bench_osc ${CMAKE_CURRENT_SOURCE_DIR}/OscCodec.cpp)
+target_link_libraries(bench_osc PRIVATE parlane_engine)
