@@ -25,13 +25,18 @@ if(PARLANE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# parlane_library(<name> DIR <folder> [DEPS <targets...>])
+# parlane_library(<name> DIR <folder> [DEPS <targets...>] [EXTRA <files...>])
 # One static library per subsystem folder, made of every .cpp in it.
+# The application object's members (AppDelegate*.cpp) live in the folder of
+# the subsystem they belong to but are built into the shell's library, which
+# sits above every subsystem, so no library depends on one above it.
 function(parlane_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXTRA" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/AppDelegate[^/]*\\.cpp$")
+  list(APPEND sources ${ARG_EXTRA})
   if(sources)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
     add_library(${name} STATIC ${sources} ${headers})
