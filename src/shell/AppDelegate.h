@@ -7,16 +7,21 @@
 //
 // It can be made in a test without any window: windows are built only by the
 // start-up sequence.
+#include "beacon/HealthBeacon.h"
+#include "model/LogThrottle.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/MonRow.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class AppDelegate {
 public:
@@ -28,6 +33,10 @@ public:
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     platform::UserDefaults& defaults() { return defaults_; }
+
+    // Timers and queued work hold this instead of the object, and do nothing
+    // once it has expired (the object is gone).
+    std::weak_ptr<void> lifetime() const { return lifetime_; }
 
     // ---- Application shell
     platform::MonoTime launchedAt;
@@ -83,11 +92,42 @@ public:
     // ---- DMX networking
     int lastPresenceCount = -1;
 
-    // ---- Main window
+    // ---- Health beacon
+    HealthBeacon beacon;
+
+    // ---- Main window: the Monitor's rows (AppDelegateMonitor.cpp)
+    struct LastField {
+        std::string label;
+        platform::MonoTime flashAt = platform::distantPastMono();
+    };
+    LogThrottle logThrottle;
+    std::vector<MonRow> rows;
+    static constexpr std::size_t maxRows = 2000;
+    long long msgCount = 0;
+    std::vector<MonRow> visibleRows;
+    std::vector<MonRow> displayedRows;
+    std::string filterText;
+    std::set<std::string> activeProtos;
+    bool mappedOnly = false;
+    bool logPaused = false;
+    int heldRows = 0;
+    std::map<std::string, LastField> lastFields;  // filled when the monitor view is built
+    bool monitorFlushPending = false;
+    bool flashClockRunning = false;
+
+    void addRow(const std::string& source, const std::string& proto, const std::string& message,
+                const std::string& triggered = {}, const std::optional<Trigger>& suggested = std::nullopt);
+    void flushFoldedRows();
+    bool rowPasses(const MonRow& row) const;
+    void reloadMonitor(bool force);
+    void scheduleMonitorFlush();
+    void startFlashClock();
+
     bool newestOnTop = false;
     std::set<std::string> collapsedGroups;
     platform::MonoTime lastUserScroll = platform::distantPastMono();
 
 private:
     platform::UserDefaults& defaults_;
+    std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
 };

@@ -1,0 +1,90 @@
+#include "ui/mainwindow/MonRow.h"
+
+#include "platform/Text.h"
+
+#include <cstdio>
+
+MonRow::MonRow(std::string time, std::string source, std::string proto, std::string message,
+               std::string triggered, std::optional<Trigger> suggestedTrigger)
+    : uid(Uuid::random()),
+      time(std::move(time)),
+      source(std::move(source)),
+      proto(std::move(proto)),
+      message(std::move(message)),
+      triggered(std::move(triggered)),
+      suggestedTrigger(std::move(suggestedTrigger)) {}
+
+namespace MonitorText {
+
+std::string escapeControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string logLine(const MonRow& row) {
+    // Six characters, not six bytes.
+    namespace text = platform::text;
+    auto count = text::graphemeCount(row.proto);
+    std::string proto = count > 6 ? text::firstGraphemes(row.proto, 6) : row.proto + std::string(6 - count, ' ');
+    std::string line = proto + " " + row.source + " \u2014 " + row.message;
+    if (!row.triggered.empty()) line += "  [" + row.triggered + "]";
+    return escapeControls(line);
+}
+
+} // namespace MonitorText
+
+namespace MonitorFilter {
+
+const char* const knownProtoChips[11] = {"MSC", "MIDI", "OSC", "DMX", "RULE", "SEND",
+                                         "VH",  "GAL",  "GPIO", "FAULT", "SYS"};
+const std::set<std::string> inboundProtos = {"MSC", "MIDI", "SysEx", "OSC", "VH", "ART", "SACN", "EOS", "GPIO"};
+
+std::string chipWord(const std::string& proto) {
+    if (proto == "system") return "SYS";
+    if (proto == "SysEx") return "MIDI";
+    if (proto == "ART" || proto == "SACN") return "DMX";
+    return proto;
+}
+
+namespace {
+bool isChip(const std::string& word) {
+    for (const char* c : knownProtoChips)
+        if (word == c) return true;
+    return false;
+}
+} // namespace
+
+bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& activeProtos,
+               const std::string& filterText) {
+    if (mappedOnly && inboundProtos.count(row.proto) && row.triggered.empty()) return false;
+
+    std::string chip = chipWord(row.proto);
+    if (isChip(chip) && !activeProtos.count(chip)) {
+        bool anyOn = !activeProtos.empty();
+        bool ruleShowsIt = !row.triggered.empty() && activeProtos.count("RULE");
+        if (anyOn && !ruleShowsIt) return false;
+    }
+
+    if (filterText.empty()) return true;
+    namespace text = platform::text;
+    auto needle = text::lowercase(filterText);
+    for (const std::string* field : {&row.message, &row.source, &row.proto, &row.triggered}) {
+        if (text::lowercase(*field).find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
+} // namespace MonitorFilter

@@ -1,0 +1,52 @@
+#pragma once
+// One row of the Monitor: everything received and sent, and every note the
+// program makes about itself.
+#include "model/Trigger.h"
+#include "model/Uuid.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
+struct MonRow {
+    Uuid uid;
+    std::string time;     // "HH:mm:ss.SSS"
+    std::string source;
+    std::string proto;
+    std::string message;
+    std::string triggered;
+    std::optional<Trigger> suggestedTrigger;
+
+    MonRow(std::string time, std::string source, std::string proto, std::string message,
+           std::string triggered = {}, std::optional<Trigger> suggestedTrigger = std::nullopt);
+};
+
+namespace MonitorText {
+
+// The session-log text of a row (the date and time are put in front by the
+// log): the protocol word padded or cut to six characters, a blank, the
+// source, " — ", the message, and "  [triggered]" when something fired.
+// Control characters in it are escaped, so outside text (an OSC address, a
+// port name) can never forge a log line.
+std::string logLine(const MonRow& row);
+
+// Control characters as visible escapes (\n, \r, \t, \xNN).
+std::string escapeControls(const std::string& text);
+
+} // namespace MonitorText
+
+namespace MonitorFilter {
+
+// The protocol chips, in chip order, and the protocol words of inbound
+// messages.
+extern const char* const knownProtoChips[11];
+extern const std::set<std::string> inboundProtos;
+
+// The chip a row's protocol word belongs to.
+std::string chipWord(const std::string& proto);
+
+// Whether a row shows under the Monitor's filter.
+bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& activeProtos,
+               const std::string& filterText);
+
+} // namespace MonitorFilter
