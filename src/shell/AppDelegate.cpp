@@ -5,6 +5,7 @@
 AppDelegate::AppDelegate(platform::UserDefaults& defaults)
     : launchedAt(platform::monoNow()),
       launchedAtWall(platform::wallNow()),
+      mainWatch(MainThreadWatch::create(0.05, 0.1)),
       actionQueue(platform::DispatchQueue::create("parlane.actions")),
       defaults_(defaults) {
     newestOnTop = defaults_.boolValue("Parlane.newestOnTop").value_or(false);

@@ -8,6 +8,7 @@
 // It can be made in a test without any window: windows are built only by the
 // start-up sequence.
 #include "beacon/HealthBeacon.h"
+#include "engine/MainThreadWatch.h"
 #include "model/LogThrottle.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -76,9 +77,13 @@ public:
     void beginLogFile(const std::filesystem::path& url);
     void openLogFolder();
     void openLogFile();
-    platform::MonoTime lastHeldRow = platform::distantPastMono();
+    // Main-thread stall reports (AppDelegateStalls.cpp)
+    std::shared_ptr<MainThreadWatch> mainWatch;
+    platform::WallTime lastHeldRow = platform::distantPastWall();
     int heldSinceRow = 0;
     double heldSinceRowLongest = 0;
+    void startMainThreadWatch();
+    void noteMainHeld(double held, platform::WallTime at);
 
     // ---- Cue engine: the master gate and the action queue
     bool enabled = false;              // main thread
