@@ -17,9 +17,20 @@ std::string OSCArg::display() const {
     if (auto* i = std::get_if<std::int32_t>(this)) return NumberText::integer(*i);
     if (auto* f = std::get_if<float>(this)) return NumberText::shortest(*f);
     const auto& s = std::get<std::string>(*this);
-    bool quote = s.empty() || s.find(' ') != std::string::npos || NumberText::readsAsInt32(s) ||
+    // A double quote would open a quoted word when the text is read back, so
+    // a text holding one is quoted too; inside the quotes a quote or a
+    // backslash gets a backslash before it. A backslash in an unquoted word
+    // is an ordinary character, so unquoted texts are shown as they are.
+    bool quote = s.empty() || s.find_first_of(" \"") != std::string::npos || NumberText::readsAsInt32(s) ||
                  NumberText::readsAsFloat32(s);
-    return quote ? "\"" + s + "\"" : s;
+    if (!quote) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
 }
 
 OSCArg OSCArg::fromJson(const jsonio::Reader& r) {

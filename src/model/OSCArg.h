@@ -30,8 +30,11 @@ struct OSCArg : std::variant<std::int32_t, float, std::string> {
     // The argument as the operator sees it in an action's text: the integer
     // in decimal; the float in its shortest form with ".0" on whole values;
     // the string as it is, or in double quotes when it is empty, holds a
-    // blank, or would read back as an integer or a float (so "12" stays a
-    // string in the action text form). Nothing inside is escaped.
+    // blank or a double quote, or would read back as an integer or a float
+    // (so "12" stays a string in the action text form). Inside the quotes a
+    // double quote or a backslash is written with a backslash before it:
+    // the cue editor reads arguments back with ActionDSL::tokenizeQuoted,
+    // and every string must come back as it was.
     std::string display() const;
 
     static OSCArg fromJson(const jsonio::Reader& r);
