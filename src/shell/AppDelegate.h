@@ -8,8 +8,12 @@
 // It can be made in a test without any window: windows are built only by the
 // start-up sequence.
 #include "beacon/HealthBeacon.h"
+#include "dmx/DMXSender.h"
+#include "engine/Router.h"
 #include "engine/MainThreadWatch.h"
 #include "model/LogThrottle.h"
+#include "model/ParlaneDocument.h"
+#include "model/RemoteEvent.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -40,6 +44,8 @@ public:
     std::weak_ptr<void> lifetime() const { return lifetime_; }
 
     // ---- Application shell
+    ParlaneDocument doc;
+    std::optional<std::filesystem::path> docURL;
     platform::MonoTime launchedAt;
     platform::WallTime launchedAtWall;  // names this launch's log files
     bool unsavedWarned = false;
@@ -85,17 +91,36 @@ public:
     void startMainThreadWatch();
     void noteMainHeld(double held, platform::WallTime at);
 
-    // ---- Cue engine: the master gate and the action queue
+    // ---- Cue engine: the master gate and the action queue (AppDelegateGate.cpp)
+    Router router;
     bool enabled = false;              // main thread
     std::mutex gateLock;               // guards gateEnabled
     bool gateEnabled = false;          // read by steps on the action queue
     platform::QueuePtr actionQueue;    // "parlane.actions"
+    bool gateOpen();
+    void setGate(bool on);
+    void setEnabled(bool on);
+    void enableCmd();
+    void disableCmd();
+    void toggleEnable();
+    // The show's remote enable/disable trigger that this event matches:
+    // true to enable, false to disable, nothing when neither matches.
+    std::optional<bool> remoteHit(const RemoteEvent& event) const;
     std::optional<platform::MonoTime> handlingArrival;
     std::set<std::string> appliedStateSlots;
     std::set<std::string> appliedStateBoxes;
 
     // ---- DMX networking
+    DMXSender dmxTx;
     int lastPresenceCount = -1;
+    // Fire the cues whose DMX or GPIO condition already holds. Filled in with
+    // the DMX receiver and the GPIO boxes; until then there is no state.
+    void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot);
+    void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>& onlyBox);
+
+    // ---- Window chrome: filled in with the main window
+    void refreshHeader();
+    void refreshRecall();
 
     // ---- Health beacon
     HealthBeacon beacon;
@@ -133,6 +158,7 @@ public:
     platform::MonoTime lastUserScroll = platform::distantPastMono();
 
 private:
+    void switchGate(bool on);
     platform::UserDefaults& defaults_;
     std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
 };
