@@ -28,6 +28,25 @@ struct HostResolver::State {
     std::map<std::string, Entry> entries;
 };
 
+namespace {
+
+// Names come from the show and its devices, so the table stays small; should
+// it grow, answers that would be looked up again anyway make room.
+constexpr std::size_t maxEntries = 256;
+
+} // namespace
+
+void HostResolver::prune(State& state, std::chrono::steady_clock::time_point now) {
+    for (auto it = state.entries.begin(); it != state.entries.end();) {
+        const auto& e = it->second;
+        const auto keep = e.address ? state.timing.fresh : state.timing.failed;
+        if (e.answered && !e.inFlight && now - e.answeredAt >= keep)
+            it = state.entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 HostResolver& HostResolver::shared() {
     static HostResolver resolver;
     return resolver;
@@ -51,6 +70,7 @@ std::string HostResolver::pendingText(const std::string& host) {
 std::string HostResolver::failedText(const std::string& host) { return "cannot resolve " + host; }
 
 bool HostResolver::isIPv4Literal(const std::string& host) {
+    if (host.find('\0') != std::string::npos) return false;
     in_addr a{};
     return ::inet_pton(AF_INET, host.c_str(), &a) == 1;
 }
@@ -79,7 +99,9 @@ HostResolver::Answer HostResolver::lookup(const std::string& host) {
         answer.address = host;
         return answer;
     }
-    if (host.empty()) {
+    // The name service reads a name up to its first zero byte; a host
+    // holding one would be looked up as some other name.
+    if (host.empty() || host.find('\0') != std::string::npos) {
         answer.reason = failedText(host);
         return answer;
     }
@@ -87,8 +109,9 @@ HostResolver::Answer HostResolver::lookup(const std::string& host) {
     bool start = false;
     {
         std::lock_guard l(state_->lock);
-        auto& e = state_->entries[host];
         const auto now = Clock::now();
+        if (state_->entries.size() >= maxEntries && !state_->entries.count(host)) prune(*state_, now);
+        auto& e = state_->entries[host];
         if (!e.inFlight) {
             if (!e.answered) {
                 start = true;

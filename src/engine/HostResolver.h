@@ -64,5 +64,6 @@ public:
 
 private:
     struct State;
+    static void prune(State& state, std::chrono::steady_clock::time_point now);
     std::shared_ptr<State> state_;
 };

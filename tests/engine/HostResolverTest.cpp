@@ -64,8 +64,12 @@ TEST(HostResolver, AnAddressAnswersItselfWithoutALookup) {
     const auto a = r.lookup("10.1.2.3");
     EXPECT_EQ(a.state, State::resolved);
     EXPECT_EQ(a.address, "10.1.2.3");
-    EXPECT_EQ(names.calls, 0);
     EXPECT_EQ(r.lookup("").reason, "cannot resolve ");
+    // A zero byte would cut the text short: neither an address nor a name.
+    const std::string cut("10.1.2.3\0.evil", 14);
+    EXPECT_EQ(r.lookup(cut).state, State::failed);
+    EXPECT_EQ(r.lookup(std::string("desk\0.lan", 9)).state, State::failed);
+    EXPECT_EQ(names.calls, 0);
 }
 
 TEST(HostResolver, ANameIsLookedUpOffTheCallersThreadOnceAtATime) {
