@@ -101,6 +101,8 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         // closed by the last stop() linger in TIME_WAIT; Linux still refuses
         // a port that another socket is listening on.
         setIntOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
+        // Only this interface's traffic reaches the socket, even for its
+        // address arriving through another one.
         if (iface && ::if_nametoindex(iface->name.c_str()) != 0)
             ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, iface->name.c_str(),
                          static_cast<socklen_t>(iface->name.size()));
@@ -130,9 +132,9 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
 
     void stop() {
         ++generation;
-        auto open = std::move(conns);
+        auto closing = std::move(conns);
         conns.clear();
-        for (auto& entry : open) closeWatched(std::move(entry.second->src), entry.first);
+        for (auto& entry : closing) closeWatched(std::move(entry.second->src), entry.first);
         if (acceptFD >= 0) closeWatched(std::move(acceptSrc), acceptFD);
         acceptSrc.reset();
         acceptFD = -1;

@@ -5,11 +5,10 @@
 #include "engine/OSCTCPListener.h"
 
 #include "engine/OscBytes.h"
+#include "platform/Dispatch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <arpa/inet.h>
@@ -123,6 +123,15 @@ struct Arrival {
     OSCTCPListener::Reply reply;
 };
 
+// The main queue lives as long as the process, but its static handle is
+// released at exit before the leak check runs, leaving its context object
+// unreachable whenever no watcher of it is still pending. A handle that is
+// never released keeps it reachable, so the check reports only real leaks.
+void keepMainQueue() {
+    static auto* handle = new platform::QueuePtr(platform::DispatchQueue::main());
+    (void)handle;
+}
+
 // A listener on lo that records what it hands out.
 struct Rig {
     std::vector<Arrival> got;
@@ -133,6 +142,7 @@ struct Rig {
     std::function<void(const std::string&)> afterNote;
 
     explicit Rig(Mode mode = Mode::automatic, OSCTCPListener::Timing timing = {}) {
+        keepMainQueue();
         listener = std::make_unique<OSCTCPListener>(
             "lo", mode,
             [this](std::span<const std::uint8_t> packet, const std::string& host, std::uint16_t peerPort,
