@@ -1,0 +1,74 @@
+#pragma once
+// OSC over TCP on one port of one interface. The listener accepts up to
+// maxConnections connections, gives each its own stream framer, hands every
+// whole packet to its owner with the peer's address and a way to answer on
+// the same connection, and says what happens on the connections in short
+// notes for the monitor ("OSC-in TCP <label>: ...").
+//
+// Main queue only: the listening socket and every connection are watched by
+// read sources on the main queue, and start(), stop() and the reply closures
+// must be called there too. The callbacks run on the main queue.
+#include "dmx/NetInterface.h"
+#include "engine/OSCStreamFramer.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+class OSCTCPListener {
+public:
+    static constexpr std::size_t maxConnections = 8;
+
+    // Answers on the connection a packet came from, framed as that stream is
+    // framed. Safe to keep and call later on the main queue: once the
+    // connection or the listener is gone it does nothing.
+    using Reply = std::function<void(std::span<const std::uint8_t> bytes)>;
+    // One whole packet, the peer's dotted IPv4 address and port, the answer.
+    using PacketHandler = std::function<void(std::span<const std::uint8_t> packet, const std::string& host,
+                                             std::uint16_t port, const Reply& reply)>;
+    using NoteHandler = std::function<void(const std::string& note)>;
+
+    // Keep-alive on accepted connections: a peer that vanishes without
+    // closing (cable pulled, desk powered off) is dropped after about
+    // idle + probes × interval.
+    struct Timing {
+        std::chrono::seconds keepAliveIdle{30};
+        std::chrono::seconds keepAliveInterval{10};
+        int keepAliveProbes = 3;
+    };
+
+    // Not listening yet. `label` names the listener in notes (the
+    // interface's kernel name); `framing` is given to every new
+    // connection's framer.
+    OSCTCPListener(std::string label, OSCStreamFramer::Mode framing, PacketHandler onPacket,
+                   NoteHandler onNote);
+    OSCTCPListener(std::string label, OSCStreamFramer::Mode framing, PacketHandler onPacket,
+                   NoteHandler onNote, Timing timing);
+    // Stops: no socket outlives its listener.
+    ~OSCTCPListener();
+    OSCTCPListener(const OSCTCPListener&) = delete;
+    OSCTCPListener& operator=(const OSCTCPListener&) = delete;
+
+    // Closes whatever was open, then listens on the port, only on the
+    // interface (and its own address) when one is given. False when the
+    // socket cannot be made, bound or put to listen; nothing is left open
+    // then. The caller words the fault.
+    bool start(std::uint16_t port, const std::optional<NetInterface>& iface);
+    // Closes the listening socket and every connection; nothing fires
+    // afterwards.
+    void stop();
+
+    // The listening socket, -1 when not listening.
+    int acceptFD() const;
+    // How many connections are open now.
+    std::size_t connectionCount() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
