@@ -24,6 +24,7 @@ namespace platform {
 struct SourceState {
     std::recursive_mutex m;
     bool cancelled = false;
+    bool running = false;  // the handler is on the stack; it may cancel itself
     std::function<void()> handler;
     QSocketNotifier* notifier = nullptr;  // queue thread only
 };
@@ -39,8 +40,21 @@ void keepTimerSlackLow() {
 bool runIfLive(SourceState& s) {
     std::lock_guard lock(s.m);
     if (s.cancelled) return false;
-    if (s.handler) s.handler();
+    if (s.handler) {
+        s.running = true;
+        s.handler();
+        s.running = false;
+        // Cancelled from inside: its captures could only go once it returned.
+        if (s.cancelled) s.handler = nullptr;
+    }
     return true;
+}
+
+// Marks the source cancelled and lets go of the handler, unless the handler
+// is the one cancelling (then runIfLive lets go of it when it returns).
+void markCancelled(SourceState& s) {
+    s.cancelled = true;
+    if (!s.running) s.handler = nullptr;
 }
 
 } // namespace
@@ -137,14 +151,16 @@ std::shared_ptr<DispatchQueue> DispatchQueue::create(const std::string& label) {
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main() {
-    static std::shared_ptr<DispatchQueue> mainQueue = [] {
-        std::shared_ptr<DispatchQueue> q(new DispatchQueue("main"));
-        q->impl_->ctx = new QObject();
-        q->impl_->ctx->moveToThread(QCoreApplication::instance()->thread());
-        q->async(keepTimerSlackLow);
+    // Kept for the whole life of the process, past the end of main(): work
+    // may still name it while statics are torn down.
+    static auto* mainQueue = [] {
+        auto* q = new std::shared_ptr<DispatchQueue>(new DispatchQueue("main"));
+        (*q)->impl_->ctx = new QObject();
+        (*q)->impl_->ctx->moveToThread(QCoreApplication::instance()->thread());
+        (*q)->async(keepTimerSlackLow);
         return q;
     }();
-    return mainQueue;
+    return *mainQueue;
 }
 
 DispatchQueue::~DispatchQueue() {
@@ -230,8 +246,7 @@ TimerSource::~TimerSource() { cancel(); }
 
 void TimerSource::cancel() {
     std::lock_guard lock(state_->m);
-    state_->cancelled = true;
-    state_->handler = nullptr;
+    markCancelled(*state_);
 }
 
 bool TimerSource::isCancelled() const {
@@ -255,8 +270,7 @@ void ReadSource::cancel(std::function<void()> whenUnwatched) {
     {
         std::lock_guard lock(state_->m);
         bool already = state_->cancelled;
-        state_->cancelled = true;
-        state_->handler = nullptr;
+        markCancelled(*state_);
         if (already && !whenUnwatched) return;
     }
     auto q = queue_.lock();

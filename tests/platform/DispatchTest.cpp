@@ -190,3 +190,20 @@ TEST(Dispatch, ReadSourceWakesOnARealUdpDatagram) {
     EXPECT_EQ(got.size(), 1u);
     ::close(tx);
 }
+
+TEST(Dispatch, AHandlerMayCancelItsOwnSource) {
+    auto q = DispatchQueue::create("test.selfcancel");
+    std::atomic<int> fires{0};
+    std::unique_ptr<platform::TimerSource> timer;
+    auto owned = std::make_shared<int>(7);  // a capture that must outlive the running handler
+    q->sync([&] {
+        timer = q->repeating(1ms, [&, owned] {
+            timer->cancel();
+            fires += *owned;  // still valid after cancelling itself
+        });
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fires.load() > 0; }));
+    std::this_thread::sleep_for(10ms);
+    q->sync([] {});
+    EXPECT_EQ(fires.load(), 7);
+}
