@@ -44,7 +44,7 @@ struct Error {
     // the file); a write error names the path it could not write.
     std::string description;
 
-    // The file (or its folder) is not there.
+    // The file, or a folder on its path, is not there.
     bool missing() const;
     bool operator==(const Error&) const = default;
 };
