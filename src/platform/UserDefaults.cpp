@@ -47,8 +47,15 @@ private:
 
 } // namespace
 
-std::string writeFileAtomically(const fs::path& file, const std::string& data) {
+std::string writeFileAtomically(const fs::path& target, const std::string& data) {
     std::error_code ec;
+    // A show file reached through a symbolic link is written where the link
+    // points, so the link and what it points to never part ways.
+    fs::path file = target;
+    if (fs::is_symlink(target, ec)) {
+        auto resolved = fs::weakly_canonical(target, ec);
+        if (!ec) file = resolved;
+    }
     auto dir = file.parent_path();
     if (dir.empty()) dir = ".";
     fs::create_directories(dir, ec);

@@ -117,3 +117,15 @@ TEST(UserDefaults, AtomicWriteLeavesTheOldFileInAReadOnlyFolder) {
     fs::permissions(dir.path(), fs::perms::owner_all);
     EXPECT_EQ(readAll(path), "old");
 }
+
+TEST(UserDefaults, AtomicWriteThroughASymbolicLinkWritesItsTarget) {
+    testsupport::TempDir dir;
+    auto real = dir.path() / "shows" / "real.parlane";
+    fs::create_directories(real.parent_path());
+    { std::ofstream(real) << "old"; }
+    auto link = dir.path() / "link.parlane";
+    fs::create_symlink(real, link);
+    ASSERT_EQ(platform::writeFileAtomically(link, "new"), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readAll(real), "new");
+}
