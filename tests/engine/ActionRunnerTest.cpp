@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <regex>
 #include <semaphore>
 
@@ -417,4 +418,19 @@ TEST_F(Runner, DMXAndOSCStepsObeyTheInterfaceRules) {
     const auto rows = rowsOf("Rules");
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].rfind(i == 0 || i == 2 ? "SEND " : "FAULT ", 0), 0u) << rows[i];
+}
+
+TEST_F(Runner, WaitsOutsideTheEditorsRangeNeitherOverflowNorStall) {
+    app.setEnabled(true);
+    // Below zero waits nothing.
+    EXPECT_EQ(run({action::Wait{-5}, action::LogMessage{"next"}}, "Short", false),
+              (std::vector<std::string>{"wait -5 ms → waiting", "log “next” → done"}));
+    // The longest wait a file can hold is scheduled without overflowing the
+    // deadline; the list is still waiting when the application goes away.
+    auto forever = start({action::Wait{std::numeric_limits<std::int64_t>::max()}, action::LogMessage{"never"}},
+                         "Forever", false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsOf("Forever").size() == 1; }));
+    settle();
+    EXPECT_EQ(forever->calls, 0);
+    EXPECT_EQ(rowsOf("Forever"), (std::vector<std::string>{"SEND wait 9223372036854775807 ms → waiting"}));
 }
