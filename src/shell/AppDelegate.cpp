@@ -15,5 +15,10 @@ AppDelegate::AppDelegate(platform::UserDefaults& defaults)
 }
 
 AppDelegate::~AppDelegate() {
+    // Queued work checks lifetime() before it touches the object; a step
+    // already running on the action queue is waited for, so nothing it uses
+    // (senders, beacon, clients) is freed under it.
+    lifetime_.reset();
+    if (actionQueue) actionQueue->sync([] {});
     if (logHandle >= 0) ::close(logHandle);
 }
