@@ -58,6 +58,9 @@ public:
     // other part of the program has said it yet.
     std::optional<std::string> setupFault() const { return setupFault_; }
     const std::string& sourceName() const { return name_; }
+    // The virtual source this sender speaks out of (0 when it could not be
+    // made), so the MIDI input can leave the program's own output unheard.
+    platform::MidiEndpointRef virtualSource() const { return source_; }
 
     // Whole MIDI 1.0 messages, at most maxMessageBytes.
     Result emit(std::span<const std::uint8_t> bytes, const std::optional<std::string>& toMatching);

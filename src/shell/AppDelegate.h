@@ -12,6 +12,8 @@
 #include "engine/MIDIOut.h"
 #include "engine/OSCSender.h"
 #include "engine/Router.h"
+#include "engine/MSCCodec.h"
+#include "engine/SysEx7Assembler.h"
 #include "engine/MainThreadWatch.h"
 #include "model/MachineConfig.h"
 #include "model/LogThrottle.h"
@@ -19,6 +21,7 @@
 #include "model/RemoteEvent.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/Midi.h"
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/MonRow.h"
 
@@ -187,6 +190,54 @@ public:
     std::map<Uuid, platform::MonoTime> firedAt;
     std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
     void markFired(const Uuid& id, std::int64_t sweepMs);
+
+    // ---- Cue engine: MIDI input and MSC reception (AppDelegateMIDIInput.cpp,
+    // AppDelegateMSC.cpp)
+    // An alias that receives on the port a message came from, with the name
+    // it is reported and matched under (the port's name when its own is empty).
+    struct MIDICandidate {
+        MIDIAlias alias;
+        std::string name;
+    };
+    std::shared_ptr<platform::MidiSystem> midiSystem;  // the system setupMIDI() listens to
+    platform::MidiClientRef client = 0;
+    platform::MidiPortRef inPort = 0;
+    std::set<platform::MidiEndpointRef> connected;                // never shrinks
+    std::map<platform::MidiEndpointRef, std::string> sourceNames;  // names as first seen
+    std::map<platform::MidiEndpointRef, SysEx7Assembler> assemblers;
+    std::set<std::string> midiDeafWarned;
+    void setupMIDI();
+    void connectSources();
+    // A MIDI endpoint's name as first seen, "?" when it has none.
+    std::string endpointName(platform::MidiEndpointRef endpoint);
+    // The first alias of the show wired to this input port, receiving or not.
+    std::optional<std::pair<MIDIAlias, MIDIBinding>> midiAlias(const std::string& portName) const;
+    // The aliases that receive on this input port, in show order.
+    std::vector<MIDICandidate> midiCandidates(const std::string& portName) const;
+    // One received packet of universal MIDI packet words, on the main thread.
+    void handle(const std::vector<std::uint32_t>& words, platform::MidiEndpointRef source);
+    void handleMSCPayload(const std::vector<std::uint8_t>& payload, const std::vector<MIDICandidate>& candidates);
+    void handleMSCGo(const MSCGo& go, const std::string& device);
+
+    // ---- Cue engine: DMX, Videohub, Eos and GPIO inbound handlers (AppDelegateInbound.cpp)
+    // The side of the remote DMX gate channel last acted on (true: above 127).
+    std::optional<bool> remoteDMXLast;
+    void wireVideohub();
+    void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
+                   const std::string& iface);
+    // The first levels of a universe the DMX receiver sees.
+    void handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
+                           std::int64_t value, const std::string& iface);
+    // A note or fault of the DMX receiver.
+    void handleDMXReceiverEvent(const std::string& kind, const std::string& text);
+    void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);
+    void handleEosCue(const EosCue::Event& event, const std::string& device,
+                      const std::vector<FireResult>& alsoFired);
+    void handleGPIOInput(const std::string& box, std::int64_t input, bool closed);
+    // The DMX alias a universe received on an interface belongs to.
+    std::optional<DMXAlias> dmxSlot(const std::string& net, std::int64_t universe, const std::string& iface) const;
+    // Drives the camera settings linked to a DMX channel; the text of what it wrote.
+    std::string cameraTrack(const std::optional<std::string>& slot, std::int64_t channel, std::int64_t value);
 
     // ---- DMX networking
     DMXSender dmxTx;
