@@ -9,8 +9,11 @@
 // start-up sequence.
 #include "beacon/HealthBeacon.h"
 #include "dmx/DMXSender.h"
+#include "engine/MIDIOut.h"
+#include "engine/OSCSender.h"
 #include "engine/Router.h"
 #include "engine/MainThreadWatch.h"
+#include "model/MachineConfig.h"
 #include "model/LogThrottle.h"
 #include "model/ParlaneDocument.h"
 #include "model/RemoteEvent.h"
@@ -19,14 +22,24 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/MonRow.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+class VideohubClient;
+class HyperDeckClient;
+class PTZClient;
+class HeloClient;
+class GalaxyClient;
+class ModbusClient;
 
 class AppDelegate {
 public:
@@ -109,6 +122,71 @@ public:
     std::optional<platform::MonoTime> handlingArrival;
     std::set<std::string> appliedStateSlots;
     std::set<std::string> appliedStateBoxes;
+
+    // ---- Cue engine: the match core and the action runner
+    // (AppDelegateMatching.cpp, AppDelegateActions.cpp)
+    MachineConfig machine;  // this machine's record; start-up loads it
+    // The senders, used from the action queue only. Start-up makes the MIDI
+    // output from the show's MIDI-out name; until then MIDI steps say so.
+    std::shared_ptr<MIDIOut> midiOut;
+    std::shared_ptr<OSCSender> oscSender = std::make_shared<OSCSender>();
+    // The live device clients by device name (a suspended device has none),
+    // kept by the device orchestration. Shared: a list that waits keeps the
+    // clients it started with.
+    std::map<std::string, std::shared_ptr<VideohubClient>> videohubs;
+    std::map<std::string, std::shared_ptr<HyperDeckClient>> hyperdecks;
+    std::map<std::string, std::shared_ptr<PTZClient>> ptzCameras;
+    std::map<std::string, std::shared_ptr<HeloClient>> helos;
+    std::map<std::string, std::shared_ptr<GalaxyClient>> galaxies;
+    std::map<std::string, std::shared_ptr<ModbusClient>> gpioBoxes;
+    // The hub of route steps that name none: the first defined hub's client,
+    // or any live one when the show defines none.
+    std::shared_ptr<VideohubClient> primaryHub() const;
+
+    // Runs a handler with handlingArrival set to the message's arrival time,
+    // so the router matches it as of then; the old value comes back after.
+    template <class Body>
+    decltype(auto) handling(std::optional<platform::MonoTime> arrivedAt, Body&& body) {
+        struct Restore {
+            AppDelegate& app;
+            std::optional<platform::MonoTime> saved;
+            ~Restore() { app.handlingArrival = saved; }
+        } restore{*this, handlingArrival};
+        handlingArrival = arrivedAt;
+        return std::forward<Body>(body)();
+    }
+    // The entries an event fires, and the triggered text of its row. Repeats
+    // the router dropped get their "rule" rows first, before the caller
+    // writes the event's own row.
+    std::pair<std::vector<FireResult>, std::string> matchesFor(const InEvent& event);
+    std::string triggeredText(const std::vector<FireResult>& results) const;
+    // Flashes every fired entry and, while ENABLED, runs its list.
+    void runMatches(const std::vector<FireResult>& results);
+    // The DMX aliases any entry sets a level on.
+    static std::set<std::string> dmxSendingSlots(const std::vector<CueEntry>& entries);
+    // Port texts of a hub's output or input (counted from 1) for rows.
+    std::string vhOutText(const std::string& hub, std::int64_t port) const;
+    std::string vhInText(const std::string& hub, std::int64_t port) const;
+    static std::string vhPortText(std::int64_t port, const std::optional<std::string>& label,
+                                  const std::string& generic);
+    // The milliseconds of every wait of a list, summed without overflow.
+    static std::int64_t totalWaitMs(const std::vector<Action>& actions);
+
+    // Runs an action list on the action queue, step by step; every step
+    // writes one row with the context as its source. A list fired by hand or
+    // as a test sends while the show is DISABLED (DMX levels excepted). The
+    // completion, when given, is called once on the main queue with the
+    // log of the run.
+    using RunCompletion = std::function<void(const std::vector<std::string>& log)>;
+    void execute(std::vector<Action> actions, std::string context, bool byHand, RunCompletion completion = {},
+                 bool test = false);
+    static std::string noMSCDeviceID(const std::optional<std::string>& alias);
+
+    // The cue table's flash marks: when each entry last fired, and the
+    // sweeps of fired entries whose lists wait (start, seconds).
+    std::map<Uuid, platform::MonoTime> firedAt;
+    std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
+    void markFired(const Uuid& id, std::int64_t sweepMs);
 
     // ---- DMX networking
     DMXSender dmxTx;

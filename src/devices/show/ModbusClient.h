@@ -1,0 +1,43 @@
+#pragma once
+// The client of one GPIO box on Modbus TCP. What exists so far are the relay
+// commands the action runner sends through; the connection arrives with the
+// device clients, and until then a client refuses every command as not
+// connected.
+//
+// The commands are virtual so that a test can stand in for a box. They are
+// called from the action queue and answer at once. Relays count from 1.
+#include "engine/SendOutcome.h"
+
+#include <cstdint>
+#include <string>
+
+class ModbusClient {
+public:
+    ModbusClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
+    virtual ~ModbusClient() = default;
+    ModbusClient(const ModbusClient&) = delete;
+    ModbusClient& operator=(const ModbusClient&) = delete;
+
+    const std::string name;
+    const std::string host;
+
+    virtual SendOutcome setRelay(std::int64_t relay, bool on) {
+        (void)relay;
+        (void)on;
+        return notConnected();
+    }
+    virtual SendOutcome toggleRelay(std::int64_t relay) {
+        (void)relay;
+        return notConnected();
+    }
+    virtual SendOutcome pulseRelay(std::int64_t relay, std::int64_t ms) {
+        (void)relay;
+        (void)ms;
+        return notConnected();
+    }
+
+private:
+    SendOutcome notConnected() const {
+        return SendOutcome::refused("GPIO box '" + name + "' not connected — nothing sent");
+    }
+};

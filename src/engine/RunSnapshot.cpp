@@ -1,0 +1,94 @@
+#include "engine/RunSnapshot.h"
+
+#include "model/MachineConfig.h"
+#include "model/Settings.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class Defs>
+void addSuspended(std::set<std::string>& names, const Defs& defs) {
+    for (const auto& d : defs)
+        if (isSuspended(d)) names.insert(d.name);
+}
+
+template <class Defs>
+void addSuspended(std::set<std::string>& names, const std::optional<Defs>& defs) {
+    if (defs) addSuspended(names, *defs);
+}
+
+} // namespace
+
+RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machine) {
+    RunSnapshot s;
+    s.oscDestinations = settings.oscDestinations;
+    s.pins = machine.slotInterfaces;
+    s.rules = machine.effectiveRules();
+    s.mscDeviceID = settings.effMSCOutDeviceID();
+    s.mscFormat = settings.effMSCOutFormat();
+    s.midiAliases = settings.midiAliases;
+    s.midiBindings = machine.midiBindings;
+    s.dmxAliases = settings.dmxAliases;
+    addSuspended(s.suspended, settings.effVideohubs());
+    addSuspended(s.suspended, settings.hyperdecks);
+    addSuspended(s.suspended, settings.galaxies);
+    addSuspended(s.suspended, settings.ptzCameras);
+    addSuspended(s.suspended, settings.eosConsoles);
+    addSuspended(s.suspended, settings.gpioBoxes);
+    addSuspended(s.suspended, settings.helos);
+    addSuspended(s.suspended, settings.cameras);
+    return s;
+}
+
+MIDIResolution RunSnapshot::midiResolve(const std::optional<std::string>& alias) const {
+    MIDIResolution r;
+    r.mscDev = mscDeviceID;
+    r.mscFmt = mscFormat;
+    if (!alias || alias->empty()) return r;
+
+    const auto found = std::find_if(midiAliases.begin(), midiAliases.end(),
+                                    [&](const MIDIAlias& a) { return a.name == *alias; });
+    if (found == midiAliases.end()) {
+        r.fault = "no MIDI alias named '" + *alias + "' in this show";
+        return r;
+    }
+    const auto wired = midiBindings.find(*alias);
+    const MIDIBinding binding = wired != midiBindings.end() ? wired->second : MIDIBinding{};
+    if (!binding.outPort || binding.outPort->empty()) {
+        r.fault = "alias '" + *alias + "' is not wired to a MIDI output on this machine (Settings → aliases)";
+        return r;
+    }
+    if (!binding.tx) {
+        r.fault = "alias '" + *alias + "' has TX off (Settings → aliases)";
+        return r;
+    }
+    r.out = binding.outPort;
+    r.pcOff = found->effProgramOffset();
+    r.mscDev = found->effMSCTxDeviceID(mscDeviceID);
+    r.mscFmt = found->effMSCTxFormat(mscFormat);
+    return r;
+}
+
+bool RunSnapshot::txPermitted(const std::string& iface, bool (IfaceRule::*test)() const) const {
+    const IfaceRule* rule = IfaceRule::find(rules, iface);
+    return rule && rule->effEnabled() && (rule->*test)();
+}
+
+std::optional<std::string> RunSnapshot::pin(const std::string& name) const {
+    auto it = pins.find(name);
+    if (it == pins.end() || it->second.empty()) return std::nullopt;
+    return it->second;
+}
+
+const OSCDestination* RunSnapshot::destination(const std::string& name) const {
+    for (const auto& d : oscDestinations)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+const DMXAlias* RunSnapshot::dmxAlias(const std::string& name) const {
+    for (const auto& a : dmxAliases)
+        if (a.name == name) return &a;
+    return nullptr;
+}
