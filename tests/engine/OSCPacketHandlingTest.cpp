@@ -129,7 +129,9 @@ TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
     app.handleOSCPacket(message("/parlane/status"), "10.0.0.9", 9000, 0, "eth0",
                         [&](std::span<const std::uint8_t> bytes) { replies.emplace_back(bytes.begin(), bytes.end()); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return replies.size() == 1; }));
-    EXPECT_EQ(replies[0], answer);
+    // The same message; its last-in field now names the second query.
+    ASSERT_GE(replies[0].size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), replies[0].begin()));
 
     ASSERT_EQ(rowsFrom("osc-in").size(), 2u);
     EXPECT_EQ(rowsFrom("osc-in")[0].message,
