@@ -2,9 +2,12 @@
 // The health beacon that the monitoring companion listens for. Until its
 // sender is built this holds the values the rest of the program reports to
 // it, so every caller already speaks to it through its final interface.
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class HealthBeacon {
 public:
@@ -26,8 +29,27 @@ public:
     Fields fields() const;
     int pokes() const;
 
+    // The health message ("/parlane/health", ",sisssssiiis") built from the
+    // values held now. Until the beacon's own sender exists, the host name is
+    // this machine's, the fault text and the times are not known yet (no
+    // fault, 0).
+    std::vector<std::uint8_t> payload() const;
+    // Builds the health message and hands its bytes to `done` on the main
+    // queue. Returns at once.
+    void payloadBytes(std::function<void(std::vector<std::uint8_t>)> done) const;
+    // Sends the health message as one datagram to host:port (a dotted IPv4
+    // address), answering a status query. Until the beacon has its own
+    // socket, it answers from a socket of its own kept for these replies.
+    void reply(const std::string& host, std::uint16_t port);
+
+    ~HealthBeacon();
+    HealthBeacon() = default;
+    HealthBeacon(const HealthBeacon&) = delete;
+    HealthBeacon& operator=(const HealthBeacon&) = delete;
+
 private:
     mutable std::mutex lock_;
+    int replyFD_ = -1;
     Fields fields_;
     int pokes_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace EosCue {
 
@@ -41,6 +43,58 @@ bool matches(std::optional<std::int64_t> list, std::optional<double> lo, std::op
     if (!value) return false;
     if (!hi) return *value == *lo;
     return std::min(*lo, *hi) <= *value && *value <= std::max(*lo, *hi);
+}
+
+namespace {
+
+std::optional<std::int64_t> positiveInteger(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    bool negative = false;
+    if (text.front() == '+' || text.front() == '-') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (value > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (negative || value < 1) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<Event> parse(std::string_view address, std::optional<std::string> label) {
+    if (!address.starts_with(eventPrefix)) return std::nullopt;
+    std::string_view rest = address.substr(eventPrefix.size());
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        const auto slash = rest.find('/');
+        pieces.push_back(rest.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+        if (pieces.size() > 4) return std::nullopt;
+    }
+    if (pieces.size() != 3 && pieces.size() != 4) return std::nullopt;
+    Event event;
+    const auto list = positiveInteger(pieces[0]);
+    if (!list || !cueValue(pieces[1])) return std::nullopt;
+    event.list = *list;
+    event.cue = std::string(pieces[1]);
+    const std::string_view action = pieces.back();
+    if (action == "fire") event.action = Action::fire;
+    else if (action == "stop") event.action = Action::stop;
+    else if (action == "resume") event.action = Action::resume;
+    else return std::nullopt;
+    if (pieces.size() == 4) {
+        event.part = positiveInteger(pieces[2]);
+        if (!event.part) return std::nullopt;
+    }
+    event.label = std::move(label);
+    return event;
 }
 
 } // namespace EosCue

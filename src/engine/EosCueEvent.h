@@ -15,6 +15,9 @@ enum class Action { fire, stop, resume };
 
 std::string_view rawValue(Action action);
 
+// The address prefix of every cue event a console sends.
+inline constexpr std::string_view eventPrefix = "/eos/out/event/cue/";
+
 struct Event {
     std::int64_t list = 1;             // the cue list, at least 1
     std::string cue;                   // the cue number as the console wrote it (12, 12.5, 012)
@@ -37,5 +40,11 @@ std::optional<double> cueValue(std::string_view text);
 // console name is compared by the caller.
 bool matches(std::optional<std::int64_t> list, std::optional<double> lo, std::optional<double> hi,
              const Event& event);
+
+// The cue event an address describes: the prefix, then list/cue/action or
+// list/cue/part/action, list and part decimal integers of at least 1 (a
+// leading sign allowed), the cue a cue number (kept as written), the action
+// one of the raw values exactly. Nothing for any other address.
+std::optional<Event> parse(std::string_view address, std::optional<std::string> label);
 
 } // namespace EosCue

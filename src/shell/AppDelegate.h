@@ -15,6 +15,10 @@
 #include "engine/MSCCodec.h"
 #include "engine/SysEx7Assembler.h"
 #include "engine/MainThreadWatch.h"
+#include "engine/EosCueEvent.h"
+#include "engine/OSCTCPListener.h"
+#include "model/OSCArrivals.h"
+#include "dmx/NetInterface.h"
 #include "model/MachineConfig.h"
 #include "model/LogThrottle.h"
 #include "model/ParlaneDocument.h"
@@ -25,6 +29,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/MonRow.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +50,7 @@ class PTZClient;
 class HeloClient;
 class GalaxyClient;
 class ModbusClient;
+class QLabel;
 
 class AppDelegate {
 public:
@@ -239,6 +247,43 @@ public:
     // Drives the camera settings linked to a DMX channel; the text of what it wrote.
     std::string cameraTrack(const std::optional<std::string>& slot, std::int64_t channel, std::int64_t value);
 
+    // ---- Cue engine: OSC input (AppDelegateOSCPackets.cpp, AppDelegateOSCInput.cpp)
+    OSCArrivals oscArrivals;
+    std::set<std::string> eosDuplicateRouteNoted;
+    // One bound UDP socket and its read source on the main queue; closing
+    // it stops the source before the socket goes.
+    struct OSCInSocket {
+        int fd = -1;
+        std::unique_ptr<platform::ReadSource> source;
+        OSCInSocket() = default;
+        OSCInSocket(const OSCInSocket&) = delete;
+        OSCInSocket& operator=(const OSCInSocket&) = delete;
+        ~OSCInSocket();
+    };
+    std::map<std::string, std::unique_ptr<OSCInSocket>> oscInUDP;        // by interface name
+    std::map<std::string, std::unique_ptr<OSCTCPListener>> oscInTCP;     // by interface name
+    std::optional<std::vector<std::string>> oscInCurrent;  // the bind key of what is open
+    bool oscInBindFailed = false;
+    std::set<std::string> oscInFaultNoted;
+    // Bytes read per datagram; a datagram that does not fit is refused whole.
+    std::size_t oscInReadBuffer = 65535;
+    QPointer<QLabel> remoteOSCStatusLabel;  // set by the settings window
+
+    // Every OSC packet received, over UDP (no reply) or TCP (reply answers on
+    // the same connection). depth is 0 for a packet as received.
+    void handleOSCPacket(std::span<const std::uint8_t> packet, const std::string& host, std::uint16_t port,
+                         int depth, const std::string& iface, const OSCTCPListener::Reply& reply = {});
+    // Whether the show's Eos console of that name has a live, connected
+    // client of its own (which then carries its cue events).
+    bool eosClientConnected(const std::string& console) const;
+
+    void configureOSCIn();
+    static std::vector<std::string> oscBindKey(bool enabled, std::uint16_t port, const std::vector<NetInterface>& ifaces,
+                                               bool tcp, const std::string& framing = "auto");
+    std::vector<NetInterface> oscInInterfaces() const;
+    std::string remoteOSCStatus() const;
+    void showRemoteOSCStatus();
+
     // ---- DMX networking
     DMXSender dmxTx;
     int lastPresenceCount = -1;
@@ -287,6 +332,9 @@ public:
     platform::MonoTime lastUserScroll = platform::distantPastMono();
 
 private:
+    void bindOSCIn(const std::vector<NetInterface>& ifaces);
+    void closeOSCIn();
+    void readOSCDatagram(int fd, const std::string& iface);
     void switchGate(bool on);
     platform::UserDefaults& defaults_;
     std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);

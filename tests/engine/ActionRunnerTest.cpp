@@ -427,10 +427,10 @@ TEST_F(Runner, WaitsOutsideTheEditorsRangeNeitherOverflowNorStall) {
               (std::vector<std::string>{"wait -5 ms → waiting", "log “next” → done"}));
     // The longest wait a file can hold is scheduled without overflowing the
     // deadline; the list is still waiting when the application goes away.
-    auto forever = start({action::Wait{std::numeric_limits<std::int64_t>::max()}, action::LogMessage{"never"}},
+    auto endless = start({action::Wait{std::numeric_limits<std::int64_t>::max()}, action::LogMessage{"never"}},
                          "Forever", false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return rowsOf("Forever").size() == 1; }));
     settle();
-    EXPECT_EQ(forever->calls, 0);
+    EXPECT_EQ(endless->calls, 0);
     EXPECT_EQ(rowsOf("Forever"), (std::vector<std::string>{"SEND wait 9223372036854775807 ms → waiting"}));
 }

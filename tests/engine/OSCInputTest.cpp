@@ -1,0 +1,342 @@
+// OSC input on 127.0.0.1: liblo's oscsend over UDP and TCP fires a cue
+// whose OSC action reaches liblo's oscdump; status queries answered on both
+// transports; the remote enable address; binds that fail, are reported once
+// and retried; datagrams too large to read; the status line and bind key.
+#include "shell/AppDelegate.h"
+#include "support/TestSupport.h"
+
+#include "OscBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using oscbytes::Bytes;
+
+namespace {
+
+pid_t spawn(std::vector<std::string> args, int stdoutFD = -1) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (stdoutFD >= 0) ::posix_spawn_file_actions_adddup2(&actions, stdoutFD, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int reap(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// oscsend to a URL; true when it ran and succeeded.
+bool oscsend(const std::string& url, const std::string& address) {
+    const pid_t pid = spawn({"oscsend", url, address});
+    return pid > 0 && reap(pid) == 0;
+}
+
+// liblo's oscdump on a port, its output read line by line.
+class Oscdump {
+public:
+    explicit Oscdump(int port) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        pid_ = spawn({"oscdump", "-L", std::to_string(port)}, fds[1]);
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Oscdump() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            reap(pid_);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    bool started() const { return pid_ > 0; }
+    std::optional<std::string> line(std::chrono::milliseconds within) {
+        const auto end = std::chrono::steady_clock::now() + within;
+        for (;;) {
+            const auto nl = buffer_.find('\n');
+            if (nl != std::string::npos) {
+                std::string l = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return l;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return std::nullopt;
+            char chunk[512];
+            const ssize_t n = ::read(out_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+sockaddr_in loopback(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+class OSCInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.doc.settings.oscInEnabled = true;
+        app.doc.settings.oscInPort = static_cast<std::uint16_t>(port);
+        app.machine.ifaceRules = {IfaceRule{.name = "lo"}};
+        app.router.debounceDefaultMs = 0;
+    }
+
+    // Configures, then lets the deferred bind run.
+    void listen() {
+        app.configureOSCIn();
+        ASSERT_TRUE(app.oscInUDP.empty());  // bound one turn later, not at once
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app.oscInUDP.contains("lo") || app.oscInBindFailed; }));
+    }
+    std::vector<MonRow> rowsWith(const std::string& proto) const {
+        std::vector<MonRow> out;
+        for (const auto& r : app.rows)
+            if (r.proto == proto) out.push_back(r);
+        return out;
+    }
+
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    AppDelegate app{defaults};
+    // TCP and UDP share the number: find one free on both.
+    int port = [] {
+        for (;;) {
+            const int p = testsupport::freeUdpPort();
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a = loopback(p);
+            const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            ::close(s);
+            if (free) return p;
+        }
+    }();
+};
+
+} // namespace
+
+TEST_F(OSCInput, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
+    const int out = testsupport::freeUdpPort();
+    Oscdump dump(out);
+    ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
+    app.doc.settings.oscDestinations = {
+        OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(out)}};
+    CueEntry cue;
+    cue.name = "Go";
+    cue.trigger = trigger::OscAddress{"/go"};
+    cue.actions = {action::OscSend{.dest = "Desk", .address = "/cue/go", .args = {OSCArg(std::int32_t{7})}}};
+    app.router.entries = {cue};
+    app.setEnabled(true);
+    listen();
+    ASSERT_TRUE(app.oscInTCP.contains("lo"));
+    EXPECT_EQ(app.remoteOSCStatus(), "\u00B7 listening on  127.0.0.1:" + std::to_string(port) + " (lo) UDP + TCP");
+
+    for (const std::string url : {"osc.udp://127.0.0.1:", "osc.tcp://127.0.0.1:"}) {
+        SCOPED_TRACE(url);
+        // oscdump takes a moment to open its port: send until it has read one.
+        std::optional<std::string> line;
+        for (int i = 0; i < 50 && !line; ++i) {
+            ASSERT_TRUE(oscsend(url + std::to_string(port), "/go"));
+            testsupport::waitUntil([&] { return false; }, 50ms);
+            line = dump.line(100ms);
+        }
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->ends_with(" /cue/go i 7")) << *line;
+        while (dump.line(300ms)) {
+        }
+    }
+    const auto rows = std::count_if(app.rows.begin(), app.rows.end(), [](const MonRow& r) {
+        return r.source == "osc-in" && r.message == "/go" && r.triggered == "\u25B6 Go";
+    });
+    EXPECT_GE(rows, 2);
+    ASSERT_TRUE(app.oscArrivals.entry("lo"));
+    EXPECT_EQ(app.oscArrivals.entry("lo")->from, std::vector<std::string>{"127.0.0.1"});
+}
+
+TEST_F(OSCInput, StatusQueriesAreAnsweredAndEnableSwitchesTheGate) {
+    listen();
+    // UDP: the answer comes back to the asking socket.
+    const int asker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in mine = loopback(0);
+    ASSERT_EQ(::bind(asker, reinterpret_cast<sockaddr*>(&mine), sizeof mine), 0);
+    const Bytes query = oscbytes::cat({oscbytes::ostr("/parlane/status"), oscbytes::ostr(",")});
+    sockaddr_in to = loopback(port);
+    ASSERT_EQ(::sendto(asker, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(query.size()));
+    Bytes answer(2048);
+    ssize_t n = -1;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        n = ::recv(asker, answer.data(), answer.size(), MSG_DONTWAIT);
+        return n > 0;
+    }));
+    ::close(asker);
+    EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 16), oscbytes::ostr("/parlane/health"));
+
+    // TCP, length-prefixed: the answer comes back on the connection, framed
+    // the same way.
+    const int conn = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(conn, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const Bytes framed = oscbytes::cat({oscbytes::be32(static_cast<std::uint32_t>(query.size())), query});
+    ASSERT_EQ(::send(conn, framed.data(), framed.size(), MSG_NOSIGNAL), static_cast<ssize_t>(framed.size()));
+    Bytes got;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        std::uint8_t chunk[2048];
+        const ssize_t r = ::recv(conn, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (r > 0) got.insert(got.end(), chunk, chunk + r);
+        return got.size() >= 20;
+    }));
+    ::close(conn);
+    EXPECT_EQ(Bytes(got.begin() + 4, got.begin() + 20), oscbytes::ostr("/parlane/health"));
+    const auto length = (std::uint32_t{got[0]} << 24) | (std::uint32_t{got[1]} << 16) | (std::uint32_t{got[2]} << 8) | got[3];
+    EXPECT_EQ(length % 4, 0u);
+    EXPECT_GT(length, 40u);
+
+    const auto osc = rowsWith("OSC");
+    ASSERT_GE(osc.size(), 2u);
+    EXPECT_EQ(osc[0].message, "/parlane/status (status query from 127.0.0.1 over UDP)");
+    EXPECT_EQ(osc[1].message, "/parlane/status (status query from 127.0.0.1 over TCP)");
+
+    ASSERT_FALSE(app.enabled);
+    ASSERT_TRUE(oscsend("osc.udp://127.0.0.1:" + std::to_string(port), "/parlane/enable"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app.enabled; }));
+    ASSERT_TRUE(oscsend("osc.tcp://127.0.0.1:" + std::to_string(port), "/parlane/disable"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app.enabled; }));
+}
+
+TEST_F(OSCInput, ADatagramTooLargeToReadIsReportedAndIgnored) {
+    app.oscInReadBuffer = 64;
+    CueEntry cue;
+    cue.name = "Long";
+    cue.trigger = trigger::OscAddress{"/" + std::string(70, 'x')};
+    app.router.entries = {cue};
+    listen();
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = loopback(port);
+    const Bytes big = oscbytes::cat({oscbytes::ostr("/" + std::string(70, 'x')), oscbytes::ostr(",")});
+    const Bytes small = oscbytes::cat({oscbytes::ostr("/ok"), oscbytes::ostr(",")});
+    for (const Bytes* b : {&big, &small})
+        ::sendto(s, b->data(), b->size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(s);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !rowsWith("OSC").empty(); }));
+    const auto faults = rowsWith("FAULT");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].source, "osc-in");
+    EXPECT_EQ(faults[0].message, "a " + std::to_string(big.size()) + "-byte datagram on lo was too large to read whole "
+                                 "\u2014 ignored");
+    EXPECT_EQ(rowsWith("OSC")[0].message, "/ok");
+    EXPECT_TRUE(app.firedAt.empty());
+}
+
+TEST_F(OSCInput, APortTakenIsReportedOnceAndRetriedUntilItBinds) {
+    // Another program holds the UDP port on this interface's address.
+    const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopback(port);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    listen();
+    EXPECT_TRUE(app.oscInBindFailed);
+    EXPECT_FALSE(app.oscInUDP.contains("lo"));
+    EXPECT_TRUE(app.oscInTCP.contains("lo"));  // the other piece still serves
+    const std::string fault = "cannot bind OSC-in " + std::to_string(port) + " on lo \u2014 retrying every 10 s";
+    ASSERT_EQ(rowsWith("FAULT").size(), 1u);
+    EXPECT_EQ(rowsWith("FAULT")[0].message, fault);
+    EXPECT_EQ(rowsWith("FAULT")[0].source, "\u2014");
+    EXPECT_EQ(app.remoteOSCStatus(), "\u00B7 listening on  127.0.0.1:" + std::to_string(port) + " (lo) TCP");
+
+    // The tick retries: still taken, no second row; the TCP listener is kept.
+    const int listenFD = app.oscInTCP.at("lo")->acceptFD();
+    app.configureOSCIn();
+    EXPECT_EQ(rowsWith("FAULT").size(), 1u);
+    EXPECT_EQ(app.oscInTCP.at("lo")->acceptFD(), listenFD);
+
+    // Freed: the next retry binds it at once.
+    ::close(holder);
+    app.configureOSCIn();
+    EXPECT_TRUE(app.oscInUDP.contains("lo"));
+    EXPECT_FALSE(app.oscInBindFailed);
+    EXPECT_EQ(app.remoteOSCStatus(), "\u00B7 listening on  127.0.0.1:" + std::to_string(port) + " (lo) UDP + TCP");
+
+    // Nothing else can take it now (no address reuse on the OSC socket).
+    const int thief = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(thief, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    EXPECT_NE(::bind(thief, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::close(thief);
+}
+
+TEST_F(OSCInput, StatusLineAndKeyFollowTheSettings) {
+    // Off: nothing bound, and the line says why.
+    app.doc.settings.oscInEnabled = false;
+    app.configureOSCIn();
+    testsupport::waitUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(app.oscInUDP.empty() && app.oscInTCP.empty());
+    EXPECT_EQ(app.oscInCurrent, std::vector<std::string>{});
+    EXPECT_EQ(app.remoteOSCStatus(), "\u00B7 OSC remote is deaf \u2014 \u201Clisten for OSC\u201D is off");
+
+    // On, but no interface allows OSC: one FAULT row, nothing to retry.
+    app.doc.settings.oscInEnabled = true;
+    app.machine.ifaceRules = {IfaceRule{.name = "lo", .osc = false}};
+    app.configureOSCIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !rowsWith("FAULT").empty(); }));
+    EXPECT_EQ(rowsWith("FAULT")[0].message, "OSC-in is on but no interface allows OSC (Settings \u2192 network)");
+    EXPECT_FALSE(app.oscInBindFailed);
+    EXPECT_EQ(app.remoteOSCStatus(),
+              "\u00B7 OSC remote is deaf \u2014 no interface allows OSC (Settings \u2192 network)");
+
+    // TCP off: UDP only, and the session log says so.
+    app.setupLog();
+    app.machine.ifaceRules = {IfaceRule{.name = "lo"}};
+    app.doc.settings.oscInTCP = false;
+    listen();
+    EXPECT_TRUE(app.oscInTCP.empty());
+    EXPECT_EQ(app.remoteOSCStatus(), "\u00B7 listening on  127.0.0.1:" + std::to_string(port) + " (lo) UDP");
+
+    // Two configures in one turn: only the last key binds.
+    app.doc.settings.oscInTCP = true;
+    app.configureOSCIn();
+    app.doc.settings.oscInTCPFraming = "slip";
+    app.configureOSCIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.oscInTCP.contains("lo"); }));
+    EXPECT_EQ(app.oscInCurrent->at(2), "framing:slip");
+}
+
+TEST(OSCBindKey, NamesEverythingABindDependsOn) {
+    const std::vector<NetInterface> ifaces{{.name = "eth1", .ip = "10.0.0.2"}, {.name = "eth0", .ip = "192.168.1.5"}};
+    EXPECT_EQ(AppDelegate::oscBindKey(false, 57130, ifaces, true), std::vector<std::string>{});
+    EXPECT_EQ(AppDelegate::oscBindKey(true, 57130, ifaces, true),
+              (std::vector<std::string>{"port:57130", "tcp:true", "framing:auto", "eth0@192.168.1.5", "eth1@10.0.0.2"}));
+    EXPECT_EQ(AppDelegate::oscBindKey(true, 9000, {}, false, "slip"),
+              (std::vector<std::string>{"port:9000", "tcp:false", "framing:slip"}));
+}

@@ -1,0 +1,235 @@
+// The handler every received OSC packet goes to: bundles and their depth
+// limit, the status query, the remote gate addresses, Eos cue events and
+// plain messages with the log throttle, called directly with the bytes.
+#include "engine/EosCueEvent.h"
+#include "shell/AppDelegate.h"
+#include "support/TestSupport.h"
+
+#include "OscBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+using oscbytes::Bytes;
+
+namespace {
+
+Bytes message(const std::string& address) { return oscbytes::cat({oscbytes::ostr(address), oscbytes::ostr(",")}); }
+
+Bytes messageWithArgs(const std::string& address) {
+    return oscbytes::cat({oscbytes::ostr(address), oscbytes::ostr(",is"), oscbytes::be32(1), oscbytes::ostr("Go")});
+}
+
+Bytes nested(Bytes inner, int bundles) {
+    for (int i = 0; i < bundles; ++i) inner = oscbytes::bundle({inner});
+    return inner;
+}
+
+CueEntry cueOn(const std::string& name, const std::string& address) {
+    CueEntry cue;
+    cue.name = name;
+    cue.trigger = trigger::OscAddress{address};
+    return cue;
+}
+
+class OSCPackets : public ::testing::Test {
+protected:
+    void SetUp() override { app.router.debounceDefaultMs = 0; }
+
+    std::vector<MonRow> rowsFrom(const std::string& source) const {
+        std::vector<MonRow> out;
+        for (const auto& r : app.rows)
+            if (r.source == source) out.push_back(r);
+        return out;
+    }
+    bool fired(const std::string& name) const {
+        return std::any_of(app.firedAt.begin(), app.firedAt.end(), [&](const auto& f) {
+            return std::any_of(app.router.entries.begin(), app.router.entries.end(),
+                               [&](const CueEntry& e) { return e.id == f.first && e.name == name; });
+        });
+    }
+
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    AppDelegate app{defaults};
+};
+
+} // namespace
+
+TEST_F(OSCPackets, BundlesAreUnpackedSevenDeepAndDroppedSilentlyBeyond) {
+    app.router.entries = {cueOn("Go", "/go")};
+
+    // Two bundles around "/go": handled, with the sender's host, as a
+    // message; the arrival is recorded once, for the packet as received.
+    app.handleOSCPacket(nested(message("/go"), 2), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(fired("Go"));
+    ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
+    EXPECT_EQ(rowsFrom("osc-in")[0].message, "/go");
+    EXPECT_EQ(rowsFrom("osc-in")[0].triggered, "\u25B7 Go \u2014 disabled");
+    ASSERT_TRUE(app.oscArrivals.entry("eth0"));
+    EXPECT_EQ(app.oscArrivals.entry("eth0")->count, 1);
+    EXPECT_EQ(app.oscArrivals.entry("eth0")->from, std::vector<std::string>{"10.0.0.9"});
+
+    // Eight bundles: the innermost is at depth 7, still unpacked. Nine: the
+    // ninth is dropped without a row, yet the packet's arrival counts.
+    app.rows.clear();
+    app.firedAt.clear();
+    app.handleOSCPacket(nested(message("/go"), 8), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(fired("Go"));
+    app.rows.clear();
+    app.firedAt.clear();
+    app.handleOSCPacket(nested(message("/go"), 9), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_FALSE(fired("Go"));
+    EXPECT_TRUE(app.rows.empty());
+    EXPECT_EQ(app.oscArrivals.entry("eth0")->count, 3);
+
+    // An empty bundle, and bytes without an address: nothing but the arrival.
+    app.handleOSCPacket(oscbytes::bundle({}), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(oscbytes::raw("garbage"), "10.0.0.7", 9000, 0, "eth0");
+    EXPECT_TRUE(app.rows.empty());
+    EXPECT_EQ(app.oscArrivals.entry("eth0")->count, 5);
+}
+
+TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
+    app.router.entries = {cueOn("Status cue", "/parlane/status")};
+    app.beacon.update(true);
+
+    // Over UDP: the answer is one datagram to the asker's host and port.
+    const int asker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(asker, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(asker, reinterpret_cast<sockaddr*>(&a), &len);
+    app.handleOSCPacket(message("/parlane/status"), "127.0.0.1", ntohs(a.sin_port), 0, "lo");
+    pollfd p{asker, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    Bytes answer(2048);
+    const ssize_t n = ::recv(asker, answer.data(), answer.size(), 0);
+    ::close(asker);
+    ASSERT_GT(n, 0);
+    answer.resize(static_cast<std::size_t>(n));
+    const Bytes expected = oscbytes::cat(
+        {oscbytes::ostr("/parlane/health"), oscbytes::ostr(",sisssssiiis"), oscbytes::ostr("0.3"), oscbytes::be32(1),
+         oscbytes::ostr("ENABLED")});
+    ASSERT_GE(answer.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), answer.begin()));
+
+    // Over TCP: the answer goes to the reply of the connection it came by.
+    std::vector<Bytes> replies;
+    app.handleOSCPacket(message("/parlane/status"), "10.0.0.9", 9000, 0, "eth0",
+                        [&](std::span<const std::uint8_t> bytes) { replies.emplace_back(bytes.begin(), bytes.end()); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return replies.size() == 1; }));
+    // The same message; its last-in field now names the second query.
+    ASSERT_GE(replies[0].size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), replies[0].begin()));
+
+    ASSERT_EQ(rowsFrom("osc-in").size(), 2u);
+    EXPECT_EQ(rowsFrom("osc-in")[0].message,
+              "/parlane/status (status query from 127.0.0.1 over UDP)");
+    EXPECT_EQ(rowsFrom("osc-in")[1].message, "/parlane/status (status query from 10.0.0.9 over TCP)");
+    EXPECT_FALSE(fired("Status cue"));
+}
+
+TEST_F(OSCPackets, RemoteAddressesSwitchTheGateAndFireNoCue) {
+    app.router.entries = {cueOn("Enable cue", "/parlane/enable"), cueOn("Off cue", "/show/off")};
+    app.handleOSCPacket(messageWithArgs("/parlane/enable"), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(app.enabled);
+    EXPECT_FALSE(fired("Enable cue"));
+    ASSERT_FALSE(rowsFrom("osc-in").empty());
+    EXPECT_EQ(rowsFrom("osc-in").back().message, "/parlane/enable");
+    EXPECT_EQ(rowsFrom("osc-in").back().triggered, "\u25B6 remote enable");
+
+    // The show's own addresses replace the defaults, exactly as written.
+    app.doc.settings.remoteDisableOSC = "/show/off";
+    app.handleOSCPacket(message("/SHOW/OFF"), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(app.enabled);
+    app.handleOSCPacket(message("/show/off"), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_FALSE(app.enabled);
+    EXPECT_FALSE(fired("Off cue"));
+    EXPECT_EQ(rowsFrom("osc-in").back().triggered, "\u25B6 remote disable");
+
+    // The same address for both: enable is asked first.
+    app.doc.settings.remoteEnableOSC = "/show/off";
+    app.handleOSCPacket(message("/show/off"), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(app.enabled);
+}
+
+TEST_F(OSCPackets, EosCueEventsGoToTheEosHandlerWithTheirConsole) {
+    app.router.entries = {cueOn("By address", "/eos/out/event/cue/1/5/fire")};
+    app.doc.settings.eosConsoles = {EosDef{.name = "Ion", .host = "10.0.0.20:3032"}};
+
+    // From the console's host (its client is not connected): the Eos handler
+    // gets the event with the console's name and the cue the address fired.
+    app.handleOSCPacket(message("/eos/out/event/cue/1/5/fire"), "10.0.0.20", 9000, 0, "eth0");
+    EXPECT_TRUE(fired("By address"));
+    ASSERT_EQ(rowsFrom("Ion").size(), 1u);
+    EXPECT_EQ(rowsFrom("Ion")[0].message, "Eos cue 1/5 fire");
+    EXPECT_EQ(rowsFrom("Ion")[0].triggered, "\u25B7 By address \u2014 disabled");
+
+    // From a host no console lists: no console name.
+    app.handleOSCPacket(message("/eos/out/event/cue/2/7/stop"), "10.0.0.99", 9000, 0, "eth0");
+    ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
+    EXPECT_EQ(rowsFrom("osc-in")[0].message, "Eos cue 2/7 stop");
+
+    // An address under the prefix that is no cue event is a plain message.
+    app.handleOSCPacket(message("/eos/out/event/cue/1/5/FIRE"), "10.0.0.20", 9000, 0, "eth0");
+    ASSERT_EQ(rowsFrom("osc-in").size(), 2u);
+    EXPECT_EQ(rowsFrom("osc-in")[1].message, "/eos/out/event/cue/1/5/FIRE");
+}
+
+TEST_F(OSCPackets, RepeatedMessagesThatFireNothingAreThrottledAndFiringOnesNever) {
+    app.router.entries = {cueOn("Go", "/go")};
+    for (int i = 0; i < 10; ++i) app.handleOSCPacket(message("/fader/1"), "10.0.0.9", 9000, 0, "eth0");
+    ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
+    EXPECT_EQ(rowsFrom("osc-in")[0].message, "/fader/1");
+    ASSERT_TRUE(rowsFrom("osc-in")[0].suggestedTrigger);
+    EXPECT_EQ(*rowsFrom("osc-in")[0].suggestedTrigger, Trigger(trigger::OscAddress{"/fader/1"}));
+
+    // The held rows come out later with their count.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            app.flushFoldedRows();
+            return rowsFrom("osc-in").size() == 2;
+        },
+        3s));
+    EXPECT_EQ(rowsFrom("osc-in")[1].message, "/fader/1  (\u00D79)");
+
+    for (int i = 0; i < 3; ++i) app.handleOSCPacket(message("/go"), "10.0.0.9", 9000, 0, "eth0");
+    EXPECT_EQ(rowsFrom("osc-in").size(), 5u);
+}
+
+TEST(EosCueParse, ReadsCueEventAddresses) {
+    struct Case {
+        const char* address;
+        std::optional<EosCue::Event> event;
+    };
+    using A = EosCue::Action;
+    const Case cases[] = {
+        {"/eos/out/event/cue/1/5/fire", EosCue::Event{1, "5", std::nullopt, A::fire, std::nullopt}},
+        {"/eos/out/event/cue/2/12.5/3/stop", EosCue::Event{2, "12.5", 3, A::stop, std::nullopt}},
+        {"/eos/out/event/cue/+1/007/resume", EosCue::Event{1, "007", std::nullopt, A::resume, std::nullopt}},
+        {"/eos/out/event/cue/1/5/FIRE", std::nullopt},
+        {"/eos/out/event/cue/1//fire", std::nullopt},
+        {"/eos/out/event/cue/1/5/fire/", std::nullopt},
+        {"/eos/out/event/cue/0/5/fire", std::nullopt},
+        {"/eos/out/event/cue/-1/5/fire", std::nullopt},
+        {"/eos/out/event/cue/1/5/0/fire", std::nullopt},
+        {"/eos/out/event/cue/1/5", std::nullopt},
+        {"/eos/out/event/cue/1/5/1/2/fire", std::nullopt},
+        {"/eos/out/event/cue/99999999999999999999/5/fire", std::nullopt},
+        {"/eos/out/event/cue/1/a/fire", std::nullopt},
+        {"/eos/out/event/cu/1/5/fire", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EosCue::parse(c.address, std::nullopt), c.event) << c.address;
+    EXPECT_EQ(EosCue::parse("/eos/out/event/cue/1/5/fire", "Go")->label, "Go");
+}
