@@ -7,6 +7,8 @@
 #include "model/GPIOBoxDef.h"
 #include "shell/AppDelegate.h"
 
+#include <tuple>
+
 namespace {
 
 std::string remoteText(bool enable) { return std::string("\u25B6 remote ") + (enable ? "enable" : "disable"); }

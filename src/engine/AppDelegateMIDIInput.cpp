@@ -6,6 +6,7 @@
 #include "engine/ArrivalStamp.h"
 #include "shell/AppDelegate.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
