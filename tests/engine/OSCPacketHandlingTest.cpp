@@ -173,18 +173,18 @@ TEST_F(OSCPackets, EosCueEventsGoToTheEosHandlerWithTheirConsole) {
     app.handleOSCPacket(message("/eos/out/event/cue/1/5/fire"), "10.0.0.20", 9000, 0, "eth0");
     EXPECT_TRUE(fired("By address"));
     ASSERT_EQ(rowsFrom("Ion").size(), 1u);
-    EXPECT_EQ(rowsFrom("Ion")[0].message, "Eos cue 1/5 fire");
+    EXPECT_EQ(rowsFrom("Ion")[0].message, "Ion: cue 1/5 fire");
     EXPECT_EQ(rowsFrom("Ion")[0].triggered, "\u25B7 By address \u2014 disabled");
 
     // From a host no console lists: no console name.
     app.handleOSCPacket(message("/eos/out/event/cue/2/7/stop"), "10.0.0.99", 9000, 0, "eth0");
-    ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
-    EXPECT_EQ(rowsFrom("osc-in")[0].message, "Eos cue 2/7 stop");
+    ASSERT_EQ(rowsFrom("eos").size(), 1u);
+    EXPECT_EQ(rowsFrom("eos")[0].message, "cue 2/7 stop");
 
     // An address under the prefix that is no cue event is a plain message.
     app.handleOSCPacket(message("/eos/out/event/cue/1/5/FIRE"), "10.0.0.20", 9000, 0, "eth0");
-    ASSERT_EQ(rowsFrom("osc-in").size(), 2u);
-    EXPECT_EQ(rowsFrom("osc-in")[1].message, "/eos/out/event/cue/1/5/FIRE");
+    ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
+    EXPECT_EQ(rowsFrom("osc-in")[0].message, "/eos/out/event/cue/1/5/FIRE");
 }
 
 TEST_F(OSCPackets, RepeatedMessagesThatFireNothingAreThrottledAndFiringOnesNever) {
