@@ -34,6 +34,7 @@ void tellStderr(const std::string& message, const std::string& informative) {
 } // namespace
 
 void AppDelegate::applicationDidFinishLaunching() {
+    if (launched || terminating) return;  // once, and not after a quit already under way
     // Closing the main window hides it; the program keeps listening.
     QApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
     baseLoopLevel = QThread::currentThread()->loopLevel();
@@ -66,7 +67,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         terminate();
         return;
     }
-    // From now on a later copy finds this one and asks for its window.
+    // From now on a later copy finds this one and asks for its window. Should
+    // the socket refuse, the lock still turns a later copy away.
     if (instance) {
         instance->listen([this, alive = lifetime()] {
             if (alive.expired()) return;

@@ -116,6 +116,21 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     EXPECT_NE(app->window, first);
     EXPECT_TRUE(app->window->isVisible());
     EXPECT_EQ(app->launchTicks, 5);
+
+    // A sheet on the window holds the rebuild back the same way.
+    QMainWindow* second = app->window;
+    app->houseSheet("document problem", "a message", std::nullopt, std::nullopt, {});
+    auto sheets = app->window->findChildren<QMessageBox*>();
+    ASSERT_EQ(sheets.size(), 1);
+    app->knownIfaces = gone;
+    app->supervisionTick();
+    EXPECT_TRUE(app->hardwareChangePending);
+    EXPECT_EQ(app->window, second);
+    sheets[0]->buttons().front()->click();  // "OK"
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheets[0]->isVisible(); }));
+    app->supervisionTick();
+    EXPECT_FALSE(app->hardwareChangePending);
+    EXPECT_NE(app->window, second);
 }
 
 TEST_F(Ticks, BothTicksRunByThemselvesWithShortIntervals) {
