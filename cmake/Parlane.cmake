@@ -50,11 +50,12 @@ function(parlane_library name)
   endif()
 endfunction()
 
-# parlane_test(<name> DIR <folder> [DEPS <targets...>] [PROPERTIES ...])
+# parlane_test(<name> DIR <folder> [DEPS <targets...>] [RESOURCE_LOCK <name>])
 # One GoogleTest executable per test folder; every TEST is its own ctest case
-# so that ctest -j spreads them over the cores.
+# so that ctest -j spreads them over the cores. RESOURCE_LOCK makes every
+# case of the folder hold that ctest lock (tests that need a fixed port).
 function(parlane_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   if(NOT sources)
     return()
@@ -66,10 +67,15 @@ function(parlane_test name)
     PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 300
+               ${lock})
 endfunction()
 
 # parlane_fuzzer(<name> SOURCE <file> DEPS <targets...>)

@@ -21,16 +21,20 @@
 #include "dmx/NetInterface.h"
 #include "model/MachineConfig.h"
 #include "model/LogThrottle.h"
+#include "model/MachineConfig.h"
+#include "model/OSCArrivals.h"
 #include "model/ParlaneDocument.h"
 #include "model/RemoteEvent.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Midi.h"
 #include "platform/UserDefaults.h"
+#include "platform/LoginItem.h"
 #include "ui/mainwindow/MonRow.h"
 
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,7 +54,14 @@ class PTZClient;
 class HeloClient;
 class GalaxyClient;
 class ModbusClient;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QMainWindow;
+
+namespace platform {
+class SingleInstance;
+}
 
 class AppDelegate {
 public:
@@ -70,6 +81,8 @@ public:
     // ---- Application shell
     ParlaneDocument doc;
     std::optional<std::filesystem::path> docURL;
+    MachineConfig machine;  // this computer's record, read when the object is made
+    std::vector<NetInterface> knownIfaces;
     platform::MonoTime launchedAt;
     platform::WallTime launchedAtWall;  // names this launch's log files
     bool unsavedWarned = false;
@@ -89,6 +102,109 @@ public:
     std::optional<std::string> saveFailure;
     std::optional<std::string> saveFailureFile;
     int instanceLockFD = -1;
+    QPointer<QMainWindow> window;  // built by start-up; closing it only hides it
+    std::optional<std::filesystem::path> documentRetryURL;
+    struct LoadProblem {
+        std::string message;
+        std::string note;
+    };
+    std::optional<LoadProblem> launchLoadError;  // shown at the end of start-up
+    bool fullPriorityActivity = false;
+    bool discoveryBrowsing = false;
+    std::vector<std::string> lastMissingIfaces;
+    std::unique_ptr<platform::TimerSource> backupTimer;  // the pending backup
+    // Settings controls of the login options, made by the Settings tab.
+    QPointer<QCheckBox> loginCheck;
+    QPointer<QLabel> loginStatusLabel;
+    QPointer<QComboBox> launchModePopup;
+
+    // Start-up (AppDelegateLaunch.cpp)
+    static constexpr std::uint16_t defaultInstanceLockPort = 55057;
+    std::uint16_t instanceLockPort = defaultInstanceLockPort;  // 127.0.0.1
+    std::string instanceSocketPath;  // where copies of this user find each other
+    std::unique_ptr<platform::SingleInstance> instance;
+    bool launched = false;  // start-up has built the window and loaded the show
+    void applicationDidFinishLaunching();
+    bool anotherInstanceIsRunning();
+    bool acquireInstanceLock();
+    static bool launchesIntoSetup(std::size_t cues, const std::optional<std::filesystem::path>& file,
+                                  const std::optional<std::filesystem::path>& waitingFor);
+    void holdFullPriority();
+    void reportDanglingAliases();
+    // The launch line of the session log; "?" stands for a missing value.
+    static std::string upLine(const std::string& version, const std::string& build, std::size_t cues,
+                              bool enabled);
+    // A modal alert: shows it, waits for the operator and answers the index
+    // of the button pressed (-1 when it was closed otherwise).
+    int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
+                 bool critical);
+
+    // The supervision and display ticks (AppDelegateTicks.cpp)
+    struct TickIntervals {
+        std::chrono::milliseconds supervision{10'000};
+        std::chrono::milliseconds display{1'000};
+    };
+    TickIntervals tickIntervals;
+    std::unique_ptr<platform::TimerSource> ifaceCheckTimer;
+    std::unique_ptr<platform::TimerSource> activityTimer;
+    int modalDepth = 0;      // alerts of our own that are running their loop
+    int baseLoopLevel = 0;   // the event-loop depth the ticks run at
+    void startTicks();
+    void supervisionTick();
+    void displayTick();
+    // False inside a modal loop, before start-up has built the window and
+    // the show, and once quitting has begun.
+    bool ticksMayRun() const;
+    // A sheet is up on the main window, or a field of it is being typed in.
+    bool windowIsBusy() const;
+
+    // Quitting (AppDelegateQuit.cpp)
+    enum class TerminateReply { now, cancel };
+    bool terminating = false;
+    bool quitQuestionOpen = false;
+    void terminate();                   // every quit request: asks while ENABLED
+    void terminateOnSignal(int signo);  // SIGTERM, SIGINT: no question
+    TerminateReply applicationShouldTerminate();
+    void applicationWillTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+
+    // Launch at login (AppDelegateLoginItem.cpp)
+    void syncLoginItem(bool remove);
+    std::string loginItemStatusText();
+    static std::string loginItemStatusText(platform::LoginItem::Status status, bool launchAtLogin);
+    void openLoginItemsSettings();
+
+    // The last document at launch (AppDelegateDocument.cpp)
+    void loadLastDocument();
+
+    // The main window until its own tabs are built (AppDelegateWindow.cpp)
+    void setupWindow();
+    void rebuildUI();
+    void tabChanged();
+    void showWindow();
+
+    // Called by start-up and the ticks; each belongs to the subsystem its
+    // comment names and stands in AppDelegatePending.cpp until that is built.
+    void setupMenu();                     // main menu
+    void setupStatusItem();               // menu-bar item
+    void applySettings();                 // settings into the running parts
+    void reloadCues();                    // cue table
+    void refreshSettingsUI();             // Settings tab
+    void showSettings(const std::string& sub);
+    std::set<std::string> knownAliasNames() const;
+    void houseSheet(const std::string& caption, const std::string& message, const std::optional<std::string>& note,
+                    const std::optional<std::string>& confirmTitle, std::function<void()> action);
+    void applyDMXConfig();                // DMX configuration
+    void followCameraMACs();              // device orchestration
+    void refreshScanInterfaces();
+    void updateCameraDiscovery();
+    void refreshDeviceStatus();
+    void retryPendingDocument();          // document lifecycle
+    void writeBackup(bool synchronously);  // backups
+    void refreshIfaceActivity();          // Settings network page
+    void refreshBanner();                 // banner
+    bool zeroTierNamesKnown() const;      // ZeroTier network names
+    void refreshZeroTierNames();
     // Session log (AppDelegateLogs.cpp)
     int logHandle = -1;
     std::optional<std::filesystem::path> currentLogURL;
@@ -136,7 +252,6 @@ public:
 
     // ---- Cue engine: the match core and the action runner
     // (AppDelegateMatching.cpp, AppDelegateActions.cpp)
-    MachineConfig machine;  // this machine's record; start-up loads it
     // The senders, used from the action queue only. Start-up makes the MIDI
     // output from the show's MIDI-out name; until then MIDI steps say so.
     std::shared_ptr<MIDIOut> midiOut;

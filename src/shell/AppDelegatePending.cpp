@@ -2,6 +2,14 @@
 // the program calls, with the least behaviour that is true today.
 #include "shell/AppDelegate.h"
 
+#include "dmx/NetIfaces.h"
+#include "shell/Supervision.h"
+
+#include <QMainWindow>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
 void AppDelegate::applyCurrentDMXState(const std::string&, const std::optional<std::string>&) {
     // No DMX is received yet, so no level condition can already hold.
 }
@@ -16,3 +24,140 @@ void AppDelegate::refreshHeader() {
 }
 
 void AppDelegate::refreshRecall() {}
+
+// ---- Start-up and the ticks
+
+void AppDelegate::setupMenu() {
+    // The main menu is built with the main window's chrome; until then the
+    // plain window carries the quit and gate items itself.
+}
+
+void AppDelegate::setupStatusItem() {
+    // No menu-bar item yet: a copy started in the menu bar is reached by
+    // starting it again, which brings its window forward.
+}
+
+
+
+void AppDelegate::applySettings() {
+    // Nothing running takes settings yet besides what start-up hands over.
+}
+
+void AppDelegate::reloadCues() {
+    // No cue table view yet.
+}
+
+void AppDelegate::refreshSettingsUI() {
+    // No Settings controls yet.
+}
+
+void AppDelegate::showSettings(const std::string&) {
+    // The Settings tab has no sub-tabs yet; it is selected all the same.
+    selectedTab = 2;
+    tabChanged();
+}
+
+std::set<std::string> AppDelegate::knownAliasNames() const {
+    const auto& s = doc.settings;
+    std::set<std::string> names;
+    auto add = [&names](const auto& list) {
+        for (const auto& item : list) names.insert(item.name);
+    };
+    auto addIf = [&add](const auto& optionalList) {
+        if (optionalList) add(*optionalList);
+    };
+    add(s.oscDestinations);
+    add(s.midiAliases);
+    add(s.dmxAliases);
+    add(s.effVideohubs());
+    addIf(s.hyperdecks);
+    addIf(s.cameras);
+    addIf(s.ptzCameras);
+    addIf(s.eosConsoles);
+    addIf(s.gpioBoxes);
+    addIf(s.helos);
+    addIf(s.galaxies);
+    return names;
+}
+
+void AppDelegate::houseSheet(const std::string& caption, const std::string& message,
+                             const std::optional<std::string>& note, const std::optional<std::string>& confirmTitle,
+                             std::function<void()> action) {
+    // A plain message box on the main window until the house sheet is built.
+    if (!window) return;
+    auto* box = new QMessageBox(window);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QString::fromStdString(caption));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(message));
+    if (note && !note->empty()) box->setInformativeText(QString::fromStdString(*note));
+    QPushButton* confirm = nullptr;
+    if (confirmTitle) {
+        auto* cancel = box->addButton("Cancel", QMessageBox::RejectRole);
+        box->setEscapeButton(cancel);
+        confirm = box->addButton(QString::fromStdString(*confirmTitle), QMessageBox::AcceptRole);
+    } else {
+        confirm = box->addButton("OK", QMessageBox::AcceptRole);
+    }
+    box->setDefaultButton(confirm);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [alive = lifetime(), confirm, action = std::move(action)](QAbstractButton* pressed) {
+                         if (alive.expired() || pressed != confirm || !action) return;
+                         // After the sheet has gone, so the action may open another.
+                         QMetaObject::invokeMethod(qApp, action, Qt::QueuedConnection);
+                     });
+    box->open();
+}
+
+void AppDelegate::applyDMXConfig() {
+    // The DMX configuration is not built yet; its first step, reading the
+    // interface list afresh, is what the supervision tick relies on.
+    knownIfaces = NetIfaces::all();
+}
+
+
+
+void AppDelegate::followCameraMACs() {
+    // No device follows a MAC address yet.
+}
+
+void AppDelegate::refreshScanInterfaces() {
+    // No scan-interface pop-up yet.
+}
+
+void AppDelegate::updateCameraDiscovery() {
+    // The rule is kept; there is no discovery to start or stop yet.
+    bool settingsShown = window && selectedTab == 2;
+    discoveryBrowsing = Supervision::shouldBrowse(selectedTab, settingsShown, window && window->isVisible());
+}
+
+void AppDelegate::refreshDeviceStatus() {
+    // No device rows yet.
+}
+
+void AppDelegate::retryPendingDocument() {
+    // Opening a document that appears late is not built yet; the launch's
+    // message already told the operator where it was looked for.
+}
+
+void AppDelegate::writeBackup(bool) {
+    // Backups are not built yet, so none is ever owed.
+}
+
+void AppDelegate::refreshIfaceActivity() {
+    // No Settings network page yet.
+}
+
+void AppDelegate::refreshBanner() {
+    // No banner yet.
+}
+
+bool AppDelegate::zeroTierNamesKnown() const {
+    // No ZeroTier lookup yet: never known, and asking again costs nothing.
+    return false;
+}
+
+void AppDelegate::refreshZeroTierNames() {
+    // No ZeroTier lookup yet.
+}

@@ -1,0 +1,245 @@
+// Start-up: everything that needs the event loop, the show or a window,
+// once, in a fixed order. Each step relies on the ones before it: the log is
+// open before the document is read, the document is in before the MIDI
+// output is named and the window is built, and the router gets the cue
+// table only once everything that feeds it is wired.
+#include "shell/AppDelegate.h"
+
+#include "platform/SingleInstance.h"
+#include "shell/BuildInfo.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kAlreadyRunning = "Parlane is already running";
+
+// A copy refused at launch may have been started from a terminal or a
+// service manager, where nobody sees the alert: it says the same there.
+void tellStderr(const std::string& message, const std::string& informative) {
+    std::fprintf(stderr, "%s\n%s\n", message.c_str(), informative.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched || terminating) return;  // once, and not after a quit already under way
+    // Closing the main window hides it; the program keeps listening.
+    QApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+    baseLoopLevel = QThread::currentThread()->loopLevel();
+
+    // 1. Second copy.
+    if (anotherInstanceIsRunning()) {
+        terminate();
+        return;
+    }
+
+    // 2. Machine record. An unreadable record is not saved over here.
+    if (machine.decideVirtualNetworks(MachineConfig::loadFailed)) machine.save();
+
+    // 3. ZeroTier network names.
+    refreshZeroTierNames();
+
+    // 4. The two ticks. They do nothing until this sequence has finished.
+    startTicks();
+
+    // 5. Appearance: the plate kit sets it from the plate mode; until it is
+    // built the system's own appearance stays.
+
+    // 6. Instance lock.
+    if (!acquireInstanceLock()) {
+        const std::string informative =
+            "Another copy of Parlane holds the instance lock. Two copies would translate every cue twice — quit "
+            "the other copy first.";
+        tellStderr(kAlreadyRunning, informative);
+        runAlert(kAlreadyRunning, informative, {"OK"}, false);
+        terminate();
+        return;
+    }
+    // From now on a later copy finds this one and asks for its window. Should
+    // the socket refuse, the lock still turns a later copy away.
+    if (instance) {
+        instance->listen([this, alive = lifetime()] {
+            if (alive.expired()) return;
+            showWindow();
+        });
+    }
+
+    // 7.
+    setupMenu();
+    setupLog();
+    loadLastDocument();
+
+    // 8. MIDI output, named once by the show just loaded.
+    midiOut = std::make_unique<MIDIOut>(doc.settings.midiOutName);
+    if (auto fault = midiOut->setupFault()) addRow("—", "FAULT", *fault);
+
+    // 9. Window; hidden when this machine starts in the menu bar.
+    showWindowOnSetup = !machine.startInMenuBar.value_or(false);
+    setupWindow();
+
+    // 10. An empty show with nothing on its way opens where setting up starts.
+    if (launchesIntoSetup(doc.entries.size(), docURL, documentRetryURL)) showSettings("network");
+
+    // 11.
+    syncLoginItem(false);
+    setupStatusItem();
+    setupMIDI();
+    wireVideohub();
+    applySettings();
+    holdFullPriority();
+
+    // 12.
+    startMainThreadWatch();
+
+    // 13. Router.
+    router.entries = doc.entries;
+    router.disabledGroups.clear();
+    if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
+    router.debounceDefaultMs = doc.settings.effDebounceMs();
+
+    // 14. Start enabled: the gate itself, without the switch's row, the
+    // current-state pass or the DMX sender's gate.
+    if (doc.settings.startEnabled) {
+        enabled = true;
+        setGate(true);
+        beacon.update(true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+        log("start-enabled per document");
+    }
+
+    // 15.
+    log(upLine(BuildInfo::shortVersion(), BuildInfo::buildNumber(), doc.entries.size(), enabled));
+
+    // 16, 17. What went wrong before anyone could see it.
+    if (logOpenError) {
+        addRow("—", "FAULT",
+               "the session log file could not be opened, so nothing is being written to disk — " + *logOpenError);
+    }
+    if (MachineConfig::loadFailed) {
+        addRow("—", "FAULT",
+               "this machine's saved permissions could not be read and have been reset to nothing — no interface or "
+               "MIDI port is enabled until you switch them on again (Settings)");
+    }
+
+    // 18.
+    refreshHeader();
+    reloadCues();
+    refreshSettingsUI();
+    reportDanglingAliases();
+    launched = true;
+
+    // 19. A document problem found before the window existed.
+    if (launchLoadError) {
+        addRow("—", "FAULT", launchLoadError->message);
+        houseSheet("document problem", launchLoadError->message, launchLoadError->note, std::nullopt, {});
+    }
+}
+
+bool AppDelegate::anotherInstanceIsRunning() {
+    instance = std::make_unique<platform::SingleInstance>(instanceSocketPath);
+    // The probe also asks the other copy to bring its window forward.
+    if (!instance->anotherIsRunning()) return false;
+    const std::string informative =
+        "Another copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, and "
+        "a single console press can fire every cue twice. This copy will quit; the one already running has been "
+        "brought to the front.";
+    tellStderr(kAlreadyRunning, informative);
+    runAlert(kAlreadyRunning, informative, {"OK"}, false);
+    return true;
+}
+
+bool AppDelegate::acquireInstanceLock() {
+    if (instanceLockFD >= 0) return true;
+    // Close-on-exec: a program started from here (a file viewer) must not
+    // keep holding the lock after this copy has ended.
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // No address-reuse option: with one, a second socket could share the
+    // port and the lock would hold nothing.
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(instanceLockPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return false;
+    }
+    instanceLockFD = fd;  // kept open, never read, until the process ends
+    return true;
+}
+
+bool AppDelegate::launchesIntoSetup(std::size_t cues, const std::optional<std::filesystem::path>& file,
+                                    const std::optional<std::filesystem::path>& waitingFor) {
+    return cues == 0 && !file && !waitingFor;
+}
+
+void AppDelegate::holdFullPriority() {
+    if (fullPriorityActivity) return;
+    // Linux has no process activity to take; what keeps cues on time here is
+    // waking on time, so the main thread's timer slack goes down to 1 ns.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    fullPriorityActivity = true;
+}
+
+void AppDelegate::reportDanglingAliases() {
+    auto known = knownAliasNames();
+    if (known.empty()) {
+        addRow("—", "system",
+               "this show declares no devices yet — add them in Settings → Aliases (they live in the .parlane file, "
+               "not on this machine)");
+    }
+    // The map is in ascending name order.
+    for (const auto& [name, count] : doc.danglingAliasNames(known)) {
+        addRow("—", "FAULT",
+               "no alias named '" + name + "' — " + std::to_string(count) +
+                   " cue message(s) target it (Settings → define it, or rename an existing alias to match)");
+    }
+}
+
+std::string AppDelegate::upLine(const std::string& version, const std::string& build, std::size_t cues,
+                                bool enabled) {
+    auto orUnknown = [](const std::string& v) { return v.empty() ? std::string("?") : v; };
+    return "Parlane " + orUnknown(version) + " (build " + orUnknown(build) + ") up. " + std::to_string(cues) +
+           " cue entries. " + (enabled ? "ENABLED" : "DISABLED") + ".";
+}
+
+int AppDelegate::runAlert(const std::string& message, const std::string& informative,
+                          const std::vector<std::string>& buttons, bool critical) {
+    QMessageBox box;
+    box.setWindowTitle("Parlane");
+    box.setIcon(critical ? QMessageBox::Critical : QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(message));
+    if (!informative.empty()) box.setInformativeText(QString::fromStdString(informative));
+    std::vector<QPushButton*> made;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        // The first button is the default and what Escape presses.
+        auto role = (i == 0 && buttons.size() > 1) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        made.push_back(box.addButton(QString::fromStdString(buttons[i]), role));
+    }
+    if (!made.empty()) {
+        box.setDefaultButton(made.front());
+        box.setEscapeButton(made.front());
+    }
+    // In front of everything, whatever had the focus.
+    box.show();
+    box.raise();
+    box.activateWindow();
+    ++modalDepth;
+    box.exec();
+    --modalDepth;
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (box.clickedButton() == made[i]) return static_cast<int>(i);
+    return -1;
+}

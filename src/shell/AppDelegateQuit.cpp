@@ -1,0 +1,49 @@
+// Quitting. Every request ends here: the menu, the refused launch, and
+// SIGTERM or SIGINT from the system. While the show is ENABLED the operator
+// is asked first (a signal is not a person and is not asked); then the last
+// steps run and the event loop ends.
+#include "shell/AppDelegate.h"
+
+#include "shell/QuitSignals.h"
+
+#include <QCoreApplication>
+
+namespace {
+void endProcess(AppDelegate& app) {
+    app.terminating = true;
+    app.applicationWillTerminate();
+    QCoreApplication::exit(0);
+}
+} // namespace
+
+void AppDelegate::terminate() {
+    // One question at a time; a second request while it is up is the same request.
+    if (terminating || quitQuestionOpen) return;
+    if (applicationShouldTerminate() == TerminateReply::cancel) return;
+    // A signal may have ended the program while the question was up.
+    if (terminating) return;
+    endProcess(*this);
+}
+
+void AppDelegate::terminateOnSignal(int signo) {
+    if (terminating) return;
+    log("quitting on " + QuitSignals::name(signo));
+    endProcess(*this);
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    if (!enabled) return TerminateReply::now;
+    quitQuestionOpen = true;
+    int answer = runAlert("Parlane is ENABLED. Are you sure you want to quit?", "", {"Cancel", "Quit anyway"}, true);
+    quitQuestionOpen = false;
+    return answer == 1 ? TerminateReply::now : TerminateReply::cancel;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    // No timed backup may start during the quit; one still owed is written
+    // now, before the process ends.
+    backupTimer.reset();
+    writeBackup(true);
+    // The DMX sender ends its sACN streams here once it transmits; until
+    // then it has no stream to end.
+}

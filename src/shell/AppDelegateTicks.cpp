@@ -1,0 +1,98 @@
+// The two repeating ticks of the main thread: supervision every 10 s puts
+// right what no event announces (interfaces, sockets, device clients, a
+// document still awaited); the display tick every second refreshes what the
+// operator sees.
+//
+// Qt runs timers inside every nested event loop (a modal alert, a menu), in
+// the middle of whatever opened it. The ticks rebuild windows and touch the
+// document, so they run only from the main loop itself, and only once
+// start-up has built the window and loaded the show.
+#include "shell/AppDelegate.h"
+
+#include "shell/Supervision.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QThread>
+#include <QWindow>
+
+void AppDelegate::startTicks() {
+    auto main = platform::DispatchQueue::main();
+    ifaceCheckTimer = main->repeating(tickIntervals.supervision, [this, alive = lifetime()] {
+        if (!alive.expired()) supervisionTick();
+    });
+    activityTimer = main->repeating(tickIntervals.display, [this, alive = lifetime()] {
+        if (!alive.expired()) displayTick();
+    });
+}
+
+bool AppDelegate::ticksMayRun() const {
+    if (!launched || terminating || !window) return false;
+    if (modalDepth > 0 || QThread::currentThread()->loopLevel() > baseLoopLevel) return false;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->modality() == Qt::ApplicationModal) return false;
+    return true;
+}
+
+bool AppDelegate::windowIsBusy() const {
+    if (!window) return false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || w->windowModality() == Qt::NonModal) continue;
+        if (w->parentWidget() && w->parentWidget()->window() == window) return true;  // a sheet
+    }
+    QWidget* f = window->focusWidget();
+    if (!f) return false;
+    if (auto* line = qobject_cast<QLineEdit*>(f)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(f)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(f)) return !plain->isReadOnly();
+    if (qobject_cast<QAbstractSpinBox*>(f)) return true;
+    if (auto* combo = qobject_cast<QComboBox*>(f)) return combo->isEditable();
+    return false;
+}
+
+void AppDelegate::supervisionTick() {
+    if (!ticksMayRun()) return;
+
+    auto before = Supervision::setsOf(knownIfaces);
+    applyDMXConfig();  // begins by reading the interface list afresh
+    configureOSCIn();
+    auto after = Supervision::setsOf(knownIfaces);
+    if (auto change = Supervision::ifaceChange(before, after)) {
+        if (change->setChanged) {
+            hardwareChangePending = true;
+        } else {
+            showRemoteOSCStatus();
+        }
+        addRow("—", "system", change->message);
+    }
+
+    // A rebuild closes everything attached to the window: it waits until no
+    // sheet is up and nothing is being typed.
+    if (hardwareChangePending && !windowIsBusy()) {
+        hardwareChangePending = false;
+        rebuildUI();
+    }
+
+    // Device clients supervise themselves once they exist; the tick never
+    // makes or removes one.
+    followCameraMACs();
+    refreshScanInterfaces();
+    updateCameraDiscovery();
+    retryPendingDocument();
+
+    ++launchTicks;
+    if (Supervision::zeroTierRetryDue(launchTicks, zeroTierNamesKnown())) refreshZeroTierNames();
+}
+
+void AppDelegate::displayTick() {
+    if (!ticksMayRun()) return;
+    refreshIfaceActivity();
+    refreshDeviceStatus();
+    refreshBanner();
+    flushFoldedRows();
+}

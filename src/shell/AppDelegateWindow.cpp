@@ -1,0 +1,171 @@
+// The main window until its own tabs and chrome are built: the four tabs,
+// the Monitor's rows as a read-only list, and the few menu items that reach
+// the gate and the quit path.
+#include "shell/AppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+struct Tab {
+    int tag;  // the number selectedTab uses
+    const char* title;
+    const char* tip;
+};
+
+// In the order the window shows them.
+const Tab kTabs[] = {
+    {2, "Settings",
+     "set up first: network, what to listen for, and the aliases cues aim at; then remote control and show settings"},
+    {1, "Cues", "the cue table — what fires and what it sends"},
+    {3, "Recall", "buttons you press to fire cues, and what they are doing now"},
+    {0, "Monitor", "everything received and sent, live"},
+};
+
+constexpr auto kMonitorRefresh = std::chrono::milliseconds(250);
+
+QTabWidget* tabsOf(QMainWindow* w) { return w ? w->findChild<QTabWidget*>("tabs") : nullptr; }
+
+// The rows shown last, to skip refills when nothing changed.
+struct ShownRows {
+    std::size_t count = 0;
+    std::optional<Uuid> first, last;
+    bool operator==(const ShownRows&) const = default;
+};
+
+ShownRows keyOf(const std::vector<MonRow>& rows) {
+    if (rows.empty()) return {};
+    return {rows.size(), rows.front().uid, rows.back().uid};
+}
+
+} // namespace
+
+void AppDelegate::setupWindow() {
+    auto* w = new QMainWindow;
+    w->setWindowTitle("Parlane");
+    w->setMinimumSize(820, 440);
+    w->resize(1040, 660);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+
+    auto* tabs = new QTabWidget(w);
+    tabs->setObjectName("tabs");
+    auto* monitor = new QListWidget;
+    monitor->setObjectName("monitorRows");
+    monitor->setSelectionMode(QAbstractItemView::NoSelection);
+    monitor->setUniformItemSizes(true);
+    monitor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (const auto& t : kTabs) {
+        QWidget* page = t.tag == 0 ? static_cast<QWidget*>(monitor) : new QWidget;
+        int i = tabs->addTab(page, t.title);
+        tabs->tabBar()->setTabData(i, t.tag);
+        tabs->setTabToolTip(i, t.tip);
+    }
+    w->setCentralWidget(tabs);
+    // Fired by the operator's clicks and keys; tabChanged() blocks it while
+    // it switches the tab itself.
+    QObject::connect(tabs, &QTabWidget::currentChanged, w, [this, alive = lifetime(), tabs](int index) {
+        if (alive.expired() || index < 0) return;
+        selectedTab = tabs->tabBar()->tabData(index).toInt();
+        tabChanged();
+    });
+
+    auto* appMenu = w->menuBar()->addMenu("Parlane");
+    auto* quit = appMenu->addAction("Quit Parlane");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, w, [this, alive = lifetime()] {
+        if (!alive.expired()) terminate();
+    });
+    auto* control = w->menuBar()->addMenu("Control");
+    auto* enable = control->addAction("Enable");
+    enable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QObject::connect(enable, &QAction::triggered, w, [this, alive = lifetime()] {
+        if (!alive.expired()) enableCmd();
+    });
+    auto* disable = control->addAction("Disable");
+    disable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    QObject::connect(disable, &QAction::triggered, w, [this, alive = lifetime()] {
+        if (!alive.expired()) disableCmd();
+    });
+
+    // The Monitor follows the rows it is given to display.
+    auto* refresh = new QTimer(w);
+    auto shown = std::make_shared<ShownRows>();
+    QObject::connect(refresh, &QTimer::timeout, monitor, [this, alive = lifetime(), monitor, shown] {
+        if (alive.expired()) return;
+        auto key = keyOf(displayedRows);
+        if (key == *shown) return;
+        *shown = key;
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(displayedRows.size()));
+        for (const auto& r : displayedRows)
+            lines << QString::fromStdString(r.time + "  " + MonitorText::logLine(r));
+        monitor->clear();
+        monitor->addItems(lines);
+        if (!newestOnTop) monitor->scrollToBottom();
+    });
+    refresh->start(kMonitorRefresh);
+
+    window = w;
+    tabChanged();
+    if (showWindowOnSetup) {
+        w->show();
+        if (activateOnSetup) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+    showWindowOnSetup = true;
+    activateOnSetup = true;
+}
+
+void AppDelegate::rebuildUI() {
+    QMainWindow* old = window;
+    QRect frame;
+    if (old) {
+        frame = old->geometry();
+        showWindowOnSetup = old->isVisible();
+        activateOnSetup = false;  // a rebuild never takes the focus from another program
+        old->hide();
+        // Later, in case the rebuild was asked from inside one of its handlers.
+        old->deleteLater();
+    }
+    int tab = selectedTab;
+    setupWindow();
+    if (old) window->setGeometry(frame);
+    selectedTab = tab;
+    tabChanged();
+    reloadCues();
+    refreshSettingsUI();
+    refreshHeader();
+}
+
+void AppDelegate::tabChanged() {
+    if (auto* tabs = tabsOf(window)) {
+        QSignalBlocker quiet(tabs);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabBar()->tabData(i).toInt() == selectedTab) tabs->setCurrentIndex(i);
+    }
+    if (selectedTab == 3) refreshRecall();
+    updateCameraDiscovery();
+}
+
+void AppDelegate::showWindow() {
+    if (!window) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

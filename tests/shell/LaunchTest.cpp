@@ -1,0 +1,241 @@
+#include "shell/ShellTestSupport.h"
+
+#include "platform/SingleInstance.h"
+#include "shell/BuildInfo.h"
+
+#include <QMainWindow>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using shelltest::AlertSeen;
+using shelltest::answerNextAlert;
+namespace fs = std::filesystem;
+
+namespace {
+
+CueEntry cueSendingTo(const std::string& dest) {
+    CueEntry e;
+    e.actions.push_back(action::OscSend{.dest = dest, .address = "/go", .args = {}});
+    return e;
+}
+
+// A UDP socket on 127.0.0.1 (or any address) at `port`, with the reuse
+// options another program might set to share a port.
+int foreignSocket(int port, bool anyAddress, bool reuse) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int one = 1;
+    if (reuse) {
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(anyAddress ? INADDR_ANY : INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return fd;
+}
+
+bool receivesDatagram(int fd, int port) {
+    int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(out, "x", 1, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::close(out);
+    timeval tv{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buf[8];
+    return ::recv(fd, buf, sizeof buf, 0) == 1;
+}
+
+struct Launch : shelltest::Home {};
+
+} // namespace
+
+TEST_F(Launch, AShowThatStartsEnabledLaunchesInOrderAndSaysWhatWentWrong) {
+    // A machine record that cannot be read, and a show that starts ENABLED
+    // and names two destinations it does not define.
+    defaults.setValue("Parlane.machineConfig", "not a record");
+    ParlaneDocument d;
+    d.settings.startEnabled = true;
+    d.settings.debounceMs = 250;
+    d.disabledGroups = std::vector<std::string>{"Band"};
+    d.entries = {cueSendingTo("desk"), cueSendingTo("amp")};
+    lastDocument(d);
+
+    auto app = makeApp();
+    ASSERT_TRUE(MachineConfig::loadFailed);
+    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->launched);
+
+    auto lines = logLines(*app);
+    auto from = std::find(lines.begin(), lines.end(), "start-enabled per document");
+    ASSERT_NE(from, lines.end()) << testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(from, lines.end()),
+              (std::vector<std::string>{
+                  "start-enabled per document",
+                  "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
+                      ") up. 2 cue entries. ENABLED.",
+                  "FAULT  — — this machine's saved permissions could not be read and have been reset to nothing — no "
+                  "interface or MIDI port is enabled until you switch them on again (Settings)",
+                  "system — — this show declares no devices yet — add them in Settings → Aliases (they live in the "
+                  ".parlane file, not on this machine)",
+                  "FAULT  — — no alias named 'amp' — 1 cue message(s) target it (Settings → define it, or rename an "
+                  "existing alias to match)",
+                  "FAULT  — — no alias named 'desk' — 1 cue message(s) target it (Settings → define it, or rename an "
+                  "existing alias to match)",
+              }));
+
+    // The gate starts open without the switch: no ENABLED row, the DMX
+    // sender's gate left alone, the beacon told at once.
+    EXPECT_TRUE(app->enabled);
+    EXPECT_TRUE(app->gateOpen());
+    EXPECT_FALSE(app->dmxTx.gate());
+    EXPECT_EQ(app->beacon.pokes(), 1);
+    EXPECT_TRUE(app->beacon.fields().enabled);
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "system — — ENABLED") == lines.end());
+
+    EXPECT_EQ(app->router.entries, app->doc.entries);
+    EXPECT_EQ(app->router.debounceDefaultMs, 250);
+    EXPECT_EQ(app->router.disabledGroups.count("Band"), 1u);
+
+    // A show with cues opens on the Monitor, in a window on screen.
+    EXPECT_EQ(app->selectedTab, 0);
+    ASSERT_TRUE(app->window);
+    EXPECT_TRUE(app->window->isVisible());
+    EXPECT_EQ(app->window->windowTitle(), "Parlane");
+    EXPECT_EQ(app->window->size(), QSize(1040, 660));
+    EXPECT_EQ(app->window->minimumSize(), QSize(820, 440));
+    EXPECT_TRUE(app->showWindowOnSetup);
+    EXPECT_TRUE(app->activateOnSetup);
+
+    // An unreadable record is not saved over at launch.
+    EXPECT_EQ(defaults.value("Parlane.machineConfig"), nlohmann::json("not a record"));
+    EXPECT_GE(app->instanceLockFD, 0);
+    EXPECT_TRUE(app->fullPriorityActivity);
+    EXPECT_EQ(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), 1);
+}
+
+TEST_F(Launch, AnEmptyShowStartsOnSettingsAndAMenuBarStartKeepsTheWindowHidden) {
+    MachineConfig m;
+    m.startInMenuBar = true;
+    saveMachine(m);
+    auto app = makeApp();
+    app->applicationDidFinishLaunching();
+
+    EXPECT_EQ(app->selectedTab, 2);
+    ASSERT_TRUE(app->window);
+    EXPECT_FALSE(app->window->isVisible());
+    auto lines = logLines(*app);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
+                            ") up. 0 cue entries. DISABLED."),
+              lines.end());
+
+    // A later copy asks for the window, as starting the program again does.
+    std::atomic<int> found{-1};
+    std::thread later([&] { found = platform::SingleInstance(app->instanceSocketPath).anotherIsRunning(2000); });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return found >= 0 && app->window->isVisible(); }));
+    later.join();
+    EXPECT_EQ(found, 1);
+}
+
+TEST(LaunchRules, OpensOnSettingsOnlyForAnEmptyShowWithNothingOnItsWay) {
+    const std::optional<fs::path> none;
+    const std::optional<fs::path> file = fs::path("/shows/a.parlane");
+    EXPECT_TRUE(AppDelegate::launchesIntoSetup(0, none, none));
+    EXPECT_FALSE(AppDelegate::launchesIntoSetup(1, none, none));
+    EXPECT_FALSE(AppDelegate::launchesIntoSetup(0, file, none));
+    EXPECT_FALSE(AppDelegate::launchesIntoSetup(0, none, file));
+    EXPECT_EQ(AppDelegate::upLine("", "", 1, false), "Parlane ? (build ?) up. 1 cue entries. DISABLED.");
+    EXPECT_EQ(AppDelegate::upLine("2.0", "41", 3, true), "Parlane 2.0 (build 41) up. 3 cue entries. ENABLED.");
+}
+
+TEST_F(Launch, ASecondCopyIsRefusedWithItsOwnTextAndBringsTheFirstForward) {
+    MachineConfig m;
+    m.startInMenuBar = true;
+    saveMachine(m);
+    auto first = makeApp();
+    first->applicationDidFinishLaunching();
+    ASSERT_FALSE(first->window->isVisible());
+
+    auto second = makeApp();
+    AlertSeen seen;
+    answerNextAlert("OK", &seen);
+    second->applicationDidFinishLaunching();
+
+    EXPECT_EQ(seen.text, "Parlane is already running");
+    EXPECT_EQ(seen.informative,
+              "Another copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, "
+              "and a single console press can fire every cue twice. This copy will quit; the one already running has "
+              "been brought to the front.");
+    EXPECT_EQ(seen.buttons, (std::vector<std::string>{"OK"}));
+    // Refused before anything else: no lock tried, no window, no log.
+    EXPECT_TRUE(second->terminating);
+    EXPECT_FALSE(second->launched);
+    EXPECT_EQ(second->instanceLockFD, -1);
+    EXPECT_FALSE(second->window);
+    EXPECT_FALSE(second->ifaceCheckTimer);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return first->window->isVisible(); }));
+}
+
+TEST_F(Launch, ALockHeldBySomeoneElseIsNeverTaken) {
+    struct Holder {
+        const char* what;
+        bool anyAddress;
+        bool reuse;
+    };
+    for (const auto& h : {Holder{"loopback, sharing options", false, true}, Holder{"any address", true, true},
+                          Holder{"loopback, plain", false, false}}) {
+        SCOPED_TRACE(h.what);
+        int port = testsupport::freeUdpPort();
+        int holder = foreignSocket(port, h.anyAddress, h.reuse);
+        auto app = makeApp(port);
+        EXPECT_FALSE(app->acquireInstanceLock());
+        EXPECT_EQ(app->instanceLockFD, -1);
+        EXPECT_TRUE(receivesDatagram(holder, port));  // still the holder's
+        ::close(holder);
+        EXPECT_TRUE(app->acquireInstanceLock());
+        // And once held, a second copy cannot share it either.
+        auto other = makeApp(port);
+        EXPECT_FALSE(other->acquireInstanceLock());
+    }
+}
+
+TEST_F(Launch, ACopyThatCannotTakeTheLockIsRefusedWithTheLockText) {
+    int port = testsupport::freeUdpPort();
+    int holder = foreignSocket(port, false, true);
+    auto app = makeApp(port);
+    AlertSeen seen;
+    answerNextAlert("OK", &seen);
+    app->applicationDidFinishLaunching();
+    EXPECT_EQ(seen.text, "Parlane is already running");
+    EXPECT_EQ(seen.informative,
+              "Another copy of Parlane holds the instance lock. Two copies would translate every cue twice — quit the "
+              "other copy first.");
+    EXPECT_TRUE(app->terminating);
+    EXPECT_FALSE(app->launched);
+    EXPECT_FALSE(app->window);
+    EXPECT_FALSE(app->currentLogURL);  // quit before the log was opened
+    EXPECT_TRUE(receivesDatagram(holder, port));
+    ::close(holder);
+}
+
+TEST_F(Launch, AliasesTheShowDefinesAreNotReported) {
+    auto app = makeApp();
+    app->doc.settings.oscDestinations.push_back(OSCDestination{.name = "desk"});
+    app->doc.entries = {cueSendingTo("desk"), cueSendingTo("amp"), cueSendingTo("amp")};
+    app->reportDanglingAliases();
+    EXPECT_TRUE(messages(*app, "system").empty());
+    EXPECT_EQ(messages(*app, "FAULT"),
+              (std::vector<std::string>{"no alias named 'amp' — 2 cue message(s) target it (Settings → define it, or "
+                                        "rename an existing alias to match)"}));
+}

@@ -1,0 +1,120 @@
+#pragma once
+// Helpers for the tests that run the application object's start-up in this
+// process: a temporary home with its own instance socket and a free lock
+// port, the session log's lines, and an operator who answers alerts.
+#include "model/DocStore.h"
+#include "shell/AppDelegate.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shelltest {
+
+// The texts of an alert as the operator saw them.
+struct AlertSeen {
+    bool shown = false;
+    std::string text;
+    std::string informative;
+    std::vector<std::string> buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Presses the button titled `press` on the next modal message box, as soon
+// as one is up (inside its own modal loop). `seen` must outlive the answer.
+inline void answerNextAlert(const std::string& press, AlertSeen* seen, int delayMs = 0) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, press, seen, delayMs, waited] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if ((*waited += 10) < delayMs) return;
+        seen->shown = true;
+        seen->text = box->text().toStdString();
+        seen->informative = box->informativeText().toStdString();
+        seen->icon = box->icon();
+        seen->buttons.clear();
+        QAbstractButton* target = nullptr;
+        // The buttons in the order they were added.
+        for (auto* b : box->findChildren<QAbstractButton*>()) {
+            if (box->buttonRole(b) == QMessageBox::InvalidRole) continue;
+            seen->buttons.push_back(b->text().toStdString());
+            if (b->text().toStdString() == press) target = b;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (target) target->click();
+    });
+    poll->start();
+}
+
+// The main queue is meant to outlive everything, but its owner is a static
+// destroyed before the leak check runs; held here, it stays reachable.
+inline platform::QueuePtr* keptMainQueue = nullptr;
+inline void keepMainQueue() {
+    if (!keptMainQueue) keptMainQueue = new platform::QueuePtr(platform::DispatchQueue::main());
+}
+
+struct Home : ::testing::Test {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+
+    Home() {
+        MachineConfig::loadFailed = false;
+        keepMainQueue();
+    }
+
+    // An application object whose copies meet on this home's own socket and
+    // lock port, so tests never meet the real program or each other.
+    std::unique_ptr<AppDelegate> makeApp(int lockPort = testsupport::freeUdpPort()) {
+        auto app = std::make_unique<AppDelegate>(defaults);
+        app->instanceSocketPath = (home.path() / "instance.sock").string();
+        app->instanceLockPort = static_cast<std::uint16_t>(lockPort);
+        return app;
+    }
+
+    // Stores this machine's record where the application object reads it.
+    void saveMachine(const MachineConfig& m) {
+        MachineConfig::setStore(&defaults);
+        EXPECT_TRUE(m.save());
+    }
+
+    // Saves the show as this home's last document.
+    std::filesystem::path lastDocument(const ParlaneDocument& d, const std::string& name = "Show.parlane") {
+        auto path = home.path() / name;
+        EXPECT_FALSE(DocStore::save(d, path));
+        DocStore::setLastURL(path, defaults);
+        return path;
+    }
+
+    // The session log's lines without their time stamps.
+    static std::vector<std::string> logLines(const AppDelegate& app) {
+        std::vector<std::string> out;
+        if (!app.currentLogURL) return out;
+        std::ifstream in(*app.currentLogURL);
+        for (std::string line; std::getline(in, line);) {
+            auto cut = line.find("] ");
+            out.push_back(cut == std::string::npos ? line : line.substr(cut + 2));
+        }
+        return out;
+    }
+
+    static std::vector<std::string> messages(const AppDelegate& app, const std::string& proto) {
+        std::vector<std::string> out;
+        for (const auto& r : app.rows)
+            if (r.proto == proto) out.push_back(r.message);
+        return out;
+    }
+};
+
+} // namespace shelltest

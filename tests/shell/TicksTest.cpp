@@ -1,0 +1,184 @@
+#include "shell/ShellTestSupport.h"
+
+#include "dmx/NetIfaces.h"
+#include "shell/Supervision.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+
+using namespace std::chrono_literals;
+
+namespace {
+struct Ticks : shelltest::Home {
+    std::unique_ptr<AppDelegate> launched(AppDelegate::TickIntervals intervals = {}) {
+        auto app = makeApp();
+        app->tickIntervals = intervals;
+        app->applicationDidFinishLaunching();
+        EXPECT_TRUE(app->launched);
+        return app;
+    }
+};
+
+NetInterface iface(const std::string& name, const std::string& ip) { return {name, name, ip, "255.0.0.0"}; }
+} // namespace
+
+TEST(Supervision, InterfaceChangeRows) {
+    using Supervision::setsOf;
+    auto lo = iface("lo", "127.0.0.1");
+    struct Case {
+        std::vector<NetInterface> before, after;
+        std::optional<std::string> row;
+        bool setChanged;
+    };
+    const std::vector<Case> cases = {
+        {{lo}, {lo}, std::nullopt, false},
+        {{lo, iface("eth0", "10.0.0.5")},
+         {lo, iface("eth0", "10.0.0.9")},
+         "interface address changed: eth0@10.0.0.9 — sockets rebound; press Refresh interfaces to redraw the rows",
+         false},
+        {{lo},
+         {lo, iface("wg0", "10.8.0.2"), iface("eth1", "192.168.1.4")},
+         "interface set changed · appeared: eth1, wg0",
+         true},
+        {{lo, iface("eth1", "192.168.1.4")}, {lo, iface("zt0", "10.147.17.3")},
+         "interface set changed · appeared: zt0 · departed: eth1", true},
+        {{lo, iface("eth1", "192.168.1.4")}, {lo}, "interface set changed · departed: eth1", true},
+    };
+    for (const auto& c : cases) {
+        auto change = Supervision::ifaceChange(setsOf(c.before), setsOf(c.after));
+        ASSERT_EQ(change.has_value(), c.row.has_value());
+        if (!change) continue;
+        EXPECT_EQ(change->message, *c.row);
+        EXPECT_EQ(change->setChanged, c.setChanged);
+    }
+}
+
+TEST(Supervision, ZeroTierRetriesAndBrowsing) {
+    // Names become known between the sixth and the ninth tick.
+    std::vector<int> asked;
+    for (int tick = 1; tick <= 40; ++tick)
+        if (Supervision::zeroTierRetryDue(tick, tick >= 8)) asked.push_back(tick);
+    EXPECT_EQ(asked, (std::vector<int>{3, 6}));
+    asked.clear();
+    for (int tick = 1; tick <= 40; ++tick)
+        if (Supervision::zeroTierRetryDue(tick, false)) asked.push_back(tick);
+    EXPECT_EQ(asked, (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
+
+    EXPECT_TRUE(Supervision::shouldBrowse(2, true, true));
+    EXPECT_FALSE(Supervision::shouldBrowse(2, true, false));  // window hidden in the menu bar
+    EXPECT_FALSE(Supervision::shouldBrowse(2, false, true));
+    EXPECT_FALSE(Supervision::shouldBrowse(0, true, true));
+}
+
+TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree) {
+    auto app = launched();
+    auto now = NetIfaces::all();
+    ASSERT_FALSE(now.empty());  // lo at least
+    auto rows = [&] { return messages(*app, "system"); };
+    auto before = rows().size();
+
+    // Nothing changed: no row, no rebuild.
+    QMainWindow* first = app->window;
+    app->supervisionTick();
+    EXPECT_EQ(rows().size(), before);
+    EXPECT_EQ(app->launchTicks, 1);
+
+    // Only an address moved: the new key alone, no rebuild.
+    auto moved = now;
+    moved[0].ip = "10.250.250.250";
+    app->knownIfaces = moved;
+    app->supervisionTick();
+    ASSERT_EQ(rows().size(), before + 1);
+    EXPECT_EQ(rows().back(), "interface address changed: " + now[0].name + "@" + now[0].ip +
+                                 " — sockets rebound; press Refresh interfaces to redraw the rows");
+    EXPECT_EQ(app->window, first);
+
+    // An interface went while a field is being typed in: the row at once,
+    // the rebuild once the typing is over.
+    auto* field = new QLineEdit(app->window->centralWidget());
+    field->show();
+    app->window->activateWindow();
+    field->setFocus();
+    ASSERT_EQ(app->window->focusWidget(), field);
+    auto gone = now;
+    gone.push_back(iface("zz9", "10.9.9.9"));
+    app->knownIfaces = gone;
+    app->supervisionTick();
+    EXPECT_EQ(rows().back(), "interface set changed · departed: zz9");
+    EXPECT_TRUE(app->hardwareChangePending);
+    EXPECT_EQ(app->window, first);
+    app->supervisionTick();
+    EXPECT_EQ(app->window, first);
+    field->setReadOnly(true);
+    app->supervisionTick();
+    EXPECT_FALSE(app->hardwareChangePending);
+    ASSERT_TRUE(app->window);
+    EXPECT_NE(app->window, first);
+    EXPECT_TRUE(app->window->isVisible());
+    EXPECT_EQ(app->launchTicks, 5);
+
+    // A sheet on the window holds the rebuild back the same way.
+    QMainWindow* second = app->window;
+    app->houseSheet("document problem", "a message", std::nullopt, std::nullopt, {});
+    auto sheets = app->window->findChildren<QMessageBox*>();
+    ASSERT_EQ(sheets.size(), 1);
+    app->knownIfaces = gone;
+    app->supervisionTick();
+    EXPECT_TRUE(app->hardwareChangePending);
+    EXPECT_EQ(app->window, second);
+    sheets[0]->buttons().front()->click();  // "OK"
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheets[0]->isVisible(); }));
+    app->supervisionTick();
+    EXPECT_FALSE(app->hardwareChangePending);
+    EXPECT_NE(app->window, second);
+}
+
+TEST_F(Ticks, BothTicksRunByThemselvesWithShortIntervals) {
+    auto app = launched({.supervision = 60ms, .display = 20ms});
+    // A repeated message held back by the throttle is flushed by the display tick.
+    auto now = platform::monoNow();
+    auto row = [](const char* m) { return LogThrottle::row("desk", "OSC", m); };
+    ASSERT_TRUE(app->logThrottle.decide("desk /fader", now, false, row("/fader 1")).show);
+    ASSERT_FALSE(app->logThrottle.decide("desk /fader", now, false, row("/fader 2")).show);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return app->launchTicks >= 3 && !messages(*app, "OSC").empty();
+    }));
+    EXPECT_EQ(messages(*app, "OSC"), (std::vector<std::string>{"/fader 2"}));
+}
+
+TEST_F(Ticks, NothingRunsBeforeStartUpOrInsideAModalLoop) {
+    // Ticks scheduled, start-up not run: no window, no show, no tick.
+    {
+        auto early = makeApp();
+        early->tickIntervals = {.supervision = 10ms, .display = 10ms};
+        early->startTicks();
+        testsupport::waitUntil([] { return false; }, 150ms);
+        EXPECT_EQ(early->launchTicks, 0);
+    }
+
+    auto app = launched({.supervision = 10ms, .display = 10ms});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->launchTicks >= 2; }));
+
+    // Any modal loop, ours or not: the ticks wait until it has ended.
+    int atOpen = -1, atClose = -1;
+    QTimer::singleShot(0, [&] {
+        QMessageBox box(QMessageBox::Warning, "Parlane", "a question");
+        QTimer::singleShot(200, &box, [&] {
+            atClose = app->launchTicks;
+            box.accept();
+        });
+        atOpen = app->launchTicks;
+        box.exec();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return atClose >= 0; }));
+    EXPECT_EQ(atOpen, atClose);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->launchTicks > atClose; }));
+
+    // The same for the program's own alerts.
+    shelltest::AlertSeen seen;
+    shelltest::answerNextAlert("OK", &seen, 150);
+    int before = app->launchTicks;
+    app->runAlert("note", "", {"OK"}, false);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(app->launchTicks, before);
+}

@@ -1,0 +1,200 @@
+// The built program itself, started as the operator starts it, each copy in
+// a temporary home of its own.
+#include "model/DocStore.h"
+#include "model/MachineConfig.h"
+#include "platform/UserDefaults.h"
+#include "shell/BuildInfo.h"
+#include "support/TestSupport.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kProgram = PARLANE_BINARY_DIR "/src/parlane";
+
+// One copy of the program running in `home`.
+class Program {
+public:
+    explicit Program(const fs::path& home) {
+        QProcessEnvironment env;
+        env.insert("PATH", qEnvironmentVariable("PATH"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", QString::fromStdString(home.string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        env.insert("XDG_STATE_HOME", QString::fromStdString((home / "state").string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
+        env.insert("XDG_CACHE_HOME", QString::fromStdString((home / "cache").string()));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string()));
+        for (auto name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (qEnvironmentVariableIsSet(name)) env.insert(name, qEnvironmentVariable(name));
+        process_.setProcessEnvironment(env);
+        process_.setProgram(kProgram);
+        process_.start();
+        EXPECT_TRUE(process_.waitForStarted(5000));
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    std::string stderrText() {
+        err_ += process_.readAllStandardError().toStdString();
+        return err_;
+    }
+    bool stderrHas(const std::string& text) {
+        return testsupport::waitUntil([&] { return stderrText().find(text) != std::string::npos; }, 20s);
+    }
+    // SIGTERM, then the way the process ended: true when it ended by itself
+    // with status 0.
+    bool terminateCleanly() {
+        process_.terminate();
+        if (!process_.waitForFinished(20000)) return false;
+        stderrText();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    const std::string& err() const { return err_; }
+
+private:
+    QProcess process_;
+    std::string err_;
+};
+
+// Prepares a home: its folders, the user defaults and, when given, a last
+// document.
+struct Home {
+    testsupport::TempDir dir;
+    fs::path path = dir.path();
+
+    Home() {
+        for (auto sub : {"config", "state", "data", "cache", "runtime"}) fs::create_directories(path / sub);
+        fs::permissions(path / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    platform::UserDefaults defaults() const { return platform::UserDefaults(path / "config" / "Parlane" / "defaults.json"); }
+
+    // The session log lines of every launch so far, without time stamps.
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(path / "state" / "Parlane" / "logs", ec)) {
+            std::ifstream in(f.path());
+            for (std::string line; std::getline(in, line);) {
+                auto cut = line.find("] ");
+                out.push_back(cut == std::string::npos ? line : line.substr(cut + 2));
+            }
+        }
+        return out;
+    }
+    bool logHas(const std::string& line) const {
+        return testsupport::waitUntil(
+            [&] {
+                auto lines = logLines();
+                return std::find(lines.begin(), lines.end(), line) != lines.end();
+            },
+            20s);
+    }
+};
+
+std::string upLine(int cues) {
+    return "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() + ") up. " +
+           std::to_string(cues) + " cue entries. DISABLED.";
+}
+
+const std::string kAlreadyRunning = "Parlane is already running";
+
+} // namespace
+
+TEST(Program, StartsOnTheLastDocumentAndEndsInOrderOnSigterm) {
+    Home home;
+    {
+        auto defaults = home.defaults();
+        ParlaneDocument show;
+        show.entries.push_back(CueEntry{});
+        ASSERT_FALSE(DocStore::save(show, home.path / "Show.parlane"));
+        DocStore::setLastURL(home.path / "Show.parlane", defaults);
+        MachineConfig machine;
+        machine.launchAtLogin = true;
+        MachineConfig::setStore(&defaults);
+        ASSERT_TRUE(machine.save());
+        MachineConfig::setStore(nullptr);
+    }
+    Program parlane(home.path);
+    ASSERT_TRUE(home.logHas(upLine(1))) << parlane.stderrText();
+
+    // Launch at login is on for this machine: the autostart entry names the program.
+    std::ifstream entry(home.path / "config" / "autostart" / "parlane.desktop");
+    std::string text((std::istreambuf_iterator<char>(entry)), {});
+    EXPECT_NE(text.find(fs::canonical(kProgram).string()), std::string::npos) << text;
+
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+    auto lines = home.logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "quitting on SIGTERM");
+}
+
+TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
+    Home home;
+    Program first(home.path);
+    ASSERT_TRUE(home.logHas(upLine(0))) << first.stderrText();
+
+    Program second(home.path);
+    EXPECT_TRUE(second.stderrHas(
+        kAlreadyRunning +
+        "\nAnother copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, and a "
+        "single console press can fire every cue twice. This copy will quit; the one already running has been brought "
+        "to the front.\n"))
+        << second.err();
+    // Its alert is up; the operator's answer and a SIGTERM take the same way out.
+    EXPECT_TRUE(second.terminateCleanly()) << second.err();
+
+    auto lines = home.logLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), upLine(0)), 1);
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(first.terminateCleanly()) << first.err();
+}
+
+TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
+    // Another program on the lock's port, with every option that would let a
+    // careless second socket share it.
+    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int one = 1;
+    ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(holder, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(55057);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+
+    Home home;
+    Program parlane(home.path);
+    EXPECT_TRUE(parlane.stderrHas(kAlreadyRunning +
+                                  "\nAnother copy of Parlane holds the instance lock. Two copies would translate every "
+                                  "cue twice — quit the other copy first.\n"))
+        << parlane.err();
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+    EXPECT_TRUE(home.logLines().empty());  // it quit before its log was opened
+
+    // Everything sent to the port still reaches its owner.
+    int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ::sendto(out, "x", 1, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::close(out);
+    timeval tv{2, 0};
+    ::setsockopt(holder, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buf[4];
+    EXPECT_EQ(::recv(holder, buf, sizeof buf, 0), 1);
+    ::close(holder);
+}
