@@ -2,6 +2,8 @@
 // the program calls, with the least behaviour that is true today.
 #include "shell/AppDelegate.h"
 
+#include "engine/VirtualGate.h"
+
 #include "dmx/NetIfaces.h"
 #include "shell/Supervision.h"
 
@@ -40,7 +42,10 @@ void AppDelegate::setupStatusItem() {
 
 
 void AppDelegate::applySettings() {
-    // Nothing running takes settings yet besides what start-up hands over.
+    // Of the parts the settings drive, only the send gate and OSC input are
+    // running yet; the beacon, discovery, DMX and device clients follow.
+    VirtualGate::apply(machine);
+    configureOSCIn();
 }
 
 void AppDelegate::reloadCues() {
