@@ -1,60 +1,14 @@
 #include "model/SACNSourceName.h"
 
+#include "model/WhiteSpace.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 
 namespace SACNSourceName {
 
-namespace {
-
-// Unicode white space and line breaks: the space separators, the line and
-// paragraph separators, tab through carriage return, and next line.
-bool isSpaceOrBreak(char32_t c) {
-    if (c >= 0x09 && c <= 0x0D) return true;
-    if (c >= 0x2000 && c <= 0x200A) return true;
-    switch (c) {
-    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The code point at s[i] and its length in bytes; a byte that does not start
-// a well-formed sequence stands for itself (and is never white space).
-std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return {b, 1};
-    std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (len == 0 || i + len > s.size()) return {0xFFFD, 1};
-    char32_t c = b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        auto cont = static_cast<unsigned char>(s[i + k]);
-        if ((cont & 0xC0) != 0x80) return {0xFFFD, 1};
-        c = (c << 6) | (cont & 0x3F);
-    }
-    return {c, len};
-}
-
-std::string_view trimmed(std::string_view s) {
-    std::size_t start = s.size();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        auto [c, len] = decodeAt(s, i);
-        if (!isSpaceOrBreak(c)) {
-            start = std::min(start, i);
-            end = i + len;
-        }
-        i += len;
-    }
-    return start < end ? s.substr(start, end - start) : std::string_view{};
-}
-
-} // namespace
-
 std::string clean(const std::optional<std::string>& name) {
-    std::string_view t = trimmed(name ? std::string_view(*name) : std::string_view{});
+    std::string_view t = WhiteSpace::trimmed(name ? std::string_view(*name) : std::string_view{});
     return t.empty() ? std::string(fallback) : std::string(t);
 }
 
