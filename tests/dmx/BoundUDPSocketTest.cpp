@@ -1,4 +1,4 @@
-#include "NetnsThread.h"
+#include "support/NetnsThread.h"
 #include "dmx/BoundUDPSocket.h"
 #include "support/TestSupport.h"
 

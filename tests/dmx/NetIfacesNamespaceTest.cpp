@@ -1,6 +1,6 @@
 // The interface list and lookups against links this test makes in a network
 // namespace of its own.
-#include "NetnsThread.h"
+#include "support/NetnsThread.h"
 #include "dmx/NetIfaces.h"
 
 #include <gtest/gtest.h>

@@ -4,15 +4,11 @@
 #include "platform/MidiMemory.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
+#include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,9 +19,9 @@
 #include <tuple>
 #include <vector>
 
-extern char** environ;
-
 namespace inbound {
+
+using testsupport::Oscdump;
 
 // One monitor row as the tests compare it.
 using Row = std::tuple<std::string, std::string, std::string, std::string>;  // source, proto, message, triggered
@@ -72,60 +68,5 @@ struct Rig {
     std::vector<Row> rowsSince(std::size_t from) const { return rowsFrom(*app, from); }
 };
 
-// liblo's oscdump on a port, its output read line by line.
-class Oscdump {
-public:
-    explicit Oscdump(int port) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        std::string portText = std::to_string(port);
-        char* argv[] = {const_cast<char*>("oscdump"), const_cast<char*>("-L"), portText.data(), nullptr};
-        if (::posix_spawnp(&pid_, "oscdump", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Oscdump() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    Oscdump(const Oscdump&) = delete;
-    Oscdump& operator=(const Oscdump&) = delete;
-    bool started() const { return pid_ > 0; }
-
-    std::optional<std::string> line(std::chrono::milliseconds within) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        for (;;) {
-            const auto nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return l;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return std::nullopt;
-            char chunk[512];
-            const ssize_t n = ::read(out_, chunk, sizeof chunk);
-            if (n <= 0) return std::nullopt;
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
-};
 
 } // namespace inbound

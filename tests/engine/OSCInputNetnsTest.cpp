@@ -3,6 +3,7 @@
 // two veth pairs. Each allowed link gets its own UDP socket and TCP
 // listener; a link without a rule gets none; a changed address rebinds.
 #include "shell/AppDelegate.h"
+#include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
 #include "OscBytes.h"
@@ -33,74 +34,7 @@ bool sh(const std::string& command) {
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A thread with a network namespace of its own: commands and sockets run
-// there belong to it.
-class Netns {
-public:
-    Netns() {
-        thread_ = std::thread([this] { loop(); });
-        std::unique_lock l(m_);
-        cv_.wait(l, [this] { return started_; });
-    }
-    ~Netns() {
-        {
-            std::lock_guard l(m_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-    bool ok() const { return ok_; }
-    pid_t tid() const { return tid_; }
-    void run(const std::function<void()>& f) {
-        std::promise<void> done;
-        {
-            std::lock_guard l(m_);
-            work_.push_back([&] {
-                f();
-                done.set_value();
-            });
-        }
-        cv_.notify_all();
-        done.get_future().wait();
-    }
-    bool shell(const std::string& command) {
-        bool fine = false;
-        run([&] { fine = sh(command); });
-        return fine;
-    }
-
-private:
-    void loop() {
-        const bool made = ::unshare(CLONE_NEWNET) == 0;
-        {
-            std::lock_guard l(m_);
-            ok_ = made;
-            tid_ = ::gettid();
-            started_ = true;
-        }
-        cv_.notify_all();
-        for (;;) {
-            std::function<void()> f;
-            {
-                std::unique_lock l(m_);
-                cv_.wait(l, [this] { return stop_ || !work_.empty(); });
-                if (work_.empty()) return;
-                f = std::move(work_.front());
-                work_.pop_front();
-            }
-            f();
-        }
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> work_;
-    bool started_ = false;
-    bool stop_ = false;
-    bool ok_ = false;
-    pid_t tid_ = 0;
-    std::thread thread_;
-};
+using Netns = NetnsThread;
 
 } // namespace
 
@@ -117,8 +51,8 @@ TEST(OSCInputNetns, OneSocketAndListenerPerAllowedLinkAndARebindWhenAnAddressCha
                        std::to_string(peer.tid())));
         ASSERT_TRUE(sh(std::string("ip addr add ") + net + ".1/24 dev " + mine));
         ASSERT_TRUE(sh(std::string("ip link set ") + mine + " up"));
-        ASSERT_TRUE(peer.shell(std::string("ip addr add ") + net + ".2/24 dev " + theirs));
-        ASSERT_TRUE(peer.shell(std::string("ip link set ") + theirs + " up"));
+        ASSERT_TRUE(peer.sh(std::string("ip addr add ") + net + ".2/24 dev " + theirs));
+        ASSERT_TRUE(peer.sh(std::string("ip link set ") + theirs + " up"));
     }
 
     testsupport::TempHome home;
@@ -183,7 +117,7 @@ TEST(OSCInputNetns, OneSocketAndListenerPerAllowedLinkAndARebindWhenAnAddressCha
     // once and is bound again one turn later, on the new address.
     ASSERT_TRUE(sh("ip addr flush dev o0"));
     ASSERT_TRUE(sh("ip addr add 10.79.3.1/24 dev o0"));
-    ASSERT_TRUE(peer.shell("ip addr add 10.79.3.2/24 dev p0"));
+    ASSERT_TRUE(peer.sh("ip addr add 10.79.3.2/24 dev p0"));
     const auto before = *app.oscInCurrent;
     app.configureOSCIn();
     EXPECT_NE(*app.oscInCurrent, before);

@@ -3,6 +3,7 @@
 // transports; the remote enable address; binds that fail, are reported once
 // and retried; datagrams too large to read; the status line and bind key.
 #include "shell/AppDelegate.h"
+#include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
 #include "OscBytes.h"
@@ -12,93 +13,20 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 using oscbytes::Bytes;
 
 namespace {
 
-pid_t spawn(std::vector<std::string> args, int stdoutFD = -1) {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    if (stdoutFD >= 0) ::posix_spawn_file_actions_adddup2(&actions, stdoutFD, STDOUT_FILENO);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    ::posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
+using testsupport::Oscdump;
+using testsupport::oscsend;
 
-int reap(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// oscsend to a URL; true when it ran and succeeded.
-bool oscsend(const std::string& url, const std::string& address) {
-    const pid_t pid = spawn({"oscsend", url, address});
-    return pid > 0 && reap(pid) == 0;
-}
-
-// liblo's oscdump on a port, its output read line by line.
-class Oscdump {
-public:
-    explicit Oscdump(int port) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        pid_ = spawn({"oscdump", "-L", std::to_string(port)}, fds[1]);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Oscdump() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            reap(pid_);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    bool started() const { return pid_ > 0; }
-    std::optional<std::string> line(std::chrono::milliseconds within) {
-        const auto end = std::chrono::steady_clock::now() + within;
-        for (;;) {
-            const auto nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                std::string l = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return l;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return std::nullopt;
-            char chunk[512];
-            const ssize_t n = ::read(out_, chunk, sizeof chunk);
-            if (n <= 0) return std::nullopt;
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
-};
 
 sockaddr_in loopback(int port) {
     sockaddr_in a{};

@@ -8,6 +8,7 @@
 #include "dmx/TxLedger.h"
 #include "engine/OSCEncode.h"
 #include "model/MachineConfig.h"
+#include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,79 +36,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// A thread with a network namespace of its own: links made there and sockets
-// opened by code run there belong to it, and vanish with the thread.
-class Netns {
-public:
-    Netns() {
-        thread_ = std::thread([this] { loop(); });
-        std::unique_lock l(m_);
-        cv_.wait(l, [this] { return started_; });
-    }
-    ~Netns() {
-        {
-            std::lock_guard l(m_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-    bool ok() const { return ok_; }
-    pid_t tid() const { return tid_; }
-
-    void run(const std::function<void()>& f) {
-        std::promise<void> done;
-        {
-            std::lock_guard l(m_);
-            work_.push_back([&] {
-                f();
-                done.set_value();
-            });
-        }
-        cv_.notify_all();
-        done.get_future().wait();
-    }
-    bool sh(const std::string& command) {
-        int status = -1;
-        run([&] { status = std::system((command + " >/dev/null 2>&1").c_str()); });
-        const bool fine = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (!fine) ADD_FAILURE() << "in the namespace: " << command;
-        return fine;
-    }
-
-private:
-    void loop() {
-        const bool made = ::unshare(CLONE_NEWNET) == 0;
-        {
-            std::lock_guard l(m_);
-            ok_ = made;
-            tid_ = ::gettid();
-            started_ = true;
-        }
-        cv_.notify_all();
-        if (made) std::system("ip link set lo up >/dev/null 2>&1");
-        for (;;) {
-            std::function<void()> f;
-            {
-                std::unique_lock l(m_);
-                cv_.wait(l, [this] { return stop_ || !work_.empty(); });
-                if (work_.empty()) return;
-                f = std::move(work_.front());
-                work_.pop_front();
-            }
-            f();
-        }
-    }
-
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> work_;
-    bool started_ = false;
-    bool stop_ = false;
-    bool ok_ = false;
-    pid_t tid_ = 0;
-    std::thread thread_;
-};
+using Netns = NetnsThread;
 
 // A UDP socket that says on which interface each datagram arrived.
 struct ArrivalSocket {

@@ -4,6 +4,7 @@
 #include "model/MachineConfig.h"
 #include "platform/UserDefaults.h"
 #include "shell/BuildInfo.h"
+#include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -98,6 +99,16 @@ struct Home {
         }
         return out;
     }
+    // True once some line of the session log holds `part`.
+    bool logHasPart(const std::string& part) const {
+        return testsupport::waitUntil(
+            [&] {
+                for (const auto& l : logLines())
+                    if (l.find(part) != std::string::npos) return true;
+                return false;
+            },
+            20s);
+    }
     bool logHas(const std::string& line) const {
         return testsupport::waitUntil(
             [&] {
@@ -143,6 +154,48 @@ TEST(Program, StartsOnTheLastDocumentAndEndsInOrderOnSigterm) {
     auto lines = home.logLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "quitting on SIGTERM");
+}
+
+TEST(Program, AnOSCMessageFiresACueOfTheLastDocumentWhoseActionReachesOscdump) {
+    const int out = testsupport::freeUdpPort();
+    testsupport::Oscdump dump(out);
+    ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
+
+    Home home;
+    {
+        auto defaults = home.defaults();
+        ParlaneDocument show;
+        show.settings.startEnabled = true;
+        show.settings.oscInEnabled = true;  // on its usual port, 57130
+        show.settings.oscDestinations = {
+            OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(out)}};
+        CueEntry cue;
+        cue.name = "House to half";
+        cue.trigger = trigger::OscAddress{"/go"};
+        cue.actions = {action::OscSend{.dest = "Desk", .address = "/cue/go", .args = {OSCArg(std::int32_t{7})}}};
+        show.entries = {cue};
+        ASSERT_FALSE(DocStore::save(show, home.path / "Show.parlane"));
+        DocStore::setLastURL(home.path / "Show.parlane", defaults);
+        MachineConfig machine;
+        machine.ifaceRules = {IfaceRule{.name = "lo"}};
+        MachineConfig::setStore(&defaults);
+        ASSERT_TRUE(machine.save());
+        MachineConfig::setStore(nullptr);
+    }
+    Program parlane(home.path);
+    ASSERT_TRUE(home.logHasPart(" cue entries. ENABLED.")) << parlane.stderrText();
+
+    // The port is opened a moment after start-up: send until the cue's
+    // message has reached the desk.
+    std::optional<std::string> line;
+    for (int i = 0; i < 100 && !line; ++i) {
+        ASSERT_TRUE(testsupport::oscsend("osc.udp://127.0.0.1:57130", "/go"));
+        line = dump.line(100ms);
+    }
+    ASSERT_TRUE(line) << parlane.stderrText();
+    EXPECT_TRUE(line->ends_with(" /cue/go i 7")) << *line;
+    EXPECT_TRUE(home.logHasPart("osc-in \u2014 /go  [\u25B6 House to half]"));
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }
 
 TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {

@@ -1,4 +1,4 @@
-#include "NetnsThread.h"
+#include "support/NetnsThread.h"
 
 #include <cstdio>
 #include <cstdlib>
