@@ -177,6 +177,30 @@ public:
     // The last document at launch (AppDelegateDocument.cpp)
     void loadLastDocument();
 
+    // Saving after every edit and backups (AppDelegatePersist.cpp, AppDelegateBackups.cpp)
+    // Ends every edit: the document is written at once, the router follows
+    // the cue table, and a backup is noted.
+    void persist();
+    void noteBackupNeeded();
+    // Starts the copy a noted edit owes: on the shared background queue, or
+    // here and now (at quit) when synchronously is true.
+    void writeBackup(bool synchronously);
+    // Waits for every copy already started on the background queue and
+    // reports what it did; at quit nothing may end the process before they
+    // are on disk.
+    void finishBackups();
+    // The least time between two backups; tests shorten it.
+    std::chrono::milliseconds backupGap{60'000};
+    // The shared background queue of utility work (backup copies), made on
+    // first use.
+    platform::DispatchQueue& backgroundQueue();
+    platform::QueuePtr backgroundWork;
+    // Results of background copies on their way to the main queue; taken by
+    // whichever comes first, the posted delivery or finishBackups().
+    struct BackupOutbox;
+    std::shared_ptr<BackupOutbox> backupOutbox;
+    void deliverBackupResults();
+
     // The main window until its own tabs are built (AppDelegateWindow.cpp)
     void setupWindow();
     void rebuildUI();
@@ -200,7 +224,6 @@ public:
     void updateCameraDiscovery();
     void refreshDeviceStatus();
     void retryPendingDocument();          // document lifecycle
-    void writeBackup(bool synchronously);  // backups
     void refreshIfaceActivity();          // Settings network page
     void refreshBanner();                 // banner
     bool zeroTierNamesKnown() const;      // ZeroTier network names

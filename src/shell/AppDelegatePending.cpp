@@ -146,10 +146,6 @@ void AppDelegate::retryPendingDocument() {
     // message already told the operator where it was looked for.
 }
 
-void AppDelegate::writeBackup(bool) {
-    // Backups are not built yet, so none is ever owed.
-}
-
 void AppDelegate::refreshIfaceActivity() {
     // No Settings network page yet.
 }

@@ -44,6 +44,9 @@ void AppDelegate::applicationWillTerminate() {
     // now, before the process ends.
     backupTimer.reset();
     writeBackup(true);
+    // A copy started on the background queue before the quit may still be
+    // running; the process must not end under it.
+    finishBackups();
     // The DMX sender ends its sACN streams here once it transmits; until
     // then it has no stream to end.
 }

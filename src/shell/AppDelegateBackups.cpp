@@ -1,0 +1,229 @@
+// Timed backups: after an edit, a dated byte copy of the show file goes into
+// the folder beside it, at most one a minute, and the folder is pruned to the
+// number of copies the show keeps. The copy runs on the background queue,
+// except at quit, where it runs here and the process waits for it.
+#include "shell/AppDelegate.h"
+
+#include "shell/BackupFiles.h"
+#include "ui/mainwindow/MonRow.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <variant>
+#include <vector>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BackupResult {
+    bool ok = false;
+    std::string text;  // the session-log line, or the description of the failure
+};
+
+std::string errnoText(int e) { return std::system_category().message(e); }
+
+// Copies every byte of one descriptor to another.
+int copyBytes(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        const char* p = buffer;
+        auto left = static_cast<std::size_t>(got);
+        while (left > 0) {
+            ssize_t put = ::write(to, p, left);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return errno;
+            p += put;
+            left -= static_cast<std::size_t>(put);
+        }
+    }
+}
+
+// Gives the finished copy its name without ever replacing a file of that
+// name: 0 when placed, EEXIST when the name is taken, else the failure.
+// File systems without an atomic no-replace rename (FAT on a USB stick)
+// fall back to a hard link, and where even that is missing, to a check
+// before a plain rename.
+int placeWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int e = errno;
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    e = errno;
+    if (e != EPERM && e != ENOTSUP && e != EMLINK) return e;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Writes the document's bytes to a hidden temporary file in the folder,
+// which no listing counts as a copy, so a copy cut short is never taken for
+// a good one. Answers the temporary file's path, or the failure.
+std::variant<fs::path, std::string> copyToTemporary(const fs::path& document, const fs::path& dir) {
+    int in = ::open(document.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "couldn't read " + document.filename().string() + ": " + errnoText(errno);
+    std::string tmpl = (dir / ("." + BackupFiles::baseName(document) + " backup.XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int out = ::mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        return "couldn't write in " + dir.filename().string() + ": " + errnoText(e);
+    }
+    fs::path temporary(name.data());
+    int e = copyBytes(in, out);
+    ::close(in);
+    if (e == 0 && ::fsync(out) != 0) e = errno;
+    if (::close(out) != 0 && e == 0) e = errno;
+    if (e != 0) {
+        ::unlink(temporary.c_str());
+        return "couldn't copy " + document.filename().string() + ": " + errnoText(e);
+    }
+    ::chmod(temporary.c_str(), 0644);
+    return temporary;
+}
+
+// The copy job. Touches no application state: it gets the document's path
+// and the number of copies to keep as values.
+BackupResult copyBackup(const fs::path& document, std::int64_t keep) {
+    const std::string base = BackupFiles::baseName(document);
+    const fs::path dir = BackupFiles::folder(document);
+    const std::string stamp = BackupFiles::stamp(platform::wallNow());
+
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return {false, "couldn't create the folder " + dir.filename().string() + ": " + ec.message()};
+
+    auto copied = copyToTemporary(document, dir);
+    if (auto* failure = std::get_if<std::string>(&copied)) return {false, *failure};
+    const fs::path temporary = std::get<fs::path>(copied);
+
+    // A copy in the same second as an earlier one takes the next free
+    // sequence number of that second.
+    std::string placed;
+    int e = EEXIST;
+    for (int sequence = 1; sequence <= BackupFiles::maxSequence && e == EEXIST; ++sequence) {
+        placed = BackupFiles::fileName(base, stamp, sequence);
+        e = placeWithoutReplacing(temporary, dir / placed);
+    }
+    if (e != 0) {
+        ::unlink(temporary.c_str());
+        return {false, "couldn't name the copy " + placed + ": " + errnoText(e)};
+    }
+
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() == fs::file_type::regular) {
+            names.push_back(it->path().filename().string());
+        }
+    }
+    if (ec) return {false, "couldn't list the folder " + dir.filename().string() + ": " + ec.message()};
+
+    auto pruning = BackupFiles::prune(base, names, keep);
+    for (const auto& doomed : pruning.doomed) {
+        // Never the show itself, whatever the folder turns out to be.
+        std::error_code sameError;
+        if (fs::equivalent(dir / doomed, document, sameError)) continue;
+        std::error_code removeError;
+        fs::remove(dir / doomed, removeError);  // a failed deletion is skipped
+    }
+    auto kept = std::min<std::int64_t>(keep, static_cast<std::int64_t>(pruning.listed));
+    return {true, "backup written: " + placed + " (keeping " + std::to_string(kept) + ")"};
+}
+
+} // namespace
+
+struct AppDelegate::BackupOutbox {
+    std::mutex lock;
+    std::vector<BackupResult> results;
+};
+
+platform::DispatchQueue& AppDelegate::backgroundQueue() {
+    if (!backgroundWork) backgroundWork = platform::DispatchQueue::create("parlane.background");
+    return *backgroundWork;
+}
+
+void AppDelegate::noteBackupNeeded() {
+    if (!doc.settings.effBackupsEnabled()) return;
+    if (!docURL) return;
+    backupDirty = true;
+    const auto now = platform::monoNow();
+    const bool longAgo = lastBackupAt == platform::distantPastMono() || now - lastBackupAt >= backupGap;
+    if (longAgo) {
+        writeBackup(false);
+        return;
+    }
+    if (backupTimer) return;
+    auto wait = backupGap - (now - lastBackupAt);
+    // One shot: the handler cancels its own timer before anything else.
+    backupTimer = platform::DispatchQueue::main()->repeating(
+        wait,
+        [this, alive = lifetime()] {
+            if (alive.expired()) return;
+            backupTimer.reset();
+            writeBackup(false);
+        },
+        wait);
+}
+
+void AppDelegate::writeBackup(bool synchronously) {
+    if (!backupDirty) return;
+    if (!docURL) return;
+    backupDirty = false;
+    lastBackupAt = platform::monoNow();
+    const std::int64_t keep = BackupFiles::effKeep(doc.settings.backupKeep);
+    const fs::path document = *docURL;
+    if (!backupOutbox) backupOutbox = std::make_shared<BackupOutbox>();
+
+    if (synchronously) {
+        // A copy still running goes first, so one job at a time prunes.
+        finishBackups();
+        std::lock_guard hold(backupOutbox->lock);
+        backupOutbox->results.push_back(copyBackup(document, keep));
+    } else {
+        backgroundQueue().async([this, alive = lifetime(), outbox = backupOutbox, document, keep] {
+            auto result = copyBackup(document, keep);
+            {
+                std::lock_guard hold(outbox->lock);
+                outbox->results.push_back(std::move(result));
+            }
+            platform::DispatchQueue::main()->async([this, alive] {
+                if (!alive.expired()) deliverBackupResults();
+            });
+        });
+        return;
+    }
+    deliverBackupResults();
+}
+
+void AppDelegate::finishBackups() {
+    if (backgroundWork) backgroundWork->sync([] {});
+    deliverBackupResults();
+}
+
+void AppDelegate::deliverBackupResults() {
+    if (!backupOutbox) return;
+    std::vector<BackupResult> results;
+    {
+        std::lock_guard hold(backupOutbox->lock);
+        results.swap(backupOutbox->results);
+    }
+    for (const auto& r : results) {
+        if (r.ok) log(MonitorText::escapeControls(r.text));
+        else addRow("\u2014", "FAULT", "backup FAILED: " + r.text);
+    }
+}

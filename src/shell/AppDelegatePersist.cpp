@@ -1,0 +1,66 @@
+// Saving after every edit. While the show has a file there are no unsaved
+// changes: every edit ends here, the whole document is written at once, and
+// a failing write stays in front of the operator until a write succeeds.
+#include "shell/AppDelegate.h"
+
+#include "model/DocStore.h"
+#include "ui/mainwindow/MonRow.h"
+
+namespace {
+
+std::string kindWord(DocStore::Error::Kind kind) {
+    switch (kind) {
+    case DocStore::Error::Kind::read: return "read";
+    case DocStore::Error::Kind::decode: return "decode";
+    case DocStore::Error::Kind::encode: return "encode";
+    case DocStore::Error::Kind::write: return "write";
+    }
+    return "unknown";
+}
+
+// Everything known of a failed write, for the session log.
+std::string fullText(const DocStore::Error& error, const std::filesystem::path& file) {
+    std::string text = kindWord(error.kind) + " error";
+    if (error.code != 0) text += " " + std::to_string(error.code);
+    return text + " saving " + file.string() + ": " + error.description;
+}
+
+} // namespace
+
+void AppDelegate::persist() {
+    // Which interface a destination leaves by belongs to this machine, never
+    // to the show file.
+    for (auto& destination : doc.settings.oscDestinations) destination.interface.reset();
+
+    router.entries = doc.entries;
+    router.disabledGroups.clear();
+    if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
+    router.debounceDefaultMs = doc.settings.effDebounceMs();
+
+    if (!docURL) {
+        if (!unsavedWarned) {
+            unsavedWarned = true;
+            addRow("\u2014", "FAULT", "no document open \u2014 cue changes are not being saved (File \u2192 Save As)");
+        }
+        return;
+    }
+
+    const std::string fileName = docURL->filename().string();
+    if (auto failed = DocStore::save(doc, *docURL)) {
+        log("SAVE FAILED: " + MonitorText::escapeControls(fullText(*failed, *docURL)));
+        if (saveFailure != failed->description) {
+            addRow("\u2014", "FAULT", "SAVE FAILED \u2014 " + fileName + ": " + failed->description);
+        }
+        saveFailure = failed->description;
+        saveFailureFile = fileName;
+        refreshBanner();
+    } else if (saveFailure) {
+        saveFailure.reset();
+        saveFailureFile.reset();
+        addRow("\u2014", "system", "saving again: " + fileName);
+        refreshBanner();
+    }
+    noteBackupNeeded();
+    applyDMXConfig();
+    refreshHeader();
+}
