@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QMainWindow>
 
+#include <utility>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -170,13 +172,21 @@ void AppDelegate::presentFilePanel(FilePanel kind, FileChosen done) {
         panel->setDefaultSuffix("parlane");
         panel->selectFile("Show.parlane");
     }
-    QObject::connect(panel, &QDialog::finished, panel, [panel, finished = std::move(finished)](int result) {
+    // Answered once: when it ends, or as cancelled when it goes away unended
+    // (its window went), so nothing keeps waiting for it.
+    auto answer = std::make_shared<std::function<void(std::optional<fs::path>)>>(std::move(finished));
+    auto once = [answer](std::optional<fs::path> chosen) {
+        auto f = std::exchange(*answer, nullptr);
+        if (f) f(std::move(chosen));
+    };
+    QObject::connect(panel, &QDialog::finished, panel, [panel, once](int result) {
         std::optional<fs::path> chosen;
         const QStringList files = panel->selectedFiles();
         if (result == QDialog::Accepted && !files.isEmpty() && !files.front().isEmpty())
             chosen = fs::path(files.front().toStdString());
-        finished(std::move(chosen));
+        once(std::move(chosen));
     });
+    QObject::connect(panel, &QObject::destroyed, [once] { once(std::nullopt); });
     panel->open();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/HouseSheet.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -401,4 +402,46 @@ TEST_F(Lifecycle, TheFileMenu) {
 
     file->actions()[3]->trigger();
     EXPECT_EQ(panels, (std::vector<AppDelegate::FilePanel>{AppDelegate::FilePanel::save}));
+}
+
+TEST_F(Lifecycle, ThePanelsAreFileDialogsOnTheMainWindow) {
+    app->chooseFile = nullptr;  // the real panels
+    app->setupWindow();
+    auto panelUp = [&] {
+        QFileDialog* found = nullptr;
+        testsupport::waitUntil([&] {
+            for (auto* d : app->window->findChildren<QFileDialog*>())
+                if (d->isVisible()) found = d;
+            return found != nullptr;
+        });
+        return found;
+    };
+
+    app->openDoc();
+    QFileDialog* open = panelUp();
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(app->filePanelUp);
+    EXPECT_EQ(open->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open->nameFilters(), QStringList{"Parlane show (*.parlane)"});
+    open->reject();
+    EXPECT_FALSE(app->filePanelUp);
+
+    app->saveDocAs();
+    QFileDialog* save = panelUp();
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save->selectedFiles().value(0).section('/', -1), "Show.parlane");
+    save->setDirectory(QString::fromStdString(home.path().string()));
+    save->selectFile("Gig");  // typed without an extension
+    static_cast<QDialog*>(save)->accept();
+    EXPECT_FALSE(app->filePanelUp);
+    EXPECT_EQ(app->docURL, home.path() / "Gig.parlane");
+    EXPECT_TRUE(fs::exists(home.path() / "Gig.parlane"));
+
+    // A panel that goes away with its window counts as cancelled.
+    app->saveDocAs();
+    ASSERT_TRUE(panelUp());
+    delete panelUp();
+    EXPECT_FALSE(app->filePanelUp);
 }
