@@ -35,6 +35,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMainWindow;
+class HouseSheet;
 
 namespace platform {
 class SingleInstance;
@@ -174,8 +176,39 @@ public:
     static std::string loginItemStatusText(platform::LoginItem::Status status, bool launchAtLogin);
     void openLoginItemsSettings();
 
-    // The last document at launch (AppDelegateDocument.cpp)
+    // The document lifecycle and the house sheet (AppDelegateDocument.cpp, AppDelegateHouseSheet.cpp)
     void loadLastDocument();
+    // The launch message of a last document that could not be opened, given
+    // the reason as the reader put it.
+    static std::string couldNotOpenMessage(const std::string& fileName, std::string why);
+    void retryPendingDocument();  // on every supervision tick
+    std::chrono::seconds documentRetryWindow{300};  // how long a document is awaited from launch
+    void openDocument(const std::filesystem::path& url);
+    void openDoc();
+    void newDoc();
+    void saveDoc();
+    void saveDocAs();
+    void confirmReplacingShow(const std::string& doing, const std::string& confirmTitle, std::function<void()> action);
+    // The open and save panels. chooseFile, when set, answers in place of the
+    // file dialog (tests); the answer is nothing when the operator cancelled.
+    enum class FilePanel { open, save };
+    using FileChosen = std::function<void(std::optional<std::filesystem::path>)>;
+    std::function<void(FilePanel, FileChosen)> chooseFile;
+    bool filePanelUp = false;
+    void presentFilePanel(FilePanel kind, FileChosen done);
+    // One house sheet at a time: a sheet asked for while another (or a file
+    // panel) is up waits, with anything else that must not happen under a
+    // sheet, and comes up once the one before has closed.
+    QPointer<HouseSheet> confirmSheet;
+    std::function<void()> confirmAction;
+    std::deque<std::function<void()>> waitingForSheet;
+    void houseSheet(const std::string& caption, const std::string& message, const std::optional<std::string>& note,
+                    const std::optional<std::string>& confirmTitle, std::function<void()> action);
+    void confirmCancelTapped();
+    void confirmOKTapped();
+    bool sheetIsUp() const;  // a house sheet, a file panel or another sheet on the main window
+    void whenNoSheet(std::function<void()> work);
+    void runWaitingForSheet();
 
     // Saving after every edit and backups (AppDelegatePersist.cpp, AppDelegateBackups.cpp)
     // Ends every edit: the document is written at once, the router follows
@@ -216,14 +249,11 @@ public:
     void refreshSettingsUI();             // Settings tab
     void showSettings(const std::string& sub);
     std::set<std::string> knownAliasNames() const;
-    void houseSheet(const std::string& caption, const std::string& message, const std::optional<std::string>& note,
-                    const std::optional<std::string>& confirmTitle, std::function<void()> action);
     void applyDMXConfig();                // DMX configuration
     void followCameraMACs();              // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery();
     void refreshDeviceStatus();
-    void retryPendingDocument();          // document lifecycle
     void refreshIfaceActivity();          // Settings network page
     void refreshBanner();                 // banner
     bool zeroTierNamesKnown() const;      // ZeroTier network names

@@ -9,8 +9,6 @@
 
 #include <QMainWindow>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 void AppDelegate::applyCurrentDMXState(const std::string&, const std::optional<std::string>&) {
     // No DMX is received yet, so no level condition can already hold.
@@ -85,36 +83,6 @@ std::set<std::string> AppDelegate::knownAliasNames() const {
     return names;
 }
 
-void AppDelegate::houseSheet(const std::string& caption, const std::string& message,
-                             const std::optional<std::string>& note, const std::optional<std::string>& confirmTitle,
-                             std::function<void()> action) {
-    // A plain message box on the main window until the house sheet is built.
-    if (!window) return;
-    auto* box = new QMessageBox(window);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(QString::fromStdString(caption));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromStdString(message));
-    if (note && !note->empty()) box->setInformativeText(QString::fromStdString(*note));
-    QPushButton* confirm = nullptr;
-    if (confirmTitle) {
-        auto* cancel = box->addButton("Cancel", QMessageBox::RejectRole);
-        box->setEscapeButton(cancel);
-        confirm = box->addButton(QString::fromStdString(*confirmTitle), QMessageBox::AcceptRole);
-    } else {
-        confirm = box->addButton("OK", QMessageBox::AcceptRole);
-    }
-    box->setDefaultButton(confirm);
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [alive = lifetime(), confirm, action = std::move(action)](QAbstractButton* pressed) {
-                         if (alive.expired() || pressed != confirm || !action) return;
-                         // After the sheet has gone, so the action may open another.
-                         QMetaObject::invokeMethod(qApp, action, Qt::QueuedConnection);
-                     });
-    box->open();
-}
-
 void AppDelegate::applyDMXConfig() {
     // The DMX configuration is not built yet; its first step, reading the
     // interface list afresh, is what the supervision tick relies on.
@@ -139,11 +107,6 @@ void AppDelegate::updateCameraDiscovery() {
 
 void AppDelegate::refreshDeviceStatus() {
     // No device rows yet.
-}
-
-void AppDelegate::retryPendingDocument() {
-    // Opening a document that appears late is not built yet; the launch's
-    // message already told the operator where it was looked for.
 }
 
 void AppDelegate::refreshIfaceActivity() {

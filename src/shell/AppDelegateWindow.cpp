@@ -89,6 +89,24 @@ void AppDelegate::setupWindow() {
     QObject::connect(quit, &QAction::triggered, w, [this, alive = lifetime()] {
         if (!alive.expired()) terminate();
     });
+    auto* file = w->menuBar()->addMenu("File");
+    const struct {
+        const char* title;
+        QKeySequence key;
+        void (AppDelegate::*run)();
+    } fileItems[] = {
+        {"New", QKeySequence(Qt::CTRL | Qt::Key_N), &AppDelegate::newDoc},
+        {"Open…", QKeySequence(Qt::CTRL | Qt::Key_O), &AppDelegate::openDoc},
+        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S), &AppDelegate::saveDoc},
+        {"Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &AppDelegate::saveDocAs},
+    };
+    for (const auto& item : fileItems) {
+        auto* a = file->addAction(item.title);
+        a->setShortcut(item.key);
+        QObject::connect(a, &QAction::triggered, w, [this, alive = lifetime(), run = item.run] {
+            if (!alive.expired()) (this->*run)();
+        });
+    }
     auto* control = w->menuBar()->addMenu("Control");
     auto* enable = control->addAction("Enable");
     enable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));

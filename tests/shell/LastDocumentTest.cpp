@@ -1,7 +1,9 @@
 #include "shell/ShellTestSupport.h"
 
+#include "shell/HouseSheet.h"
+
+#include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 
 namespace fs = std::filesystem;
 
@@ -94,9 +96,12 @@ TEST_F(LastDocument, AProblemAtLaunchIsARowAndAMessageOnTheWindow) {
     EXPECT_EQ(faults.back(), app->launchLoadError->message);
     // A waiting document does not send the show to Settings.
     EXPECT_EQ(app->selectedTab, 0);
-    auto sheets = app->window->findChildren<QMessageBox*>();
+    auto sheets = app->window->findChildren<HouseSheet*>();
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_TRUE(sheets[0]->isVisible());
     EXPECT_EQ(sheets[0]->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(sheets[0]->text().toStdString(), app->launchLoadError->message);
+    EXPECT_EQ(sheets[0]->findChild<QLabel*>("caption")->text().toStdString(), "document problem");
+    EXPECT_EQ(sheets[0]->findChild<QLabel*>("message")->text().toStdString(), app->launchLoadError->message);
+    EXPECT_EQ(sheets[0]->findChild<QLabel*>("note")->text().toStdString(), app->launchLoadError->note);
+    EXPECT_FALSE(sheets[0]->isQuestion());
 }

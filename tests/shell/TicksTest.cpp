@@ -1,10 +1,12 @@
 #include "shell/ShellTestSupport.h"
 
 #include "dmx/NetIfaces.h"
+#include "shell/HouseSheet.h"
 #include "shell/Supervision.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 
 using namespace std::chrono_literals;
 
@@ -120,14 +122,15 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     // A sheet on the window holds the rebuild back the same way.
     QMainWindow* second = app->window;
     app->houseSheet("document problem", "a message", std::nullopt, std::nullopt, {});
-    auto sheets = app->window->findChildren<QMessageBox*>();
+    auto sheets = app->window->findChildren<HouseSheet*>();
     ASSERT_EQ(sheets.size(), 1);
+    QPointer<HouseSheet> sheet = sheets[0];
     app->knownIfaces = gone;
     app->supervisionTick();
     EXPECT_TRUE(app->hardwareChangePending);
     EXPECT_EQ(app->window, second);
-    sheets[0]->buttons().front()->click();  // "OK"
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheets[0]->isVisible(); }));
+    sheet->findChild<QPushButton*>()->click();  // "OK"
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet || !sheet->isVisible(); }));
     app->supervisionTick();
     EXPECT_FALSE(app->hardwareChangePending);
     EXPECT_NE(app->window, second);
