@@ -101,6 +101,8 @@ void AppDelegate::openDocument(const fs::path& url) {
     }
     ParlaneDocument& d = *loaded.document;
     const bool adopted = d.adoptMSCNoDefault();
+    // A copy still owed by an edit of the show being replaced is of its file.
+    writeBackup(false);
     doc = std::move(d);
     docURL = url;
     DocStore::setLastURL(url, defaults());
@@ -203,6 +205,7 @@ void AppDelegate::openDoc() {
 
 void AppDelegate::newDoc() {
     confirmReplacingShow("A new show", "New Show", [this] {
+        writeBackup(false);  // owed by the show being replaced, of its file
         doc = ParlaneDocument();
         docURL.reset();
         // The disabled groups and the debounce follow with the next save.

@@ -251,3 +251,21 @@ TEST_F(Backups, QuitWaitsForACopyStillRunningAndWritesTheOneOwed) {
     EXPECT_EQ(bytesOf(folder / copies.back()), bytesOf(file));
     EXPECT_EQ(startingWith(logLines(*app), "backup written: ").size(), 2u);
 }
+
+TEST_F(Backups, ACopyOwedByAShowIsOfItsFileEvenWhenAnotherShowIsOpenedFirst) {
+    const fs::path first = home.path() / "First.parlane";
+    const fs::path second = home.path() / "Second.parlane";
+    ASSERT_FALSE(DocStore::save(ParlaneDocument{}, second));
+    auto app = editing(first);
+    app->backupGap = 10min;
+    edit(*app, "One");
+    edit(*app, "Two");  // owed, within the minute
+
+    app->openDocument(second);
+    app->finishBackups();
+    auto copies = copiesIn(home.path() / "First backups", "First");
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NE(bytesOf(home.path() / "First backups" / copies.back()).find("Two"), std::string::npos);
+    EXPECT_FALSE(fs::exists(home.path() / "Second backups"));
+    EXPECT_FALSE(app->backupDirty);
+}
