@@ -214,6 +214,8 @@ public:
     // Ends every edit: the document is written at once, the router follows
     // the cue table, and a backup is noted.
     void persist();
+    // The router takes the show's cue table, disabled groups and debounce.
+    void pushCueTable();
     void noteBackupNeeded();
     // Starts the copy a noted edit owes: on the shared background queue, or
     // here and now (at quit) when synchronously is true.

@@ -107,10 +107,7 @@ void AppDelegate::openDocument(const fs::path& url) {
     docURL = url;
     DocStore::setLastURL(url, defaults());
 
-    router.entries = doc.entries;
-    router.disabledGroups.clear();
-    if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
-    router.debounceDefaultMs = doc.settings.effDebounceMs();
+    pushCueTable();
     router.resetEdgeState();
 
     appliedStateSlots.clear();

@@ -104,10 +104,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     startMainThreadWatch();
 
     // 13. Router.
-    router.entries = doc.entries;
-    router.disabledGroups.clear();
-    if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
-    router.debounceDefaultMs = doc.settings.effDebounceMs();
+    pushCueTable();
 
     // 14. Start enabled: the gate itself, without the switch's row, the
     // current-state pass or the DMX sender's gate.

@@ -27,15 +27,19 @@ std::string fullText(const DocStore::Error& error, const std::filesystem::path& 
 
 } // namespace
 
+void AppDelegate::pushCueTable() {
+    router.entries = doc.entries;
+    router.disabledGroups.clear();
+    if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
+    router.debounceDefaultMs = doc.settings.effDebounceMs();
+}
+
 void AppDelegate::persist() {
     // Which interface a destination leaves by belongs to this machine, never
     // to the show file.
     for (auto& destination : doc.settings.oscDestinations) destination.interface.reset();
 
-    router.entries = doc.entries;
-    router.disabledGroups.clear();
-    if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
-    router.debounceDefaultMs = doc.settings.effDebounceMs();
+    pushCueTable();
 
     if (!docURL) {
         if (!unsavedWarned) {
