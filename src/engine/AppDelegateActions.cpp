@@ -19,6 +19,7 @@
 #include "engine/OSCEncode.h"
 #include "engine/RunSnapshot.h"
 #include "engine/VirtualGate.h"
+#include "model/Overload.h"
 #include "model/GPIOPulse.h"
 #include "shell/AppDelegate.h"
 
@@ -55,13 +56,6 @@ StepResult judged(std::string text) {
 StepResult fault(std::string text) { return {std::move(text), false}; }
 
 StepResult sentOr(const std::optional<std::string>& refusal) { return judged(refusal ? *refusal : "sent"); }
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 template <class Client>
 std::shared_ptr<Client> clientNamed(const std::map<std::string, std::shared_ptr<Client>>& clients,
@@ -234,7 +228,7 @@ StepResult ActionRun::sendMIDI(const std::optional<std::string>& device, bool ms
 StepResult ActionRun::perform(const Action& action) {
     using R = const MIDIResolution&;
     return std::visit(
-        Overloaded{
+        Overload{
             [&](const action::OscSend& a) { return sendOSC(a); },
             [&](const action::MscGo& a) {
                 return sendMIDI(a.device, true, [&](MIDIOut& m, R r) {

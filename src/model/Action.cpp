@@ -1,4 +1,5 @@
 #include "model/Action.h"
+#include "model/Overload.h"
 
 #include "model/DMXLevel.h"
 #include "model/DeckRecordText.h"
@@ -8,13 +9,6 @@
 namespace {
 
 using NumberText::integer;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 // " → Desk" whenever the device is present, also when it is "".
 std::string to(const std::optional<std::string>& device) {

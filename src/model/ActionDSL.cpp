@@ -1,4 +1,5 @@
 #include "model/ActionDSL.h"
+#include "model/Overload.h"
 
 #include "model/DMXLevel.h"
 #include "model/DeckRecordText.h"
@@ -12,13 +13,6 @@ namespace ActionDSL {
 namespace {
 
 using NumberText::integer;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 // " -> Desk" whenever the device is present, also when it is "".
 std::string arrow(const std::optional<std::string>& device) {

@@ -1,4 +1,5 @@
 #include "model/Trigger.h"
+#include "model/Overload.h"
 
 #include "model/DMXLevel.h"
 #include "model/EosCueText.h"
@@ -11,13 +12,6 @@ using NumberText::integer;
 std::string channelPiece(const std::optional<std::int64_t>& channel) {
     return channel ? " ch " + integer(*channel) : std::string();
 }
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 } // namespace
 

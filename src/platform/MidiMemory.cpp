@@ -95,30 +95,25 @@ void deliver(const Listeners& listeners, const MidiEventList& packets) {
 MemoryMidiSystem::MemoryMidiSystem() : impl_(std::make_unique<Impl>()) {}
 MemoryMidiSystem::~MemoryMidiSystem() = default;
 
-MidiEndpointRef MemoryMidiSystem::addSource(const std::string& name) {
+MidiEndpointRef MemoryMidiSystem::addEndpoint(bool source, const std::string& name) {
     std::vector<std::shared_ptr<MidiCallbacks>> tell;
     MidiEndpointRef ref = 0;
     {
         std::lock_guard lock(impl_->m);
         ref = impl_->nextRef++;
-        impl_->endpoints[ref] = {Impl::Kind::source, name, {}};
+        impl_->endpoints[ref] = {source ? Impl::Kind::source : Impl::Kind::destination, name, {}};
         tell = impl_->clientCallbacks();
     }
     notifyAll(tell);
     return ref;
 }
 
+MidiEndpointRef MemoryMidiSystem::addSource(const std::string& name) {
+    return addEndpoint(true, name);
+}
+
 MidiEndpointRef MemoryMidiSystem::addDestination(const std::string& name) {
-    std::vector<std::shared_ptr<MidiCallbacks>> tell;
-    MidiEndpointRef ref = 0;
-    {
-        std::lock_guard lock(impl_->m);
-        ref = impl_->nextRef++;
-        impl_->endpoints[ref] = {Impl::Kind::destination, name, {}};
-        tell = impl_->clientCallbacks();
-    }
-    notifyAll(tell);
-    return ref;
+    return addEndpoint(false, name);
 }
 
 void MemoryMidiSystem::removeEndpoint(MidiEndpointRef endpoint) {

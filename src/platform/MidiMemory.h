@@ -60,6 +60,8 @@ public:
 
 private:
     struct Impl;
+    // A new source or destination; every client hears of the change.
+    MidiEndpointRef addEndpoint(bool source, const std::string& name);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -7,19 +7,10 @@
 #include <functional>
 
 using inbound::Row;
+using inbound::cue;
+using inbound::kDisabledText;
 
 namespace {
-
-const std::string kDisabledText =
-    "DISABLED \u2014 listening and logging continue; no trigger will send anything (a Recall button or a test "
-    "button still does)";
-
-CueEntry cue(std::string name, Trigger t) {
-    CueEntry e;
-    e.name = std::move(name);
-    e.trigger = std::move(t);
-    return e;
-}
 
 } // namespace
 

@@ -26,6 +26,20 @@ using testsupport::Oscdump;
 // One monitor row as the tests compare it.
 using Row = std::tuple<std::string, std::string, std::string, std::string>;  // source, proto, message, triggered
 
+// The text of the row the gate leaves when it is switched off.
+inline const std::string kDisabledText =
+    "DISABLED \u2014 listening and logging continue; no trigger will send anything (a Recall button or a test "
+    "button still does)";
+
+// A cue of the show: its name, what fires it and what it sends.
+inline CueEntry cue(std::string name, Trigger t, std::vector<Action> actions = {}) {
+    CueEntry e;
+    e.name = std::move(name);
+    e.trigger = std::move(t);
+    e.actions = std::move(actions);
+    return e;
+}
+
 inline std::vector<Row> rowsFrom(const AppDelegate& app, std::size_t from) {
     std::vector<Row> out;
     for (std::size_t i = from; i < app.rows.size(); ++i) {

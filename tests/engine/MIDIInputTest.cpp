@@ -11,20 +11,10 @@
 
 using namespace std::chrono_literals;
 using inbound::Row;
+using inbound::cue;
+using inbound::kDisabledText;
 
 namespace {
-
-const std::string kDisabledText =
-    "DISABLED \u2014 listening and logging continue; no trigger will send anything (a Recall button or a test "
-    "button still does)";
-
-CueEntry cue(std::string name, Trigger t, std::vector<Action> actions = {}) {
-    CueEntry e;
-    e.name = std::move(name);
-    e.trigger = std::move(t);
-    e.actions = std::move(actions);
-    return e;
-}
 
 std::vector<Row> only(const std::vector<Row>& rows, const std::set<std::string>& protos) {
     std::vector<Row> out;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using inbound::Row;
+using inbound::cue;
 
 namespace {
 
@@ -24,13 +25,6 @@ Bytes goPayload(int dev, int fmt, const std::string& cue, const std::string& lis
         data.push_back('\0');
     }
     return payload(dev, fmt, 0x01, data);
-}
-
-CueEntry cue(std::string name, Trigger t) {
-    CueEntry e;
-    e.name = std::move(name);
-    e.trigger = std::move(t);
-    return e;
 }
 
 } // namespace
