@@ -1,6 +1,6 @@
 #include "engine/OSCSender.h"
 
-#include "dmx/TxLedger.h"
+#include "net/TxLedger.h"
 
 #include <cerrno>
 

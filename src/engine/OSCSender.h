@@ -17,7 +17,7 @@
 // than leaving by the default route; the socket is made again when the
 // interface returns (it comes back under a new index, which a socket pinned
 // to the old one could not use).
-#include "engine/HostResolver.h"
+#include "net/HostResolver.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "engine/VirtualGate.h"
 
-#include "dmx/NetIfaces.h"
+#include "net/NetIfaces.h"
 #include "model/MachineConfig.h"
 #include "model/VirtualNet.h"
 

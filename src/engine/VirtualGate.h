@@ -20,7 +20,7 @@
 // text, since nothing can say yet which way it would leave; a name that does
 // not resolve is not refused here (nothing can reach it, and the send or
 // connection says so itself).
-#include "engine/HostResolver.h"
+#include "net/HostResolver.h"
 #include "model/IfaceRule.h"
 
 #include <functional>

@@ -4,15 +4,10 @@
 
 #include "engine/VirtualGate.h"
 
-#include "dmx/NetIfaces.h"
 #include "shell/Supervision.h"
 
 #include <QMainWindow>
 #include <QApplication>
-
-void AppDelegate::applyCurrentDMXState(const std::string&, const std::optional<std::string>&) {
-    // No DMX is received yet, so no level condition can already hold.
-}
 
 void AppDelegate::applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) {
     // No GPIO box is polled yet, so no input condition can already hold.
@@ -82,14 +77,6 @@ std::set<std::string> AppDelegate::knownAliasNames() const {
     addIf(s.galaxies);
     return names;
 }
-
-void AppDelegate::applyDMXConfig() {
-    // The DMX configuration is not built yet; its first step, reading the
-    // interface list afresh, is what the supervision tick relies on.
-    knownIfaces = NetIfaces::all();
-}
-
-
 
 void AppDelegate::followCameraMACs() {
     // No device follows a MAC address yet.

@@ -2,7 +2,7 @@
 // The decisions of the supervision tick, in plain terms a test can reach:
 // what changed among the machine's interfaces, whether device browsing
 // should run, and when to ask again for ZeroTier network names.
-#include "dmx/NetInterface.h"
+#include "net/NetInterface.h"
 
 #include <optional>
 #include <set>

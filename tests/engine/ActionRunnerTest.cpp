@@ -6,7 +6,7 @@
 #include "FakeDevices.h"
 #include "engine/MSCCodec.h"
 #include "platform/MidiMemory.h"
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ struct Finished {
 struct Runner : ::testing::Test {
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
+    EngineApp app{defaults};
     std::shared_ptr<platform::MemoryMidiSystem> midi = std::make_shared<platform::MemoryMidiSystem>();
     platform::MidiEndpointRef deskPort = midi->addDestination("Desk Port");
 
@@ -216,8 +216,8 @@ TEST_F(Runner, MIDIAndMSCStepsResolveTheirAliasAndSayWhyNothingWasSent) {
                          "machine (Settings → aliases)",
                          "note-off 1 ch 1 → Nobody → no MIDI alias named 'Nobody' in this show",
                          "at 1 = 1 ch 1 → Gone → MIDI target for 'Gone' not found",
-                         "msc GO 5 → Desk → " + AppDelegate::noMSCDeviceID("Desk"),
-                         "msc STOP → " + AppDelegate::noMSCDeviceID(std::nullopt),
+                         "msc GO 5 → Desk → " + EngineApp::noMSCDeviceID("Desk"),
+                         "msc STOP → " + EngineApp::noMSCDeviceID(std::nullopt),
                      }));
     EXPECT_EQ(rowsOf("Midi").at(3).rfind("FAULT ", 0), 0u);
     // The alias that counts programs from 1 sends program byte 0.
@@ -254,8 +254,8 @@ TEST_F(Runner, MIDIAndMSCStepsResolveTheirAliasAndSayWhyNothingWasSent) {
 TEST(RunnerTexts, NoMSCDeviceIDNamesTheAliasWhenThereIsOne) {
     const std::string tail = ". Set one on the MIDI alias's MSC out, or in Settings → aliases → MIDI · MSC → msc out. "
                              "Parlane does not send to 127 (All-Call, every device) unless you set it.";
-    EXPECT_EQ(AppDelegate::noMSCDeviceID(std::nullopt), "not sent — no MSC device ID is set" + tail);
-    EXPECT_EQ(AppDelegate::noMSCDeviceID("Desk"), "not sent — no MSC device ID is set for 'Desk'" + tail);
+    EXPECT_EQ(EngineApp::noMSCDeviceID(std::nullopt), "not sent — no MSC device ID is set" + tail);
+    EXPECT_EQ(EngineApp::noMSCDeviceID("Desk"), "not sent — no MSC device ID is set for 'Desk'" + tail);
 }
 
 TEST_F(Runner, DeviceStepsReachTheirClientsOrSayWhyNot) {

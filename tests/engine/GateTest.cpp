@@ -1,4 +1,4 @@
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@ namespace {
 struct Gate : ::testing::Test {
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
+    EngineApp app{defaults};
     std::vector<std::string> messages() {
         std::vector<std::string> out;
         for (const auto& r : app.rows) out.push_back(r.message);

@@ -3,7 +3,7 @@
 // oscdump as the far end of an OSC action: what the inbound tests share.
 #include "platform/MidiMemory.h"
 #include "platform/UserDefaults.h"
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
@@ -40,7 +40,7 @@ inline CueEntry cue(std::string name, Trigger t, std::vector<Action> actions = {
     return e;
 }
 
-inline std::vector<Row> rowsFrom(const AppDelegate& app, std::size_t from) {
+inline std::vector<Row> rowsFrom(const EngineApp& app, std::size_t from) {
     std::vector<Row> out;
     for (std::size_t i = from; i < app.rows.size(); ++i) {
         const auto& r = app.rows[i];
@@ -53,11 +53,11 @@ struct Rig {
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
     std::shared_ptr<platform::MemoryMidiSystem> mem = std::make_shared<platform::MemoryMidiSystem>();
-    std::unique_ptr<AppDelegate> app;
+    std::unique_ptr<EngineApp> app;
 
     Rig() {
         platform::MidiSystem::setShared(mem);
-        app = std::make_unique<AppDelegate>(defaults);
+        app = std::make_unique<EngineApp>(defaults);
         app->router.debounceDefaultMs = 0;
     }
 

@@ -64,7 +64,7 @@ TEST(MIDIInput, AnMSCGoInUniversalPacketsFiresItsCueAndItsOSCReachesOscdump) {
         rig.settle();
         ASSERT_EQ(only(rig.rowsSince(from), {"MSC", "SysEx", "system"}), std::vector<Row>{expected}) << i;
         const auto msc = std::find_if(app.rows.begin() + static_cast<std::ptrdiff_t>(from), app.rows.end(),
-                                      [](const MonRow& r) { return r.proto == "MSC"; });
+                                      [](const EngineRow& r) { return r.proto == "MSC"; });
         EXPECT_EQ(msc->suggestedTrigger,
                   std::optional<Trigger>(trigger::MscExact{"5", std::nullopt, "2", std::int64_t{1}}));
         line = dump.line(100ms);

@@ -38,7 +38,7 @@ TEST(MSCReception, EachMessageGoesToTheFirstAliasThatHearsItOrSaysWhoItWasNotFor
     const MIDIAlias dev12{.name = "A", .mscRxDeviceIDs = MSCAddress::IDList{1, 2}};
     const MIDIAlias hearsDev1{.name = "A", .mscRxDeviceIDs = MSCAddress::IDList{1}};
     const MIDIAlias hearsDev2Fmt1{.name = "B", .mscRxDeviceIDs = MSCAddress::IDList{2}, .mscRxFormats = MSCAddress::IDList{1}};
-    using C = std::vector<AppDelegate::MIDICandidate>;
+    using C = std::vector<EngineApp::MIDICandidate>;
     const C one{{any, "A"}};
     const C two{{hearsDev1, "A"}, {hearsDev2Fmt1, "B"}};
     const std::string lighting = " \u00B7 fmt 01 Lighting (General)";

@@ -2,7 +2,7 @@
 // time, the "rule" rows of dropped repeats before the event's own row, the
 // triggered text, the flash marks, and lists run only while ENABLED.
 #include "devices/video/VideohubClient.h"
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 struct MatchCore : ::testing::Test {
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
+    EngineApp app{defaults};
 
     static CueEntry cue(std::string name, Trigger trigger, std::vector<Action> actions = {},
                         std::vector<Action> exitActions = {}) {
@@ -162,18 +162,18 @@ TEST_F(MatchCore, WhileEnabledTheListOfThePhaseRunsAndSweepsForItsWaits) {
 
 TEST(MatchCoreParts, WaitTotalsSaturateAndDMXSlotsComeFromBothLists) {
     constexpr auto most = std::numeric_limits<std::int64_t>::max();
-    EXPECT_EQ(AppDelegate::totalWaitMs({}), 0);
-    EXPECT_EQ(AppDelegate::totalWaitMs({action::Wait{250}, action::GpioRelay{.device = "b", .relay = 1, .cmd = "pulse",
+    EXPECT_EQ(EngineApp::totalWaitMs({}), 0);
+    EXPECT_EQ(EngineApp::totalWaitMs({action::Wait{250}, action::GpioRelay{.device = "b", .relay = 1, .cmd = "pulse",
                                                                              .ms = 900},
                                         action::Wait{750}}),
               1000);
-    EXPECT_EQ(AppDelegate::totalWaitMs({action::Wait{most}, action::Wait{5}, action::Wait{most}}), most);
-    EXPECT_EQ(AppDelegate::totalWaitMs({action::Wait{-3}, action::Wait{10}}), 10);
+    EXPECT_EQ(EngineApp::totalWaitMs({action::Wait{most}, action::Wait{5}, action::Wait{most}}), most);
+    EXPECT_EQ(EngineApp::totalWaitMs({action::Wait{-3}, action::Wait{10}}), 10);
 
     CueEntry a, b;
     a.actions = {action::DmxSet{"House", 1, 255}, action::LogMessage{"x"}};
     b.exitActions = {action::DmxSet{"Stage", 2, 0}};
-    EXPECT_EQ(AppDelegate::dmxSendingSlots({a, b}), (std::set<std::string>{"House", "Stage"}));
+    EXPECT_EQ(EngineApp::dmxSendingSlots({a, b}), (std::set<std::string>{"House", "Stage"}));
 }
 
 TEST_F(MatchCore, PortTextsTakeTheHubsLabelsWhenTheySaySomething) {
@@ -193,6 +193,6 @@ TEST_F(MatchCore, PortTextsTakeTheHubsLabelsWhenTheySaySomething) {
     EXPECT_EQ(app.vhOutText("Main", 9), "9");
     EXPECT_EQ(app.vhInText("Main", 5), "5 — Cam 5");
     EXPECT_EQ(app.vhInText("Other", 5), "5");
-    EXPECT_EQ(AppDelegate::vhPortText(7, "Input 7", "Input"), "7");
-    EXPECT_EQ(AppDelegate::vhPortText(7, "Input 7", "Output"), "7 — Input 7");
+    EXPECT_EQ(EngineApp::vhPortText(7, "Input 7", "Input"), "7");
+    EXPECT_EQ(EngineApp::vhPortText(7, "Input 7", "Output"), "7 — Input 7");
 }

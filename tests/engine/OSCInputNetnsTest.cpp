@@ -2,7 +2,7 @@
 // process moves into a namespace of its own, joined to a peer's namespace by
 // two veth pairs. Each allowed link gets its own UDP socket and TCP
 // listener; a link without a rule gets none; a changed address rebinds.
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
@@ -57,7 +57,7 @@ TEST(OSCInputNetns, OneSocketAndListenerPerAllowedLinkAndARebindWhenAnAddressCha
 
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
+    EngineApp app{defaults};
     const std::uint16_t port = 53110;  // the namespace is this test's alone
     app.doc.settings.oscInEnabled = true;
     app.doc.settings.oscInPort = port;

@@ -2,7 +2,7 @@
 // whose OSC action reaches liblo's oscdump; status queries answered on both
 // transports; the remote enable address; binds that fail, are reported once
 // and retried; datagrams too large to read; the status line and bind key.
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
@@ -36,7 +36,7 @@ sockaddr_in loopback(int port) {
     return a;
 }
 
-class OSCInput : public ::testing::Test {
+class OSCInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app.doc.settings.oscInEnabled = true;
@@ -51,8 +51,8 @@ protected:
         ASSERT_TRUE(app.oscInUDP.empty());  // bound one turn later, not at once
         ASSERT_TRUE(testsupport::waitUntil([&] { return app.oscInUDP.contains("lo") || app.oscInBindFailed; }));
     }
-    std::vector<MonRow> rowsWith(const std::string& proto) const {
-        std::vector<MonRow> out;
+    std::vector<EngineRow> rowsWith(const std::string& proto) const {
+        std::vector<EngineRow> out;
         for (const auto& r : app.rows)
             if (r.proto == proto) out.push_back(r);
         return out;
@@ -60,7 +60,7 @@ protected:
 
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
+    EngineApp app{defaults};
     // TCP and UDP share the number: find one free on both.
     int port = [] {
         for (;;) {
@@ -76,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(OSCInput, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
+TEST_F(OSCInputTest, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
     const int out = testsupport::freeUdpPort();
     Oscdump dump(out);
     ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
@@ -106,7 +106,7 @@ TEST_F(OSCInput, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
         while (dump.line(300ms)) {
         }
     }
-    const auto rows = std::count_if(app.rows.begin(), app.rows.end(), [](const MonRow& r) {
+    const auto rows = std::count_if(app.rows.begin(), app.rows.end(), [](const EngineRow& r) {
         return r.source == "osc-in" && r.message == "/go" && r.triggered == "\u25B6 Go";
     });
     EXPECT_GE(rows, 2);
@@ -114,7 +114,7 @@ TEST_F(OSCInput, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
     EXPECT_EQ(app.oscArrivals.entry("lo")->from, std::vector<std::string>{"127.0.0.1"});
 }
 
-TEST_F(OSCInput, StatusQueriesAreAnsweredAndEnableSwitchesTheGate) {
+TEST_F(OSCInputTest, StatusQueriesAreAnsweredAndEnableSwitchesTheGate) {
     listen();
     // UDP: the answer comes back to the asking socket.
     const int asker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -164,7 +164,7 @@ TEST_F(OSCInput, StatusQueriesAreAnsweredAndEnableSwitchesTheGate) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !app.enabled; }));
 }
 
-TEST_F(OSCInput, ADatagramTooLargeToReadIsReportedAndIgnored) {
+TEST_F(OSCInputTest, ADatagramTooLargeToReadIsReportedAndIgnored) {
     app.oscInReadBuffer = 64;
     CueEntry cue;
     cue.name = "Long";
@@ -188,7 +188,7 @@ TEST_F(OSCInput, ADatagramTooLargeToReadIsReportedAndIgnored) {
     EXPECT_TRUE(app.firedAt.empty());
 }
 
-TEST_F(OSCInput, APortTakenIsReportedOnceAndRetriedUntilItBinds) {
+TEST_F(OSCInputTest, APortTakenIsReportedOnceAndRetriedUntilItBinds) {
     // Another program holds the UDP port on this interface's address.
     const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = loopback(port);
@@ -224,7 +224,7 @@ TEST_F(OSCInput, APortTakenIsReportedOnceAndRetriedUntilItBinds) {
     ::close(thief);
 }
 
-TEST_F(OSCInput, StatusLineAndKeyFollowTheSettings) {
+TEST_F(OSCInputTest, StatusLineAndKeyFollowTheSettings) {
     // Off: nothing bound, and the line says why.
     app.doc.settings.oscInEnabled = false;
     app.configureOSCIn();
@@ -244,11 +244,11 @@ TEST_F(OSCInput, StatusLineAndKeyFollowTheSettings) {
               "\u00B7 OSC remote is deaf \u2014 no interface allows OSC (Settings \u2192 network)");
 
     // TCP off: UDP only, and the session log says so.
-    app.setupLog();
     app.machine.ifaceRules = {IfaceRule{.name = "lo"}};
     app.doc.settings.oscInTCP = false;
     listen();
     EXPECT_TRUE(app.oscInTCP.empty());
+    EXPECT_EQ(app.logLines.back(), "OSC-in listening on udp/" + std::to_string(port) + " (lo)");
     EXPECT_EQ(app.remoteOSCStatus(), "\u00B7 listening on  127.0.0.1:" + std::to_string(port) + " (lo) UDP");
 
     // Two configures in one turn: only the last key binds.
@@ -262,9 +262,9 @@ TEST_F(OSCInput, StatusLineAndKeyFollowTheSettings) {
 
 TEST(OSCBindKey, NamesEverythingABindDependsOn) {
     const std::vector<NetInterface> ifaces{{.name = "eth1", .ip = "10.0.0.2"}, {.name = "eth0", .ip = "192.168.1.5"}};
-    EXPECT_EQ(AppDelegate::oscBindKey(false, 57130, ifaces, true), std::vector<std::string>{});
-    EXPECT_EQ(AppDelegate::oscBindKey(true, 57130, ifaces, true),
+    EXPECT_EQ(EngineApp::oscBindKey(false, 57130, ifaces, true), std::vector<std::string>{});
+    EXPECT_EQ(EngineApp::oscBindKey(true, 57130, ifaces, true),
               (std::vector<std::string>{"port:57130", "tcp:true", "framing:auto", "eth0@192.168.1.5", "eth1@10.0.0.2"}));
-    EXPECT_EQ(AppDelegate::oscBindKey(true, 9000, {}, false, "slip"),
+    EXPECT_EQ(EngineApp::oscBindKey(true, 9000, {}, false, "slip"),
               (std::vector<std::string>{"port:9000", "tcp:false", "framing:slip"}));
 }

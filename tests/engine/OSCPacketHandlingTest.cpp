@@ -2,7 +2,7 @@
 // limit, the status query, the remote gate addresses, Eos cue events and
 // plain messages with the log throttle, called directly with the bytes.
 #include "engine/EosCueEvent.h"
-#include "shell/AppDelegate.h"
+#include "engine/EngineApp.h"
 #include "support/TestSupport.h"
 
 #include "OscBytes.h"
@@ -44,8 +44,8 @@ class OSCPackets : public ::testing::Test {
 protected:
     void SetUp() override { app.router.debounceDefaultMs = 0; }
 
-    std::vector<MonRow> rowsFrom(const std::string& source) const {
-        std::vector<MonRow> out;
+    std::vector<EngineRow> rowsFrom(const std::string& source) const {
+        std::vector<EngineRow> out;
         for (const auto& r : app.rows)
             if (r.source == source) out.push_back(r);
         return out;
@@ -59,7 +59,7 @@ protected:
 
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
+    EngineApp app{defaults};
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "engine/OSCSender.h"
 #include "engine/VirtualGate.h"
 
-#include "dmx/TxLedger.h"
+#include "net/TxLedger.h"
 #include "engine/OSCEncode.h"
 #include "model/MachineConfig.h"
 #include "support/NetnsThread.h"

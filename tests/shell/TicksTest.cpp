@@ -1,6 +1,6 @@
 #include "shell/ShellTestSupport.h"
 
-#include "dmx/NetIfaces.h"
+#include "net/NetIfaces.h"
 #include "shell/HouseSheet.h"
 #include "shell/Supervision.h"
 

@@ -6,7 +6,7 @@
 //
 // The commands are virtual so that a test can stand in for a box. They are
 // called from the action queue and answer at once. Relays count from 1.
-#include "engine/SendOutcome.h"
+#include "net/SendOutcome.h"
 
 #include <cstdint>
 #include <string>

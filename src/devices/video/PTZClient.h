@@ -6,7 +6,7 @@
 //
 // The commands are virtual so that a test can stand in for a camera. They
 // are called from the action queue and answer at once.
-#include "engine/SendOutcome.h"
+#include "net/SendOutcome.h"
 
 #include <cstdint>
 #include <string>

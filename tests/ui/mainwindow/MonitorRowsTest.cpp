@@ -1,23 +1,16 @@
-#include "shell/AppDelegate.h"
+#include "ui/mainwindow/MonitorApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace {
 
 struct Monitor : ::testing::Test {
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    AppDelegate app{defaults};
-    void SetUp() override { app.setupLog(); }
-    std::vector<std::string> logLines() {
-        std::ifstream in(*app.currentLogURL);
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l.substr(26));  // drop the time
-        return out;
-    }
+    MonitorApp app{defaults};
+    std::vector<std::string> logLines() { return app.logLines; }
 };
 
 } // namespace

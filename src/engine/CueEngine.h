@@ -1,0 +1,104 @@
+#pragma once
+// The cue engine part of the application object: the master gate, the
+// action queue, the match core every inbound handler ends in, and the
+// action runner. It builds on the DMX part (the gate releases DMX output;
+// DMX steps go out through its sender) and reaches everything else through
+// the application's services.
+#include "dmx/DMXGlue.h"
+#include "engine/InEvent.h"
+#include "engine/MIDIOut.h"
+#include "engine/OSCSender.h"
+#include "engine/Router.h"
+#include "model/LogThrottle.h"
+#include "model/RemoteEvent.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CueEngine : public virtual DMXGlue {
+public:
+    CueEngine();
+    ~CueEngine() override;
+
+    // ---- The master gate: ENABLED or DISABLED. Listening and logging never
+    // stop; the gate decides whether triggers may send anything.
+    Router router;
+    std::mutex gateLock;               // guards gateEnabled
+    bool gateEnabled = false;          // read by steps on the action queue
+    platform::QueuePtr actionQueue;    // "parlane.actions"
+    bool gateOpen();
+    void setGate(bool on);
+    void setEnabled(bool on);
+    void enableCmd();
+    void disableCmd();
+    void toggleEnable();
+    // The show's remote enable/disable trigger that this event matches:
+    // true to enable, false to disable, nothing when neither matches.
+    std::optional<bool> remoteHit(const RemoteEvent& event) const;
+    std::optional<platform::MonoTime> handlingArrival;
+    std::set<std::string> appliedStateSlots;
+    std::set<std::string> appliedStateBoxes;
+
+    // ---- The match core
+    // Repeated inbound rows that fire nothing are folded; the held ones come
+    // out later with their count (flushFoldedRows, on the display tick).
+    LogThrottle logThrottle;
+    void flushFoldedRows();
+
+    // Runs a handler with handlingArrival set to the message's arrival time,
+    // so the router matches it as of then; the old value comes back after.
+    template <class Body>
+    decltype(auto) handling(std::optional<platform::MonoTime> arrivedAt, Body&& body) {
+        struct Restore {
+            CueEngine& engine;
+            std::optional<platform::MonoTime> saved;
+            ~Restore() { engine.handlingArrival = saved; }
+        } restore{*this, handlingArrival};
+        handlingArrival = arrivedAt;
+        return std::forward<Body>(body)();
+    }
+    // The entries an event fires, and the triggered text of its row. Repeats
+    // the router dropped get their "rule" rows first, before the caller
+    // writes the event's own row.
+    std::pair<std::vector<FireResult>, std::string> matchesFor(const InEvent& event);
+    std::string triggeredText(const std::vector<FireResult>& results) const;
+    // Flashes every fired entry and, while ENABLED, runs its list.
+    void runMatches(const std::vector<FireResult>& results);
+    // The DMX aliases any entry sets a level on.
+    static std::set<std::string> dmxSendingSlots(const std::vector<CueEntry>& entries);
+    // Port texts of a hub's output or input (counted from 1) for rows.
+    std::string vhOutText(const std::string& hub, std::int64_t port) const;
+    std::string vhInText(const std::string& hub, std::int64_t port) const;
+    static std::string vhPortText(std::int64_t port, const std::optional<std::string>& label,
+                                  const std::string& generic);
+    // The milliseconds of every wait of a list, summed without overflow.
+    static std::int64_t totalWaitMs(const std::vector<Action>& actions);
+
+    // ---- The action runner
+    // The senders, used from the action queue only. Start-up makes the MIDI
+    // output from the show's MIDI-out name; until then MIDI steps say so.
+    std::shared_ptr<MIDIOut> midiOut;
+    std::shared_ptr<OSCSender> oscSender = std::make_shared<OSCSender>();
+
+    // Runs an action list on the action queue, step by step; every step
+    // writes one row with the context as its source. A list fired by hand or
+    // as a test sends while the show is DISABLED (DMX levels excepted). The
+    // completion, when given, is called once on the main queue with the
+    // log of the run.
+    using RunCompletion = std::function<void(const std::vector<std::string>& log)>;
+    void execute(std::vector<Action> actions, std::string context, bool byHand, RunCompletion completion = {},
+                 bool test = false);
+    static std::string noMSCDeviceID(const std::optional<std::string>& alias);
+
+private:
+    void switchGate(bool on);
+};

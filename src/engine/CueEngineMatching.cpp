@@ -1,0 +1,118 @@
+// The match core every inbound handler ends in: match the event at its
+// arrival time, say which repeats were dropped, build the triggered text of
+// the event's row, flash the fired cues and, while ENABLED, run their lists.
+#include "devices/video/VideohubClient.h"
+#include "engine/CueEngine.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+
+std::pair<std::vector<FireResult>, std::string> CueEngine::matchesFor(const InEvent& event) {
+    auto results = router.match(event, handlingArrival);
+    for (const auto& dropped : router.lastSuppressed) {
+        addRow("rule", "RULE",
+               "'" + dropped.entry.name + "': debounced \u2014 the same message again " +
+                   std::to_string(dropped.msAgo) + " ms after the first");
+    }
+    auto text = triggeredText(results);
+    return {std::move(results), std::move(text)};
+}
+
+std::string CueEngine::triggeredText(const std::vector<FireResult>& results) const {
+    std::string text;
+    for (const auto& r : results) {
+        if (!text.empty()) text += " \u00B7 ";
+        text += enabled ? "\u25B6 " : "\u25B7 ";
+        text += r.entry.name;
+        if (r.phase != FireResult::Phase::fire) text += " (" + std::string(FireResult::rawValue(r.phase)) + ")";
+    }
+    if (!results.empty() && !enabled) text += " \u2014 disabled";
+    return text;
+}
+
+namespace {
+const std::vector<Action>& listOf(const FireResult& r) {
+    return r.phase == FireResult::Phase::rangeExit ? r.entry.exitActions : r.entry.actions;
+}
+} // namespace
+
+void CueEngine::runMatches(const std::vector<FireResult>& results) {
+    // The row flashes also while DISABLED; it sweeps only when the list runs.
+    for (const auto& r : results) markFired(r.entry.id, enabled ? totalWaitMs(listOf(r)) : 0);
+    if (!enabled) return;
+    for (const auto& r : results) execute(listOf(r), r.entry.name, false);
+}
+
+std::int64_t CueEngine::totalWaitMs(const std::vector<Action>& actions) {
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    std::int64_t total = 0;
+    for (const auto& a : actions) {
+        const auto* w = std::get_if<action::Wait>(&a);
+        if (!w || w->ms <= 0) continue;  // a wait below zero waits nothing
+        total = w->ms > most - total ? most : total + w->ms;
+    }
+    return total;
+}
+
+std::set<std::string> CueEngine::dmxSendingSlots(const std::vector<CueEntry>& entries) {
+    std::set<std::string> names;
+    auto collect = [&](const std::vector<Action>& list) {
+        for (const auto& a : list)
+            if (const auto* d = std::get_if<action::DmxSet>(&a)) names.insert(d->slot);
+    };
+    for (const auto& e : entries) {
+        collect(e.actions);
+        collect(e.exitActions);
+    }
+    return names;
+}
+
+namespace {
+std::optional<std::string> hubLabel(const std::map<std::string, std::shared_ptr<VideohubClient>>& hubs,
+                                    const std::string& hub, std::int64_t port, bool output) {
+    auto it = hubs.find(hub);
+    if (it == hubs.end() || !it->second) return std::nullopt;
+    const auto snap = it->second->snapshot();
+    const auto& labels = output ? snap.outputLabels : snap.inputLabels;
+    auto label = labels.find(port - 1);
+    if (label == labels.end()) return std::nullopt;
+    return label->second;
+}
+} // namespace
+
+std::string CueEngine::vhOutText(const std::string& hub, std::int64_t port) const {
+    return vhPortText(port, hubLabel(videohubs, hub, port, true), "Output");
+}
+
+std::string CueEngine::vhInText(const std::string& hub, std::int64_t port) const {
+    return vhPortText(port, hubLabel(videohubs, hub, port, false), "Input");
+}
+
+std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::string>& label,
+                                    const std::string& generic) {
+    const std::string number = std::to_string(port);
+    if (!label) return number;
+    const QString trimmed = QString::fromStdString(*label).trimmed();
+    bool saysSomething = false;
+    for (const QChar c : trimmed) saysSomething = saysSomething || c.isLetterOrNumber();
+    if (!saysSomething) return number;
+    // A label that only repeats the port's own name ("Output 3") adds nothing.
+    const QString word = QString::fromStdString(generic);
+    const QString n = QString::fromStdString(number);
+    if (trimmed.compare(word + " " + n, Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(word + n, Qt::CaseInsensitive) == 0)
+        return number;
+    return number + " \u2014 " + trimmed.toStdString();
+}
+
+void CueEngine::flushFoldedRows() {
+    for (const auto& folded : logThrottle.due(platform::monoNow(), LogThrottle::window)) {
+        if (folded.row.empty()) continue;
+        // Only rows built by LogThrottle::row (two separators) are shown.
+        if (std::count(folded.row.begin(), folded.row.end(), '\x1F') < 2) continue;
+        auto parts = LogThrottle::splitRow(folded.row);
+        addRow(parts.source, parts.protocol, parts.message + LogThrottle::note(folded.stands));
+    }
+}

@@ -1,0 +1,155 @@
+// The inbound handlers of DMX levels, Videohub route changes, Eos cue events
+// and GPIO inputs: each builds the event, matches it, writes one monitor row
+// with what the operator could make a cue from, tells the health beacon and
+// runs the matches. Main thread; the sources hop here first.
+#include "engine/EosCueEvent.h"
+#include "model/DMXLevel.h"
+#include "model/GPIOBoxDef.h"
+#include "engine/InboundHandlers.h"
+
+#include <tuple>
+
+namespace {
+
+std::string remoteText(bool enable) { return std::string("\u25B6 remote ") + (enable ? "enable" : "disable"); }
+
+} // namespace
+
+void InboundHandlers::wireVideohub() {
+    // The DMX receiver and sender hand their callbacks to handleDMX,
+    // handleDMXBaseline and handleDMXReceiverEvent (on the main queue) once
+    // they exist; camera discovery and its loss check start here with them.
+}
+
+std::optional<DMXAlias> InboundHandlers::dmxSlot(const std::string& net, std::int64_t universe,
+                                             const std::string& iface) const {
+    std::optional<DMXAlias> unpinned;
+    for (const auto& alias : doc.settings.dmxAliases) {
+        if (alias.net != net || alias.universe != universe) continue;
+        auto pin = machine.slotInterfaces.find(alias.name);
+        if (pin != machine.slotInterfaces.end() && !pin->second.empty()) {
+            if (pin->second == iface) return alias;
+        } else if (!unpinned) {
+            unpinned = alias;
+        }
+    }
+    return unpinned;
+}
+
+std::string InboundHandlers::cameraTrack(const std::optional<std::string>&, std::int64_t, std::int64_t) {
+    // No camera client is driven from DMX yet, so nothing is written.
+    return {};
+}
+
+void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
+                                    std::int64_t value, const std::string& iface) {
+    const auto& gate = doc.settings.remoteDMX;
+    if (gate && gate->net == net && gate->universe == universe && gate->channel == channel && !remoteDMXLast) {
+        // The first level seen only tells which side the desk is on; the gate
+        // itself moves on a change of side.
+        remoteDMXLast = value > 127;
+        addRow("\u2014", "system",
+               "remote DMX gate seen at " + std::to_string(value) + " (" + (value > 127 ? "enable" : "disable") +
+                   " side) \u2014 acting on CHANGES only");
+    }
+    auto slot = dmxSlot(net, universe, iface);
+    if (!slot) return;
+    router.prime(inevent::Dmx{slot->name, channel, value});
+    if (!appliedStateSlots.count(slot->name)) applyCurrentDMXState("first frame of " + slot->name, slot->name);
+}
+
+void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std::string& text) {
+    addRow("dmx", kind == "fault" ? "FAULT" : "system", text);
+}
+
+void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
+                            const std::string& iface) {
+    const std::string source = net == "sacn" ? "sACN" : "Art-Net";
+    const std::string proto = net == "sacn" ? "SACN" : "ART";
+    const std::string where = "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = ";
+
+    // The gate channel belongs to the gate alone and fires no cue.
+    const auto& gate = doc.settings.remoteDMX;
+    if (gate && gate->net == net && gate->universe == universe && gate->channel == channel) {
+        const bool side = value > 127;
+        if (remoteDMXLast && *remoteDMXLast == side) return;
+        remoteDMXLast = side;
+        addRow(source, proto, where + DMXLevel::text(value), remoteText(side));
+        setEnabled(side);
+        return;
+    }
+
+    const auto slot = dmxSlot(net, universe, iface);
+    std::vector<FireResult> results;
+    std::string triggered;
+    if (slot) std::tie(results, triggered) = matchesFor(inevent::Dmx{slot->name, channel, value});
+    const std::string camera =
+        cameraTrack(slot ? std::optional<std::string>(slot->name) : std::nullopt, channel, value);
+    const std::string message = (slot ? slot->name + " \u00B7 " : std::string()) + where + DMXLevel::text(value);
+
+    const std::string key = net + "/" + std::to_string(universe) + "/" + std::to_string(channel) + "/" + iface;
+    const auto decision = logThrottle.decide(key, platform::monoNow(), !triggered.empty(),
+                                             LogThrottle::row(source, proto, message));
+    if (!decision.show) {
+        // The row may come later, folded; the cues fire now.
+        runMatches(results);
+        return;
+    }
+    std::string column = triggered;
+    if (!camera.empty()) column += (column.empty() ? "" : "   ") + camera;
+    std::optional<Trigger> suggested;
+    if (slot) suggested = Trigger(trigger::DmxLevel{slot->name, channel, value, std::nullopt});
+    addRow(source, proto, message + LogThrottle::note(decision.stands), column, suggested);
+    showLastMessage("DMX", source + " " + message,
+                    source + " \u00B7 " + message + (column.empty() ? "" : "   " + column));
+    runMatches(results);
+}
+
+void InboundHandlers::handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input,
+                                      bool external) {
+    const std::string message = std::string(external ? "route changed EXTERNALLY: out " : "route confirmed: out ") +
+                                vhOutText(device, output) + " \u2190 in " + vhInText(device, input);
+    auto [results, triggered] = matchesFor(inevent::VhRoute{output, input, external, device});
+    addRow(device, "VH", message, triggered,
+           Trigger(trigger::VideohubRoute{output, input, external, device}));
+    showLastMessage("VH", "VH " + message, "videohub \u00B7 " + message + (triggered.empty() ? "" : "   " + triggered));
+    runMatches(results);
+}
+
+void InboundHandlers::handleEosCue(const EosCue::Event& event, const std::string& device,
+                               const std::vector<FireResult>& alsoFired) {
+    std::string message = device.empty() ? std::string() : device + ": ";
+    message += "cue " + std::to_string(event.list) + "/" + event.cue;
+    if (event.part) message += " part " + std::to_string(*event.part);
+    message += " " + std::string(EosCue::rawValue(event.action));
+    if (event.label) message += " \u201C" + *event.label + "\u201D";
+
+    auto results = matchesFor(inevent::Eos{event, device}).first;
+    results.insert(results.end(), alsoFired.begin(), alsoFired.end());
+    const std::string triggered = triggeredText(results);
+    std::optional<Trigger> suggested;
+    if (event.action == EosCue::Action::fire)
+        suggested = Trigger(trigger::EosCue{event.list, EosCue::cueValue(event.cue), std::nullopt,
+                                            device.empty() ? std::nullopt : std::optional<std::string>(device)});
+    addRow(device.empty() ? "eos" : device, "EOS", message, triggered, suggested);
+    showLastMessage("", "EOS " + message, "");
+    runMatches(results);
+}
+
+void InboundHandlers::handleGPIOInput(const std::string& box, std::int64_t input, bool closed) {
+    std::optional<std::string> inputName;
+    if (doc.settings.gpioBoxes) {
+        for (const auto& def : *doc.settings.gpioBoxes) {
+            if (def.name != box) continue;
+            inputName = def.inputName(input);
+            break;
+        }
+    }
+    const std::string message =
+        "in " + GPIOBoxDef::label(input, inputName) + " " + (closed ? "closed" : "open");
+    auto [results, triggered] = matchesFor(inevent::Gpio{input, closed, box});
+    addRow(box, "GPIO", message, triggered,
+           Trigger(trigger::GpioInput{input, closed ? std::nullopt : std::optional<bool>(false), box}));
+    showLastMessage("", "GPIO " + box + " " + message, "");
+    runMatches(results);
+}

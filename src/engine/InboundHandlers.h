@@ -1,0 +1,34 @@
+#pragma once
+// The inbound handlers of DMX levels, Videohub route changes, Eos cue events
+// and GPIO inputs, as a part of the application object. Main thread; the
+// sources hop there first.
+#include "engine/CueEngine.h"
+#include "engine/EosCueEvent.h"
+#include "model/DMXAlias.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class InboundHandlers : public virtual CueEngine {
+public:
+    // The side of the remote DMX gate channel last acted on (true: above 127).
+    std::optional<bool> remoteDMXLast;
+    void wireVideohub();
+    void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
+                   const std::string& iface);
+    // The first levels of a universe the DMX receiver sees.
+    void handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
+                           std::int64_t value, const std::string& iface);
+    // A note or fault of the DMX receiver.
+    void handleDMXReceiverEvent(const std::string& kind, const std::string& text);
+    void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);
+    void handleEosCue(const EosCue::Event& event, const std::string& device,
+                      const std::vector<FireResult>& alsoFired);
+    void handleGPIOInput(const std::string& box, std::int64_t input, bool closed);
+    // The DMX alias a universe received on an interface belongs to.
+    std::optional<DMXAlias> dmxSlot(const std::string& net, std::int64_t universe, const std::string& iface) const;
+    // Drives the camera settings linked to a DMX channel; the text of what it wrote.
+    std::string cameraTrack(const std::optional<std::string>& slot, std::int64_t channel, std::int64_t value);
+};

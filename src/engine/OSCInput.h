@@ -1,0 +1,64 @@
+#pragma once
+// The OSC input part of the application object: one UDP socket and one TCP
+// listener on the show's OSC-in port for every interface whose rule lets it
+// hear OSC, and the one handler of every OSC packet received. Main queue.
+#include "engine/InboundHandlers.h"
+#include "engine/OSCTCPListener.h"
+#include "model/OSCArrivals.h"
+#include "net/NetInterface.h"
+#include "platform/Dispatch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+class OSCInput : public virtual InboundHandlers {
+public:
+    OSCArrivals oscArrivals;
+    std::set<std::string> eosDuplicateRouteNoted;
+    // One bound UDP socket and its read source on the main queue; closing
+    // it stops the source before the socket goes.
+    struct OSCInSocket {
+        int fd = -1;
+        std::unique_ptr<platform::ReadSource> source;
+        OSCInSocket() = default;
+        OSCInSocket(const OSCInSocket&) = delete;
+        OSCInSocket& operator=(const OSCInSocket&) = delete;
+        ~OSCInSocket();
+    };
+    std::map<std::string, std::unique_ptr<OSCInSocket>> oscInUDP;     // by interface name
+    std::map<std::string, std::unique_ptr<OSCTCPListener>> oscInTCP;  // by interface name
+    std::optional<std::vector<std::string>> oscInCurrent;             // the bind key of what is open
+    bool oscInBindFailed = false;
+    std::set<std::string> oscInFaultNoted;
+    // Bytes read per datagram; a datagram that does not fit is refused whole.
+    std::size_t oscInReadBuffer = 65535;
+
+    // Every OSC packet received, over UDP (no reply) or TCP (reply answers on
+    // the same connection). depth is 0 for a packet as received.
+    void handleOSCPacket(std::span<const std::uint8_t> packet, const std::string& host, std::uint16_t port,
+                         int depth, const std::string& iface, const OSCTCPListener::Reply& reply = {});
+    // Whether the show's Eos console of that name has a live, connected
+    // client of its own (which then carries its cue events).
+    bool eosClientConnected(const std::string& console) const;
+
+    void configureOSCIn();
+    static std::vector<std::string> oscBindKey(bool enabled, std::uint16_t port, const std::vector<NetInterface>& ifaces,
+                                               bool tcp, const std::string& framing = "auto");
+    std::vector<NetInterface> oscInInterfaces() const;
+    std::string remoteOSCStatus() const;
+    // Shows remoteOSCStatus() where the settings window keeps it; the window
+    // that builds the label answers this.
+    virtual void showRemoteOSCStatus() {}
+
+private:
+    void bindOSCIn(const std::vector<NetInterface>& ifaces);
+    void closeOSCIn();
+    void readOSCDatagram(int fd, const std::string& iface);
+};

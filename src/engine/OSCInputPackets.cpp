@@ -1,0 +1,111 @@
+// The one handler of every OSC packet the program receives, over UDP or TCP:
+// records who sent it on which interface, unpacks bundles, answers status
+// queries for the health beacon, switches the gate on the remote addresses,
+// hands Eos cue events to the Eos handler and matches everything else
+// against the cue table by its address.
+#include "engine/OSCPacket.h"
+#include "engine/OSCInput.h"
+
+namespace {
+
+// A bundle inside this many others is still unpacked; one deeper is dropped,
+// so a hostile packet cannot make us unpack without end.
+constexpr int deepestBundle = 7;
+
+constexpr std::string_view statusAddress = "/parlane/status";
+
+// The address part of a device's host text, as the operator typed it.
+std::string ipOnly(const std::string& host) {
+    const auto colon = host.find(':');
+    return colon == std::string::npos ? host : host.substr(0, colon);
+}
+
+} // namespace
+
+void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::string& host, std::uint16_t port,
+                                  int depth, const std::string& iface, const OSCTCPListener::Reply& reply) {
+    if (depth == 0) oscArrivals.record(iface, host, platform::monoNow());
+
+    if (auto elements = OSCPacket::bundleElements(packet)) {
+        if (depth > deepestBundle) return;
+        for (const auto& element : *elements) handleOSCPacket(element, host, port, depth + 1, iface, reply);
+        return;
+    }
+
+    const auto address = OSCPacket::address(packet);
+    if (!address) return;
+
+    if (*address == statusAddress) {
+        addRow("osc-in", "OSC",
+               *address + " (status query from " + host + " over " + (reply ? "TCP" : "UDP") + ")");
+        if (reply) {
+            // The answer is written on the main queue, on the connection the
+            // query came by; the reply does nothing once it has closed.
+            beacon.payloadBytes([reply](std::vector<std::uint8_t> bytes) { reply(bytes); });
+        } else {
+            beacon.reply(host, port);
+        }
+        return;
+    }
+
+    const std::string enable = doc.settings.effRemoteEnableOSC();
+    const std::string disable = doc.settings.effRemoteDisableOSC();
+    if (*address == enable || *address == disable) {
+        const bool on = *address == enable;
+        addRow("osc-in", "OSC", *address, std::string("\u25B6 remote ") + (on ? "enable" : "disable"));
+        setEnabled(on);
+        return;
+    }
+
+    bool plain = true;
+    if (address->starts_with(EosCue::eventPrefix)) {
+        const auto args = OSCPacket::arguments(packet).value_or(std::vector<OSCArg>{});
+        std::optional<std::string> label;
+        for (const auto& a : args) {
+            if (a.isString()) {
+                label = std::get<std::string>(a);
+                break;
+            }
+        }
+        if (auto event = EosCue::parse(*address, label)) {
+            // The first console whose address is the sender's.
+            std::optional<std::string> consoleName;
+            if (doc.settings.eosConsoles) {
+                for (const auto& def : *doc.settings.eosConsoles) {
+                    if (!def.host.empty() && ipOnly(def.host) == host) {
+                        consoleName = def.name;
+                        break;
+                    }
+                }
+            }
+            if (consoleName && eosClientConnected(*consoleName)) {
+                if (eosDuplicateRouteNoted.insert(*consoleName).second) {
+                    addRow(*consoleName, "system",
+                           *consoleName +
+                               " also sends its cues to OSC-in \u2014 Parlane's own connection already carries "
+                               "them, so Eos cue triggers fire once and these are handled as plain OSC");
+                }
+            } else {
+                auto fired = matchesFor(inevent::Osc{*address}).first;
+                handleEosCue(*event, consoleName.value_or(std::string{}), fired);
+                plain = false;
+            }
+        }
+    }
+    if (!plain) return;
+
+    auto [fired, triggered] = matchesFor(inevent::Osc{*address});
+    const auto decision =
+        logThrottle.decide("osc/" + *address, platform::monoNow(), !triggered.empty(),
+                           std::string("osc-in\x1F" "OSC\x1F") + *address, LogThrottle::window);
+    if (decision.show) {
+        addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands), triggered,
+               Trigger(trigger::OscAddress{*address}));
+    }
+    runMatches(fired);
+}
+
+// Until the Eos consoles have clients of their own, none is connected, so
+// every Eos cue event that arrives as OSC goes to the Eos handler.
+bool OSCInput::eosClientConnected(const std::string&) const { return false; }
+

@@ -1,0 +1,69 @@
+#pragma once
+// The cue engine's parts on their own, with a small stand-in for the rest of
+// the application: rows, flash marks and log lines are kept in lists, and
+// the other calls are counted.
+#include "engine/MIDIInput.h"
+#include "engine/OSCInput.h"
+#include "model/Trigger.h"
+#include "model/Uuid.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One row as the Monitor would have it.
+struct EngineRow {
+    std::string source;
+    std::string proto;
+    std::string message;
+    std::string triggered;
+    std::optional<Trigger> suggestedTrigger;
+};
+
+class EngineApp : public virtual OSCInput, public virtual MIDIInput {
+public:
+    explicit EngineApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
+    ~EngineApp() override { endLifetime(); }
+
+    std::vector<EngineRow> rows;
+    long long msgCount = 0;
+    std::vector<std::string> logLines;
+    std::map<Uuid, platform::MonoTime> firedAt;
+    std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
+    std::map<std::string, std::string> lastFields;  // field → label
+    int persisted = 0;
+    int headerRefreshes = 0;
+    int recallRefreshes = 0;
+    std::vector<std::string> dmxStateApplied;
+    std::vector<std::string> gpioStateApplied;
+
+    void addRow(const std::string& source, const std::string& proto, const std::string& message,
+                const std::string& triggered = {}, const std::optional<Trigger>& suggested = std::nullopt) override {
+        rows.push_back({source, proto, message, triggered, suggested});
+        ++msgCount;
+    }
+    void log(const std::string& text) override { logLines.push_back(text); }
+    void persist() override { ++persisted; }
+    void refreshHeader() override { ++headerRefreshes; }
+    void refreshRecall() override { ++recallRefreshes; }
+    void markFired(const Uuid& id, std::int64_t sweepMs) override {
+        const auto now = platform::monoNow();
+        if (sweepMs < 1) firedAt[id] = now;
+        else sweep[id] = {now, static_cast<double>(sweepMs) / 1000.0};
+    }
+    void showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) override {
+        beacon.update(std::nullopt, beaconText, std::nullopt, std::nullopt, static_cast<int>(msgCount));
+        if (!field.empty()) lastFields[field] = label;
+    }
+    void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>&) override {
+        dmxStateApplied.push_back(reason);
+    }
+    void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>&) override {
+        gpioStateApplied.push_back(reason);
+    }
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The Monitor's row store with the cue engine below it (whose folded rows it
+// shows), and a small stand-in for the rest of the application: session-log
+// lines are kept in a list, the other calls counted.
+#include "engine/CueEngine.h"
+#include "platform/UserDefaults.h"
+#include "ui/mainwindow/MonitorRows.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class MonitorApp : public virtual MonitorRows, public virtual CueEngine {
+public:
+    explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
+    ~MonitorApp() override { endLifetime(); }
+
+    std::vector<std::string> logLines;
+    int persisted = 0;
+    int headerRefreshes = 0;
+    int recallRefreshes = 0;
+
+    void log(const std::string& text) override { logLines.push_back(text); }
+    void persist() override { ++persisted; }
+    void refreshHeader() override { ++headerRefreshes; }
+    void refreshRecall() override { ++recallRefreshes; }
+    void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
+};
