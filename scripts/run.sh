@@ -5,10 +5,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
-build=build/release
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DPARLANE_TESTS=OFF -DPARLANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target parlane
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
 
-exec "$build/src/parlane" "$@"
+exec build/release/src/parlane "$@"

@@ -11,12 +11,8 @@ build=build/test
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
 
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DPARLANE_SANITIZE=ON -DPARLANE_FUZZ=ON -DPARLANE_BENCH=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+cmake --preset test >/dev/null
+cmake --build --preset test -j "$jobs"
 
 # Fuzz targets: a few seconds each over their seed corpus.
 fuzz_seconds="${PARLANE_FUZZ_SECONDS:-5}"
@@ -38,5 +34,4 @@ if [ -s "$build/fuzzers.txt" ]; then
   done < "$build/fuzzers.txt"
 fi
 
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+ctest --preset test -j "$jobs"

@@ -1,1 +1,1 @@
-parlane_fuzzer(fuzz_entry_reader SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/FuzzEntryReader.cpp DEPS parlane_model)
+parlane_fuzzer(fuzz_entry_reader SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/EntryReaderFuzz.cpp DEPS parlane_model)

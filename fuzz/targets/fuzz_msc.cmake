@@ -1,1 +1,1 @@
-parlane_fuzzer(fuzz_msc SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/MscFuzz.cpp DEPS parlane_engine)
+parlane_fuzzer(fuzz_msc SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/MSCFuzz.cpp DEPS parlane_engine)

@@ -1,1 +1,1 @@
-parlane_fuzzer(fuzz_osc_framer SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/OscStreamFramerFuzz.cpp DEPS parlane_engine)
+parlane_fuzzer(fuzz_osc_framer SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/OSCStreamFramerFuzz.cpp DEPS parlane_engine)

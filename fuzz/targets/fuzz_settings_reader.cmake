@@ -1,1 +1,1 @@
-parlane_fuzzer(fuzz_settings_reader SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/FuzzSettingsReader.cpp DEPS parlane_model)
+parlane_fuzzer(fuzz_settings_reader SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/SettingsReaderFuzz.cpp DEPS parlane_model)

@@ -14,14 +14,14 @@
 #include "devices/video/HyperDeckClient.h"
 #include "devices/video/PTZClient.h"
 #include "devices/video/VideohubClient.h"
-#include "net/NetIfaces.h"
-#include "net/HostResolver.h"
+#include "engine/CueEngine.h"
 #include "engine/OSCEncode.h"
 #include "engine/RunSnapshot.h"
 #include "engine/VirtualGate.h"
-#include "model/Overload.h"
 #include "model/GPIOPulse.h"
-#include "engine/CueEngine.h"
+#include "model/Overload.h"
+#include "net/HostResolver.h"
+#include "net/NetIfaces.h"
 
 #include <algorithm>
 #include <chrono>

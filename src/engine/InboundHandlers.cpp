@@ -2,10 +2,10 @@
 // and GPIO inputs: each builds the event, matches it, writes one monitor row
 // with what the operator could make a cue from, tells the health beacon and
 // runs the matches. Main thread; the sources hop here first.
+#include "engine/InboundHandlers.h"
 #include "engine/EosCueEvent.h"
 #include "model/DMXLevel.h"
 #include "model/GPIOBoxDef.h"
-#include "engine/InboundHandlers.h"
 
 #include <tuple>
 

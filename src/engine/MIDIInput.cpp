@@ -3,8 +3,8 @@
 // machine wires to the source and switches to receive. The MIDI system calls
 // in on its own thread; the packets of one event list are copied there and
 // handled together on the main thread.
-#include "engine/ArrivalStamp.h"
 #include "engine/MIDIInput.h"
+#include "engine/ArrivalStamp.h"
 
 #include <algorithm>
 #include <cstdio>

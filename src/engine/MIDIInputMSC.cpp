@@ -2,8 +2,8 @@
 // a cue GO (remote gate first, then the cue table) or a report. Every
 // message gets exactly one "MSC" row saying what happened to it. Main
 // thread, inside the MIDI handler.
-#include "model/MSCAddress.h"
 #include "engine/MIDIInput.h"
+#include "model/MSCAddress.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // OSC input: one UDP socket and one TCP listener on the show's OSC-in port
 // for every interface whose rule lets it hear OSC, kept in step with the
 // settings and the interface list. Everything runs on the main queue.
-#include "net/BoundUDPSocket.h"
-#include "net/NetIfaces.h"
+#include "engine/OSCInput.h"
 #include "engine/ArrivalStamp.h"
 #include "model/IfaceRule.h"
-#include "engine/OSCInput.h"
+#include "net/BoundUDPSocket.h"
+#include "net/NetIfaces.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

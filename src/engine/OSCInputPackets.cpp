@@ -3,8 +3,8 @@
 // queries for the health beacon, switches the gate on the remote addresses,
 // hands Eos cue events to the Eos handler and matches everything else
 // against the cue table by its address.
-#include "engine/OSCPacket.h"
 #include "engine/OSCInput.h"
+#include "engine/OSCPacket.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "engine/VirtualGate.h"
 
-#include "net/NetIfaces.h"
 #include "model/MachineConfig.h"
 #include "model/VirtualNet.h"
+#include "net/NetIfaces.h"
 
 #include <mutex>
 

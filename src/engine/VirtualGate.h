@@ -20,8 +20,8 @@
 // text, since nothing can say yet which way it would leave; a name that does
 // not resolve is not refused here (nothing can reach it, and the send or
 // connection says so itself).
-#include "net/HostResolver.h"
 #include "model/IfaceRule.h"
+#include "net/HostResolver.h"
 
 #include <functional>
 #include <optional>

@@ -13,9 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <variant>
 #include <vector>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 

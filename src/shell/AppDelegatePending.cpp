@@ -6,8 +6,8 @@
 
 #include "shell/Supervision.h"
 
-#include <QMainWindow>
 #include <QApplication>
+#include <QMainWindow>
 
 void AppDelegate::applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) {
     // No GPIO box is polled yet, so no input condition can already hold.

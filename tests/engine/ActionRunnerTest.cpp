@@ -4,9 +4,9 @@
 // tests sending while DISABLED, the completion called once on every path,
 // and the result text of every kind of step.
 #include "FakeDevices.h"
+#include "engine/EngineApp.h"
 #include "engine/MSCCodec.h"
 #include "platform/MidiMemory.h"
-#include "engine/EngineApp.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

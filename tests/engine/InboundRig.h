@@ -1,9 +1,9 @@
 #pragma once
 // An application object listening to an in-memory MIDI system, and liblo's
 // oscdump as the far end of an OSC action: what the inbound tests share.
+#include "engine/EngineApp.h"
 #include "platform/MidiMemory.h"
 #include "platform/UserDefaults.h"
-#include "engine/EngineApp.h"
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
 

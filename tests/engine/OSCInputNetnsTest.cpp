@@ -6,7 +6,7 @@
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
-#include "OscBytes.h"
+#include "OSCBytes.h"
 
 #include <gtest/gtest.h>
 

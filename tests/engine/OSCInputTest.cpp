@@ -6,7 +6,7 @@
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
-#include "OscBytes.h"
+#include "OSCBytes.h"
 
 #include <gtest/gtest.h>
 

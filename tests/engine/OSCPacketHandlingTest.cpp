@@ -1,11 +1,11 @@
 // The handler every received OSC packet goes to: bundles and their depth
 // limit, the status query, the remote gate addresses, Eos cue events and
 // plain messages with the log throttle, called directly with the bytes.
-#include "engine/EosCueEvent.h"
 #include "engine/EngineApp.h"
+#include "engine/EosCueEvent.h"
 #include "support/TestSupport.h"
 
-#include "OscBytes.h"
+#include "OSCBytes.h"
 
 #include <gtest/gtest.h>
 

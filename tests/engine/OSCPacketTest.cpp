@@ -3,7 +3,7 @@
 // altered packets.
 #include "engine/OSCPacket.h"
 
-#include "engine/OscBytes.h"
+#include "engine/OSCBytes.h"
 
 #include <gtest/gtest.h>
 

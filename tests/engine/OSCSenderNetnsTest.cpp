@@ -5,9 +5,9 @@
 #include "engine/OSCSender.h"
 #include "engine/VirtualGate.h"
 
-#include "net/TxLedger.h"
 #include "engine/OSCEncode.h"
 #include "model/MachineConfig.h"
+#include "net/TxLedger.h"
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
@@ -24,8 +24,8 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <future>
 #include <mutex>

@@ -3,8 +3,8 @@
 // plainly and left out of the sent-packet ledger.
 #include "engine/OSCSender.h"
 
-#include "net/TxLedger.h"
 #include "engine/OSCEncode.h"
+#include "net/TxLedger.h"
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
@@ -12,8 +12,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

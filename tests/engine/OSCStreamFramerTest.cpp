@@ -4,8 +4,8 @@
 #include "engine/OSCStreamFramer.h"
 
 #include "engine/LibloPeer.h"
+#include "engine/OSCBytes.h"
 #include "engine/OSCEncode.h"
-#include "engine/OscBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // a stop after which nothing fires.
 #include "engine/OSCTCPListener.h"
 
-#include "engine/OscBytes.h"
+#include "engine/OSCBytes.h"
 #include "platform/Dispatch.h"
 #include "support/TestSupport.h"
 

@@ -152,7 +152,7 @@ OSCArg randomArg(std::mt19937_64& rng) {
 // Every argument list shown in an action's text and read back word by word
 // as the cue editor does comes back as it was: opening and confirming a cue
 // never changes its OSC arguments.
-TEST(ActionDSL, OscArgumentsRoundTripThroughDisplayAndTokenizer) {
+TEST(ActionDSL, OSCArgumentsRoundTripThroughDisplayAndTokenizer) {
     std::mt19937_64 rng(20240611);
     for (int round = 0; round < 20000; ++round) {
         std::vector<OSCArg> args;

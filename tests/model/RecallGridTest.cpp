@@ -1,8 +1,8 @@
 // The recall grid: placing, moving and editing buttons, the tile texts, the
 // press rule, the grid size in use, and the JSON form.
+#include "model/RecallColour.h"
 #include "model/RecallFace.h"
 #include "model/RecallGrid.h"
-#include "model/RecallColour.h"
 #include "model/RecallPress.h"
 
 #include <gtest/gtest.h>

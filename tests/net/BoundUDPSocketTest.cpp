@@ -1,5 +1,5 @@
-#include "support/NetnsThread.h"
 #include "net/BoundUDPSocket.h"
+#include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include <condition_variable>
 #include <map>
 #include <memory>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using State = HostResolver::Answer::State;

@@ -1,7 +1,7 @@
 // The interface list and lookups against links this test makes in a network
 // namespace of its own.
-#include "support/NetnsThread.h"
 #include "net/NetIfaces.h"
+#include "support/NetnsThread.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 TEST(SingleInstance, ASecondCopyFindsTheFirstAndRaisesIt) {

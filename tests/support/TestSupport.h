@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 

@@ -1,5 +1,5 @@
-#include "ui/mainwindow/MonitorApp.h"
 #include "support/TestSupport.h"
+#include "ui/mainwindow/MonitorApp.h"
 
 #include <gtest/gtest.h>
 
