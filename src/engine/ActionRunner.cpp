@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <variant>
 
 namespace {
 
@@ -39,6 +40,9 @@ constexpr std::int64_t kLongestWaitMs = 100LL * 365 * 24 * 3600 * 1000;
 struct StepResult {
     std::string text;
     bool accepted = false;
+    // The step needs a host name whose first lookup is still running: it is
+    // tried again shortly instead of being refused.
+    bool awaitingName = false;
 };
 
 // The results that count as sent: "ok", "done", anything that begins with
@@ -81,6 +85,8 @@ public:
         : app_(app),
           alive_(app.lifetime()),
           queue_(app.actionQueue),
+          resolver_(app.hostResolver),
+          nameWait_(app.nameWait),
           actions_(std::move(actions)),
           context_(std::move(context)),
           test_(test),
@@ -95,6 +101,9 @@ private:
     void finish();
     void say(const std::string& line, bool sent, bool toBeacon);
     void waitThen(std::int64_t ms, std::size_t next);
+    bool retryForName(std::size_t index);
+    // The address to send to: a name's own, a literal as it is.
+    std::variant<std::string, StepResult> resolve(const std::string& host);
     std::size_t routeBatch(std::size_t index);
 
     StepResult perform(const Action& action);
@@ -110,6 +119,12 @@ private:
     std::weak_ptr<void> alive_;
     // Weak: a wait's scheduled step lives in the queue and holds this run.
     std::weak_ptr<platform::DispatchQueue> queue_;
+    HostResolver* resolver_;
+    const CueEngine::NameWait nameWait_;
+    // When the step at awaitingIndex_ first found its host name still being
+    // looked up.
+    std::optional<std::size_t> awaitingIndex_;
+    platform::MonoTime awaitingSince_{};
     const std::vector<Action> actions_;
     const std::string context_;
     const bool test_;
@@ -144,6 +159,7 @@ void ActionRun::step(std::size_t index) {
             }
         }
         const StepResult r = perform(action);
+        if (r.awaitingName && retryForName(index)) return;
         say(action.summary() + kArrow + r.text, r.accepted, true);
         ++index;
     }
@@ -175,6 +191,30 @@ void ActionRun::waitThen(std::int64_t ms, std::size_t next) {
     }
     const auto delay = std::chrono::milliseconds(std::clamp<std::int64_t>(ms, 0, kLongestWaitMs));
     queue->after(delay, [self = shared_from_this(), next] { self->step(next); });
+}
+
+// A step whose host name is still being looked up for the first time runs
+// again shortly, on the action queue's own timeline: other lists go on
+// meanwhile, and this one waits no longer than the connect deadline before
+// the step is refused with the lookup's text. False: give up now.
+bool ActionRun::retryForName(std::size_t index) {
+    const auto now = platform::monoNow();
+    if (awaitingIndex_ != index) {
+        awaitingIndex_ = index;
+        awaitingSince_ = now;
+    }
+    if (now - awaitingSince_ >= nameWait_.limit) return false;
+    auto queue = queue_.lock();
+    if (!queue) return false;
+    queue->after(nameWait_.poll, [self = shared_from_this(), index] { self->step(index); });
+    return true;
+}
+
+std::variant<std::string, StepResult> ActionRun::resolve(const std::string& host) {
+    const auto found = resolver_->lookup(host);
+    if (found.resolved()) return found.address;
+    if (found.state == HostResolver::Answer::State::pending) return StepResult{found.reason, false, true};
+    return fault(found.reason);
 }
 
 // Consecutive routes to one hub go out as one block: the hub takes them
@@ -216,6 +256,7 @@ StepResult ActionRun::sendMIDI(const std::optional<std::string>& device, bool ms
     // Never all-call (127) by default: an MSC step needs a device ID set on
     // its alias or for the show.
     if (msc && !r.mscDev) return fault(CueEngine::noMSCDeviceID(device));
+    if (msc && r.mscFault) return fault(*r.mscFault);
     const auto out = app_.midiOut;
     if (!out) return fault("not sent \u2014 the MIDI output is not set up");
     const MIDIOut::Result sent = send(*out, r);
@@ -332,13 +373,16 @@ StepResult ActionRun::sendOSC(const action::OscSend& a) {
     std::string host = d->host;
     if (pin) {
         if (!snap_.txPermitted(*pin, &IfaceRule::effTxOsc)) return fault("blocked: TX OSC is off on " + *pin);
+        auto found = resolve(host);
+        if (auto* r = std::get_if<StepResult>(&found)) return *r;
+        host = std::get<std::string>(found);
     } else {
-        if (auto refusal = VirtualGate::refusal(host)) return fault(*refusal);
         // A host name is judged by the address it resolves to, and that same
         // address is sent to, so the interface rules hold for names too.
-        const auto found = HostResolver::shared().lookup(host);
-        if (!found.resolved()) return fault(found.reason);
-        host = found.address;
+        auto found = resolve(host);
+        if (auto* r = std::get_if<StepResult>(&found)) return *r;
+        if (auto refusal = VirtualGate::refusal(host, std::nullopt, *resolver_)) return fault(*refusal);
+        host = std::get<std::string>(found);
         const auto via = NetIfaces::egressInterface(host);
         if (via && !snap_.txPermitted(*via, &IfaceRule::effTxOsc))
             return fault("blocked: TX OSC is off on " + *via + ", which is where this would leave by");
@@ -425,4 +469,28 @@ std::string CueEngine::noMSCDeviceID(const std::optional<std::string>& alias) {
     if (alias && !alias->empty()) text += " for '" + *alias + "'";
     return text + ". Set one on the MIDI alias's MSC out, or in Settings \u2192 aliases \u2192 MIDI \u00B7 MSC \u2192 "
                   "msc out. Parlane does not send to 127 (All-Call, every device) unless you set it.";
+}
+
+void CueEngine::warmHostNames() {
+    const Settings& s = doc.settings;
+    // A device's host may carry ":port"; only the name is looked up.
+    auto warm = [this](const std::string& host) {
+        const std::string name = host.substr(0, host.find(':'));
+        if (!name.empty() && !HostResolver::isIPv4Literal(name)) hostResolver->warm(name);
+    };
+    auto warmAll = [&warm](const auto& list) {
+        for (const auto& item : list) warm(item.host);
+    };
+    auto warmIf = [&warmAll](const auto& optionalList) {
+        if (optionalList) warmAll(*optionalList);
+    };
+    warmAll(s.oscDestinations);
+    warmAll(s.effVideohubs());
+    warmIf(s.hyperdecks);
+    warmIf(s.cameras);
+    warmIf(s.ptzCameras);
+    warmIf(s.eosConsoles);
+    warmIf(s.gpioBoxes);
+    warmIf(s.helos);
+    warmIf(s.galaxies);
 }

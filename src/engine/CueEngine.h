@@ -11,9 +11,12 @@
 #include "engine/Router.h"
 #include "model/LogThrottle.h"
 #include "model/RemoteEvent.h"
+#include "net/ConnectDeadline.h"
+#include "net/HostResolver.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +91,18 @@ public:
     // output from the show's MIDI-out name; until then MIDI steps say so.
     std::shared_ptr<MIDIOut> midiOut;
     std::shared_ptr<OSCSender> oscSender = std::make_shared<OSCSender>();
+    // Where host names are looked up; tests give their own.
+    HostResolver* hostResolver = &HostResolver::shared();
+    // How long a step waits for the first answer about a host name before
+    // it gives up on it, and how often it asks again meanwhile.
+    struct NameWait {
+        std::chrono::milliseconds limit{static_cast<long long>(ConnectDeadline::seconds * 1000)};
+        std::chrono::milliseconds poll{10};
+    };
+    NameWait nameWait;
+    // Starts looking up every host name the show's destinations and devices
+    // use, so the first cue to one does not wait for the name service.
+    void warmHostNames();
 
     // Runs an action list on the action queue, step by step; every step
     // writes one row with the context as its source. A list fired by hand or

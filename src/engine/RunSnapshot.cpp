@@ -1,5 +1,6 @@
 #include "engine/RunSnapshot.h"
 
+#include "model/MSCAddress.h"
 #include "model/MachineConfig.h"
 #include "model/Settings.h"
 
@@ -18,6 +19,14 @@ void addSuspended(std::set<std::string>& names, const std::optional<Defs>& defs)
     if (defs) addSuspended(names, *defs);
 }
 
+// A device ID outside 0–127 is held to 127 when read, and 127 is All-Call:
+// sending with it would reach every device on the line. Such a step is
+// refused instead; the file keeps what it holds.
+std::optional<std::string> mscDeviceIDFault(const std::optional<std::int64_t>& stored) {
+    if (!stored || (*stored >= 0 && *stored <= MSCAddress::maxID)) return std::nullopt;
+    return "not sent — MSC device ID " + std::to_string(*stored) + " is outside 0–127";
+}
+
 } // namespace
 
 RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machine) {
@@ -26,6 +35,7 @@ RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machi
     s.pins = machine.slotInterfaces;
     s.rules = machine.effectiveRules();
     s.mscDeviceID = settings.effMSCOutDeviceID();
+    s.mscDeviceIDAsStored = settings.mscOutDeviceID;
     s.mscFormat = settings.effMSCOutFormat();
     s.midiAliases = settings.midiAliases;
     s.midiBindings = machine.midiBindings;
@@ -45,6 +55,7 @@ MIDIResolution RunSnapshot::midiResolve(const std::optional<std::string>& alias)
     MIDIResolution r;
     r.mscDev = mscDeviceID;
     r.mscFmt = mscFormat;
+    r.mscFault = mscDeviceIDFault(mscDeviceIDAsStored);
     if (!alias || alias->empty()) return r;
 
     const auto found = std::find_if(midiAliases.begin(), midiAliases.end(),
@@ -66,6 +77,7 @@ MIDIResolution RunSnapshot::midiResolve(const std::optional<std::string>& alias)
     r.out = binding.outPort;
     r.pcOff = found->effProgramOffset();
     r.mscDev = found->effMSCTxDeviceID(mscDeviceID);
+    if (found->mscTxDeviceID) r.mscFault = mscDeviceIDFault(found->mscTxDeviceID);
     r.mscFmt = found->effMSCTxFormat(mscFormat);
     return r;
 }

@@ -37,6 +37,9 @@ struct MIDIResolution {
     std::optional<std::string> fault;  // why nothing may be sent
     std::optional<int> mscDev;         // absent: no device ID is set anywhere
     int mscFmt = 127;
+    // Why no MSC may be sent this way: the device ID the file holds is not
+    // one a receiver can be addressed by.
+    std::optional<std::string> mscFault;
 };
 
 struct RunSnapshot {
@@ -44,6 +47,7 @@ struct RunSnapshot {
     std::map<std::string, std::string> pins;  // alias or destination name → interface name
     std::vector<IfaceRule> rules;             // effective rules
     std::optional<int> mscDeviceID;           // the show's, held to 0–127
+    std::optional<std::int64_t> mscDeviceIDAsStored;  // the show's, as the file holds it
     int mscFormat = 127;                      // the show's, held to 0–127
     std::vector<MIDIAlias> midiAliases;
     std::map<std::string, MIDIBinding> midiBindings;

@@ -68,7 +68,7 @@ void apply(const MachineConfig& machine) {
     s.interfaceIsOn = std::move(test);
 }
 
-std::optional<std::string> refusal(const std::string& host, std::optional<bool> allowedOverride) {
+std::optional<std::string> refusal(const std::string& host, std::optional<bool> allowedOverride, HostResolver& resolver) {
     bool allow = false;
     EgressFn egressFn;
     std::optional<InterfaceTest> isOn;
@@ -79,7 +79,7 @@ std::optional<std::string> refusal(const std::string& host, std::optional<bool> 
         egressFn = s.egress;
         isOn = s.interfaceIsOn;
     }
-    return refusal(host, allowedOverride.value_or(allow), egressFn, isOn);
+    return refusal(host, allowedOverride.value_or(allow), egressFn, isOn, resolver);
 }
 
 std::optional<std::string> refusal(const std::string& host, bool allowed, const EgressFn& egress,

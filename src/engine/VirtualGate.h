@@ -54,7 +54,8 @@ void apply(const MachineConfig& machine);
 // Nothing when the host may be reached, else the refusal text. The host may
 // carry ":" and a port, which is not judged. Uses the current switches;
 // `allowedOverride` stands in for `allowed` only.
-std::optional<std::string> refusal(const std::string& host, std::optional<bool> allowedOverride = std::nullopt);
+std::optional<std::string> refusal(const std::string& host, std::optional<bool> allowedOverride = std::nullopt,
+                                   HostResolver& resolver = HostResolver::shared());
 // The same with every switch given.
 std::optional<std::string> refusal(const std::string& host, bool allowed, const EgressFn& egress,
                                    const std::optional<InterfaceTest>& interfaceIsOn,

@@ -16,9 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 struct HostResolver::State {
     struct Entry {
-        std::optional<std::string> address;
+        std::optional<std::string> address;  // the last good answer
         bool answered = false;  // a lookup has finished at least once
         bool inFlight = false;
+        bool lastFailed = false;  // the latest lookup found nothing
         Clock::time_point answeredAt{};
     };
 
@@ -34,13 +35,18 @@ namespace {
 // it grow, answers that would be looked up again anyway make room.
 constexpr std::size_t maxEntries = 256;
 
+// How long an answer stands before the name is looked up again: a good one
+// for `fresh`, one that found nothing for `failed`.
+std::chrono::milliseconds keepFor(const HostResolver::Timing& timing, bool lastFailed) {
+    return lastFailed ? timing.failed : timing.fresh;
+}
+
 } // namespace
 
 void HostResolver::prune(State& state, std::chrono::steady_clock::time_point now) {
     for (auto it = state.entries.begin(); it != state.entries.end();) {
         const auto& e = it->second;
-        const auto keep = e.address ? state.timing.fresh : state.timing.failed;
-        if (e.answered && !e.inFlight && now - e.answeredAt >= keep)
+        if (e.answered && !e.inFlight && now - e.answeredAt >= keepFor(state.timing, e.lastFailed))
             it = state.entries.erase(it);
         else
             ++it;
@@ -116,8 +122,7 @@ HostResolver::Answer HostResolver::lookup(const std::string& host) {
             if (!e.answered) {
                 start = true;
             } else {
-                const auto keep = e.address ? state_->timing.fresh : state_->timing.failed;
-                start = now - e.answeredAt >= keep;
+                start = now - e.answeredAt >= keepFor(state_->timing, e.lastFailed);
             }
             if (start) e.inFlight = true;
         }
@@ -141,7 +146,12 @@ HostResolver::Answer HostResolver::lookup(const std::string& host) {
                 if (state->lookupFn) address = state->lookupFn(host);
                 std::lock_guard l(state->lock);
                 auto& e = state->entries[host];
-                e.address = std::move(address);
+                // A failed refresh keeps the last good address: a name server
+                // that missed one answer must not stop a working destination.
+                // The name is asked again soon, and a lookup that succeeds
+                // with another address replaces it.
+                e.lastFailed = !address;
+                if (address) e.address = std::move(address);
                 e.answered = true;
                 e.inFlight = false;
                 e.answeredAt = Clock::now();

@@ -6,7 +6,8 @@
 // is still being looked up. Answers are kept for a short while, and an
 // address that has grown old is still used while a fresh lookup runs, so a
 // running show only ever waits for a name's very first lookup (warm() starts
-// that one early, when the settings are applied).
+// that one early, when the settings are applied). A refresh that finds
+// nothing keeps the last good address and is tried again after `failed`.
 //
 // Safe to call from any thread.
 #include <chrono>

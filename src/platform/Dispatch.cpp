@@ -179,9 +179,17 @@ DispatchQueue::~DispatchQueue() {
         QObject::connect(t, &QThread::finished, t, [keep = impl_] {}, Qt::DirectConnection);
         return;
     }
+    // The context and its children (the queue's timer, read sources) were
+    // made and started on the queue's thread, and Qt stops a timer only on
+    // its own thread: they are deleted there, as the thread finishes.
+    QObject* ctx = impl->ctx;
+    QObject::connect(impl->thread, &QThread::finished, impl->thread, [impl, ctx] {
+        impl->heapTimer = nullptr;
+        delete ctx;
+    }, Qt::DirectConnection);
     impl->thread->quit();
     impl->thread->wait();
-    delete impl->ctx;
+    impl->ctx = nullptr;
     delete impl->thread;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -83,15 +84,26 @@ fs::path LoginItem::currentExecutable() {
 LoginItem::Status LoginItem::status() const {
     std::ifstream in(entryPath());
     if (!in) return Status::notRegistered;
+    // Other groups than [Desktop Entry] do not count. An entry the desktop is told to
+    // skip (Hidden=true, or GNOME's own switch turned off) starts nothing at
+    // login: it reads as off, whatever its program.
     std::string line;
+    std::optional<std::string> program;
+    bool inEntry = true;  // until another group begins
+    bool skipped = false;
     while (std::getline(in, line)) {
-        if (line.rfind("Exec=", 0) == 0) {
-            auto program = firstExecArgument(unescapeValue(line.substr(5)));
-            if (program.empty() || ::access(program.c_str(), X_OK) != 0) return Status::notFound;
-            return Status::enabled;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("[")) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
         }
+        if (!inEntry) continue;
+        if (line.starts_with("Exec=") && !program) program = firstExecArgument(unescapeValue(line.substr(5)));
+        else if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") skipped = true;
     }
-    return Status::notFound;
+    if (skipped) return Status::notRegistered;
+    if (!program || program->empty() || ::access(program->c_str(), X_OK) != 0) return Status::notFound;
+    return Status::enabled;
 }
 
 std::string LoginItem::registerItem() {
@@ -104,6 +116,8 @@ std::string LoginItem::registerItem() {
           << "Exec=" << escapeValue(desktopExecQuote(executable_.string())) << "\n"
           << "Terminal=false\n"
           << "X-GNOME-Autostart-enabled=true\n";
+    std::error_code ec;
+    fs::create_directories(entryPath().parent_path(), ec);  // a failure shows in the write
     return writeFileAtomically(entryPath(), entry.str());
 }
 

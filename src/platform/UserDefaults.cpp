@@ -56,9 +56,11 @@ std::string writeFileAtomically(const fs::path& target, const std::string& data)
         auto resolved = fs::weakly_canonical(target, ec);
         if (!ec) file = resolved;
     }
+    // The folder is never made here: a show's folder that has gone (an
+    // unplugged share, say) must fail the write, not be made again on the
+    // local disk where the show would hide once the share is back.
     auto dir = file.parent_path();
     if (dir.empty()) dir = ".";
-    fs::create_directories(dir, ec);
     std::string tmpName = ".";
     tmpName += file.filename().string();
     tmpName += ".XXXXXX";
@@ -242,6 +244,11 @@ void UserDefaults::reload() {
 std::optional<fs::path> UserDefaults::movedAside() const {
     std::lock_guard lock(m_);
     return movedAside_;
+}
+
+bool UserDefaults::damagedInPlace() const {
+    std::lock_guard lock(m_);
+    return damagedInPlace_;
 }
 
 std::string UserDefaults::lastError() const {

@@ -45,6 +45,8 @@ public:
     const std::filesystem::path& path() const { return file_; }
     // Set when the last read found a damaged file and moved it aside.
     std::optional<std::filesystem::path> movedAside() const;
+    // The last read found a damaged file that could not be moved aside.
+    bool damagedInPlace() const;
     std::string lastError() const;
 
 private:
@@ -62,7 +64,8 @@ private:
 
 // Writes bytes to a file so that the file is either the old one or the new
 // one, never a mix: temp file in the same folder, fsync, rename, fsync of the
-// folder. Returns an empty string on success, else the reason.
+// folder. The folder must exist. Returns an empty string on success, else the
+// reason.
 std::string writeFileAtomically(const std::filesystem::path& file, const std::string& data);
 
 } // namespace platform

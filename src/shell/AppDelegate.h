@@ -211,6 +211,7 @@ public:
     // comment names and stands in AppDelegatePending.cpp until that is built.
     void setupMenu();                     // main menu
     void setupStatusItem();               // menu-bar item
+    bool menuBarItemAvailable() const;    // one is shown that the window can be reached from
     void applySettings();                 // settings into the running parts
     void reloadCues();                    // cue table
     void refreshSettingsUI();             // Settings tab

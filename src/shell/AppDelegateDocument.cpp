@@ -25,6 +25,17 @@ std::string fileNameOf(const fs::path& url) { return url.filename().string(); }
 } // namespace
 
 void AppDelegate::loadLastDocument() {
+    // A damaged preferences file was moved aside when it was read, and the
+    // last show's place went with it: say so, once, where the operator sees.
+    if (auto aside = defaults().movedAside()) {
+        addRow("\u2014", "FAULT",
+               "the preferences file " + defaults().path().string() + " was damaged and has been moved to " +
+                   aside->string() + " \u2014 the last show was not reopened (File \u2192 Open)");
+    } else if (defaults().damagedInPlace()) {
+        addRow("\u2014", "FAULT",
+               "the preferences file " + defaults().path().string() + " is damaged and could not be moved aside (" +
+                   defaults().lastError() + ") \u2014 the last show was not reopened (File \u2192 Open)");
+    }
     auto url = DocStore::lastURL(defaults());
     if (!url) return;
     const std::string fileName = fileNameOf(*url);

@@ -85,8 +85,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     midiOut = std::make_unique<MIDIOut>(doc.settings.midiOutName);
     if (auto fault = midiOut->setupFault()) addRow("—", "FAULT", *fault);
 
-    // 9. Window; hidden when this machine starts in the menu bar.
-    showWindowOnSetup = !machine.startInMenuBar.value_or(false);
+    // 9. Window; hidden when this machine starts in the menu bar, but only
+    // where there is a menu-bar item to bring it back from: a running,
+    // listening program with nothing on screen could not be reached.
+    showWindowOnSetup = !machine.startInMenuBar.value_or(false) || !menuBarItemAvailable();
     setupWindow();
 
     // 10. An empty show with nothing on its way opens where setting up starts.

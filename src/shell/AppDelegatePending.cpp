@@ -32,12 +32,18 @@ void AppDelegate::setupStatusItem() {
     // starting it again, which brings its window forward.
 }
 
+bool AppDelegate::menuBarItemAvailable() const {
+    // No menu-bar item is built yet, so there is none to go back to.
+    return false;
+}
+
 
 
 void AppDelegate::applySettings() {
     // Of the parts the settings drive, only the send gate and OSC input are
     // running yet; the beacon, discovery, DMX and device clients follow.
     VirtualGate::apply(machine);
+    warmHostNames();
     configureOSCIn();
 }
 

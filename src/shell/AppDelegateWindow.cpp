@@ -3,6 +3,8 @@
 // the gate and the quit path.
 #include "shell/AppDelegate.h"
 
+#include "ui/mainwindow/MonitorListStep.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
@@ -15,6 +17,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -37,17 +42,11 @@ constexpr auto kMonitorRefresh = std::chrono::milliseconds(250);
 
 QTabWidget* tabsOf(QMainWindow* w) { return w ? w->findChild<QTabWidget*>("tabs") : nullptr; }
 
-// The rows shown last, to skip refills when nothing changed.
+// The rows the list shows, oldest first, and which way up.
 struct ShownRows {
-    std::size_t count = 0;
-    std::optional<Uuid> first, last;
-    bool operator==(const ShownRows&) const = default;
+    std::vector<Uuid> uids;
+    bool newestOnTop = false;
 };
-
-ShownRows keyOf(const std::vector<MonRow>& rows) {
-    if (rows.empty()) return {};
-    return {rows.size(), rows.front().uid, rows.back().uid};
-}
 
 } // namespace
 
@@ -119,20 +118,38 @@ void AppDelegate::setupWindow() {
         if (!alive.expired()) disableCmd();
     });
 
-    // The Monitor follows the rows it is given to display.
+    // The Monitor follows the rows it is given to display. New rows are
+    // added and trimmed ones taken away; the rows already shown are never
+    // made again, so a long list costs nothing while nothing changes.
     auto* refresh = new QTimer(w);
     auto shown = std::make_shared<ShownRows>();
     QObject::connect(refresh, &QTimer::timeout, monitor, [this, alive = lifetime(), monitor, shown] {
         if (alive.expired()) return;
-        auto key = keyOf(displayedRows);
-        if (key == *shown) return;
-        *shown = key;
-        QStringList lines;
-        lines.reserve(static_cast<qsizetype>(displayedRows.size()));
-        for (const auto& r : displayedRows)
-            lines << QString::fromStdString(r.time + "  " + MonitorText::logLine(r));
-        monitor->clear();
-        monitor->addItems(lines);
+        // Oldest first, whichever way up the list is drawn.
+        std::vector<const MonRow*> rows;
+        rows.reserve(displayedRows.size());
+        for (const auto& r : displayedRows) rows.push_back(&r);
+        if (newestOnTop) std::reverse(rows.begin(), rows.end());
+        std::vector<Uuid> uids;
+        uids.reserve(rows.size());
+        for (const auto* r : rows) uids.push_back(r->uid);
+        if (uids == shown->uids && newestOnTop == shown->newestOnTop) return;
+
+        auto step = MonitorListStep::between(shown->uids, uids);
+        if (newestOnTop != shown->newestOnTop) step = MonitorListStep{.refill = true};
+        if (step.refill) {
+            monitor->clear();
+            step.addFrom = 0;
+        }
+        for (std::size_t i = 0; i < step.dropOldest; ++i)
+            delete monitor->takeItem(newestOnTop ? monitor->count() - 1 : 0);
+        for (std::size_t i = step.addFrom; i < rows.size(); ++i) {
+            const auto line = QString::fromStdString(rows[i]->time + "  " + MonitorText::logLine(*rows[i]));
+            if (newestOnTop) monitor->insertItem(0, line);
+            else monitor->addItem(line);
+        }
+        shown->uids = std::move(uids);
+        shown->newestOnTop = newestOnTop;
         if (!newestOnTop) monitor->scrollToBottom();
     });
     refresh->start(kMonitorRefresh);

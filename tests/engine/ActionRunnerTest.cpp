@@ -251,6 +251,31 @@ TEST_F(Runner, MIDIAndMSCStepsResolveTheirAliasAndSayWhyNothingWasSent) {
                                   MSCCodec::goMessage(5, 1, "7", std::nullopt).bytes}));
 }
 
+TEST_F(Runner, AnMSCDeviceIDOutsideTheRangeIsRefusedNotSentToAllCall) {
+    // Held to 127 when read, such an ID would address every device on the
+    // line; the step is refused with the reason and the file keeps the value.
+    app.doc.settings.mscOutDeviceID = 300;
+    app.doc.settings.midiAliases.push_back(MIDIAlias{.name = "Wide", .mscTxDeviceID = 200});
+    app.doc.settings.midiAliases.push_back(MIDIAlias{.name = "Fine", .mscTxDeviceID = 9});
+    app.machine.midiBindings["Wide"] = MIDIBinding{.outPort = "Desk Port", .tx = true};
+    app.machine.midiBindings["Fine"] = MIDIBinding{.outPort = "Desk Port", .tx = true};
+    const auto log = run({action::MscGo{.cue = "5", .device = "Desk"},
+                          action::MscFire{.macro = 2, .device = "Wide"},
+                          action::MscGo{.cue = "6", .device = "Fine"},
+                          action::MidiNoteOn{.note = 60, .velocity = 1, .channel = 1, .device = "Wide"}},
+                         "Ids", true);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "msc GO 5 → Desk → not sent — MSC device ID 300 is outside 0–127",
+                       "msc FIRE 2 → Wide → not sent — MSC device ID 200 is outside 0–127",
+                       "msc GO 6 → Fine → ok",
+                       "note-on 60 vel 1 ch 1 → Wide → ok",
+                   }));
+    EXPECT_EQ(rowsOf("Ids").at(0).rfind("FAULT ", 0), 0u);
+    EXPECT_EQ(midi->sentTo(deskPort),
+              (std::vector<Bytes>{MSCCodec::goMessage(9, 127, "6", std::nullopt).bytes, {0x90, 60, 1}}));
+    EXPECT_EQ(app.doc.settings.mscOutDeviceID, 300);
+}
+
 TEST(RunnerTexts, NoMSCDeviceIDNamesTheAliasWhenThereIsOne) {
     const std::string tail = ". Set one on the MIDI alias's MSC out, or in Settings → aliases → MIDI · MSC → msc out. "
                              "Parlane does not send to 127 (All-Call, every device) unless you set it.";

@@ -274,6 +274,13 @@ TEST(DocStore, FailedWriteLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(noFolder->kind, DocStore::Error::Kind::write);
     EXPECT_FALSE(noFolder->description.empty());
 
+    // A folder that is gone (an unplugged share) is not made again.
+    auto gone = DocStore::save(old, dir.path() / "share" / "show.parlane");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->kind, DocStore::Error::Kind::write);
+    EXPECT_NE(gone->description.find("No such file or directory"), std::string::npos) << gone->description;
+    EXPECT_FALSE(fs::exists(dir.path() / "share"));
+
     EXPECT_EQ(bytesOf(file), oldBytes);
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"show.parlane", "taken.parlane"}));
 }
@@ -350,6 +357,10 @@ TEST(DocStore, LoadFailuresSayWhatWentWrong) {
         {"{\"entries\": [{\"trigger\": {\"manual\": {}, \"mscExact\": {}}}]}",
          "entries[0].trigger: Invalid number of keys found, expected one."},
         {"{\"settings\": {\"oscInPort\": 70000}}", "settings.oscInPort"},
+        // A number too large for any type is refused by the parser itself,
+        // and still named by its key path.
+        {"{\"settings\": {\"mscOutDeviceID\": 1e400}}", "settings.mscOutDeviceID: "},
+        {"{\"entries\": [{}, {\"actions\": [{\"wait\": {\"ms\": -1e999}}]}]}", "entries[1].actions[0].wait.ms: "},
     };
     const fs::path file = dir.path() / "show.parlane";
     for (const auto& c : decodeCases) {

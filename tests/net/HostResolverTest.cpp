@@ -115,6 +115,31 @@ TEST(HostResolver, AnOldAddressServesWhileItIsLookedUpAgainAndFailuresAreRetried
     EXPECT_EQ(r.lookup("later.local").address, "10.0.0.9");
 }
 
+TEST(HostResolver, AFailedRefreshKeepsTheLastGoodAddressUntilAnotherLookupSucceeds) {
+    auto fake = std::make_shared<FakeNames>();
+    FakeNames& names = *fake;
+    names.set("desk.local", "127.0.0.7");
+    HostResolver r(names.fn(), {30ms, 30ms});
+    ASSERT_TRUE(settles(r, "desk.local", State::resolved));
+
+    // The name server misses an answer: the working address stays, and the
+    // name is asked again.
+    {
+        std::lock_guard l(names.m);
+        names.table.clear();
+    }
+    const int before = names.calls;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto a = r.lookup("desk.local");
+        EXPECT_TRUE(a.resolved()) << a.reason;
+        EXPECT_EQ(a.address, "127.0.0.7");
+        return names.calls >= before + 3;
+    }));
+
+    names.set("desk.local", "127.0.0.8");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return r.lookup("desk.local").address == "127.0.0.8"; }));
+}
+
 TEST(HostResolver, TheSystemNameServiceKnowsLocalhost) {
     // localhost comes from the hosts file; no name server is asked.
     EXPECT_EQ(HostResolver::systemLookup("localhost"), "127.0.0.1");

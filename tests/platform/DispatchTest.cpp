@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -206,4 +209,35 @@ TEST(Dispatch, AHandlerMayCancelItsOwnSource) {
     std::this_thread::sleep_for(10ms);
     q->sync([] {});
     EXPECT_EQ(fires.load(), 7);
+}
+
+namespace {
+std::mutex warningsLock;
+std::vector<std::string> warnings;
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::lock_guard l(warningsLock);
+    warnings.push_back(text.toStdString());
+}
+} // namespace
+
+TEST(Dispatch, AQueueWithTimersGoesWithoutQtComplainingAboutThreads) {
+    // Qt stops a timer only on its own thread; a queue taken apart from
+    // another thread must not leave that to the wrong one.
+    {
+        std::lock_guard l(warningsLock);
+        warnings.clear();
+    }
+    const auto previous = qInstallMessageHandler(keepWarning);
+    {
+        auto q = DispatchQueue::create("test.timers");
+        std::atomic<bool> ran{false};
+        q->after(1ms, [&] { ran = true; });
+        q->after(1h, [] {});  // still pending when the queue goes
+        auto timer = q->repeating(5ms, [] {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ran.load(); }));
+        timer.reset();
+    }
+    qInstallMessageHandler(previous);
+    std::lock_guard l(warningsLock);
+    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front());
 }

@@ -39,3 +39,32 @@ TEST(LoginItem, ExecQuoting) {
     EXPECT_EQ(platform::desktopExecQuote("/usr/bin/parlane"), "\"/usr/bin/parlane\"");
     EXPECT_EQ(platform::desktopExecQuote("/a b/`c`$d\\e\"f"), "\"/a b/\\`c\\`\\$d\\\\e\\\"f\"");
 }
+
+TEST(LoginItem, AnEntryTheDesktopIsToldToSkipIsOff) {
+    testsupport::TempHome home;
+    auto program = home.path() / "parlane";
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    LoginItem item(program);
+    ASSERT_EQ(item.registerItem(), "");
+    std::string text;
+    {
+        std::ifstream in(LoginItem::entryPath());
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        std::string added;
+        LoginItem::Status status;
+    };
+    const Case cases[] = {
+        {"Hidden=true\n", LoginItem::Status::notRegistered},
+        {"X-GNOME-Autostart-enabled=false\n", LoginItem::Status::notRegistered},
+        {"Hidden=false\n", LoginItem::Status::enabled},
+        // Keys of another group are not the entry's.
+        {"\n[Desktop Action quit]\nHidden=true\n", LoginItem::Status::enabled},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(LoginItem::entryPath(), std::ios::trunc) << text << c.added;
+        EXPECT_EQ(item.status(), c.status) << c.added;
+    }
+}

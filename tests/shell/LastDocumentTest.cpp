@@ -105,3 +105,19 @@ TEST_F(LastDocument, AProblemAtLaunchIsARowAndAMessageOnTheWindow) {
     EXPECT_EQ(sheets[0]->findChild<QLabel*>("note")->text().toStdString(), app->launchLoadError->note);
     EXPECT_FALSE(sheets[0]->isQuestion());
 }
+
+TEST(DamagedPreferences, TheOperatorIsToldWhereTheyWentAndThatTheShowWasNotReopened) {
+    testsupport::TempHome home;
+    const auto file = platform::UserDefaults::standardPath();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"Parlane.lastDocumentPath\": \"/shows/a.parlane\",";  // cut short
+    platform::UserDefaults defaults{file};
+    AppDelegate app{defaults};
+    app.loadLastDocument();
+    const auto faults = shelltest::Home::messages(app, "FAULT");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "the preferences file " + file.string() + " was damaged and has been moved to " +
+                             file.string() + ".bad \u2014 the last show was not reopened (File \u2192 Open)");
+    EXPECT_TRUE(fs::exists(file.string() + ".bad"));
+    EXPECT_FALSE(app.docURL);
+}

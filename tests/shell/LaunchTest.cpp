@@ -124,7 +124,7 @@ TEST_F(Launch, AShowThatStartsEnabledLaunchesInOrderAndSaysWhatWentWrong) {
     EXPECT_EQ(::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), 1);
 }
 
-TEST_F(Launch, AnEmptyShowStartsOnSettingsAndAMenuBarStartKeepsTheWindowHidden) {
+TEST_F(Launch, AnEmptyShowStartsOnSettingsAndAMenuBarStartWithoutAMenuBarItemShowsTheWindow) {
     MachineConfig m;
     m.startInMenuBar = true;
     saveMachine(m);
@@ -133,7 +133,11 @@ TEST_F(Launch, AnEmptyShowStartsOnSettingsAndAMenuBarStartKeepsTheWindowHidden) 
 
     EXPECT_EQ(app->selectedTab, 2);
     ASSERT_TRUE(app->window);
-    EXPECT_FALSE(app->window->isVisible());
+    // No menu-bar item to come back from: a hidden window would leave a
+    // listening program nobody can reach.
+    ASSERT_FALSE(app->menuBarItemAvailable());
+    EXPECT_TRUE(app->window->isVisible());
+    app->window->hide();  // as closing it does
     auto lines = logLines(*app);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
@@ -165,7 +169,7 @@ TEST_F(Launch, ASecondCopyIsRefusedWithItsOwnTextAndBringsTheFirstForward) {
     saveMachine(m);
     auto first = makeApp();
     first->applicationDidFinishLaunching();
-    ASSERT_FALSE(first->window->isVisible());
+    first->window->hide();  // as closing it does
 
     auto second = makeApp();
     AlertSeen seen;

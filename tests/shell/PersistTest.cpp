@@ -166,3 +166,23 @@ TEST_F(Persist, AFolderThatCannotHoldTheFileFailsUntilItIsBack) {
     EXPECT_EQ(messages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
 }
+
+TEST_F(Persist, AShowFolderThatIsGoneIsNotMadeAgain) {
+    // The share the show lives on was unplugged: saving must fail, not put
+    // the show on the local disk where it would hide once the share is back.
+    const fs::path share = home.path() / "share";
+    fs::create_directory(share);
+    const fs::path file = share / "Show.parlane";
+    auto app = editing(file);
+    app->doc.settings.backupsEnabled = false;
+    app->persist();
+    ASSERT_TRUE(fs::exists(file));
+    fs::remove_all(share);
+
+    app->persist();
+    EXPECT_FALSE(fs::exists(share));
+    auto faults = messages(*app, "FAULT");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].rfind("SAVE FAILED \u2014 Show.parlane: ", 0), 0u) << faults[0];
+    EXPECT_NE(faults[0].find("No such file or directory"), std::string::npos) << faults[0];
+}

@@ -34,6 +34,15 @@ std::string escapeControls(const std::string& text) {
     return out;
 }
 
+std::string bounded(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    const std::string tail = "\u2026 (" + std::to_string(text.size()) + " bytes)";
+    std::size_t cut = limit > tail.size() ? limit - tail.size() : 0;
+    // Back to the start of a character: never inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + tail;
+}
+
 std::string logLine(const MonRow& row) {
     // Six characters, not six bytes.
     namespace text = platform::text;

@@ -4,6 +4,7 @@
 #include "model/Trigger.h"
 #include "model/Uuid.h"
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +33,15 @@ std::string logLine(const MonRow& row);
 
 // Control characters as visible escapes (\n, \r, \t, \xNN).
 std::string escapeControls(const std::string& text);
+
+// The most bytes of one text a row keeps: outside text (an OSC address, a
+// port name) can be tens of kilobytes, and rows are kept, copied and drawn.
+inline constexpr std::size_t maxFieldBytes = 1024;
+
+// The text whole when it fits in limit bytes; else its first characters (cut
+// at a character boundary) with "… (N bytes)", the whole size, within the
+// limit.
+std::string bounded(const std::string& text, std::size_t limit = maxFieldBytes);
 
 } // namespace MonitorText
 

@@ -22,7 +22,12 @@ MonitorRows::MonitorRows() {
 void MonitorRows::addRow(const std::string& source, const std::string& proto, const std::string& message,
                          const std::string& triggered, const std::optional<Trigger>& suggested) {
     auto now = platform::wallNow();
-    MonRow row(platform::formatLocalMillis(now).substr(11), source, proto, message, triggered, suggested);
+    // Rows keep a bounded part of outside text. A suggestion made from a
+    // message too long to keep is not offered: its trigger would hold the
+    // whole text.
+    const std::string kept = MonitorText::bounded(message);
+    MonRow row(platform::formatLocalMillis(now).substr(11), MonitorText::bounded(source), proto, kept,
+               MonitorText::bounded(triggered), kept.size() == message.size() ? suggested : std::nullopt);
     log(MonitorText::logLine(row));
 
     const std::size_t n = rows.size();
@@ -44,11 +49,12 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
     ++msgCount;
 
     if (kPaneProtos.count(proto)) {
-        beacon.update(std::nullopt, proto + " " + message + " @ " + row.time, std::nullopt, std::nullopt,
+        beacon.update(std::nullopt, proto + " " + row.message + " @ " + row.time, std::nullopt, std::nullopt,
                       static_cast<int>(msgCount));
         auto field = lastFields.find(proto == "SysEx" ? "MIDI" : proto);
         if (field != lastFields.end()) {
-            field->second.label = source + " \u00B7 " + message + (triggered.empty() ? "" : "   " + triggered);
+            field->second.label =
+                row.source + " \u00B7 " + row.message + (row.triggered.empty() ? "" : "   " + row.triggered);
             field->second.flashAt = platform::monoNow();
             startFlashClock();
         }
@@ -83,10 +89,11 @@ void MonitorRows::startFlashClock() {
 }
 
 void MonitorRows::showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) {
-    beacon.update(std::nullopt, beaconText, std::nullopt, std::nullopt, static_cast<int>(msgCount));
+    beacon.update(std::nullopt, MonitorText::bounded(beaconText), std::nullopt, std::nullopt,
+                  static_cast<int>(msgCount));
     if (field.empty()) return;
     if (auto f = lastFields.find(field); f != lastFields.end()) {
-        f->second.label = label;
+        f->second.label = MonitorText::bounded(label);
         f->second.flashAt = platform::monoNow();
         startFlashClock();
     }
