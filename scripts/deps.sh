@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
   liblo-tools socat python3 iproute2 dbus
+  # decodes the Art-Net and sACN packets we build, as a check on our bytes
+  tshark
   # a locale with a decimal comma, to show numbers never follow the locale
   locales-all
   # a display for running the window on a machine without one
@@ -32,5 +34,8 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "deps: installing ${missing[*]}"
+# tshark's package asks whether ordinary users may capture; answer no
+# beforehand so the install never waits for a terminal.
+echo "wireshark-common wireshark-common/install-setuid boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

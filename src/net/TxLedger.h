@@ -23,3 +23,15 @@ private:
     mutable std::mutex lock_;
     Counts counts_;
 };
+
+// The kind words the senders count under; the settings window shows them.
+namespace TxKind {
+inline constexpr const char* osc = "OSC";
+inline constexpr const char* beacon = "beacon";
+inline constexpr const char* artPollReply = "ArtPollReply";
+inline constexpr const char* artPoll = "ArtPoll";
+inline constexpr const char* artDmxLevels = "ArtDmx levels";
+inline constexpr const char* sacnLevels = "sACN levels";
+inline constexpr const char* sacnTerminated = "sACN-terminated";
+inline constexpr const char* sacnDiscovery = "sACN discovery";
+} // namespace TxKind
