@@ -18,6 +18,8 @@ packages=(
   locales-all
   # a display for running the window on a machine without one
   xvfb xauth
+  # system fonts for a window whose built-in faces fail to load
+  fonts-dejavu-core fontconfig
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
+#include "ui/plate/Plate.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -54,8 +55,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 4. The two ticks. They do nothing until this sequence has finished.
     startTicks();
 
-    // 5. Appearance: the plate kit sets it from the plate mode; until it is
-    // built the system's own appearance stays.
+    // 5. Appearance: the plate mode's palette and the built-in fonts.
+    const auto fontProblem = Plate::applyAppearance(defaults());
 
     // 6. Instance lock.
     if (!acquireInstanceLock()) {
@@ -125,6 +126,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         addRow("—", "FAULT",
                "the session log file could not be opened, so nothing is being written to disk — " + *logOpenError);
     }
+    if (fontProblem) addRow("—", "system", *fontProblem);
     if (MachineConfig::loadFailed) {
         addRow("—", "FAULT",
                "this machine's saved permissions could not be read and have been reset to nothing — no interface or "

@@ -1,45 +1,16 @@
 #include "shell/HouseSheet.h"
 
+#include "ui/plate/GridView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateLabels.h"
+
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Palette roles stand for the plate colours until the plate kit exists:
-// normal text for ink, a dimmer text for faint ink, and a red for alarm.
-QColor faintInk(const QPalette& p) {
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.6f);
-    return c;
-}
-const QColor kAlarm(0xE0, 0x3B, 0x2E);
-
-QFont monoFont(qreal points, QFont::Weight weight) {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(points);
-    f.setWeight(weight);
-    return f;
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, const char* name) {
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);  // file names and error texts come from outside
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    l->setText(text);
-    return l;
-}
-
-} // namespace
 
 HouseSheet::HouseSheet(QWidget* parent, const Content& content, std::function<void()> onCancel,
                        std::function<void()> onConfirm)
@@ -53,21 +24,24 @@ HouseSheet::HouseSheet(QWidget* parent, const Content& content, std::function<vo
     setWindowModality(Qt::WindowModal);
     setSizeGripEnabled(false);
 
-    const QColor ink = palette().color(QPalette::WindowText);
+    // File names and error texts come from outside: every label is plain text.
+    auto* caption = PlateLabels::caption(QString::fromStdString(content.caption));
+    caption->setObjectName("caption");
 
-    QFont captionFont = monoFont(10, QFont::DemiBold);
-    captionFont.setCapitalization(QFont::AllUppercase);
-    captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
-    auto* caption = plainLabel(QString::fromStdString(content.caption), captionFont, faintInk(palette()), "caption");
-
-    auto* message = plainLabel(QString::fromStdString(content.message), monoFont(13, QFont::DemiBold), ink, "message");
+    auto* message = new QLabel;
+    message->setObjectName("message");
+    message->setTextFormat(Qt::PlainText);
+    message->setFont(Plate::mono(messageSize, QFont::DemiBold));
+    QPalette ink = message->palette();
+    ink.setColor(QPalette::WindowText, Plate::ink());
+    message->setPalette(ink);
+    message->setText(QString::fromStdString(content.message));
     message->setWordWrap(true);
     message->setFixedWidth(textWidth);
     message->setMaximumHeight(message->fontMetrics().lineSpacing() * messageLines);
 
-    QFont noteFont = font();
-    noteFont.setPointSizeF(10);
-    auto* note = plainLabel({}, noteFont, faintInk(palette()), "note");
+    auto* note = PlateLabels::body({}, noteSize, Plate::inkFaint());
+    note->setObjectName("note");
     note->setFixedWidth(textWidth);
     const QString noteText = QString::fromStdString(content.note.value_or(std::string()));
     switch (noteLayout(content.note)) {
@@ -85,33 +59,34 @@ HouseSheet::HouseSheet(QWidget* parent, const Content& content, std::function<vo
     }
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(buttonSpacing);
     row->addStretch(1);
     for (const auto& b : buttons(content.confirmTitle)) {
-        auto* button = new QPushButton(QString::fromStdString(b.title));
+        auto* button = new PlateButton(QString::fromStdString(b.title));
         button->setToolTip(QString::fromStdString(b.tooltip));
         // The keys belong to the sheet (Return confirms whichever button
         // would have had the focus), so no button takes the focus.
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
         button->setDefault(b.role == Role::confirm);
-        if (b.alarmTint) {
-            QPalette p = button->palette();
-            p.setColor(QPalette::ButtonText, kAlarm);
-            button->setPalette(p);
-        }
+        if (b.alarmTint) button->setStateTint(Plate::alarm());
         const Press what = b.role == Role::confirm ? Press::confirm : Press::cancel;
         connect(button, &QPushButton::clicked, this, [this, what] { press(what); });
         row->addWidget(button);
     }
 
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(12);
-    column->setContentsMargins(18, 18, 18, 14);
+    // The plate's ground and grid under a column of the four parts.
+    auto* ground = new GridView;
+    auto* column = new QVBoxLayout(ground);
+    column->setSpacing(columnSpacing);
+    column->setContentsMargins(margin, margin, margin, bottomMargin);
     column->addWidget(caption);
     column->addWidget(message);
     column->addWidget(note);
     column->addLayout(row);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(ground);
 
     setFixedWidth(contentWidth);
     adjustSize();

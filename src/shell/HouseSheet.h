@@ -6,6 +6,10 @@
 // it with finish(). It never closes itself: Escape and the window's close
 // request act as Cancel on a question and do nothing on a message, Return
 // presses the confirm button (or OK).
+//
+// It is drawn in the plate look: the ground and grid, a caption, the
+// message, a faint note, and the kit's buttons, the confirm button of a
+// question tinted in the alarm colour.
 #include "shell/HouseSheetPlan.h"
 
 #include <QDialog>

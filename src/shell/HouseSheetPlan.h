@@ -12,6 +12,12 @@ inline constexpr int contentWidth = 520;  // the sheet's content, points
 inline constexpr int textWidth = 484;     // the message and note lines
 inline constexpr int messageLines = 4;    // at most
 inline constexpr int noteLines = 3;       // at most, when the note wraps
+inline constexpr double messageSize = 13; // points: semibold mono in ink
+inline constexpr double noteSize = 10;    // points: mono in faint ink
+inline constexpr int columnSpacing = 12;  // between caption, message, note and buttons
+inline constexpr int buttonSpacing = 10;
+inline constexpr int margin = 18;         // top, left and right
+inline constexpr int bottomMargin = 14;
 
 enum class Role { cancel, confirm };
 enum class Key { escape, enter };

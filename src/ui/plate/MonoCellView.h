@@ -1,0 +1,31 @@
+#pragma once
+// One line of monospaced text in a table cell, in the row font, cut at the
+// end with an ellipsis when it does not fit.
+#include <QColor>
+#include <QWidget>
+
+class MonoCellView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MonoCellView(QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    // Redraws only when the text changed.
+    void setText(const QString& text);
+    // The plate's ink of the mode at creation, unless set.
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    double indent() const { return indent_; }
+    void setIndent(double indent);
+
+    static void draw(QPainter& painter, const QRectF& bounds, const QString& text, const QColor& color,
+                     double indent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor color_;
+    double indent_ = 0;
+};

@@ -1,0 +1,67 @@
+#include "ui/plate/PlateField.h"
+
+#include "ui/plate/PlateLabels.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+PlateField::PlateField(const QString& text, QWidget* parent) : QLineEdit(text, parent) { hideOwnPlaceholder(); }
+
+void PlateField::hideOwnPlaceholder() {
+    // QLineEdit would draw the placeholder upright and while focused; the
+    // field draws its own.
+    QPalette p = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::PlaceholderText, Qt::transparent);
+    setPalette(p);
+}
+
+void PlateField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && palette().color(QPalette::PlaceholderText).alpha() != 0)
+        hideOwnPlaceholder();
+}
+
+
+void PlateField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (suggestedValue && text() == *suggestedValue) clear();
+    // A second focus without leaving finds the placeholder already put
+    // aside; the empty one it now has must not replace it.
+    if (!stashed_ && !placeholderText().isEmpty()) {
+        stashed_ = placeholderText();
+        setPlaceholderText(QString());
+    }
+}
+
+void PlateField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // Another window in front, or a pop-up of the field's own (its context
+    // menu): the field keeps the keyboard of its window and is still being
+    // edited.
+    const bool stillEdited =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (stashed_ && !stillEdited) {
+        setPlaceholderText(*stashed_);
+        stashed_.reset();
+    }
+    update();
+}
+
+void PlateField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (hasFocus() || !text().isEmpty() || placeholderText().isEmpty()) return;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRectF r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    r = r.marginsRemoved(textMargins()).adjusted(2, 1, -2, -1);  // QLineEdit's own text inset
+    const auto look = PlateLabels::placeholderText(placeholderText());
+    QPainter p(this);
+    p.setFont(look.attributes.font);
+    p.setPen(look.attributes.color);
+    const QFontMetricsF m(look.attributes.font);
+    p.drawText(r, Qt::AlignVCenter | (alignment() & Qt::AlignHorizontal_Mask) | Qt::TextSingleLine,
+               m.elidedText(look.text, Qt::ElideRight, r.width()));
+}

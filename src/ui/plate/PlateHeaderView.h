@@ -1,0 +1,28 @@
+#pragma once
+// A table header with one tool tip of its own for the whole header, shown
+// over every column and kept through anything that clears the tips.
+#include <QHeaderView>
+
+#include <optional>
+
+class PlateHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit PlateHeaderView(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+
+    std::optional<QString> houseTip() const { return houseTip_; }
+    void setHouseTip(std::optional<QString> tip);
+
+    // Clears the header's tool tip; the house tip comes back one event-loop
+    // turn later.
+    void removeAllToolTips();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void restoreTip();
+
+    std::optional<QString> houseTip_;
+};
