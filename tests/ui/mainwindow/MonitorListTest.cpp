@@ -1,9 +1,9 @@
 // Outside text kept in rows is bounded, and a list of the rows follows them
 // by adding and dropping, never by drawing every row again.
+#include "support/TestSupport.h"
 #include "ui/mainwindow/MonRow.h"
 #include "ui/mainwindow/MonitorApp.h"
 #include "ui/mainwindow/MonitorListStep.h"
-#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
