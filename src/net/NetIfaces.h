@@ -2,15 +2,20 @@
 // The machine's IPv4 interfaces and a few lookups on them. Everything runs on
 // the caller's thread (the main thread and the two DMX queues call it); each
 // call reads the kernel's address list afresh. The only state is the cache of
-// service names (and, later, of ZeroTier network names).
+// service names and that of the ZeroTier network names, which are asked for
+// on a queue of their own so that no caller waits for the ZeroTier service.
 #include "net/NetInterface.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class ZeroTierNames;
 
 namespace NetIfaces {
 
@@ -25,8 +30,22 @@ std::vector<NetInterface> all();
 // read; empty when the network configuration cannot be read.
 NameMap serviceNames();
 
-// Interface name -> ZeroTier network name. Never blocks.
+// Interface name -> ZeroTier network name, from the ZeroTier service on this
+// machine. Never blocks: an answer older than a minute starts a new question
+// in the background and is returned meanwhile. Empty without the service.
 NameMap zeroTierNames();
+
+// Some ZeroTier network is named (an empty answer is not knowing).
+bool zeroTierNamesKnown();
+
+// Asks the ZeroTier service again unless a question is under way; `done`
+// runs on the main queue once that question has ended, whatever came of it.
+// Returns at once.
+void refreshZeroTierNames(std::function<void()> done = {});
+
+// Where the names come from: the service's own files unless tests put
+// another source here; nullptr goes back to the service's files.
+void useZeroTierNames(std::shared_ptr<ZeroTierNames> names);
 
 // The interface holding the default IPv4 route.
 std::optional<std::string> defaultRouteInterface();

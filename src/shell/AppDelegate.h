@@ -223,7 +223,9 @@ public:
     void refreshDeviceStatus();
     void refreshIfaceActivity();          // Settings network page
     void refreshBanner();                 // banner
-    bool zeroTierNamesKnown() const;      // ZeroTier network names
+    // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
+    // asked at start-up and by the supervision tick until some are known.
+    bool zeroTierNamesKnown() const;
     void refreshZeroTierNames();
     // Session log (AppDelegateLogs.cpp)
     int logHandle = -1;

@@ -109,12 +109,3 @@ void AppDelegate::refreshIfaceActivity() {
 void AppDelegate::refreshBanner() {
     // No banner yet.
 }
-
-bool AppDelegate::zeroTierNamesKnown() const {
-    // No ZeroTier lookup yet: never known, and asking again costs nothing.
-    return false;
-}
-
-void AppDelegate::refreshZeroTierNames() {
-    // No ZeroTier lookup yet.
-}

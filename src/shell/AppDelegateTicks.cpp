@@ -9,6 +9,7 @@
 // start-up has built the window and loaded the show.
 #include "shell/AppDelegate.h"
 
+#include "net/NetIfaces.h"
 #include "shell/Supervision.h"
 
 #include <QAbstractSpinBox>
@@ -88,6 +89,13 @@ void AppDelegate::supervisionTick() {
     ++launchTicks;
     if (Supervision::zeroTierRetryDue(launchTicks, zeroTierNamesKnown())) refreshZeroTierNames();
 }
+
+// A name that arrives changes only what the operator reads: the interface
+// list picks it up on its next reading, and nothing is rebuilt for it (the
+// tick compares interface names and addresses, never display names).
+bool AppDelegate::zeroTierNamesKnown() const { return NetIfaces::zeroTierNamesKnown(); }
+
+void AppDelegate::refreshZeroTierNames() { NetIfaces::refreshZeroTierNames(); }
 
 void AppDelegate::displayTick() {
     if (!ticksMayRun()) return;

@@ -1,8 +1,10 @@
 #include "shell/ShellTestSupport.h"
 
 #include "net/NetIfaces.h"
+#include "net/ZeroTierNames.h"
 #include "shell/HouseSheet.h"
 #include "shell/Supervision.h"
+#include "support/FakeZeroTier.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -134,6 +136,64 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     app->supervisionTick();
     EXPECT_FALSE(app->hardwareChangePending);
     EXPECT_NE(app->window, second);
+}
+
+TEST_F(Ticks, AZeroTierNameThatArrivesChangesOnlyADisplayName) {
+    const std::string token = "s3cr3tt0k3nfortheservice";
+    testsupport::TempDir dir;
+    testsupport::FakeZeroTier service(dir.path(), token, "[]");
+    ASSERT_TRUE(service.ok());
+    NetIfaces::useZeroTierNames(ZeroTierNames::create(ZeroTierFiles::Paths{service.portFile(), {service.tokenFile()}}));
+    struct Restore {
+        ~Restore() { NetIfaces::useZeroTierNames(nullptr); }
+    } restore;
+
+    // Start-up asks; the service names nothing yet.
+    auto app = launched();
+    bool asked = false;
+    NetIfaces::refreshZeroTierNames([&asked] { asked = true; });  // after the question under way
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asked; }));
+    ASSERT_FALSE(service.requests().empty());
+    app->supervisionTick();
+    EXPECT_FALSE(app->zeroTierNamesKnown());
+    auto lo = [&] {
+        auto i = std::find_if(app->knownIfaces.begin(), app->knownIfaces.end(),
+                              [](const NetInterface& n) { return n.name == "lo"; });
+        return i == app->knownIfaces.end() ? std::string("(none)") : i->display;
+    };
+    EXPECT_EQ(lo(), "Loopback");
+
+    // Asked again, as the tick does while nothing is known: now lo is named.
+    service.setReply(R"([{"portDeviceName":"lo","name":"Stage network"}])");
+    app->refreshZeroTierNames();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->zeroTierNamesKnown(); }));
+
+    // OSC input listening, so there are sockets that must stay as they are.
+    IfaceRule loRule;
+    loRule.name = "lo";
+    app->machine.ifaceRules = {loRule};
+    app->doc.settings.oscInEnabled = true;
+    app->doc.settings.oscInTCP = false;
+    app->doc.settings.oscInPort = static_cast<std::uint16_t>(testsupport::freeUdpPort());
+    app->configureOSCIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("lo"); }));
+
+    const auto rowsBefore = app->rows.size();
+    QMainWindow* window = app->window;
+    std::map<std::string, int> oscSockets;
+    for (const auto& [name, socket] : app->oscInUDP) oscSockets[name] = socket->fd;
+    app->supervisionTick();
+    EXPECT_EQ(lo(), "Stage network");
+    EXPECT_EQ(app->rows.size(), rowsBefore);
+    EXPECT_FALSE(app->hardwareChangePending);
+    EXPECT_EQ(app->window, window);
+    std::map<std::string, int> oscAfter;
+    for (const auto& [name, socket] : app->oscInUDP) oscAfter[name] = socket->fd;
+    EXPECT_EQ(oscAfter, oscSockets);
+
+    // The token is in no row and no log line.
+    for (const auto& r : app->rows) EXPECT_EQ(r.message.find(token), std::string::npos) << r.message;
+    for (const auto& line : logLines(*app)) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
 TEST_F(Ticks, BothTicksRunByThemselvesWithShortIntervals) {
