@@ -127,16 +127,26 @@ std::optional<OpCode> opCode(View d) {
     }
 }
 
-std::optional<Dmx> readDmx(View d) {
+std::optional<DmxView> viewDmx(View d) {
     if (opCode(d) != OpCode::dmx || d.size() < dmxMinimum) return std::nullopt;
-    Dmx out;
+    DmxView out;
     out.sequence = d[12];
     out.universe = getLE16(d, 14);
     if (d.size() >= dmxLevelsMinimum) {
         const std::size_t length = static_cast<std::size_t>((d[16] << 8) | d[17]);
         const std::size_t n = std::min({d.size() - 18, length, std::size_t{512}});
-        out.slots.emplace(d.begin() + 18, d.begin() + static_cast<std::ptrdiff_t>(18 + n));
+        out.slots = d.subspan(18, n);
     }
+    return out;
+}
+
+std::optional<Dmx> readDmx(View d) {
+    const auto v = viewDmx(d);
+    if (!v) return std::nullopt;
+    Dmx out;
+    out.universe = v->universe;
+    out.sequence = v->sequence;
+    if (v->slots) out.slots.emplace(v->slots->begin(), v->slots->end());
     return out;
 }
 

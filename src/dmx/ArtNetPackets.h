@@ -93,6 +93,16 @@ struct Dmx {
 // than 16 bytes.
 std::optional<Dmx> readDmx(View datagram);
 
+// The same ArtDmx read in place: the slots stay a view into the datagram
+// (valid while it lives), and nothing is allocated. readDmx is this view
+// made owning.
+struct DmxView {
+    std::uint16_t universe = 0;
+    std::uint8_t sequence = 0;
+    std::optional<View> slots;  // as Dmx::slots
+};
+std::optional<DmxView> viewDmx(View datagram);
+
 // An ArtPollReply as read: the node's short name and the universe of each
 // of its first four ports that outputs data (PortTypes bit 7), in port
 // order; a universe offered on two ports is listed twice.

@@ -109,16 +109,16 @@ Bytes discovery(const CID& cid, const SourceName& sourceName, std::span<const st
     return b;
 }
 
-std::optional<Data> readData(View d) {
+std::optional<DataView> viewData(View d) {
     if (d.size() < dataMinimum) return std::nullopt;
     if (get16(d, 0) != 0x0010 || get16(d, 2) != 0x0000 || !hasIdentifier(d) ||
         get32(d, 18) != vectorRootData || get32(d, 40) != vectorDataPacket || d[117] != vectorDmpSetProperty ||
         d[118] != addressAndDataType || get16(d, 119) != 0x0000 || get16(d, 121) != 0x0001)
         return std::nullopt;
 
-    Data out;
+    DataView out;
     std::copy_n(d.begin() + 22, out.cid.size(), out.cid.begin());
-    out.sourceName = WireText::zeroEnded(d.subspan(44, 64));
+    out.sourceNameField = d.subspan(44, 64);
     out.priority = d[108];
     out.sequenceNumber = d[111];
     out.previewData = (d[112] & previewData) != 0;
@@ -131,8 +131,24 @@ std::optional<Data> readData(View d) {
         const std::size_t count = get16(d, 123);
         const std::size_t announced = count == 0 ? 0 : count - 1;
         const std::size_t n = std::min({d.size() - dataMinimum, announced, std::size_t{512}});
-        out.slots.assign(d.begin() + dataMinimum, d.begin() + static_cast<std::ptrdiff_t>(dataMinimum + n));
+        out.slots = d.subspan(dataMinimum, n);
     }
+    return out;
+}
+
+std::optional<Data> readData(View d) {
+    const auto v = viewData(d);
+    if (!v) return std::nullopt;
+    Data out;
+    out.cid = v->cid;
+    out.sourceName = WireText::zeroEnded(v->sourceNameField);
+    out.priority = v->priority;
+    out.sequenceNumber = v->sequenceNumber;
+    out.previewData = v->previewData;
+    out.streamTerminated = v->streamTerminated;
+    out.universe = v->universe;
+    out.startCode = v->startCode;
+    out.slots.assign(v->slots.begin(), v->slots.end());
     return out;
 }
 

@@ -89,6 +89,23 @@ struct Data {
 // Address, Address Increment) differs from what a data packet carries.
 std::optional<Data> readData(View datagram);
 
+// The same packet read in place, for a receiver that handles every packet
+// of a busy network: the source name and the slots stay views into the
+// datagram (valid while it lives), and nothing is allocated. readData is
+// this view made owning.
+struct DataView {
+    CID cid{};
+    View sourceNameField;  // the whole 64-byte field; WireText::zeroEnded reads the name
+    std::uint8_t priority = 0;
+    std::uint8_t sequenceNumber = 0;
+    bool previewData = false;
+    bool streamTerminated = false;
+    std::uint16_t universe = 0;
+    std::uint8_t startCode = 0;
+    View slots;  // as Data::slots
+};
+std::optional<DataView> viewData(View datagram);
+
 // The universes a discovery packet lists, in order, skipping 0 and those
 // above 63999; absent when the datagram is shorter than 122 bytes or its
 // identifier or vectors are not those of universe discovery. A final odd

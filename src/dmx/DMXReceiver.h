@@ -1,0 +1,252 @@
+#pragma once
+// The DMX receiver: sACN and Art-Net as they arrive, one datagram at a time.
+// It arbitrates between sACN sources, follows the owner of an Art-Net
+// universe, applies the sequence rules, keeps the latest 512 levels of every
+// universe heard on every interface (its frames) and reports the show's
+// watched channels through its callbacks. It also notes per interface what
+// was heard (presence), answers ArtPoll and passes on the nodes that offer
+// universes in their ArtPollReply.
+//
+// Every operation marked "receive queue" runs on one thread at a time (the
+// receiver's queue); callbacks run there too, synchronously and never under a
+// lock of the receiver, so a callback may read frames. Frames and presence
+// are read from any thread as copies.
+//
+// Bytes are read and written only through the wire codecs (E131Packets,
+// ArtNetPackets). Once a universe has been heard, handling a packet formats
+// no text and allocates nothing: the tables are keyed by numbers and
+// interface names, and texts are made only for reports.
+#include "net/NetInterface.h"
+#include "net/TxLedger.h"
+#include "platform/Clock.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DMXReceiver {
+public:
+    using View = std::span<const std::uint8_t>;
+    using Levels = std::array<std::uint8_t, 512>;  // slot 1 at index 0
+
+    // What the receiver listens to. The interfaces and ports decide its
+    // sockets; the universes and channels only what it keeps and reports.
+    struct Config {
+        std::vector<NetInterface> artIfaces;
+        std::vector<NetInterface> sacnIfaces;
+        std::set<int> artUniverses;
+        std::set<int> sacnUniverses;
+        // Per "sacn/<universe>" or "artnet/<universe>": the channels (1-512)
+        // whose levels are reported, on every interface.
+        std::map<std::string, std::set<int>> channels;
+        std::uint16_t artPort = 6454;
+        std::uint16_t sacnPort = 5568;
+        std::vector<NetInterface> presenceIfaces;  // watched for Art-Net only
+        std::optional<std::set<std::string>> sacnWatched;  // absent: every sACN interface
+
+        bool operator==(const Config&) const = default;
+    };
+
+    // The live state of one universe received on one interface.
+    struct Frame {
+        Levels levels{};
+        // Per slot, when it last changed, in seconds since 2001-01-01 00:00:00
+        // UTC; 0 until it changes after the frame was made.
+        std::array<double, 512> changedAt{};
+        platform::MonoTime lastFrame = platform::distantPastMono();
+        std::int64_t frames = 0;
+        std::int64_t seqGaps = 0;
+        std::string sourceName;  // the winning sACN source; empty for Art-Net
+        int priority = 0;        // the winning sACN source's; 0 for Art-Net
+
+        bool operator==(const Frame&) const = default;
+    };
+
+    // What has been heard on one interface; the sets are capped so a busy or
+    // hostile network cannot grow them.
+    struct Presence {
+        std::optional<platform::MonoTime> lastArtNet;
+        std::set<int> artUniverses;          // at most 64, the smallest kept
+        std::set<std::string> artSources;    // at most 16, the first in text order kept
+        std::optional<platform::MonoTime> lastSACN;
+        std::optional<platform::MonoTime> lastSACNAnnounce;
+        std::set<int> sacnUniverses;         // at most 64, the smallest kept
+
+        bool operator==(const Presence&) const = default;
+    };
+
+    struct Observed {
+        std::string net;
+        int universe = 0;
+        std::string iface;
+
+        bool operator==(const Observed&) const = default;
+    };
+
+    // When a datagram is handled: the monotonic time judges the source
+    // timeout and Art-Net ownership; the wall time stamps slot changes.
+    struct Stamp {
+        platform::MonoTime mono;
+        platform::WallTime wall;
+        static Stamp current() { return {platform::monoNow(), platform::wallNow()}; }
+    };
+
+    using LevelCallback =
+        std::function<void(const std::string& net, int universe, int channel, int value, const std::string& iface)>;
+
+    // Set once before reception starts; always called on the receive queue.
+    LevelCallback onChange;
+    LevelCallback onBaseline;
+    std::function<void(const std::string& kind, const std::string& text)> onEvent;
+    std::function<void(int universe, const std::string& ip)> onArtSubscriber;
+
+    // An sACN source is current while heard within this time.
+    static constexpr std::chrono::milliseconds sourceTimeout{2500};
+    // An Art-Net owner keeps its universe this long after its last packet.
+    static constexpr std::chrono::seconds artOwnerHold{10};
+    // Sequence numbers this far behind the last one (0 included) are late
+    // or repeated packets and are dropped.
+    static constexpr int sequenceWindow = 20;
+
+    // Bounds on what the network can make the receiver remember.
+    // Current sACN sources per universe and interface: a new source past
+    // this is ignored until one of them falls silent or terminates.
+    static constexpr std::size_t maxSourcesPerUniverse = 32;
+    // Frames of undeclared Art-Net universes per interface (about 4.7 KB
+    // each): past this, further undeclared universes are not recorded.
+    static constexpr std::size_t maxObservedOnlyPerIface = 256;
+    // Once-only reports whose key comes off the wire (a source's CID with an
+    // invalid priority, a polling controller's address), per kind: past
+    // this, such reports are no longer made.
+    static constexpr std::size_t maxOnceOnlyRows = 256;
+    // Nodes passed on as subscribers per universe and interface, and per
+    // interface in all; a node is forgotten when it has not offered the
+    // universe for subscriberHold.
+    static constexpr std::size_t maxSubscribersPerUniverse = 32;
+    static constexpr std::size_t maxSubscribersPerIface = 1024;
+    static constexpr std::chrono::seconds subscriberHold{12};
+    // A poll is answered with at most this many replies (BindIndex is one byte).
+    static constexpr int maxPollReplies = 255;
+
+    explicit DMXReceiver(TxLedger& ledger = TxLedger::shared());
+    ~DMXReceiver();
+    DMXReceiver(const DMXReceiver&) = delete;
+    DMXReceiver& operator=(const DMXReceiver&) = delete;
+
+    // Receive queue. The configuration in force; changing it keeps every
+    // table, so a universe declared again continues where it was.
+    void setConfig(const Config& config);
+    const Config& config() const { return config_; }
+    // This machine's IPv4 addresses: a poll reply from one of them named
+    // "Parlane" is this program's own answer heard back.
+    void setLocalIPs(std::set<std::string> ips) { localIPs_ = std::move(ips); }
+    // Forgets everything heard (sources, owners, sequence numbers, levels,
+    // frames, once-only reports, subscribers) when the sockets are rebuilt.
+    // Presence is emptied separately.
+    void emptyTables();
+    void emptyPresence();
+
+    // Receive queue: one datagram of an sACN socket, of the interface given
+    // or of none.
+    void handleSACN(View datagram, const std::optional<NetInterface>& iface, Stamp now = Stamp::current());
+    // Receive queue: one datagram of an Art-Net socket, from the sender's
+    // dotted address; `fd` is that socket, which poll answers leave by.
+    void handleArtNet(View datagram, const std::string& from, int fd, const std::optional<NetInterface>& iface,
+                      Stamp now = Stamp::current());
+    // Receive queue: answers one ArtPoll from `to` on `fd`, UDP port 6454.
+    void replyToArtPoll(const std::string& to, int fd, const std::optional<NetInterface>& iface);
+
+    // Presence, noted on the receive queue under its own lock.
+    void notePresence(const std::string& iface, int artUniverse, std::optional<std::string_view> from,
+                      platform::MonoTime now = platform::monoNow());
+    void noteSACNPresence(const std::string& iface, int universe, bool announced,
+                          platform::MonoTime now = platform::monoNow());
+    // Any thread: a copy of what each interface has heard.
+    std::map<std::string, Presence> presence() const;
+
+    // The key of an interface's per-universe tables: its name, or "any"
+    // without one, "/" and the universe ("en0/1").
+    static std::string wireKey(const std::optional<NetInterface>& iface, int universe);
+
+    // Any thread: a copy of the frame of a net ("sacn", "artnet"), universe
+    // and interface name ("" for none), or nothing.
+    std::optional<Frame> frame(const std::string& net, int universe, const std::string& iface) const;
+    // Any thread: the (net, universe, interface) of every frame held whose
+    // interface has a name, in the text order of "net/universe/iface".
+    std::vector<Observed> observedUniverses() const;
+
+    // Receive queue: the first frame of a universe on an interface (every
+    // watched channel reported through onBaseline), a later frame (the
+    // watched channels that changed through onChange), missed sequence
+    // numbers and the winning sACN source. Each makes its frame if needed.
+    void baseline(const std::string& net, int universe, const Levels& levels, const std::string& iface,
+                  Stamp now = Stamp::current());
+    void diff(const std::string& net, int universe, const Levels& oldLevels, const Levels& newLevels,
+              const std::string& iface, Stamp now = Stamp::current());
+    void noteSeqGaps(const std::string& net, int universe, const std::string& iface, std::int64_t missed);
+    void noteSource(const std::string& net, int universe, const std::string& iface, const std::string& name,
+                    int priority);
+
+    // Seconds since 2001-01-01 00:00:00 UTC, the unit of Frame::changedAt.
+    static double referenceSeconds(platform::WallTime t);
+
+private:
+    struct Tables;
+    struct Index;
+    struct FrameKey {
+        std::string net;
+        int universe = 0;
+        std::string iface;
+        auto operator<=>(const FrameKey&) const = default;
+    };
+    struct SACNPacket;
+    struct ArtPacket;
+
+    // sACN and Art-Net steps past their first checks.
+    void takeSACNData(const SACNPacket& p);
+    void takeArtDmx(const ArtPacket& p);
+    void takeObservedOnly(const ArtPacket& p);
+    void takePollReply(View datagram, const std::string& from, const std::string& ifaceName,
+                       platform::MonoTime now);
+    bool admitSubscriber(const std::string& ifaceName, int universe, const std::string& ip, platform::MonoTime now);
+
+    // Frames: with frameLock_ held, the frame of a key, made when missing;
+    // `cache` remembers it for the next packet of the same universe.
+    Frame& frameAt(Frame*& cache, const std::string& net, int universe, const std::string& iface);
+    // Sets the change time of every slot whose level differs.
+    static void stampChanges(Frame& f, const Levels& oldLevels, const Levels& newLevels, double t);
+    void takeBaseline(Frame*& cache, const std::string& net, int universe, const Levels& levels,
+                      const std::string& iface, std::span<const std::uint16_t> watched, Stamp now);
+    void takeDiff(Frame*& cache, const std::string& net, int universe, const Levels& oldLevels,
+                  const Levels& newLevels, const std::string& iface, std::span<const std::uint16_t> watched,
+                  Stamp now);
+    void addSeqGaps(Frame*& cache, const std::string& net, int universe, const std::string& iface,
+                    std::int64_t missed);
+    void setSource(Frame*& cache, const std::string& net, int universe, const std::string& iface,
+                   const std::string& name, int priority);
+    std::vector<std::uint16_t> watchedByText(const std::string& net, int universe) const;
+
+    void report(const char* kind, const std::string& text) const;
+
+    TxLedger& ledger_;
+    Config config_;
+    std::set<std::string> localIPs_;
+    std::unique_ptr<Index> index_;
+    std::unique_ptr<Tables> tables_;
+
+    mutable std::mutex presenceLock_;
+    std::map<std::string, Presence, std::less<>> presenceMap_;
+
+    mutable std::mutex frameLock_;
+    std::map<FrameKey, Frame> frames_;
+};

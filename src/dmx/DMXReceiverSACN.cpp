@@ -1,0 +1,164 @@
+// sACN reception: universe discovery noted as presence; data packets of the
+// declared universes arbitrated per interface and universe (highest priority
+// wins, ties to the lowest CID), the winner's sequence checked and its levels
+// taken into the frame. Drops are silent; the few reports are below.
+#include "dmx/DMXReceiver.h"
+
+#include "dmx/DMXReceiverTables.h"
+#include "dmx/WireText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string cidText(const E131Packets::CID& cid, std::size_t bytes = 16) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        out.push_back(digits[cid[i] >> 4]);
+        out.push_back(digits[cid[i] & 0x0F]);
+    }
+    return out;
+}
+
+// The winner among the current sources: the highest priority, and among
+// those the smallest CID (byte order is the order of its hexadecimal text).
+template <typename Source>
+const Source* winnerOf(const std::vector<Source>& sources) {
+    const Source* best = nullptr;
+    for (const auto& s : sources) {
+        if (!best || s.priority > best->priority || (s.priority == best->priority && s.cid < best->cid)) best = &s;
+    }
+    return best;
+}
+
+// The difference of two sequence numbers as a signed 8-bit number.
+int seqDelta(std::uint8_t now, std::uint8_t before) { return static_cast<std::int8_t>(now - before); }
+
+} // namespace
+
+struct DMXReceiver::SACNPacket {
+    const E131Packets::DataView& data;
+    const std::optional<NetInterface>& iface;
+    Tables::SACNUniverse& universe;
+    Stamp now;
+};
+
+void DMXReceiver::handleSACN(View datagram, const std::optional<NetInterface>& iface, Stamp now) {
+    if (datagram.size() < E131Packets::discoveryMinimum) return;
+    const std::string& name = dmxrx::nameOf(iface);
+
+    if (auto listed = E131Packets::readDiscovery(datagram)) {
+        for (std::uint16_t u : *listed) noteSACNPresence(name, u, true, now.mono);
+        return;
+    }
+    const auto data = E131Packets::viewData(datagram);
+    if (!data) return;
+    const int u = data->universe;
+    // Every valid data packet is presence, declared or not.
+    noteSACNPresence(name, u, false, now.mono);
+    if (!index_->sacnDeclared.test(data->universe)) return;
+
+    auto& universe = tables_->wire(dmxrx::wireNameOf(iface)).sacn[data->universe];
+    if (data->previewData) {
+        if (!universe.previewWarned) {
+            universe.previewWarned = true;
+            report("dmx",
+                   "sACN universe " + std::to_string(u) + ": preview-flagged data ignored (not for live output)");
+        }
+        return;
+    }
+    if (data->priority > E131Packets::maxPriority) {
+        auto& warned = universe.prioWarned;
+        if (std::find(warned.begin(), warned.end(), data->cid) == warned.end() &&
+            tables_->prioRows < maxOnceOnlyRows) {
+            warned.push_back(data->cid);
+            ++tables_->prioRows;
+            report("dmx", "sACN universe " + std::to_string(u) + ": source with invalid priority " +
+                              std::to_string(data->priority) + " ignored");
+        }
+        return;
+    }
+    takeSACNData(SACNPacket{*data, iface, universe, now});
+}
+
+void DMXReceiver::takeSACNData(const SACNPacket& p) {
+    using Source = Tables::Source;
+    const auto& d = p.data;
+    auto& universe = p.universe;
+    auto& sources = universe.sources;
+    const int u = d.universe;
+    const std::string& name = dmxrx::nameOf(p.iface);
+
+    // The current sources: those heard within the timeout. A source that
+    // leaves takes its sequence record with it.
+    std::erase_if(sources, [&](const Source& s) { return p.now.mono - s.last >= sourceTimeout; });
+    auto self = std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.cid == d.cid; });
+
+    if (d.streamTerminated) {
+        if (self != sources.end()) sources.erase(self);
+        self = sources.end();
+    } else if (self == sources.end() && sources.size() >= maxSourcesPerUniverse) {
+        // Past the cap a new source is not taken in until another leaves;
+        // the others are still judged below.
+    } else if (self == sources.end()) {
+        Source s;
+        s.cid = d.cid;
+        std::copy(d.sourceNameField.begin(), d.sourceNameField.end(), s.nameField.begin());
+        s.name = WireText::zeroEnded(d.sourceNameField);
+        report("dmx", "sACN universe " + std::to_string(u) + ": source “" + s.name + "” prio " +
+                          std::to_string(d.priority));
+        sources.push_back(std::move(s));
+        self = std::prev(sources.end());
+    } else if (!std::equal(d.sourceNameField.begin(), d.sourceNameField.end(), self->nameField.begin())) {
+        std::copy(d.sourceNameField.begin(), d.sourceNameField.end(), self->nameField.begin());
+        self->name = WireText::zeroEnded(d.sourceNameField);
+    }
+    if (self != sources.end()) {
+        self->priority = d.priority;
+        self->last = p.now.mono;
+    }
+
+    const Source* winner = winnerOf(sources);
+    const bool changed = winner ? (!universe.active || *universe.active != winner->cid) : universe.active.has_value();
+    if (changed) {
+        if (winner) {
+            universe.active = winner->cid;
+            report("dmx", "sACN universe " + std::to_string(u) + " on " + std::string(dmxrx::wireNameOf(p.iface)) +
+                              ": active source now " + cidText(winner->cid, 4) + "…");
+        } else {
+            universe.active.reset();
+        }
+    }
+    Frame*& frame = universe.frame[p.iface ? 0 : 1];
+    if (winner) setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
+
+    // A terminated stream's slots are never used, nor those of a source
+    // left out past the cap.
+    if (self == sources.end()) return;
+
+    // Every current source's sequence record follows its packets; only the
+    // winner's drops and gaps matter.
+    auto& seq = self->seq;
+    if (seq.held) {
+        const int delta = seqDelta(d.sequenceNumber, seq.last);
+        if (delta > -sequenceWindow && delta <= 0) return;  // repeated or late
+        if (delta >= 2 && winner == &*self) addSeqGaps(frame, dmxrx::sacnNet, u, name, delta - 1);
+    }
+    seq.last = d.sequenceNumber;
+    seq.held = true;
+    if (winner != &*self) return;
+
+    // Alternate START codes carry no levels, yet their sequence counted.
+    if (d.startCode != 0 || d.slots.empty()) return;
+    const Levels old = universe.levels;
+    std::copy(d.slots.begin(), d.slots.end(), universe.levels.begin());
+    const auto watched = index_->watchedOf(true, u);
+    if (!universe.hasLevels) {
+        universe.hasLevels = true;
+        takeBaseline(frame, dmxrx::sacnNet, u, universe.levels, name, watched, p.now);
+    } else {
+        takeDiff(frame, dmxrx::sacnNet, u, old, universe.levels, name, watched, p.now);
+    }
+}
