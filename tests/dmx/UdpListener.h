@@ -20,6 +20,7 @@ struct UdpListener {
     struct Datagram {
         std::vector<std::uint8_t> bytes;
         std::string from;  // dotted source address
+        std::uint16_t fromPort = 0;
     };
 
     int fd = -1;
@@ -65,6 +66,7 @@ struct UdpListener {
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
         d.from = text;
+        d.fromPort = ntohs(from.sin_port);
         return d;
     }
 
