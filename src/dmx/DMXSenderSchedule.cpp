@@ -37,11 +37,15 @@ void DMXSender::flush() {
     std::vector<DirtyKey> keys(dirty_.begin(), dirty_.end());
     dirty_.clear();
     // Each send reads the levels when it runs and takes a new sequence
-    // number, so a later change overtakes the repeats of an earlier one.
+    // number, so a later change overtakes the repeats of an earlier one. The
+    // repeats are timed from the flush, not from the end of the first send,
+    // which takes a while with many universes.
+    int now = 0;
     for (const auto delay : timing_.sends) {
-        if (delay <= Duration::zero()) sendDirty(keys);
+        if (delay <= Duration::zero()) ++now;
         else queue_->after(delay, [this, keys] { sendDirty(keys); });
     }
+    for (int i = 0; i < now; ++i) sendDirty(keys);
 }
 
 void DMXSender::sendDirty(const std::vector<DirtyKey>& keys) {
