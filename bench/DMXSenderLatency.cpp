@@ -28,6 +28,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -270,10 +272,19 @@ struct Round {
 
 void changes(const char* who, int universes, const std::vector<Round>& rounds, const std::vector<Arrival>& all,
              Clock::duration window) {
-    Stats latency, first, second, third;
+    Stats latency, first, second, third, batch;
     std::size_t missing = 0;
     for (const auto& r : rounds) {
         const auto got = byUniverse(all, r.start, r.start + window);
+        // The earliest datagram of each of the three batches: the timer alone,
+        // without the time it takes to send the whole batch.
+        std::array<std::optional<Time>, 3> earliest;
+        for (const auto& [u, a] : got)
+            for (std::size_t i = 0; i < std::min<std::size_t>(3, a.size()); ++i)
+                if (!earliest[i] || a[i].at < *earliest[i]) earliest[i] = a[i].at;
+        const Clock::duration due[3] = {5ms, 30ms, 55ms};
+        for (std::size_t i = 0; i < 3; ++i)
+            if (earliest[i]) batch.add(*earliest[i] - (r.start + due[i]));
         for (int u = 1; u <= universes; ++u) {
             auto it = got.find(u);
             if (it == got.end() || it->second.size() < 3) {
@@ -291,6 +302,7 @@ void changes(const char* who, int universes, const std::vector<Round>& rounds, c
     first.print(who, universes, "first send (5 ms)");
     second.print(who, universes, "repeat (+25 ms)");
     third.print(who, universes, "repeat (+50 ms)");
+    batch.print(who, universes, "earliest of each batch");
     if (missing) std::printf("%-7s %3d universes  %zu universe-rounds with fewer than three datagrams\n", who, universes, missing);
 }
 
