@@ -21,7 +21,9 @@ struct SenderNodes : SenderRig {
         std::unique_ptr<UdpListener> l;
         rx.run([&] {
             l = std::make_unique<UdpListener>(port);
-            if (group) EXPECT_TRUE(l->join(*group, "veth1"));
+            if (group) {
+                EXPECT_TRUE(l->join(*group, "veth1"));
+            }
         });
         EXPECT_GE(l->fd, 0);
         return l;

@@ -54,7 +54,9 @@ TEST(OlaPeer, SendsSacnAndArtNetThatOurReadersRead) {
         ASSERT_TRUE(d) << "no sACN from olad\n" << ola.log();
         data = E131Packets::readData(d->bytes);
         if (data && data->universe != 3) data.reset();
-        if (data) EXPECT_EQ(d->from, "10.91.7.1");
+        if (data) {
+            EXPECT_EQ(d->from, "10.91.7.1");
+        }
     }
     EXPECT_EQ(data->slots, sent);
     EXPECT_EQ(data->startCode, 0);
