@@ -14,6 +14,8 @@ packages=(
   liblo-tools socat python3 iproute2 dbus
   # decodes the Art-Net and sACN packets we build, as a check on our bytes
   tshark
+  # olad: a real Art-Net and sACN node to send to and hear from
+  ola
   # a locale with a decimal comma, to show numbers never follow the locale
   locales-all
   # a display for running the window on a machine without one
@@ -29,15 +31,27 @@ for p in "${packages[@]}"; do
   fi
 done
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# olad refuses to run as root, so the tests start it as this system user,
+# which the ola package makes; make sure it is there even when the package
+# was installed some other way.
+ensure_olad_user() {
+  if ! getent passwd olad >/dev/null; then
+    $SUDO adduser --system --no-create-home --home /nonexistent olad >/dev/null
+  fi
+}
+
 if [ "${#missing[@]}" -eq 0 ]; then
+  ensure_olad_user
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "deps: installing ${missing[*]}"
 # tshark's package asks whether ordinary users may capture; answer no
 # beforehand so the install never waits for a terminal.
 echo "wireshark-common wireshark-common/install-setuid boolean false" | $SUDO debconf-set-selections
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+ensure_olad_user

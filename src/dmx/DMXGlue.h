@@ -11,7 +11,9 @@
 
 class DMXGlue : public virtual AppServices {
 public:
-    DMXSender dmxTx;
+    // The installation's sACN CID lives in the preferences store. The store
+    // exists already: the most-derived object makes AppServices first.
+    DMXSender dmxTx{defaults()};
     int lastPresenceCount = -1;
 
     // Applies the settings' DMX configuration to the receiver and sender.

@@ -1,47 +1,172 @@
 #pragma once
-// The program as an sACN and Art-Net source. Until its transmitter is built
-// it keeps the gate the rest of the program already switches and the levels
-// cues ask for, so its callers speak to it through its final interface.
-#include <atomic>
+// The program as an sACN (E1.31) and Art-Net source. Cue steps set single
+// channels; the sender keeps the last 512 levels of every universe it was
+// asked to drive, per net and interface, and sends each change three times
+// (0, 25 and 50 ms after a 5 ms gathering), refreshes every universe every
+// 0.9 s, announces its sACN universes (universe discovery), polls for
+// Art-Net nodes and sends ArtDmx to those that asked for the universe, and
+// ends its sACN streams when the gate closes or the program quits.
+//
+// Everything it holds lives on its own queue, "parlane.dmx.tx": the calls
+// below return at once and do their work there, except `set`'s range checks
+// (on the caller's thread) and `terminate` and the read-backs (which wait for
+// the queue). Nothing on the queue ever waits for another thread, so the main
+// thread may wait for it. onLog and onInfo are called on the queue.
+#include "dmx/ArtSubscribers.h"
+#include "dmx/DMXTarget.h"
+#include "dmx/SacnCID.h"
+#include "net/NetInterface.h"
+#include "net/TxLedger.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <tuple>
+#include <vector>
+
+namespace platform {
+class UserDefaults;
+}
+
+// The sending schedule; tests shorten it.
+struct DMXSenderTiming {
+    using Duration = std::chrono::steady_clock::duration;
+    Duration gather = std::chrono::milliseconds(5);  // changes gathered before a flush
+    std::vector<Duration> sends{std::chrono::milliseconds(0), std::chrono::milliseconds(25),
+                                std::chrono::milliseconds(50)};  // after the flush
+    Duration refresh = std::chrono::milliseconds(900);
+    Duration discoveryFirst = std::chrono::seconds(1);
+    Duration discoveryEvery = std::chrono::seconds(10);
+    Duration pollFirst = std::chrono::milliseconds(200);
+    Duration pollEvery = std::chrono::seconds(3);
+    Duration subscriberKeep = std::chrono::seconds(12);
+    Duration sendErrorEvery = std::chrono::seconds(10);
+};
 
 class DMXSender {
 public:
-    // Whether level changes that triggers asked for may go out.
-    void setGate(bool open) { gate_.store(open); }
-    bool gate() const { return gate_.load(); }
+    using Callback = std::function<void(const std::string&)>;
+    using Levels = std::array<std::uint8_t, 512>;  // slot 1 at index 0
+    using Duration = std::chrono::steady_clock::duration;
+    using Timing = DMXSenderTiming;
 
-    // Queues one level of a universe on a net ("sacn", or "artnet"),
-    // leaving by the interface when one is named. "ok" when queued; else
-    // the range that was broken, and nothing is queued. Any thread.
+    // Settles the CID from the defaults store (making and storing one when
+    // none reads). No socket is opened and no timer runs until the first set.
+    explicit DMXSender(platform::UserDefaults& defaults, TxLedger& ledger = TxLedger::shared(), Timing timing = {});
+    ~DMXSender();
+    DMXSender(const DMXSender&) = delete;
+    DMXSender& operator=(const DMXSender&) = delete;
+
+    // The interfaces and transmit settings. Closes every send socket (the
+    // next sends open fresh ones); levels, sequence numbers, subscribers, the
+    // gate and the timers stay. The priority is held to 0-200.
+    void configure(const std::vector<NetInterface>& interfaces, std::int64_t priority,
+                   const std::set<std::string>& artTxOff, const std::set<std::string>& sacnTxOff,
+                   bool legacyBroadcast, bool sacnIPv4, bool sacnIPv6, const std::optional<std::string>& sourceName);
+
+    // One level of a universe on a net ("sacn" or "artnet"), leaving by the
+    // interface (empty: the default route). "ok" when queued; else why not,
+    // and nothing is queued. Any thread.
     std::string set(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
-                    const std::string& iface) {
-        if (channel < 1 || channel > 512 || value < 0 || value > 255) return "channel 1–512, value 0–255";
-        if (net == "artnet") {
-            if (universe < 0 || universe > 32767) return "Art-Net universe 0–32767";
-        } else if (universe < 1 || universe > 63999) {
-            return "sACN universe 1–63999";
-        }
-        std::lock_guard l(levelsLock_);
-        levels_[{net, universe, channel}] = {static_cast<int>(value), iface};
-        return "ok";
-    }
+                    const std::string& iface);
 
-    // The level last queued for a channel, nothing when none was.
-    std::optional<int> level(const std::string& net, std::int64_t universe, std::int64_t channel) const {
-        std::lock_guard l(levelsLock_);
-        auto it = levels_.find({net, universe, channel});
-        if (it == levels_.end()) return std::nullopt;
-        return it->second.first;
-    }
+    // The master gate's copy: closed, changes and refreshes stop and the sACN
+    // streams end; open, the stored levels go out with the next refresh.
+    void setGate(bool open);
+
+    // An Art-Net node at `ip` said it outputs `universe`, which this program
+    // sends on `iface`; it gets unicast ArtDmx for it while it keeps saying so.
+    void noteSubscriber(std::int64_t universe, const std::string& ip, const std::string& iface);
+
+    // Ends every sACN stream with stream-terminated packets and stops for
+    // good; returns once they are sent. Gate open or closed alike.
+    void terminate();
+
+    // Faults (FAULT rows) and news (system rows). Called on the sender's
+    // queue: whoever installs them moves the work on without waiting.
+    void onLog(Callback callback);
+    void onInfo(Callback callback);
+
+    // Read-backs, waiting for the queue (so everything asked before is done).
+    bool gate() const;
+    // The level a channel holds on a net; with no interface given, on
+    // whichever interface that universe is driven first.
+    std::optional<int> level(const std::string& net, std::int64_t universe, std::int64_t channel,
+                             const std::optional<std::string>& iface = std::nullopt) const;
+    const SacnCID::CID& cid() const { return cid_; }
 
 private:
-    std::atomic<bool> gate_{false};
-    mutable std::mutex levelsLock_;
-    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::pair<int, std::string>> levels_;
+    // Schedule (DMXSenderSchedule.cpp).
+    void change(const std::string& net, const DMXTarget& target, int channel, std::uint8_t value);
+    void markDirty(const std::string& net, const DMXTarget& target);
+    void flush();
+    void sendDirty(const std::vector<DirtyKey>& keys);
+    void startRefresh();
+    void startDiscovery();
+    void startPolling();
+    void refreshTick();
+    void discoveryTick();
+    void pollTick();
+    void closeGate();
+    void endStreams();
+    std::set<std::string> sacnInterfaces() const;
+
+    // Packets (DMXSenderPackets.cpp).
+    void sendSACN(const DMXTarget& target, std::uint8_t options);
+    void sendArt(const DMXTarget& target);
+    void sendDiscovery(const std::string& iface, const std::vector<std::uint16_t>& universes);
+    void reportSendError(const std::string& text, int error);
+    void say(const Callback& to, const std::string& text) const;
+
+    // Sockets (DMXSenderSockets.cpp).
+    int ensureArtFD(const std::string& iface);
+    int ensureSacnFD(const std::string& iface);
+    int ensureSacn6FD(const std::string& iface);
+    void closeSockets();
+    std::optional<std::string> broadcastAddress(const std::string& iface) const;
+    // 0 when the socket took the datagram, else the error number.
+    int sendTo4(int fd, const std::vector<std::uint8_t>& bytes, const std::string& host, std::uint16_t port) const;
+    int sendTo6(int fd, const std::vector<std::uint8_t>& bytes, int universe) const;
+
+    platform::QueuePtr queue_;
+    TxLedger& ledger_;
+    const Timing timing_;
+    const SacnCID::CID cid_;
+
+    // Owned by the queue from here on.
+    std::map<DMXTarget, Levels> artBuf_;
+    std::map<DMXTarget, Levels> sacnBuf_;
+    std::map<DMXTarget, std::uint8_t> artSeq_;
+    std::map<DMXTarget, std::uint8_t> sacnSeq_;
+    std::map<std::string, int> artFDs_;
+    std::map<std::string, int> sacnFDs_;
+    std::map<std::string, int> sacn6FDs_;
+    bool useIPv4_ = true;
+    bool useIPv6_ = false;
+    std::map<std::string, NetInterface> ifaces_;
+    std::uint8_t priority_ = 100;
+    std::array<std::uint8_t, 64> sourceNameBytes_{};
+    std::set<std::string> artTxOff_;
+    std::set<std::string> sacnTxOff_;
+    bool legacyBroadcast_ = false;
+    ArtSubscribers artSubs_;
+    std::set<DMXTarget> warnedNoSubs_;
+    bool warnedNoIPVersion_ = false;
+    bool gateOpen_ = true;
+    bool didTerminate_ = false;
+    std::optional<platform::MonoTime> lastSendErrAt_;
+    std::unique_ptr<platform::TimerSource> refresh_;
+    std::unique_ptr<platform::TimerSource> discoveryTimer_;
+    std::unique_ptr<platform::TimerSource> pollTimer_;
+    bool flushPending_ = false;
+    std::set<DirtyKey> dirty_;
+    Callback onLog_;
+    Callback onInfo_;
 };

@@ -6,13 +6,15 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <queue>
 #include <semaphore>
 #include <sys/prctl.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -76,7 +78,13 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
 
     QThread* thread = nullptr;  // none for the main queue
     QObject* ctx = nullptr;
-    QTimer* heapTimer = nullptr;  // created lazily on the queue thread
+    // The wake-up for the earliest deadline: a timerfd set to the absolute
+    // monotonic deadline, watched like any descriptor. Qt's own timers count
+    // whole milliseconds and the event loop rounds its wait up again, so a
+    // deadline could be met up to two milliseconds late; the descriptor
+    // wakes the loop at the deadline itself. Made lazily on the queue thread.
+    int wakeFd = -1;
+    QSocketNotifier* wakeNotifier = nullptr;
     std::priority_queue<Entry, std::vector<Entry>, Later> heap;
     std::atomic<uint64_t> seq{0};
     bool stopping = false;
@@ -91,23 +99,27 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     }
 
     void arm() {
-        if (!heapTimer) {
-            heapTimer = new QTimer(ctx);
-            heapTimer->setSingleShot(true);
-            heapTimer->setTimerType(Qt::PreciseTimer);
-            QObject::connect(heapTimer, &QTimer::timeout, ctx, [this] { runDue(); });
+        if (!wakeNotifier) {
+            wakeFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+            if (wakeFd < 0) return;
+            wakeNotifier = new QSocketNotifier(wakeFd, QSocketNotifier::Read, ctx);
+            QObject::connect(wakeNotifier, &QSocketNotifier::activated, ctx, [this] {
+                std::uint64_t expirations = 0;
+                (void)!::read(wakeFd, &expirations, sizeof expirations);
+                runDue();
+            });
         }
-        if (heap.empty()) {
-            heapTimer->stop();
-            return;
+        itimerspec when{};  // all zero: disarmed
+        if (!heap.empty()) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                heap.top().deadline.time_since_epoch())
+                                .count();
+            // A deadline already past fires at once; zero would disarm.
+            when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+            if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
         }
-        auto remaining = heap.top().deadline - monoNow();
-        long long ms = 0;
-        if (remaining > Duration::zero()) {
-            // Round up: Qt counts in milliseconds and must never fire early.
-            ms = std::chrono::ceil<std::chrono::milliseconds>(remaining).count();
-        }
-        heapTimer->start(static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000)));
+        ::timerfd_settime(wakeFd, TFD_TIMER_ABSTIME, &when, nullptr);
     }
 
     void runDue() {
@@ -172,20 +184,28 @@ DispatchQueue::~DispatchQueue() {
         // own and clean up after itself.
         QThread* t = impl->thread;
         QObject* ctx = impl->ctx;
-        QObject::connect(t, &QThread::finished, t, [ctx] { delete ctx; }, Qt::DirectConnection);
+        QObject::connect(t, &QThread::finished, t, [impl, ctx] {
+            impl->wakeNotifier = nullptr;
+            delete ctx;
+            if (impl->wakeFd >= 0) ::close(impl->wakeFd);
+            impl->wakeFd = -1;
+        }, Qt::DirectConnection);
         QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
         t->quit();
         // The Impl must outlive the item that is running.
         QObject::connect(t, &QThread::finished, t, [keep = impl_] {}, Qt::DirectConnection);
         return;
     }
-    // The context and its children (the queue's timer, read sources) were
-    // made and started on the queue's thread, and Qt stops a timer only on
-    // its own thread: they are deleted there, as the thread finishes.
+    // The context and its children (the wake-up's notifier, read sources)
+    // were made and started on the queue's thread, and Qt stops a notifier
+    // only on its own thread: they are deleted there, as the thread finishes,
+    // and the wake-up's descriptor is closed after its notifier.
     QObject* ctx = impl->ctx;
     QObject::connect(impl->thread, &QThread::finished, impl->thread, [impl, ctx] {
-        impl->heapTimer = nullptr;
+        impl->wakeNotifier = nullptr;
         delete ctx;
+        if (impl->wakeFd >= 0) ::close(impl->wakeFd);
+        impl->wakeFd = -1;
     }, Qt::DirectConnection);
     impl->thread->quit();
     impl->thread->wait();

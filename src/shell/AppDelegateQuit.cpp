@@ -47,6 +47,7 @@ void AppDelegate::applicationWillTerminate() {
     // A copy started on the background queue before the quit may still be
     // running; the process must not end under it.
     finishBackups();
-    // The DMX sender ends its sACN streams here once it transmits; until
-    // then it has no stream to end.
+    // Receivers learn at once that our sACN streams end, instead of holding
+    // the last levels until they time out. Returns once the packets are sent.
+    dmxTx.terminate();
 }

@@ -27,7 +27,12 @@ struct EngineRow {
 
 class EngineApp : public virtual OSCInput, public virtual MIDIInput {
 public:
-    explicit EngineApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
+    explicit EngineApp(platform::UserDefaults& defaults) : AppServices(defaults) {
+        // No DMX a test sets leaves this machine: no sACN at all, and no
+        // ArtPoll on the default route (Art-Net goes only to nodes that
+        // subscribed, and none does).
+        dmxTx.configure({}, 100, {""}, {""}, false, false, false, std::nullopt);
+    }
     ~EngineApp() override { endLifetime(); }
 
     std::vector<EngineRow> rows;

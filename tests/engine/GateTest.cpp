@@ -18,6 +18,9 @@ struct Gate : ::testing::Test {
 
 TEST_F(Gate, SwitchingWritesOneRowAndFlipsBothFacesUnderTheLock) {
     EXPECT_FALSE(app.gateOpen());
+    // The DMX sender starts open: a show that starts ENABLED never switches
+    // it, and DMX steps are refused while DISABLED before they reach it.
+    EXPECT_TRUE(app.dmxTx.gate());
     app.setEnabled(true);
     app.setEnabled(true);
     EXPECT_TRUE(app.enabled);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -51,10 +52,12 @@ struct NameWait : ::testing::Test {
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
     EngineApp app{defaults};
     Receiver desk;
-    // A name server that takes its time, and is told when to answer.
-    std::atomic<bool> answer{false};
-    HostResolver slow{[this](const std::string&) -> std::optional<std::string> {
-                          while (!answer) std::this_thread::sleep_for(5ms);
+    // A name server that takes its time, and is told when to answer. Its
+    // lookup thread may outlive the test, so the flag is shared with it.
+    std::shared_ptr<std::atomic<bool>> told = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool>& answer = *told;
+    HostResolver slow{[told = told](const std::string&) -> std::optional<std::string> {
+                          while (!*told) std::this_thread::sleep_for(5ms);
                           return "127.0.0.1";
                       },
                       HostResolver::Timing{}};

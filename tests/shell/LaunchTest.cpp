@@ -95,10 +95,10 @@ TEST_F(Launch, AShowThatStartsEnabledLaunchesInOrderAndSaysWhatWentWrong) {
               }));
 
     // The gate starts open without the switch: no ENABLED row, the DMX
-    // sender's gate left alone, the beacon told at once.
+    // sender's gate left alone (it starts open), the beacon told at once.
     EXPECT_TRUE(app->enabled);
     EXPECT_TRUE(app->gateOpen());
-    EXPECT_FALSE(app->dmxTx.gate());
+    EXPECT_TRUE(app->dmxTx.gate());
     EXPECT_EQ(app->beacon.pokes(), 1);
     EXPECT_TRUE(app->beacon.fields().enabled);
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "system — — ENABLED") == lines.end());

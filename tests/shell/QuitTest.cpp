@@ -32,6 +32,16 @@ TEST_F(Quit, WhileDisabledNothingIsAsked) {
     EXPECT_FALSE(seen.shown);
 }
 
+TEST_F(Quit, QuittingEndsTheDMXSendersStreams) {
+    auto app = launched();
+    ASSERT_EQ(app->dmxTx.set("sacn", 1, 1, 10, ""), "ok");
+    app->terminate();
+    ASSERT_TRUE(app->terminating);
+    // Terminated: a level still passes the range checks but changes nothing.
+    EXPECT_EQ(app->dmxTx.set("sacn", 1, 1, 20, ""), "ok");
+    EXPECT_EQ(app->dmxTx.level("sacn", 1, 1), 10);
+}
+
 TEST_F(Quit, WhileEnabledTheOperatorIsAskedFirst) {
     auto app = launched();
     app->setEnabled(true);

@@ -78,6 +78,10 @@ struct Home : ::testing::Test {
     // lock port, so tests never meet the real program or each other.
     std::unique_ptr<AppDelegate> makeApp(int lockPort = testsupport::freeUdpPort()) {
         auto app = std::make_unique<AppDelegate>(defaults);
+        // No DMX a test sets leaves this machine: no sACN at all, and no
+        // ArtPoll on the default route (Art-Net goes only to nodes that
+        // subscribed, and none does).
+        app->dmxTx.configure({}, 100, {""}, {""}, false, false, false, std::nullopt);
         app->instanceSocketPath = (home.path() / "instance.sock").string();
         app->instanceLockPort = static_cast<std::uint16_t>(lockPort);
         return app;
