@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Parlane's tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang, so the same build makes the libFuzzer targets), runs every fuzz
-# target briefly over its seed corpus, then runs the test suite. The
-# benchmarks are built too, optimised and without the sanitizers (the
-# "bench" preset), so they keep compiling; they are run by hand.
+# target briefly over its seed corpus, then runs the test suite. The same
+# build compiles the benchmarks' sources, optimised and without the
+# sanitizers, so they keep compiling; the "bench" preset builds and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,14 +18,6 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/parlane-ccache}
 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
-
-# The benchmarks build beside the fuzzers and the tests, at the lowest
-# priority: they take the processor time the tests leave idle.
-cmake --preset bench >/dev/null
-bench_log="build/bench.log"
-setsid nice -n 19 cmake --build --preset bench -j "$jobs" >"$bench_log" 2>&1 &
-bench_pid=$!
-trap 'kill -- "-$bench_pid" 2>/dev/null || true' EXIT
 
 # Fuzz targets: a few seconds each over their seed corpus.
 fuzz_seconds="${PARLANE_FUZZ_SECONDS:-5}"
@@ -47,14 +39,4 @@ if [ -s "$build/fuzzers.txt" ]; then
   done < "$build/fuzzers.txt"
 fi
 
-status=0
-ctest --preset test -j "$jobs" || status=$?
-
-# Said only when it failed, so that ctest's summary stays the last line.
-if ! wait "$bench_pid"; then
-  tail -n 60 "$bench_log"
-  echo "benchmarks: the optimised build FAILED (whole log in $bench_log)"
-  status=1
-fi
-trap - EXIT
-exit "$status"
+ctest --preset test -j "$jobs"
