@@ -103,6 +103,7 @@ function(parlane_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} parlane_testsupport GTest::gtest GTest::gmock)
+  parlane_test_code(${name})
   target_compile_definitions(${name} PRIVATE
     PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
@@ -133,6 +134,15 @@ function(parlane_test name)
   # its own); normally nothing, which passes.
   add_test(NAME ${name}.unclaimed COMMAND ${name} --gtest_filter=-${everyFilter})
   set_tests_properties(${name}.unclaimed PROPERTIES ${props})
+endfunction()
+
+# parlane_test_code(<target>)
+# The tests' own code is compiled without optimisation in the debug build:
+# under the sanitizers, optimising the test bodies (every EXPECT a branch of
+# its own) took half the time of the whole build and bought nothing. The
+# program's code under test keeps the build's own level.
+function(parlane_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
 # parlane_test_filter(<out> <claimed-var> <source> <claimed suites...>)
