@@ -20,9 +20,9 @@ if(PARLANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "the fuzz targets need clang")
   endif()
-  # Coverage for the fuzzers in every library they link; the libFuzzer main
-  # itself is linked only into the fuzz targets.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # The fuzzers' coverage instrumentation goes only where a fuzz target looks:
+  # its own sources and the libraries it links (parlane_fuzzer below), never
+  # the tests, which would only be slower to build and to run.
 endif()
 
 # parlane_library(<name> DIR <folder> [DEPS <targets...>] [NO_WIDGETS])
@@ -87,8 +87,12 @@ function(parlane_check_no_widgets)
 endfunction()
 
 # parlane_test(<name> DIR <folder> [DEPS <targets...>] [RESOURCE_LOCK <name>])
-# One GoogleTest executable per test folder; every TEST is its own ctest case
-# so that ctest -j spreads them over the cores. RESOURCE_LOCK makes every
+# One GoogleTest executable per test folder, and one ctest case per test file
+# in it: the case runs the executable with a filter naming the suites that
+# file defines, so ctest -j spreads the files over the cores while a process
+# starts once per file, not once per test. A suite defined in two files runs
+# in the case of the first. One more case per executable runs whatever no
+# file's filter names, so no test is ever left out. RESOURCE_LOCK makes every
 # case of the folder hold that ctest lock (tests that need a fixed port).
 function(parlane_test name)
   cmake_parse_arguments(ARG "" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
@@ -99,28 +103,125 @@ function(parlane_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} parlane_testsupport GTest::gtest GTest::gmock)
+  parlane_test_code(${name})
   target_compile_definitions(${name} PRIVATE
     PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(lock)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   if(ARG_RESOURCE_LOCK)
-    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300
-               ${lock})
+
+  set(claimed "")
+  set(everyFilter "")
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  foreach(src ${sources})
+    get_filename_component(stem "${src}" NAME_WE)
+    parlane_test_filter(filter claimed "${src}" ${claimed})
+    if(filter STREQUAL "")
+      continue()
+    endif()
+    add_test(NAME ${name}.${stem} COMMAND ${name} --gtest_filter=${filter})
+    set_tests_properties(${name}.${stem} PROPERTIES ${props})
+    if(everyFilter STREQUAL "")
+      set(everyFilter "${filter}")
+    else()
+      string(APPEND everyFilter ":${filter}")
+    endif()
+  endforeach()
+  # Whatever the filters above missed (a test declared through a macro of
+  # its own); normally nothing, which passes.
+  add_test(NAME ${name}.unclaimed COMMAND ${name} --gtest_filter=-${everyFilter})
+  set_tests_properties(${name}.unclaimed PROPERTIES ${props})
 endfunction()
 
-# parlane_fuzzer(<name> SOURCE <file> DEPS <targets...>)
-# A libFuzzer target with its seed corpus in fuzz/corpus/<name>.
+# parlane_test_code(<target>)
+# The tests' own code is compiled without optimisation in the debug build:
+# under the sanitizers, optimising the test bodies (every EXPECT a branch of
+# its own) took half the time of the whole build and bought nothing. The
+# program's code under test keeps the build's own level.
+function(parlane_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+endfunction()
+
+# parlane_test_filter(<out> <claimed-var> <source> <claimed suites...>)
+# The gtest filter for the suites a test source defines and no earlier
+# source claimed: Suite.* for TEST, TEST_F and TYPED_TEST suites, and
+# */Suite.* for every instantiation of a value- or type-parameterised suite.
+function(parlane_test_filter out claimedVar src)
+  set(claimed ${ARGN})
+  file(READ "${src}" text)
+  string(REGEX MATCHALL "(TEST|TEST_F|TYPED_TEST|TEST_P|TYPED_TEST_P)[ \t\r\n]*\\([ \t\r\n]*[A-Za-z_][A-Za-z0-9_]*"
+         found "${text}")
+  set(filter "")
+  foreach(m ${found})
+    string(REGEX REPLACE "^([A-Z_]+)[ \t\r\n]*\\([ \t\r\n]*" "" suite "${m}")
+    string(REGEX MATCH "^[A-Z_]+" kind "${m}")
+    if(suite IN_LIST claimed)
+      continue()
+    endif()
+    list(APPEND claimed ${suite})
+    if(kind STREQUAL "TEST_P" OR kind STREQUAL "TYPED_TEST_P")
+      set(f "*/${suite}.*")
+    else()
+      set(f "${suite}.*:${suite}/*")
+    endif()
+    if(filter STREQUAL "")
+      set(filter "${f}")
+    else()
+      string(APPEND filter ":${f}")
+    endif()
+  endforeach()
+  set(${out} "${filter}" PARENT_SCOPE)
+  set(${claimedVar} ${claimed} PARENT_SCOPE)
+endfunction()
+
+# parlane_fuzzer(<name> SOURCE <file> [CODE <files...>] [DEPS <targets...>])
+# A libFuzzer target with its seed corpus in fuzz/corpus/<name>. CODE names
+# the program's own sources the target exercises (a codec of the engine, say)
+# when they live in a library that would otherwise drag most of the program
+# in; they are compiled into the target, with coverage. DEPS are the
+# libraries it links; parlane_fuzz_coverage() gives them coverage too.
 set(PARLANE_FUZZERS "" CACHE INTERNAL "")
+set(PARLANE_FUZZ_DEPS "" CACHE INTERNAL "")
 function(parlane_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCE})
+  cmake_parse_arguments(ARG "" "SOURCE" "CODE;DEPS" ${ARGN})
+  set(code "")
+  foreach(c ${ARG_CODE})
+    list(APPEND code "${PROJECT_SOURCE_DIR}/src/${c}")
+  endforeach()
+  add_executable(${name} ${ARG_SOURCE} ${code})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(PARLANE_FUZZERS ${PARLANE_FUZZERS} ${name} CACHE INTERNAL "")
+  set(PARLANE_FUZZ_DEPS ${PARLANE_FUZZ_DEPS} ${ARG_DEPS} CACHE INTERNAL "")
+endfunction()
+
+# Coverage for the fuzzers in each of the program's libraries a fuzz target
+# links, directly or through another library; called once every target is
+# declared. The libFuzzer main itself is linked only into the fuzz targets.
+function(parlane_fuzz_coverage)
+  set(seen "")
+  set(todo ${PARLANE_FUZZ_DEPS})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t} OR NOT t MATCHES "^parlane_")
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(deps ${t} INTERFACE_LINK_LIBRARIES)
+    else()
+      target_compile_options(${t} PRIVATE -fsanitize=fuzzer-no-link)
+      get_target_property(deps ${t} LINK_LIBRARIES)
+    endif()
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  message(STATUS "fuzzer coverage in: ${seen}")
 endfunction()

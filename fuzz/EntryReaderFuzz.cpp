@@ -2,6 +2,7 @@
 // error; nothing crashes or hangs. What is read must write, read back equal,
 // and write the same bytes again, and its summaries must be made.
 #include "model/CueEntry.h"
+#include "model/JsonCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Any bytes given to the show-settings reader are either read or refused
 // with an error; nothing crashes or hangs. What is read must write, read
 // back equal, write the same bytes again, and give its effective values.
+#include "model/JsonCodec.h"
 #include "model/Settings.h"
 
 #include <cstdint>

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+# The compiler cache lives outside the checkout (see scripts/test.sh).
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/parlane-ccache}"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Parlane's tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang, so the same build makes the libFuzzer targets), runs every fuzz
-# target briefly over its seed corpus, then runs the test suite.
+# target briefly over its seed corpus, then runs the test suite. The same
+# build compiles the benchmarks' sources, optimised and without the
+# sanitizers, so they keep compiling; the "bench" preset builds and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +11,10 @@ bash scripts/deps.sh
 
 build=build/test
 jobs=$(nproc)
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+# The compiler cache lives outside the checkout, shared by every checkout of
+# this user (ccache keys on the compiler, its flags and the preprocessed
+# source, so checkouts never mix their objects).
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/parlane-ccache}"
 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"

@@ -1,1 +1,2 @@
-parlane_fuzzer(fuzz_artnet_reader SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/ArtNetReaderFuzz.cpp DEPS parlane_dmx)
+parlane_fuzzer(fuzz_artnet_reader SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/ArtNetReaderFuzz.cpp
+  CODE dmx/ArtNetPackets.cpp dmx/ArtNetWire.cpp dmx/WireText.cpp DEPS parlane_platform)

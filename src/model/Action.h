@@ -12,7 +12,7 @@
 //
 // JSON: {"midiCCOut": {"cc": 7, "value": 127, "channel": 1, "device": "Desk"}};
 // payloads are read strictly, with no defaults.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/OSCArg.h"
 
 #include <cstdint>

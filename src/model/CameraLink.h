@@ -12,7 +12,7 @@
 // JSON (strict): id, camera, param, slot and channel required; enabled, lo,
 // hi and onLost optional.
 #include "model/CameraParam.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/Uuid.h"
 
 #include <cstdint>

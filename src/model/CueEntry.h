@@ -11,7 +11,7 @@
 // gets a fresh UUID at each load); a present key of the wrong type, a bad
 // UUID, or a trigger or action that its reader refuses fails the whole read.
 #include "model/Action.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/Trigger.h"
 #include "model/Uuid.h"
 

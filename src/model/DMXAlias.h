@@ -8,7 +8,7 @@
 // only when set. {"name": "FOH"} is universe 1 on sACN. `net` may hold any
 // word and is carried as it is; `priority` is carried unchanged (the sender
 // uses the show's single sACN priority).
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <optional>

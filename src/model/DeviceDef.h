@@ -12,7 +12,7 @@
 // name and host always written, the others only when set. Every kind reads
 // leniently (absent name or host: empty) except CameraDef, which requires
 // name and host: a camera without them fails the whole document.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/MACFollowing.h"
 #include "model/Suspendable.h"
 

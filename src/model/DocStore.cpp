@@ -1,5 +1,6 @@
 #include "model/DocStore.h"
 
+#include "model/JsonCodec.h"
 #include "platform/UserDefaults.h"
 
 #include <cerrno>

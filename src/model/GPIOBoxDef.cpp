@@ -1,5 +1,6 @@
 #include "model/GPIOBoxDef.h"
 
+#include "model/JsonCodec.h"
 #include "model/NumberText.h"
 
 #include <algorithm>

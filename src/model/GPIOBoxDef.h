@@ -14,7 +14,7 @@
 // channel on the Monitor strip instead, and the box-level flag is never
 // kept, so a saved box never carries it.
 #include "model/GPIOChannel.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/Suspendable.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 //
 // JSON: {"name", "debounceMs", "contact", "onMonitor"}, each written only
 // when set (a blank channel is {}), read leniently.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <optional>

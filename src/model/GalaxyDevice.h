@@ -4,7 +4,7 @@
 // JSON: as the other device definitions (DeviceDef.h), plus "port", always
 // written, 25003 when absent; a port outside 0–65535 fails the document.
 // Read leniently.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/MACFollowing.h"
 #include "model/Suspendable.h"
 

@@ -17,7 +17,7 @@
 // JSON (lenient): name, osc, artnet, sacn and rxOnly always written;
 // enabled and the TX switches only when set. {"name": "eth0"} is ON, hears
 // everything and sends everything.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <optional>
 #include <string>

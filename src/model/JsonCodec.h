@@ -60,11 +60,15 @@
 //    helpers required/optional/ifPresent and put, below, keep such code to
 //    the same rules.
 //
+// A header that only declares a type's fields (ways 1 to 3) includes
+// model/JsonFields.h; the files that read or write include this one.
+//
 // Failures: read<T> throws jsonio::ReadFailure with the key path of the
 // offending value (entries[3].trigger.mscGo.cue). Callers outside the model
 // use decode/decodeText, which catch it and return a ReadError; nothing of a
 // failed read is used. Writing goes through encodeText (JsonWriter.h), which
 // refuses NaN and infinity instead of writing a file that cannot be read.
+#include "model/JsonFields.h"
 #include "model/JsonReader.h"
 #include "model/JsonWriter.h"
 #include "model/Uuid.h"
@@ -85,20 +89,6 @@
 #include <vector>
 
 namespace jsonio {
-
-enum class Reading { strict, lenient };
-
-// One field of a struct: its key and where it lives.
-template <class T, class M>
-struct Field {
-    std::string_view key;
-    M T::*member;
-};
-
-template <class T, class M>
-constexpr Field<T, M> field(std::string_view key, M T::*member) {
-    return Field<T, M>{key, member};
-}
 
 template <class T>
 T read(const Reader& r);
@@ -141,7 +131,7 @@ void readFieldsInto(const Reader& r, T& into, Reading mode) {
     r.expectObject();
     std::apply(
         [&](const auto&... f) {
-            auto one = [&](const auto& fd) {
+            [[maybe_unused]] auto one = [&](const auto& fd) {
                 auto& member = into.*(fd.member);
                 using M = std::remove_cvref_t<decltype(member)>;
                 if constexpr (detail::IsOptional<M>::value) {
@@ -170,7 +160,7 @@ nlohmann::json writeFields(const T& value) {
     nlohmann::json obj = nlohmann::json::object();
     std::apply(
         [&](const auto&... f) {
-            auto one = [&](const auto& fd) {
+            [[maybe_unused]] auto one = [&](const auto& fd) {
                 const auto& member = value.*(fd.member);
                 using M = std::remove_cvref_t<decltype(member)>;
                 if constexpr (detail::IsOptional<M>::value) {

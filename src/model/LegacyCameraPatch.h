@@ -7,7 +7,7 @@
 // JSON (strict): camera, slot and start required, enabled and rows optional;
 // a row's param and offset required, its enabled optional.
 #include "model/CameraLink.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <optional>

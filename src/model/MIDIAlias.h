@@ -12,7 +12,7 @@
 // JSON (lenient): "name" and "pcBase1" always written, the optional fields
 // only when set. {"name": "Desk"} counts programs from 0, hears any MSC and
 // sends with the show's MSC address.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/MSCAddress.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 //
 // JSON (lenient): "rx" and "tx" always written, the ports only when set.
 // MIDIBinding{} has no ports and both switches off.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <optional>
 #include <string>

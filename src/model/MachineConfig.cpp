@@ -1,5 +1,6 @@
 #include "model/MachineConfig.h"
 
+#include "model/JsonCodec.h"
 #include "model/VirtualNet.h"
 #include "platform/UserDefaults.h"
 

@@ -21,7 +21,7 @@
 // JSON (strict): ifaceRules, slotInterfaces and midiBindings required, the
 // other four optional; written compact.
 #include "model/IfaceRule.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/MIDIBinding.h"
 
 #include <map>

@@ -1,5 +1,6 @@
 #include "model/OSCArg.h"
 
+#include "model/JsonCodec.h"
 #include "model/NumberText.h"
 
 #include <array>

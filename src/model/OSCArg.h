@@ -10,7 +10,7 @@
 //
 // JSON: {"int": {"_0": 5}}, {"float": {"_0": 0.5}}, {"string": {"_0": "go"}},
 // read strictly: "_0" is required and must fit the case's type.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 // JSON (lenient): "name", "host" and "port" always written, "interface" only
 // when set; a port outside 0–65535 fails the read. Names need not be unique:
 // lookups take the first destination of a name.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <optional>

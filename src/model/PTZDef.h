@@ -4,7 +4,7 @@
 //
 // JSON: as the other device definitions (DeviceDef.h), plus "panSpeed" and
 // "tiltSpeed", always written, 12 when absent. Read leniently.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/MACFollowing.h"
 #include "model/Suspendable.h"
 

@@ -1,6 +1,7 @@
 #include "model/ParlaneDocument.h"
 
 #include "model/AliasReferences.h"
+#include "model/JsonCodec.h"
 
 #include <algorithm>
 

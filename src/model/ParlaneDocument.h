@@ -23,7 +23,7 @@
 //      stated in its settings (adoptMSCNoDefault, run by the shell after a
 //      successful load, which then shows mscAdoptedNote).
 #include "model/CueEntry.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/RecallGrid.h"
 #include "model/Settings.h"
 

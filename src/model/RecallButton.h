@@ -10,7 +10,7 @@
 // activeColour, lines and glyph optional, read as stored (the editing
 // operations of RecallGrid normalise what the operator types, the reader
 // does not).
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/Uuid.h"
 
 #include <cstdint>

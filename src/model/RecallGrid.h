@@ -19,7 +19,7 @@
 // the list is the one changed (remove takes them all).
 //
 // JSON (strict): rows, cols and buttons required.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/RecallButton.h"
 #include "model/Uuid.h"
 

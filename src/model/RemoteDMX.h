@@ -5,7 +5,7 @@
 // JSON: {"net", "universe", "channel"}, all three always written; read
 // leniently, a missing net as "artnet" (the network the switch was first
 // made for) and a missing universe or channel as 0.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "model/RemoteTrigger.h"
 
+#include "model/JsonCodec.h"
 #include "model/NumberText.h"
 
 namespace {

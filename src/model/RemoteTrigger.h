@@ -12,7 +12,7 @@
 // (its word) and number always written, the others only when set. Read
 // leniently: a missing kind is note, a missing number 0; a kind word that
 // names no kind fails the document.
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/RemoteEvent.h"
 
 #include <array>

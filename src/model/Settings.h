@@ -25,7 +25,7 @@
 #include "model/DeviceDef.h"
 #include "model/GPIOBoxDef.h"
 #include "model/GalaxyDevice.h"
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 #include "model/LegacyCameraPatch.h"
 #include "model/MIDIAlias.h"
 #include "model/OSCDestination.h"

@@ -12,7 +12,7 @@
 // JSON: {"midiNote": {"note": 60, "channel": 1}}, {"manual": {}}; payloads
 // are read strictly (every plain field required, optional ones may be
 // missing or null).
-#include "model/JsonCodec.h"
+#include "model/JsonFields.h"
 
 #include <cstdint>
 #include <optional>

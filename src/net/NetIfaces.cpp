@@ -116,6 +116,8 @@ NameMap serviceNames() {
     return serviceNameCache().get(platform::monoNow(), [] { return networkManagerConnectionNames(); });
 }
 
+void forgetServiceNames() { serviceNameCache().clear(); }
+
 std::optional<std::string> defaultRouteIn(std::string_view table) {
     std::optional<std::string> best;
     unsigned long bestMetric = 0;

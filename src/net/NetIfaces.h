@@ -29,6 +29,10 @@ std::vector<NetInterface> all();
 // operator's names from NetworkManager). Trusted for 10 s after a successful
 // read; empty when the network configuration cannot be read.
 NameMap serviceNames();
+// Forgets the names serviceNames() trusts, so the next call reads them from
+// the system again. For whoever knows the system's connections changed (a
+// test that puts another NetworkManager on the bus).
+void forgetServiceNames();
 
 // Interface name -> ZeroTier network name, from the ZeroTier service on this
 // machine. Never blocks: an answer older than a minute starts a new question

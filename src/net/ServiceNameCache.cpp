@@ -12,3 +12,8 @@ NetIfaces::NameMap ServiceNameCache::get(platform::MonoTime now, const Fetch& fe
     cache_.emplace(now, *fetched);
     return *fetched;
 }
+
+void ServiceNameCache::clear() {
+    std::lock_guard lock(mutex_);
+    cache_.reset();
+}

@@ -20,6 +20,8 @@ public:
     // what `fetch` gives (empty when it fails). Safe from any thread; the
     // lock is not held while fetching.
     NetIfaces::NameMap get(platform::MonoTime now, const Fetch& fetch);
+    // Drops the cached map: the next get fetches.
+    void clear();
 
 private:
     std::mutex mutex_;

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -109,8 +112,10 @@ UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
     FileLock fl(file_);
-    cache_ = readLocked();
+    cache_ = std::make_unique<json>(readLocked());
 }
+
+UserDefaults::~UserDefaults() = default;
 
 fs::path UserDefaults::standardPath() {
     fs::path base;
@@ -125,8 +130,15 @@ fs::path UserDefaults::standardPath() {
 }
 
 UserDefaults& UserDefaults::standard() {
-    static UserDefaults instance(standardPath());
-    return instance;
+    // One store per place, kept for the life of the process: a reference
+    // once handed out stays valid when the place changes.
+    static std::mutex mutex;
+    static std::map<fs::path, std::unique_ptr<UserDefaults>> stores;
+    const fs::path path = standardPath();
+    std::lock_guard lock(mutex);
+    auto& store = stores[path];
+    if (!store) store = std::make_unique<UserDefaults>(path);
+    return *store;
 }
 
 json UserDefaults::readLocked() {
@@ -175,14 +187,14 @@ template <class F> bool UserDefaults::modify(F&& change) {
     FileLock fl(file_);
     json current = readLocked();
     change(current);
-    change(cache_);
+    change(*cache_);
     return writeLocked(current);
 }
 
 std::optional<json> UserDefaults::value(const std::string& key) const {
     std::lock_guard lock(m_);
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return std::nullopt;
+    auto it = cache_->find(key);
+    if (it == cache_->end()) return std::nullopt;
     return *it;
 }
 
@@ -238,7 +250,7 @@ std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::str
 void UserDefaults::reload() {
     std::lock_guard lock(m_);
     FileLock fl(file_);
-    cache_ = readLocked();
+    *cache_ = readLocked();
 }
 
 std::optional<fs::path> UserDefaults::movedAside() const {

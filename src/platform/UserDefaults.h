@@ -3,11 +3,12 @@
 // file ($XDG_CONFIG_HOME/Parlane/defaults.json), keyed by the program's own
 // key names. Every change is written at once and atomically, and a change
 // re-reads the file under a lock first, so two writers never drop each
-// other's keys. A file that cannot be read as a JSON object is moved aside
+// other's keys. Reading and writing values needs <nlohmann/json.hpp> too. A file that cannot be read as a JSON object is moved aside
 // (".bad") and the defaults start empty; it is never written over.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,8 +19,12 @@ namespace platform {
 class UserDefaults {
 public:
     explicit UserDefaults(std::filesystem::path file);
+    ~UserDefaults();
 
-    // The one store of this user, at the standard place.
+    // The one store of this user, at the standard place. The place is looked
+    // up on every call: a process that changes $XDG_CONFIG_HOME (a test giving
+    // itself a home of its own) gets the store of the new place, while the
+    // stores handed out before stay as they were.
     static UserDefaults& standard();
     static std::filesystem::path standardPath();
 
@@ -56,7 +61,9 @@ private:
 
     std::filesystem::path file_;
     mutable std::mutex m_;
-    nlohmann::json cache_ = nlohmann::json::object();
+    // Held by pointer so that this header needs only the JSON library's
+    // declarations: the files that merely hold a store do not parse it.
+    std::unique_ptr<nlohmann::json> cache_;
     std::optional<std::filesystem::path> movedAside_;
     std::string lastError_;
     bool damagedInPlace_ = false;

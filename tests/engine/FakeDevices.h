@@ -1,13 +1,16 @@
 #pragma once
 // Device clients that accept every command and remember it, standing in for
 // routers, decks, cameras, processors and boxes. The action queue calls them
-// while the test reads what they heard, so the record is locked.
+// while the test reads what they heard, so the record is locked. Their hosts
+// are on this machine (testsupport::requireLocal): should a command ever
+// reach the real client underneath, it goes nowhere else.
 #include "devices/show/GalaxyClient.h"
 #include "devices/show/HeloClient.h"
 #include "devices/show/ModbusClient.h"
 #include "devices/video/HyperDeckClient.h"
 #include "devices/video/PTZClient.h"
 #include "devices/video/VideohubClient.h"
+#include "support/TestSupport.h"
 
 #include <mutex>
 #include <string>
@@ -52,7 +55,7 @@ struct Hub : VideohubClient {
 };
 
 struct Deck : HyperDeckClient {
-    explicit Deck(std::string name) : HyperDeckClient(std::move(name), "10.0.0.9") {}
+    explicit Deck(std::string name) : HyperDeckClient(std::move(name), testsupport::requireLocal("127.0.0.9")) {}
     std::optional<std::string> command(const std::string& line) override {
         heard.add(line);
         return std::nullopt;
@@ -61,7 +64,7 @@ struct Deck : HyperDeckClient {
 };
 
 struct Camera : PTZClient {
-    explicit Camera(std::string name) : PTZClient(std::move(name), "10.0.0.8") {}
+    explicit Camera(std::string name) : PTZClient(std::move(name), testsupport::requireLocal("127.0.0.8")) {}
     SendOutcome recallPreset(std::int64_t n) override { return said("recall " + std::to_string(n)); }
     SendOutcome storePreset(std::int64_t n) override { return said("store " + std::to_string(n)); }
     SendOutcome goHome() override { return said("home"); }
@@ -73,7 +76,7 @@ struct Camera : PTZClient {
 };
 
 struct Box : ModbusClient {
-    explicit Box(std::string name) : ModbusClient(std::move(name), "10.0.0.7") {}
+    explicit Box(std::string name) : ModbusClient(std::move(name), testsupport::requireLocal("127.0.0.7")) {}
     SendOutcome setRelay(std::int64_t r, bool on) override {
         return said("relay " + std::to_string(r) + (on ? " on" : " off"));
     }
@@ -89,7 +92,7 @@ struct Box : ModbusClient {
 };
 
 struct Helo : HeloClient {
-    explicit Helo(std::string name) : HeloClient(std::move(name), "10.0.0.6") {}
+    explicit Helo(std::string name) : HeloClient(std::move(name), testsupport::requireLocal("127.0.0.6")) {}
     SendOutcome command(HELO::Command c) override {
         heard.add(std::string(HELO::rawValue(c)));
         return SendOutcome::sent();
@@ -98,7 +101,8 @@ struct Helo : HeloClient {
 };
 
 struct Galaxy : GalaxyClient {
-    explicit Galaxy(std::string name) : GalaxyClient(GalaxyDevice{.name = std::move(name)}) {}
+    explicit Galaxy(std::string name)
+        : GalaxyClient(GalaxyDevice{.name = std::move(name), .host = testsupport::requireLocal("127.0.0.5")}) {}
     std::optional<std::string> setControl(const std::string& path, const std::string& value) override {
         heard.add(path + "=" + value);
         return std::nullopt;

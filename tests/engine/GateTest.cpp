@@ -1,4 +1,5 @@
 #include "engine/EngineApp.h"
+#include "model/JsonCodec.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

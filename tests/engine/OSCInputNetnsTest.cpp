@@ -12,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,12 +38,12 @@ using Netns = NetnsThread;
 } // namespace
 
 TEST(OSCInputNetns, OneSocketAndListenerPerAllowedLinkAndARebindWhenAnAddressChanges) {
-    // Each TEST runs in a process of its own: moving it into a new namespace
-    // touches nothing else.
-    if (::unshare(CLONE_NEWNET) != 0) GTEST_SKIP() << "network namespaces are not allowed here";
+    // The program's main queue is this thread: it moves into a namespace of
+    // its own for this test, and back afterwards.
+    NetnsHere here;
+    REQUIRE_NETNS(here);
     Netns peer;
-    if (!peer.ok()) GTEST_SKIP() << "network namespaces are not allowed here";
-    ASSERT_TRUE(sh("ip link set lo up"));
+    REQUIRE_NETNS(peer);
     for (const auto& [mine, theirs, net] : {std::tuple{"o0", "p0", "10.79.1"}, std::tuple{"o1", "p1", "10.79.2"},
                                             std::tuple{"o2", "p2", "10.79.4"}}) {
         ASSERT_TRUE(sh(std::string("ip link add ") + mine + " type veth peer name " + theirs + " netns " +

@@ -69,31 +69,31 @@ TEST_F(OSCPackets, BundlesAreUnpackedSevenDeepAndDroppedSilentlyBeyond) {
 
     // Two bundles around "/go": handled, with the sender's host, as a
     // message; the arrival is recorded once, for the packet as received.
-    app.handleOSCPacket(nested(message("/go"), 2), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(nested(message("/go"), 2), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_TRUE(fired("Go"));
     ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
     EXPECT_EQ(rowsFrom("osc-in")[0].message, "/go");
     EXPECT_EQ(rowsFrom("osc-in")[0].triggered, "\u25B7 Go \u2014 disabled");
     ASSERT_TRUE(app.oscArrivals.entry("eth0"));
     EXPECT_EQ(app.oscArrivals.entry("eth0")->count, 1);
-    EXPECT_EQ(app.oscArrivals.entry("eth0")->from, std::vector<std::string>{"10.0.0.9"});
+    EXPECT_EQ(app.oscArrivals.entry("eth0")->from, std::vector<std::string>{"127.0.0.9"});
 
     // Eight bundles: the innermost is at depth 7, still unpacked. Nine: the
     // ninth is dropped without a row, yet the packet's arrival counts.
     app.rows.clear();
     app.firedAt.clear();
-    app.handleOSCPacket(nested(message("/go"), 8), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(nested(message("/go"), 8), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_TRUE(fired("Go"));
     app.rows.clear();
     app.firedAt.clear();
-    app.handleOSCPacket(nested(message("/go"), 9), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(nested(message("/go"), 9), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_FALSE(fired("Go"));
     EXPECT_TRUE(app.rows.empty());
     EXPECT_EQ(app.oscArrivals.entry("eth0")->count, 3);
 
     // An empty bundle, and bytes without an address: nothing but the arrival.
-    app.handleOSCPacket(oscbytes::bundle({}), "10.0.0.9", 9000, 0, "eth0");
-    app.handleOSCPacket(oscbytes::raw("garbage"), "10.0.0.7", 9000, 0, "eth0");
+    app.handleOSCPacket(oscbytes::bundle({}), "127.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(oscbytes::raw("garbage"), "127.0.0.7", 9000, 0, "eth0");
     EXPECT_TRUE(app.rows.empty());
     EXPECT_EQ(app.oscArrivals.entry("eth0")->count, 5);
 }
@@ -126,7 +126,7 @@ TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
 
     // Over TCP: the answer goes to the reply of the connection it came by.
     std::vector<Bytes> replies;
-    app.handleOSCPacket(message("/parlane/status"), "10.0.0.9", 9000, 0, "eth0",
+    app.handleOSCPacket(message("/parlane/status"), "127.0.0.9", 9000, 0, "eth0",
                         [&](std::span<const std::uint8_t> bytes) { replies.emplace_back(bytes.begin(), bytes.end()); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return replies.size() == 1; }));
     // The same message; its last-in field now names the second query.
@@ -136,13 +136,13 @@ TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
     ASSERT_EQ(rowsFrom("osc-in").size(), 2u);
     EXPECT_EQ(rowsFrom("osc-in")[0].message,
               "/parlane/status (status query from 127.0.0.1 over UDP)");
-    EXPECT_EQ(rowsFrom("osc-in")[1].message, "/parlane/status (status query from 10.0.0.9 over TCP)");
+    EXPECT_EQ(rowsFrom("osc-in")[1].message, "/parlane/status (status query from 127.0.0.9 over TCP)");
     EXPECT_FALSE(fired("Status cue"));
 }
 
 TEST_F(OSCPackets, RemoteAddressesSwitchTheGateAndFireNoCue) {
     app.router.entries = {cueOn("Enable cue", "/parlane/enable"), cueOn("Off cue", "/show/off")};
-    app.handleOSCPacket(messageWithArgs("/parlane/enable"), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(messageWithArgs("/parlane/enable"), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_TRUE(app.enabled);
     EXPECT_FALSE(fired("Enable cue"));
     ASSERT_FALSE(rowsFrom("osc-in").empty());
@@ -151,45 +151,45 @@ TEST_F(OSCPackets, RemoteAddressesSwitchTheGateAndFireNoCue) {
 
     // The show's own addresses replace the defaults, exactly as written.
     app.doc.settings.remoteDisableOSC = "/show/off";
-    app.handleOSCPacket(message("/SHOW/OFF"), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/SHOW/OFF"), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_TRUE(app.enabled);
-    app.handleOSCPacket(message("/show/off"), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/show/off"), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_FALSE(app.enabled);
     EXPECT_FALSE(fired("Off cue"));
     EXPECT_EQ(rowsFrom("osc-in").back().triggered, "\u25B6 remote disable");
 
     // The same address for both: enable is asked first.
     app.doc.settings.remoteEnableOSC = "/show/off";
-    app.handleOSCPacket(message("/show/off"), "10.0.0.9", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/show/off"), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_TRUE(app.enabled);
 }
 
 TEST_F(OSCPackets, EosCueEventsGoToTheEosHandlerWithTheirConsole) {
     app.router.entries = {cueOn("By address", "/eos/out/event/cue/1/5/fire")};
-    app.doc.settings.eosConsoles = {EosDef{.name = "Ion", .host = "10.0.0.20:3032"}};
+    app.doc.settings.eosConsoles = {EosDef{.name = "Ion", .host = "127.0.0.20:3032"}};
 
     // From the console's host (its client is not connected): the Eos handler
     // gets the event with the console's name and the cue the address fired.
-    app.handleOSCPacket(message("/eos/out/event/cue/1/5/fire"), "10.0.0.20", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/eos/out/event/cue/1/5/fire"), "127.0.0.20", 9000, 0, "eth0");
     EXPECT_TRUE(fired("By address"));
     ASSERT_EQ(rowsFrom("Ion").size(), 1u);
     EXPECT_EQ(rowsFrom("Ion")[0].message, "Ion: cue 1/5 fire");
     EXPECT_EQ(rowsFrom("Ion")[0].triggered, "\u25B7 By address \u2014 disabled");
 
     // From a host no console lists: no console name.
-    app.handleOSCPacket(message("/eos/out/event/cue/2/7/stop"), "10.0.0.99", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/eos/out/event/cue/2/7/stop"), "127.0.0.99", 9000, 0, "eth0");
     ASSERT_EQ(rowsFrom("eos").size(), 1u);
     EXPECT_EQ(rowsFrom("eos")[0].message, "cue 2/7 stop");
 
     // An address under the prefix that is no cue event is a plain message.
-    app.handleOSCPacket(message("/eos/out/event/cue/1/5/FIRE"), "10.0.0.20", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/eos/out/event/cue/1/5/FIRE"), "127.0.0.20", 9000, 0, "eth0");
     ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
     EXPECT_EQ(rowsFrom("osc-in")[0].message, "/eos/out/event/cue/1/5/FIRE");
 }
 
 TEST_F(OSCPackets, RepeatedMessagesThatFireNothingAreThrottledAndFiringOnesNever) {
     app.router.entries = {cueOn("Go", "/go")};
-    for (int i = 0; i < 10; ++i) app.handleOSCPacket(message("/fader/1"), "10.0.0.9", 9000, 0, "eth0");
+    for (int i = 0; i < 10; ++i) app.handleOSCPacket(message("/fader/1"), "127.0.0.9", 9000, 0, "eth0");
     ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
     EXPECT_EQ(rowsFrom("osc-in")[0].message, "/fader/1");
     ASSERT_TRUE(rowsFrom("osc-in")[0].suggestedTrigger);
@@ -204,7 +204,7 @@ TEST_F(OSCPackets, RepeatedMessagesThatFireNothingAreThrottledAndFiringOnesNever
         3s));
     EXPECT_EQ(rowsFrom("osc-in")[1].message, "/fader/1  (\u00D79)");
 
-    for (int i = 0; i < 3; ++i) app.handleOSCPacket(message("/go"), "10.0.0.9", 9000, 0, "eth0");
+    for (int i = 0; i < 3; ++i) app.handleOSCPacket(message("/go"), "127.0.0.9", 9000, 0, "eth0");
     EXPECT_EQ(rowsFrom("osc-in").size(), 5u);
 }
 

@@ -93,7 +93,8 @@ struct ArrivalSocket {
 class PinnedOSC : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!sender.ok() || !receiver.ok()) GTEST_SKIP() << "network namespaces are not allowed here";
+        REQUIRE_NETNS(sender);
+        REQUIRE_NETNS(receiver);
         pair("s0", "r0", "10.77.1");
         pair("s1", "r1", "10.77.2");
         receiver.run([&] { rx = std::make_unique<ArrivalSocket>(port); });
@@ -179,7 +180,7 @@ TEST_F(PinnedOSC, AMissingInterfaceRefusesAndItsSocketIsMadeAgainWhenItReturns) 
 
 TEST(SendGateNetns, RefusesRealRoutesThroughAVirtualOrSwitchedOffInterface) {
     Netns ns;
-    if (!ns.ok()) GTEST_SKIP() << "network namespaces are not allowed here";
+    REQUIRE_NETNS(ns);
     // wg0 counts as a virtual network by its name; eth7 is an ordinary one.
     for (const char* cmd : {"ip link add wg0 type veth peer name wgp", "ip addr add 10.78.1.1/24 dev wg0",
                             "ip link set wg0 up", "ip link set wgp up", "ip link add eth7 type veth peer name ethp",

@@ -1,6 +1,7 @@
 // Actions: summaries, the MSC and alias queries, and the JSON form.
 #include "model/Action.h"
 #include "model/DeckRecordText.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Camera links: the strict JSON form, effective range, validity and texts.
 #include "model/CameraLink.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Cue entries: defaults, the lenient reader, and failures inside a document.
 #include "model/CueEntry.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

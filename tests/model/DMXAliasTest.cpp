@@ -1,5 +1,6 @@
 // DMX aliases: JSON form and the defaults of the lenient reader.
 #include "model/DMXAlias.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

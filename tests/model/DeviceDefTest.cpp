@@ -2,6 +2,7 @@
 // strict readers, and the suspend and follow flags.
 #include "model/DeviceDef.h"
 #include "model/GalaxyDevice.h"
+#include "model/JsonCodec.h"
 #include "model/PTZDef.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // errors, and the remembered path of the last document.
 #include "model/DocStore.h"
 
+#include "model/JsonCodec.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 

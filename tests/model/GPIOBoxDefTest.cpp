@@ -1,6 +1,7 @@
 // GPIO box definitions: effective values, channel settings, the Monitor
 // flags and the migration of the old box-level Monitor flag.
 #include "model/GPIOBoxDef.h"
+#include "model/JsonCodec.h"
 #include "model/MACFollowing.h"
 
 #include <gtest/gtest.h>

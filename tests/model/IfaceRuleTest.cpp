@@ -1,6 +1,7 @@
 // Interface rules: the lenient reader, the effective TX switches and the two
 // questions asked of a list of rules.
 #include "model/IfaceRule.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

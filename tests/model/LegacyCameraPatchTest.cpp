@@ -2,6 +2,7 @@
 #include "model/LegacyCameraPatch.h"
 
 #include "model/CameraParams.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

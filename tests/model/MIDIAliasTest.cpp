@@ -1,5 +1,6 @@
 // MIDI aliases: JSON form, defaults of the lenient reader, effective MSC
 // send address and hearing.
+#include "model/JsonCodec.h"
 #include "model/MIDIAlias.h"
 
 #include <gtest/gtest.h>

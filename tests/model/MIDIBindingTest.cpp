@@ -1,4 +1,5 @@
 // MIDI bindings: JSON form and the defaults of the lenient reader.
+#include "model/JsonCodec.h"
 #include "model/MIDIBinding.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // including what happens to a record that cannot be read.
 #include "model/MachineConfig.h"
 
+#include "model/JsonCodec.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 

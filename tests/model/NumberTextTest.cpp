@@ -42,8 +42,8 @@ TEST(NumberText, ShortestRoundTripForms) {
 TEST(NumberText, DoesNotFollowTheProcessLocale) {
     const char* old = std::setlocale(LC_ALL, nullptr);
     std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8"))
+        << "no locale with a decimal comma installed (scripts/deps.sh installs locales-all)";
     EXPECT_EQ(NumberText::shortest(2.5), "2.5");
     EXPECT_TRUE(NumberText::readsAsFloat32("2.5"));
     EXPECT_EQ(NumberText::parseFloat32("2.5"), 2.5f);

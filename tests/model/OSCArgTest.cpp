@@ -1,4 +1,5 @@
 // OSC arguments: JSON form, display text, equality.
+#include "model/JsonCodec.h"
 #include "model/OSCArg.h"
 
 #include <gtest/gtest.h>

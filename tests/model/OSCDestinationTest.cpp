@@ -1,4 +1,5 @@
 // OSC destinations: JSON form, defaults and the port's range.
+#include "model/JsonCodec.h"
 #include "model/OSCDestination.h"
 
 #include <gtest/gtest.h>

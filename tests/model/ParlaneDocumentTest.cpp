@@ -1,6 +1,7 @@
 // The show document as a value: its reader and writer, the version kept as
 // read, the camera-patch migration and the MSC migration, and the alias
 // operations it passes on to the cue table.
+#include "model/JsonCodec.h"
 #include "model/ParlaneDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The recall grid: placing, moving and editing buttons, the tile texts, the
 // press rule, the grid size in use, and the JSON form.
 #include "model/RecallColour.h"
+#include "model/JsonCodec.h"
 #include "model/RecallFace.h"
 #include "model/RecallGrid.h"
 #include "model/RecallPress.h"

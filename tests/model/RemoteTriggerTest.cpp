@@ -1,6 +1,7 @@
 // Remote enable triggers: matching against received messages, the display
 // text, the kind table and the JSON form; and the remote DMX switch.
 #include "model/RemoteDMX.h"
+#include "model/JsonCodec.h"
 #include "model/RemoteTrigger.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Property: any model value written and read back is equal to itself, and
 // written again gives the same bytes.
 #include "ModelGenerator.h"
+#include "model/JsonCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Show settings: defaults and effective values, the keys read and written,
 // unset settings staying unset, and the round trip of random settings.
 #include "ModelGenerator.h"
+#include "model/JsonCodec.h"
 #include "model/Settings.h"
 
 #include <gtest/gtest.h>

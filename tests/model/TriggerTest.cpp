@@ -1,5 +1,6 @@
 // Triggers: summaries, alias names, retargeting and the JSON form.
 #include "model/EosCueText.h"
+#include "model/JsonCodec.h"
 #include "model/Trigger.h"
 
 #include <gtest/gtest.h>

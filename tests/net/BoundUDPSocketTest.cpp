@@ -191,8 +191,8 @@ TEST(BoundUDPSocket, DatagramsCarryTheirArrivalInterfaceAndDestination) {
 // what comes in on its own link, whatever the destination address.
 TEST(BoundUDPSocket, BoundToOneInterfaceHearsOnlyThatInterface) {
     NetnsThread here, peer;
-    SKIP_WITHOUT_NETNS(here);
-    SKIP_WITHOUT_NETNS(peer);
+    REQUIRE_NETNS(here);
+    REQUIRE_NETNS(peer);
     const std::string peerNs = std::to_string(peer.tid());
     for (const std::string& cmd : {"ip link add v0 type veth peer name v1 netns " + peerNs,
                                    "ip link add w0 type veth peer name w1 netns " + peerNs,

@@ -5,12 +5,39 @@
 #include <QDBusVariant>
 #include <QFile>
 
+#include "support/TestSupport.h"
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+namespace {
+
+struct SystemBusPlace {
+    testsupport::TempDir dir;
+    SystemBusPlace() {
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir.path() / "bus").string()).c_str(), 1);
+    }
+};
+
+SystemBusPlace& systemBusPlace() {
+    static SystemBusPlace place;
+    return place;
+}
+
+// Before main(): no test reaches libdbus with another address first.
+[[maybe_unused]] const bool systemBusPlaced = (systemBusPlace(), true);
+
+} // namespace
+
+std::string systemBusFolder() { return systemBusPlace().dir.path().string(); }
 
 PrivateBus::PrivateBus(const std::string& folder) {
     const QString socket = QString::fromStdString(folder) + QStringLiteral("/bus");
     address_ = QStringLiteral("unix:path=") + socket;
+    // A socket left by an earlier daemon in the same folder would pass for
+    // this one before it listens.
+    QFile::remove(socket);
     daemon_.setProgram(QStringLiteral("dbus-daemon"));
     daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                           QStringLiteral("--address=") + address_});

@@ -11,9 +11,17 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
 
-// dbus-daemon listening on a socket in a temporary folder, for the life of
-// the object.
+// The folder of this test process's system bus. libdbus reads
+// DBUS_SYSTEM_BUS_ADDRESS once per process and keeps the address, so every
+// test of the process must name the same one: the variable is set to a
+// socket in this folder before main() runs and never changed. A test that
+// wants a system bus starts a PrivateBus here; while none runs, the process
+// has no system bus at all.
+std::string systemBusFolder();
+
+// dbus-daemon listening on <folder>/bus, for the life of the object.
 class PrivateBus {
 public:
     explicit PrivateBus(const std::string& folder);

@@ -20,8 +20,8 @@ std::uint32_t addr(const char* dotted) {
 class NetIfacesNetns : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/parlane-bus", 1);
-        SKIP_WITHOUT_NETNS(ns);
+        NetIfaces::forgetServiceNames();
+        REQUIRE_NETNS(ns);
         // v2 <-> v10: two addresses on v2, one of them under an alias label.
         // b0 <-> b1: b0's only address carries a label; b1 has IPv6 only.
         // t0: a tap with an address, left down.
@@ -44,7 +44,11 @@ protected:
         for (const char* cmd : setup) ASSERT_TRUE(ns.sh(cmd));
     }
 
+    // No connection names (no daemon on this process's system bus, see
+    // FakeNetworkManager.h): the list shows the interfaces' own names.
     NetnsThread ns;
+
+    void TearDown() override { NetIfaces::forgetServiceNames(); }
 };
 
 } // namespace

@@ -15,10 +15,13 @@ std::uint32_t addr(const char* dotted) {
     return a.s_addr;
 }
 
-// No connection names from whatever system bus this machine has.
+// No connection names: this process's system bus has no daemon outside the
+// ServiceNames tests (FakeNetworkManager.h), and none an earlier test read
+// stays trusted.
 class NetIfacesHere : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/parlane-bus", 1); }
+    void SetUp() override { NetIfaces::forgetServiceNames(); }
+    void TearDown() override { NetIfaces::forgetServiceNames(); }
 };
 
 } // namespace

@@ -29,15 +29,16 @@ QVariant paths(std::initializer_list<const char*> list) {
 class ServiceNames : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        bus = std::make_unique<PrivateBus>(dir.path().string());
-        ASSERT_TRUE(bus->ok());
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            << "dbus-daemon is not installed (scripts/deps.sh installs it)";
         // The code under test asks the system bus: this test's bus stands in.
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().toUtf8().constData(), 1);
+        bus = std::make_unique<PrivateBus>(systemBusFolder());
+        ASSERT_TRUE(bus->ok());
+        // Names an earlier test read are trusted for 10 s: this bus is another system.
+        NetIfaces::forgetServiceNames();
     }
+    void TearDown() override { NetIfaces::forgetServiceNames(); }
 
-    testsupport::TempDir dir;
     std::unique_ptr<PrivateBus> bus;
 };
 
@@ -89,7 +90,8 @@ TEST_F(ServiceNames, ANetworkManagerThatDoesNotAnswerIsGivenUp) {
 }
 
 TEST(ServiceNamesWithoutBus, NoSystemBusGivesNoNames) {
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/parlane-bus", 1);
+    // No daemon runs on this process's system bus outside the tests above.
+    NetIfaces::forgetServiceNames();
     EXPECT_EQ(networkManagerConnectionNames(), std::nullopt);
     EXPECT_TRUE(NetIfaces::serviceNames().empty());
 }

@@ -1,13 +1,14 @@
 #include "platform/MidiAlsa.h"
+#include "support/MountNamespace.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-TEST(MidiAlsa, WithoutASequencerTheProgramRunsWithoutMidiAndSaysSoOnce) {
-    struct stat st{};
-    if (::stat("/dev/snd/seq", &st) == 0) GTEST_SKIP() << "this machine has a sequencer";
+namespace {
 
+// The test's body, run where /dev/snd/seq does not exist.
+void withoutSequencer() {
     platform::AlsaMidiSystem midi;
     const std::string reason =
         "MIDI is off: this computer has no ALSA sequencer (/dev/snd/seq is missing) — Parlane runs without MIDI";
@@ -28,4 +29,15 @@ TEST(MidiAlsa, WithoutASequencerTheProgramRunsWithoutMidiAndSaysSoOnce) {
 
     EXPECT_EQ(midi.missingNoticeOnce(), reason);
     EXPECT_EQ(midi.missingNoticeOnce(), std::nullopt);
+}
+
+} // namespace
+
+TEST(MidiAlsa, WithoutASequencerTheProgramRunsWithoutMidiAndSaysSoOnce) {
+    // On a machine with a sequencer, its folder is covered by an empty one
+    // for the thread that runs the test.
+    testsupport::Mounts hide;
+    struct stat st{};
+    if (::stat("/dev/snd", &st) == 0) hide.emptied.push_back("/dev/snd");
+    ASSERT_EQ(testsupport::inMountNamespace(hide, withoutSequencer), "");
 }

@@ -1,5 +1,8 @@
 #include "platform/UserDefaults.h"
+#include "support/MountNamespace.h"
 #include "support/TestSupport.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -108,14 +111,20 @@ TEST(UserDefaults, AtomicWriteReportsAFailure) {
 }
 
 TEST(UserDefaults, AtomicWriteLeavesTheOldFileInAReadOnlyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     testsupport::TempDir dir;
     auto path = dir.path() / "f.json";
     ASSERT_EQ(platform::writeFileAtomically(path, "old"), "");
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(platform::writeFileAtomically(path, "new"), "");
-    fs::permissions(dir.path(), fs::perms::owner_all);
+    // Read-only even to root (the test command's user): the folder mounted
+    // read-only where the write happens.
+    std::string refused;
+    const auto made = testsupport::inMountNamespace({.readOnly = {dir.path()}}, [&] {
+        refused = platform::writeFileAtomically(path, "new");
+    });
+    ASSERT_EQ(made, "");
+    EXPECT_NE(refused, "");
     EXPECT_EQ(readAll(path), "old");
+    for (auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos) << "temp file left behind";
 }
 
 TEST(UserDefaults, AtomicWriteThroughASymbolicLinkWritesItsTarget) {

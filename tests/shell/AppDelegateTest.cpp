@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 #include "support/TestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 TEST(AppDelegate, FirstValuesWithNoUserDefaults) {

@@ -3,6 +3,8 @@
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QMainWindow>
 
 #include <arpa/inet.h>

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -21,18 +22,29 @@
 namespace shelltest {
 
 // The texts of an alert as the operator saw them.
+// An answer still waiting for its alert when this goes (the test expected
+// none, or none came) is withdrawn with it: it would otherwise answer the
+// next test's alert and write here after the test has ended.
 struct AlertSeen {
     bool shown = false;
     std::string text;
     std::string informative;
     std::vector<std::string> buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+    AlertSeen() = default;
+    AlertSeen(const AlertSeen&) = delete;
+    AlertSeen& operator=(const AlertSeen&) = delete;
+    ~AlertSeen() { delete answer; }
+    QPointer<QTimer> answer;  // the waiting answer, if any
 };
 
 // Presses the button titled `press` on the next modal message box, as soon
 // as one is up (inside its own modal loop). `seen` must outlive the answer.
 inline void answerNextAlert(const std::string& press, AlertSeen* seen, int delayMs = 0) {
     auto* poll = new QTimer(qApp);
+    delete seen->answer;
+    seen->answer = poll;
     poll->setInterval(10);
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, press, seen, delayMs, waited] {

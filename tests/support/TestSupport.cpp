@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -80,10 +83,58 @@ bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
     return true;
 }
 
+bool isLocal(const std::string& host) {
+    std::string h = host;
+    if (h.size() > 1 && h.front() == '[') {
+        const auto close = h.find(']');
+        if (close == std::string::npos) return false;
+        h = h.substr(1, close - 1);
+    } else if (std::count(h.begin(), h.end(), ':') == 1) {
+        h.resize(h.find(':'));  // host:port
+    }
+    if (h == "localhost" || h == "::1") return true;
+    in_addr a{};
+    return ::inet_pton(AF_INET, h.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+std::string requireLocal(std::string host) {
+    if (!isLocal(host)) ADD_FAILURE() << "a test device at " << host << ": tests send only to this machine (127.0.0.x, ::1)";
+    return host;
+}
+
 int freeUdpPort() { return freePort(SOCK_DGRAM); }
 int freeTcpPort() { return freePort(SOCK_STREAM); }
 
 } // namespace testsupport
+
+namespace {
+
+// The program quits with QCoreApplication::exit(), and a test may make it
+// quit (the second copy, a signal, the quit question answered). Outside
+// QCoreApplication::exec() that call leaves the application "quitting" for
+// the rest of the process: every later modal loop (an alert's exec())
+// returns at once, unanswered, so the tests after it would see no alert.
+// After such a test the application is taken through exec() once, which
+// clears that state, so each test starts with the application as new.
+class QuitStateReset : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (!quitting()) return;
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+private:
+    // A modal loop started now returns at once (-1) when the application is
+    // quitting; else it runs until its own timer ends it.
+    static bool quitting() {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+        return probe.exec() == -1;
+    }
+};
+
+} // namespace
 
 // Every test executable runs inside a Qt application object, so the main
 // queue and widgets work as they do in the program.
@@ -91,5 +142,6 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new QuitStateReset);
     return RUN_ALL_TESTS();
 }

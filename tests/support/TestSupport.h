@@ -44,6 +44,14 @@ private:
 bool waitUntil(const std::function<bool()>& pred,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+// Whether a device host ("127.0.0.9", "127.0.0.9:9990", "[::1]:80",
+// "localhost") names this machine: 127.0.0.0/8, ::1 or localhost.
+bool isLocal(const std::string& host);
+// Tests never send off this machine: every fake device and every test double
+// of a device client takes its host through here, which fails the running
+// test for any other host. Returns the host unchanged.
+std::string requireLocal(std::string host);
+
 // A UDP port on 127.0.0.1 that was free a moment ago.
 int freeUdpPort();
 int freeTcpPort();

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Fails when a test source names an IPv4 address off this machine.
+
+Tests send only to 127.0.0.0/8, ::1, or addresses inside a network namespace
+the test makes itself. The fakes check their hosts when a test runs
+(testsupport::requireLocal); this check catches an address written into a
+test before anything is sent to it. Allowed anywhere: 127.0.0.0/8, 0.0.0.0
+(bind to any) and netmasks. The files below are exempt, each for the reason
+given; a file is added here only when no address of it can reach a socket
+outside a namespace of its own.
+
+Usage: check_local_addresses.py <tests folder>
+"""
+import ipaddress
+import pathlib
+import re
+import sys
+
+# Tests that make their own network namespaces and send only inside them.
+NAMESPACE_TESTS = {
+    "net/NetIfacesNamespaceTest.cpp",
+    "net/BoundUDPSocketTest.cpp",
+    "engine/OSCInputNetnsTest.cpp",
+    "engine/OSCSenderNetnsTest.cpp",
+}
+
+# Addresses as data handed to code that does no I/O with them.
+DATA_ONLY = {
+    "model/": "the model library does no I/O: addresses are document and settings text",
+    "net/NetInterfaceTest.cpp": "interface records and their texts",
+    "net/NetIfacesTest.cpp": "route-table text parsed, nothing sent",
+    "net/FaultOnceTest.cpp": "fault texts",
+    "net/HostResolverTest.cpp": "literal addresses and a fake name table; a lookup sends nothing",
+    "engine/VirtualGateTest.cpp": "routes given to the gate's pure decision",
+    "engine/OSCInputTest.cpp": "interface records in a status text",
+    "shell/TicksTest.cpp": "interface lists compared by the tick's pure decision",
+    "net/RequireLocalTest.cpp": "the fakes' host guard's own table: nothing is sent",
+}
+
+LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")
+
+
+def allowed(text):
+    try:
+        addr = ipaddress.IPv4Address(text)
+    except ValueError:
+        return True  # not an address (a version number, 1.2.3.999)
+    if addr.is_loopback or text == "0.0.0.0":
+        return True
+    # A netmask: ones then zeros, not the all-ones broadcast address.
+    bits = int(addr)
+    ones = bin(bits).count("1")
+    return bits != 0xFFFFFFFF and bits == (0xFFFFFFFF << (32 - ones)) & 0xFFFFFFFF and ones >= 8
+
+
+def exempt(rel):
+    if rel in NAMESPACE_TESTS:
+        return True
+    return any(rel == k or (k.endswith("/") and rel.startswith(k)) for k in DATA_ONLY)
+
+
+def main():
+    root = pathlib.Path(sys.argv[1])
+    bad = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in {".cpp", ".h", ".py", ".sh"} or not path.is_file():
+            continue
+        rel = path.relative_to(root).as_posix()
+        if exempt(rel) or rel == "support/check_local_addresses.py":
+            continue
+        for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+            for m in LITERAL.finditer(line):
+                if not allowed(m.group(0)):
+                    bad.append(f"tests/{rel}:{number}: {m.group(0)}")
+    for b in bad:
+        print(b)
+    if bad:
+        print(f"{len(bad)} address(es) off this machine in the tests: use 127.0.0.x, or make the test's own "
+              "network namespace and list the file in tests/support/check_local_addresses.py")
+        return 1
+    print("every address in the tests is on this machine")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
