@@ -22,6 +22,14 @@ NAMESPACE_TESTS = {
     "net/BoundUDPSocketTest.cpp",
     "engine/OSCInputNetnsTest.cpp",
     "engine/OSCSenderNetnsTest.cpp",
+    "dmx/DMXReceiverPollNetnsTest.cpp",
+    "dmx/OlaPeerTest.cpp",
+    "dmx/SenderRig.h",  # the sender's tests below run in its namespace
+    "dmx/DMXSenderWireTest.cpp",
+    "dmx/DMXSenderNodesTest.cpp",
+    "dmx/DMXSenderOlaTest.cpp",
+    "dmx/WireCapture.cpp",
+    "dmx/WireCapture.h",
 }
 
 # Addresses as data handed to code that does no I/O with them.
@@ -35,6 +43,16 @@ DATA_ONLY = {
     "engine/OSCInputTest.cpp": "interface records in a status text",
     "shell/TicksTest.cpp": "interface lists compared by the tick's pure decision",
     "net/RequireLocalTest.cpp": "the fakes' host guard's own table: nothing is sent",
+    "dmx/ArtNetPacketsTest.cpp": "the Art-Net codec builds and reads bytes, no I/O",
+    "dmx/ArtNetWireTest.cpp": "multicast group addresses computed by the codec",
+    "dmx/TsharkDecodeTest.cpp": "addresses written into a capture file for tshark to read",
+    "dmx/ArtSubscribersTest.cpp": "the subscriber list's pure bookkeeping",
+    "dmx/ReceiverScript.h": "senders of datagrams handed to the receiver directly, no reply socket (fd -1)",
+    "dmx/DMXReceiverArtNetTest.cpp": "senders of scripted datagrams (ReceiverScript.h)",
+    "dmx/DMXReceiverFramesTest.cpp": "senders of scripted datagrams (ReceiverScript.h)",
+    "dmx/DMXReceiverLimitsTest.cpp": "senders of scripted datagrams (ReceiverScript.h)",
+    "dmx/DMXReceiverPresenceTest.cpp": "senders of scripted datagrams (ReceiverScript.h)",
+    "ui/plate/": "texts in fields and menus of the widget kit",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")
