@@ -108,6 +108,17 @@ protected:
                   static_cast<ssize_t>(bytes.size()));
     }
 
+    void sendDiscovery(std::uint16_t universe) {
+        const std::uint16_t list[] = {universe};
+        const auto bytes = E131Packets::discovery(E131Packets::CID{0x42}, E131Packets::SourceName{}, list);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(5568);
+        ::inet_pton(AF_INET, "239.255.250.214", &to.sin_addr);
+        ASSERT_EQ(::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
     static DMXReceiver::Config sacnOn(std::set<int> universes) {
         DMXReceiver::Config c;
         c.sacnIfaces = {va};
@@ -220,4 +231,59 @@ TEST_F(ReceiverSockets, FiveHundredTwelveUniversesAtTheStockMembershipLimit) {
         if (u % 64 == 0) std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(waitFor("baseline", 512, 10s).size(), 512u);
+}
+
+namespace {
+
+// The silence watch at a fifth of its pace: checks every 0.4 s, the first
+// step after 1 s of silence, the next after 2 s.
+class SilenceWatch : public ReceiverSockets {
+protected:
+    DMXReceiver::Timing timing() const override { return {400ms, 1000ms, 24000ms, 1000ms}; }
+};
+
+} // namespace
+
+TEST_F(SilenceWatch, RejoinsThenRebindsAndTheRebindGivesBaselinesAgain) {
+    configure(sacnOn({1, 2}));
+    const auto opened = std::chrono::steady_clock::now();
+    sendSACN(1, 7);
+    EXPECT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
+
+    const auto rejoined = waitFor("system: sACN:", 1, 5s);
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, 1s);
+    EXPECT_EQ(rejoined, (std::vector<std::string>{
+                            "system: sACN: nothing heard on va for 1 s — re-joined its 3 multicast group(s)"}));
+
+    const auto rejoinedAt = std::chrono::steady_clock::now();
+    const auto rebound = waitFor("fault: sACN:", 1, 5s);
+    // The next step waits twice the first one's silence.
+    EXPECT_GE(std::chrono::steady_clock::now() - rejoinedAt, 1900ms);
+    ASSERT_EQ(rebound.size(), 1u);
+    EXPECT_TRUE(rebound[0].starts_with("fault: sACN: nothing on va for ")) << rebound[0];
+    EXPECT_TRUE(rebound[0].ends_with(" s after 1 re-join(s) — rebinding ITS socket now, which is what turning that "
+                                     "interface off and on does"))
+        << rebound[0];
+    EXPECT_EQ(waitFor("system: dmx: joined", 1),
+              (std::vector<std::string>{"system: dmx: joined 3 group(s) on va — kernel took them all"}));
+
+    // The same level again: a first frame after the rebind.
+    sendSACN(1, 7, 1);
+    EXPECT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
+}
+
+TEST_F(SilenceWatch, DiscoveryCountsAsHeardAndUnwatchedInterfacesAreLeftAlone) {
+    configure(sacnOn({1}));
+    sendSACN(1, 1);  // opens the sender
+    for (int i = 0; i < 10; ++i) {
+        sendDiscovery(1);
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_TRUE(waitFor("system: sACN:", 1, 10ms).empty());
+
+    auto unwatched = sacnOn({1});
+    unwatched.sacnWatched = std::set<std::string>{"vz"};
+    configure(unwatched);
+    std::this_thread::sleep_for(2500ms);
+    for (auto& line : take()) EXPECT_FALSE(line.find("sACN: nothing") != std::string::npos) << line;
 }
