@@ -287,3 +287,40 @@ TEST_F(SilenceWatch, DiscoveryCountsAsHeardAndUnwatchedInterfacesAreLeftAlone) {
     std::this_thread::sleep_for(2500ms);
     for (auto& line : take()) EXPECT_FALSE(line.find("sACN: nothing") != std::string::npos) << line;
 }
+
+TEST_F(ReceiverSockets, AFailedBindIsRetriedAloneAndTheOtherSocketsKeepTheirFrames) {
+    // Another program holds the Art-Net port without sharing it.
+    int blocker = -1;
+    ns.run([&] {
+        blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(6454);
+        ::bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    });
+    auto c = sacnOn({1});
+    c.artIfaces = {va};
+    configure(c);
+    auto said = take();
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[1], "system: dmx: could NOT bind 6454 on va (Address already in use)");
+    EXPECT_EQ(said[2], "fault: DMX: cannot bind UDP 6454 on va");
+    sendSACN(1, 7);
+    EXPECT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
+
+    // Still held: the next configuration tries that one socket again.
+    configure(c);
+    said = take();
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], "system: dmx: could NOT bind 6454 on va (Address already in use)");
+
+    ::close(blocker);
+    configure(c);
+    EXPECT_EQ(take(), (std::vector<std::string>{
+                          "system: dmx: configure: universes only [1] → [1] — kept the sockets, memberships 2 → 2"}));
+    configure(c);
+    EXPECT_TRUE(take().empty());
+    // The sACN socket was kept, and with it the frame: a change, not a first frame.
+    sendSACN(1, 8, 1);
+    EXPECT_EQ(waitFor("change", 1), (std::vector<std::string>{"change sacn/1 ch1=8 on va"}));
+}
