@@ -259,6 +259,7 @@ public:
         std::optional<NetInterface> iface;
         bool sacn = false;
         bool presenceOnly = false;  // watched for Art-Net activity only
+        unsigned ifIndex = 0;       // of `iface`, when the kernel knows it
     };
     static Arrival parseArrival(std::span<const std::byte> control, long length) {
         return DMXArrivals::parse(control, length);
@@ -344,6 +345,7 @@ private:
         int error = 0;
     };
     struct ReadBuffers;
+    void handleOnSocket(View data, const std::string& from, const RxSocket& socket);
     void apply(const Config& config);
     void reopen(std::int64_t generation, const Config& config);
     bool retryPending() const;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ DMXReceiver::JoinResult DMXReceiver::joinGroups(const std::string& key, const st
             return r;
         }
         sacnSockets_.push_back({fd, iface, {group}, false});
-        addReader({fd, iface, true, false});
+        addReader({fd, iface, true, false, iface ? ::if_nametoindex(iface->name.c_str()) : 0u});
     }
     return r;
 }

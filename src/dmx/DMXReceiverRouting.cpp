@@ -25,6 +25,11 @@ bool DMXReceiver::isUnicastToUs(std::uint32_t dst, const std::string& arrivedOn)
 }
 
 void DMXReceiver::route(View data, const Arrival& arrival, const std::string& from, const RxSocket& socket) {
+    if (arrival.ifIndex && socket.iface && *arrival.ifIndex == socket.ifIndex) {
+        // The usual case, its own interface: no name to look up.
+        handleOnSocket(data, from, socket);
+        return;
+    }
     std::optional<std::string> arrivedOn;
     if (arrival.ifIndex && *arrival.ifIndex != 0) {
         char name[IF_NAMESIZE + 1] = {};
@@ -39,6 +44,10 @@ void DMXReceiver::routeFrom(View data, const std::optional<std::string>& arrived
         if (dst && isUnicastToUs(*dst, *arrivedOn)) dispatchRerouted(data, from, *arrivedOn, socket.sacn);
         return;
     }
+    handleOnSocket(data, from, socket);
+}
+
+void DMXReceiver::handleOnSocket(View data, const std::string& from, const RxSocket& socket) {
     if (socket.presenceOnly) sniffArtNet(data, from, dmxrx::nameOf(socket.iface));
     else if (socket.sacn) handleSACN(data, socket.iface);
     else handleArtNet(data, from, socket.fd, socket.iface);

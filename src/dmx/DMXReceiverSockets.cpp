@@ -13,6 +13,7 @@
 #include <fstream>
 #include <utility>
 
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -189,7 +190,7 @@ int DMXReceiver::openSocket(std::uint16_t port, const std::optional<NetInterface
         return -1;
     }
     if (!sacn && !presenceOnly && iface) artRxFD_[iface->name] = fd;
-    addReader({fd, iface, sacn, presenceOnly});
+    addReader({fd, iface, sacn, presenceOnly, iface ? ::if_nametoindex(iface->name.c_str()) : 0u});
     if (sacn) {
         sacnSockets_.push_back({fd, iface, {}, false});
         socketOpenedAt_[key] = platform::monoNow();

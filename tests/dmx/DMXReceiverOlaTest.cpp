@@ -95,7 +95,7 @@ TEST_F(ReceiverOla, OladsSACNAndAPythonArtNetSenderArriveOnTheirInterface) {
     rx.settle();
     rx.settle();
 
-    OlaPeer ola{ns, {.plugins = {"e131"}, .iface = "vb"}};
+    OlaPeer ola{ns, {.plugins = {"e131"}, .iface = "vb", .settings = {}}};
     ASSERT_TRUE(ola.start()) << ola.error();
     const auto e131 = ola.device("E1.31");
     ASSERT_TRUE(e131);
