@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
   liblo-tools socat python3 iproute2 dbus
+  # sysctl: the namespace tests set the multicast membership limit
+  procps
   # decodes the Art-Net and sACN packets we build, as a check on our bytes
   tshark
   # olad: a real Art-Net and sACN node to send to and hear from

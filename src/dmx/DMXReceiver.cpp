@@ -4,10 +4,6 @@
 
 #include <charconv>
 
-DMXReceiver::DMXReceiver(TxLedger& ledger)
-    : ledger_(ledger), index_(std::make_unique<Index>()), tables_(std::make_unique<Tables>()) {}
-
-DMXReceiver::~DMXReceiver() = default;
 
 namespace {
 

@@ -16,11 +16,13 @@
 // ArtNetPackets). Once a universe has been heard, handling a packet formats
 // no text and allocates nothing: the tables are keyed by numbers and
 // interface names, and texts are made only for reports.
+#include "dmx/DMXArrival.h"
 #include "net/NetInterface.h"
 #include "net/TxLedger.h"
 #include "platform/Clock.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,6 +35,20 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class DispatchQueue;
+class TimerSource;
+} // namespace platform
+
+// The receiver's timing; tests shorten it.
+struct DMXReceiverTiming {
+    std::chrono::milliseconds silenceCheckEvery{2000};
+    std::chrono::milliseconds firstRejoinAfter{5000};
+    std::chrono::milliseconds longestRejoinWindow{120000};
+    // sACN or discovery heard this recently: the interface is not silent.
+    std::chrono::milliseconds heardWithin{5000};
+};
 
 class DMXReceiver {
 public:
@@ -54,8 +70,16 @@ public:
         std::vector<NetInterface> presenceIfaces;  // watched for Art-Net only
         std::optional<std::set<std::string>> sacnWatched;  // absent: every sACN interface
 
-        bool operator==(const Config&) const = default;
+        // Interfaces compare by name, address and netmask: a display name
+        // arriving later (a ZeroTier network's) changes nothing received.
+        bool operator==(const Config&) const;
     };
+
+    // True when the interfaces or ports differ: the sockets must be rebuilt.
+    // Universes, channels and the watched set alone never need new sockets.
+    static bool needsNewSockets(const Config& a, const Config& b);
+
+    using Timing = DMXReceiverTiming;
 
     // The live state of one universe received on one interface.
     struct Frame {
@@ -138,10 +162,41 @@ public:
     // A poll is answered with at most this many replies (BindIndex is one byte).
     static constexpr int maxPollReplies = 255;
 
-    explicit DMXReceiver(TxLedger& ledger = TxLedger::shared());
+    explicit DMXReceiver(TxLedger& ledger = TxLedger::shared(), Timing timing = {});
     ~DMXReceiver();
     DMXReceiver(const DMXReceiver&) = delete;
     DMXReceiver& operator=(const DMXReceiver&) = delete;
+
+    // Any thread: applies a configuration on the receive queue "parlane.dmx.rx"
+    // and returns at once. Equal to the one in force, it only retries the
+    // sockets and group joins that failed; with the same interfaces and
+    // ports it keeps the sockets and changes group memberships; otherwise it
+    // rebuilds every socket.
+    void configure(const Config& config);
+    // Any thread: waits until every step queued so far has run.
+    void settle();
+    // Any thread: the receive buffer the kernel granted the last socket
+    // opened (bytes; 0 before any).
+    int receiveBufferGranted() const { return rcvbufGranted_.load(); }
+
+    // Receive queue: the sACN groups every sACN interface joins, the
+    // discovery group first.
+    std::vector<std::string> sacnGroupsWanted() const;
+    // Receive queue: joins what is wanted and not held on every sACN
+    // interface, drops what is held and no longer wanted.
+    void updateSACNMemberships();
+    // Receive queue: opens one receive socket and its reader; -1 on failure.
+    int openSocket(std::uint16_t port, const std::optional<NetInterface>& iface, bool sacn, bool presenceOnly);
+    // Receive queue: closes every socket and forgets what was heard on them.
+    void teardown();
+    // Receive queue: the silence watch (started by the first reopen).
+    void watchForSilence();
+    void checkSACNSilence(platform::MonoTime now = platform::monoNow());
+    // Closes the sACN sockets of an interface and opens them again.
+    void rebindSACN(const std::optional<NetInterface>& iface);
+    // The silence the next recovery step of a silent interface needs after
+    // `attempts` steps: doubling from the first, up to the longest.
+    std::chrono::milliseconds rejoinWindow(int attempts) const;
 
     // Receive queue. The configuration in force; changing it keeps every
     // table, so a universe declared again continues where it was.
@@ -197,6 +252,39 @@ public:
     void noteSource(const std::string& net, int universe, const std::string& iface, const std::string& name,
                     int priority);
 
+    // Routing of one datagram read on a receive socket.
+    using Arrival = DMXArrival;
+    struct RxSocket {
+        int fd = -1;
+        std::optional<NetInterface> iface;
+        bool sacn = false;
+        bool presenceOnly = false;  // watched for Art-Net activity only
+        unsigned ifIndex = 0;       // of `iface`, when the kernel knows it
+    };
+    static Arrival parseArrival(std::span<const std::byte> control, long length) {
+        return DMXArrivals::parse(control, length);
+    }
+    static bool isUnicast(std::uint32_t dst, const std::optional<std::string>& ip,
+                          const std::optional<std::string>& netmask) {
+        return DMXArrivals::isUnicast(dst, ip, netmask);
+    }
+    // Receive queue. Whether `dst` is addressed to this host on the
+    // configured interface named `arrivedOn` (any unconfigured interface
+    // counts unless the address is a broadcast or multicast one).
+    bool isUnicastToUs(std::uint32_t dst, const std::string& arrivedOn) const;
+    // Receive queue: hands one datagram to the handling of the interface it
+    // arrived on. A datagram that arrived on another interface than its
+    // socket's is handled there when it was addressed to this host, and
+    // dropped otherwise.
+    void route(View data, const Arrival& arrival, const std::string& from, const RxSocket& socket);
+    void routeFrom(View data, const std::optional<std::string>& arrivedOn, std::optional<std::uint32_t> dst,
+                   const std::string& from, const RxSocket& socket);
+    void dispatchRerouted(View data, const std::string& from, const std::string& arrivedOn, bool sacn);
+    // Receive queue: a presence-only socket's datagram: ArtDmx is noted as
+    // presence and ArtPollReply offers are taken as subscribers; the rest,
+    // polls included, leaves no trace.
+    void sniffArtNet(View data, const std::string& from, const std::string& iface);
+
     // Seconds since 2001-01-01 00:00:00 UTC, the unit of Frame::changedAt.
     static double referenceSeconds(platform::WallTime t);
 
@@ -238,9 +326,62 @@ private:
 
     void report(const char* kind, const std::string& text) const;
 
+    // Sockets (DMXReceiverSockets.cpp, DMXReceiverMemberships.cpp,
+    // DMXReceiverReading.cpp, DMXReceiverSilence.cpp).
+    struct Reader;
+    struct SACNSocket {
+        int fd = -1;
+        std::optional<NetInterface> iface;
+        std::set<std::string> joined;  // accepted by the kernel only
+        bool full = false;             // refused a join for want of room
+    };
+    struct Failed {
+        std::uint16_t port = 0;
+        std::optional<NetInterface> iface;
+        bool sacn = false;
+    };
+    struct JoinResult {
+        bool refused = false;
+        int error = 0;
+    };
+    struct ReadBuffers;
+    void handleOnSocket(View data, const std::string& from, const RxSocket& socket);
+    void apply(const Config& config);
+    void reopen(std::int64_t generation, const Config& config);
+    bool retryPending() const;
+    void retryFailedOpens();
+    int newReceiveSocket(std::uint16_t port, const std::optional<NetInterface>& iface);
+    void addReader(const RxSocket& socket);
+    void closeReader(int fd);
+    // Joins the wanted groups on an interface's sockets, spreading them over
+    // further sockets when one is full.
+    JoinResult joinGroups(const std::string& key, const std::optional<NetInterface>& iface);
+    std::size_t groupsHeld(const std::string& key) const;
+    void reportJoins(const std::string& key, const JoinResult& r);
+    void readBatch(const RxSocket& socket);
+    void rejoin(const std::string& key, std::chrono::milliseconds silentFor);
+    void forgetLevels(const std::string& key);
+
+    Timing timing_;
+    std::shared_ptr<platform::DispatchQueue> queue_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::vector<std::unique_ptr<Reader>> readers_;
+    std::vector<SACNSocket> sacnSockets_;
+    std::vector<Failed> failedOpens_;
+    std::int64_t configGeneration_ = 0;
+    std::map<std::string, int> rejoinAttempts_;
+    std::map<std::string, platform::MonoTime> rejoinNextAt_;
+    std::map<std::string, platform::MonoTime> socketOpenedAt_;
+    std::unique_ptr<platform::TimerSource> silenceTimer_;
+    std::unique_ptr<ReadBuffers> buffers_;
+    std::atomic<int> rcvbufGranted_{0};
+
     TxLedger& ledger_;
     Config config_;
     std::set<std::string> localIPs_;
+    // The Art-Net socket of each Art-Net interface, for answers to datagrams
+    // rerouted there.
+    std::map<std::string, int> artRxFD_;
     std::unique_ptr<Index> index_;
     std::unique_ptr<Tables> tables_;
 

@@ -1,0 +1,38 @@
+// Reading: each wakeup of a socket's reader drains one bounded batch with
+// recvmmsg, and every datagram goes to the routing with the control data
+// that says where it arrived.
+#include "dmx/DMXReceiverSockets.h"
+
+#include <array>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+
+void DMXReceiver::readBatch(const RxSocket& socket) {
+    if (!buffers_) buffers_ = std::make_unique<ReadBuffers>();
+    ReadBuffers& b = *buffers_;
+    for (unsigned i = 0; i < batchSize; ++i) {
+        b.iov[i] = {b.data[i].data(), datagramSize};
+        msghdr& m = b.msgs[i].msg_hdr;
+        m = {};
+        m.msg_name = &b.from[i];
+        m.msg_namelen = sizeof(sockaddr_in);
+        m.msg_iov = &b.iov[i];
+        m.msg_iovlen = 1;
+        m.msg_control = b.control[i].data();
+        m.msg_controllen = controlSize;
+        b.msgs[i].msg_len = 0;
+    }
+    const int n = ::recvmmsg(socket.fd, b.msgs.data(), batchSize, MSG_DONTWAIT, nullptr);
+    for (int i = 0; i < n; ++i) {
+        const unsigned len = b.msgs[i].msg_len;
+        if (len == 0) continue;
+        const msghdr& m = b.msgs[i].msg_hdr;
+        char from[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &b.from[i].sin_addr, from, sizeof from);
+        const Arrival arrival = parseArrival(b.control[i], static_cast<long>(m.msg_controllen));
+        route(View(b.data[i].data(), std::min<std::size_t>(len, datagramSize)), arrival, from, socket);
+    }
+}
