@@ -30,6 +30,8 @@ NAMESPACE_TESTS = {
     "dmx/DMXSenderOlaTest.cpp",
     "dmx/WireCapture.cpp",
     "dmx/WireCapture.h",
+    "dmx/DMXReceiverSocketsNetnsTest.cpp",
+    "dmx/DMXReceiverOlaTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
@@ -53,6 +55,8 @@ DATA_ONLY = {
     "dmx/DMXReceiverLimitsTest.cpp": "senders of scripted datagrams (ReceiverScript.h)",
     "dmx/DMXReceiverPresenceTest.cpp": "senders of scripted datagrams (ReceiverScript.h)",
     "ui/plate/": "texts in fields and menus of the widget kit",
+    "dmx/DMXArrivalTest.cpp": "control records made by hand; the one real datagram goes to 127.0.0.9",
+    "dmx/DMXReceiverRoutingTest.cpp": "made-up arrivals routed in memory, no socket",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")
