@@ -89,11 +89,14 @@ TEST_F(SenderWire, OneSetGivesThreePacketsPerIPVersionThenOnePerRefresh) {
         }
         // Gathered for 5 ms, then 0, 25 and 50 ms after; the refresh 0.9 s
         // after the set, and every 0.9 s.
+        // Lower bounds from the set, never from another packet: a packet
+        // that went late on a busy machine must not make the next one,
+        // which keeps to its own deadline, look early.
         EXPECT_GE(data[0].time, setAt + 0.005);
-        EXPECT_GE(data[1].time - data[0].time, 0.025 - 0.002);
-        EXPECT_GE(data[2].time - data[0].time, 0.050 - 0.002);
+        EXPECT_GE(data[1].time, setAt + 0.005 + 0.025 - 0.002);
+        EXPECT_GE(data[2].time, setAt + 0.005 + 0.050 - 0.002);
         EXPECT_GE(data[3].time, setAt + 0.9);
-        EXPECT_GE(data[4].time - data[3].time, 0.9 - 0.002);
+        EXPECT_GE(data[4].time, setAt + 1.8 - 0.002);
         // The universe is announced 1 s after the first level.
         const auto announced = to(all, v6 ? "ff18::8300:fad6" : "239.255.250.214");
         ASSERT_EQ(announced.size(), 1u);
