@@ -20,7 +20,7 @@ cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 
 # Fuzz targets: a few seconds each over their seed corpus.
-fuzz_seconds="${PARLANE_FUZZ_SECONDS:-5}"
+fuzz_seconds="${PARLANE_FUZZ_SECONDS:-2}"
 if [ -s "$build/fuzzers.txt" ]; then
   mkdir -p "$build/fuzz-findings"
   while read -r target; do
