@@ -100,3 +100,20 @@ void HealthBeacon::reply(const std::string& host, std::uint16_t port) {
 HealthBeacon::~HealthBeacon() {
     if (replyFD_ >= 0) ::close(replyFD_);
 }
+
+std::vector<std::string> HealthBeacon::interfaceNames(const std::optional<std::string>& text) {
+    std::vector<std::string> names;
+    if (!text) return names;
+    std::string piece;
+    auto flush = [&] {
+        const auto first = piece.find_first_not_of('\t');
+        if (first != std::string::npos) names.push_back(piece.substr(first, piece.find_last_not_of('\t') - first + 1));
+        piece.clear();
+    };
+    for (char c : *text) {
+        if (c == ',' || c == ' ') flush();
+        else piece += c;
+    }
+    flush();
+    return names;
+}

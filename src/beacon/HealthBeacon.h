@@ -26,6 +26,11 @@ public:
                 std::optional<int> count = std::nullopt, std::optional<std::string> decks = std::nullopt,
                 bool pokeNow = false);
 
+    // The interfaces a beacon interface limit names: the text split at
+    // every "," and blank, each piece trimmed of tabs and the like, empty
+    // pieces dropped; order and repeats kept. None for no text.
+    static std::vector<std::string> interfaceNames(const std::optional<std::string>& text);
+
     Fields fields() const;
     int pokes() const;
 

@@ -1,22 +1,84 @@
 #pragma once
-// The DMX part of the application object: the sender every DMX step goes
-// out through, and the DMX configuration the settings and the supervision
-// tick apply. Reception, the silence watch and the current-state applies
-// arrive with the DMX receiver.
+// The DMX part of the application object: the receiver and the sender, the
+// configuration the show and this machine's interface rules give them, what
+// the settings keep from being heard or sent, and the silence of the DMX the
+// show depends on.
+#include "dmx/DMXReceiver.h"
 #include "dmx/DMXSender.h"
+#include "model/CueEntry.h"
+#include "model/DMXAlias.h"
+#include "model/IfaceRule.h"
 #include "services/AppServices.h"
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+// Which interfaces' sACN silence the show cares about.
+namespace SACNWatch {
+// The pins of the sACN aliases; absent (every interface) as soon as one
+// sACN alias is unpinned or the remote gate listens to sACN.
+std::optional<std::set<std::string>> wires(const std::vector<DMXAlias>& aliases,
+                                           const std::map<std::string, std::string>& pins,
+                                           const std::optional<std::string>& remoteDMXNet);
+} // namespace SACNWatch
 
 class DMXGlue : public virtual AppServices {
 public:
+    DMXReceiver dmxRx;
     // The installation's sACN CID lives in the preferences store. The store
     // exists already: the most-derived object makes AppServices first.
     DMXSender dmxTx{defaults()};
-    int lastPresenceCount = -1;
 
-    // Applies the settings' DMX configuration to the receiver and sender.
+    // ---- The configuration (main thread)
+    int lastPresenceCount = -1;
+    std::set<std::string> lastDMXFaults;
+    std::vector<std::string> lastSilenced;
+    std::vector<std::string> lastMissingIfaces;  // read by the banner
+
+    // The show and this machine's rules into the receiver and the sender,
+    // with a row for each fault or silenced mapping that starts or ends.
     void applyDMXConfig();
-    void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) override;
+    // The DMX aliases any entry sets a level on.
+    static std::set<std::string> dmxSendingSlots(const std::vector<CueEntry>& entries);
+    static std::optional<std::string> dmxListenFault(const std::string& proto, bool triggersExist,
+                                                     const std::vector<std::string>& allowedByRule,
+                                                     const std::vector<std::string>& present);
+    // What depends on a net's DMX, for the "no interface allows" texts.
+    std::string dmxDependents(const std::string& net) const;
+    // A fault is logged when it starts and resolved when it ends; one that
+    // starts while settling waits for the first call after.
+    struct FaultRows {
+        std::vector<std::string> log;
+        std::vector<std::string> resolved;
+        std::set<std::string> remember;
+    };
+    static FaultRows faultRows(const std::set<std::string>& current, const std::set<std::string>& previouslyLogged,
+                               bool settling);
+    // The kind of sending a pinned item does.
+    enum class TxKind { osc, artnet, sacn };
+    struct Pinned {
+        std::string iface;
+        std::string what;
+        TxKind kind;
+    };
+    static std::vector<std::string> silencedBySettings(const std::vector<Pinned>& pinned,
+                                                       const std::vector<IfaceRule>& rules,
+                                                       const std::set<std::string>& present);
+    void updateIfaceBanner(const std::vector<std::string>& missing, const std::vector<std::string>& silenced);
+
+    // ---- Silence of the DMX the show depends on (main thread)
+    std::vector<std::string> dmxSilentSlots;  // ascending; read by the banner
+    std::set<std::string> dmxSilenceLogged;
+    // The received frame that stands for an alias: its pinned interface's,
+    // else the newest of its universe on any interface.
+    std::optional<DMXReceiver::Frame> frameForSlot(const std::string& slot) const;
+    std::vector<std::string> dependedOnSlots() const;
+    void checkDMXSilence();
+    // The show's timeouts in seconds. A stored value the settings would
+    // never keep (a hand-edited 0 or negative) counts as unset.
+    double dmxLossTimeout() const;
+    double dmxSilentTimeout() const;
 };

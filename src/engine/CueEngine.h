@@ -76,8 +76,6 @@ public:
     std::string triggeredText(const std::vector<FireResult>& results) const;
     // Flashes every fired entry and, while ENABLED, runs its list.
     void runMatches(const std::vector<FireResult>& results);
-    // The DMX aliases any entry sets a level on.
-    static std::set<std::string> dmxSendingSlots(const std::vector<CueEntry>& entries);
     // Port texts of a hub's output or input (counted from 1) for rows.
     std::string vhOutText(const std::string& hub, std::int64_t port) const;
     std::string vhInText(const std::string& hub, std::int64_t port) const;

@@ -56,19 +56,6 @@ std::int64_t CueEngine::totalWaitMs(const std::vector<Action>& actions) {
     return total;
 }
 
-std::set<std::string> CueEngine::dmxSendingSlots(const std::vector<CueEntry>& entries) {
-    std::set<std::string> names;
-    auto collect = [&](const std::vector<Action>& list) {
-        for (const auto& a : list)
-            if (const auto* d = std::get_if<action::DmxSet>(&a)) names.insert(d->slot);
-    };
-    for (const auto& e : entries) {
-        collect(e.actions);
-        collect(e.exitActions);
-    }
-    return names;
-}
-
 namespace {
 std::optional<std::string> hubLabel(const std::map<std::string, std::shared_ptr<VideohubClient>>& hubs,
                                     const std::string& hub, std::int64_t port, bool output) {

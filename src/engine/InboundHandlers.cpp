@@ -15,12 +15,6 @@ std::string remoteText(bool enable) { return std::string("\u25B6 remote ") + (en
 
 } // namespace
 
-void InboundHandlers::wireVideohub() {
-    // The DMX receiver and sender hand their callbacks to handleDMX,
-    // handleDMXBaseline and handleDMXReceiverEvent (on the main queue) once
-    // they exist; camera discovery and its loss check start here with them.
-}
-
 std::optional<DMXAlias> InboundHandlers::dmxSlot(const std::string& net, std::int64_t universe,
                                              const std::string& iface) const {
     std::optional<DMXAlias> unpinned;

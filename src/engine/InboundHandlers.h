@@ -15,7 +15,6 @@ class InboundHandlers : public virtual CueEngine {
 public:
     // The side of the remote DMX gate channel last acted on (true: above 127).
     std::optional<bool> remoteDMXLast;
-    void wireVideohub();
     void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                    const std::string& iface);
     // The first levels of a universe the DMX receiver sees.

@@ -8,6 +8,7 @@
 // only when set. {"name": "FOH"} is universe 1 on sACN. `net` may hold any
 // word and is carried as it is; `priority` is carried unchanged (the sender
 // uses the show's single sACN priority).
+#include "model/DMXNet.h"
 #include "model/JsonFields.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ struct DMXAlias {
     std::string net = "sacn";  // "sacn" or "artnet"
     std::int64_t universe = 1;  // as the operator numbers it
     std::optional<std::int64_t> priority;
+
+    // "sacn" or "artnet", whatever the file holds (DMXNet::word).
+    std::string wire() const { return DMXNet::word(net); }
 
     static constexpr jsonio::Reading jsonReading = jsonio::Reading::lenient;
     static constexpr auto jsonFields() {

@@ -5,6 +5,7 @@
 // JSON: {"net", "universe", "channel"}, all three always written; read
 // leniently, a missing net as "artnet" (the network the switch was first
 // made for) and a missing universe or channel as 0.
+#include "model/DMXNet.h"
 #include "model/JsonFields.h"
 
 #include <cstdint>
@@ -14,6 +15,9 @@ struct RemoteDMX {
     std::string net = "artnet";   // "sacn" or "artnet"
     std::int64_t universe = 0;
     std::int64_t channel = 0;     // 1–512
+
+    // "sacn" or "artnet", whatever the file holds (DMXNet::word).
+    std::string wire() const { return DMXNet::word(net); }
 
     static constexpr jsonio::Reading jsonReading = jsonio::Reading::lenient;
     static constexpr auto jsonFields() {

@@ -1,6 +1,7 @@
 #include "services/AppServices.h"
 
 #include "net/NetIfaces.h"
+#include "net/SettlingHold.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -28,3 +29,5 @@ std::shared_ptr<VideohubClient> AppServices::primaryHub() const {
     }
     return videohubs.empty() ? nullptr : videohubs.begin()->second;
 }
+
+bool AppServices::settling() const { return SettlingHold::settling(launchedAt, platform::monoNow()); }

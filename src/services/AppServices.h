@@ -17,6 +17,7 @@
 #include "model/Trigger.h"
 #include "model/Uuid.h"
 #include "net/NetInterface.h"
+#include "platform/Clock.h"
 
 #include <cstdint>
 #include <map>
@@ -29,6 +30,8 @@ namespace platform {
 class UserDefaults;
 }
 
+struct CameraLink;
+class CameraClient;
 class GalaxyClient;
 class HeloClient;
 class HyperDeckClient;
@@ -52,6 +55,11 @@ public:
     ParlaneDocument doc;
     MachineConfig machine;  // this computer's record, read when the object is made
     std::vector<NetInterface> knownIfaces;
+    // When this run began. The first moments after launch are a settling
+    // time: interfaces and devices that come up late at boot are not
+    // reported as faults before it ends.
+    platform::MonoTime launchedAt = platform::monoNow();
+    bool settling() const;
     // ENABLED or DISABLED, as the operator sees it. Only the master gate
     // switches it.
     bool enabled = false;
@@ -68,6 +76,10 @@ public:
     std::map<std::string, std::shared_ptr<HeloClient>> helos;
     std::map<std::string, std::shared_ptr<GalaxyClient>> galaxies;
     std::map<std::string, std::shared_ptr<ModbusClient>> gpioBoxes;
+    std::map<std::string, std::shared_ptr<CameraClient>> cameras;
+    // Camera links the operator holds at a level of their own (link id →
+    // level 0-255): DMX does not move them, and a DMX loss leaves them be.
+    std::map<Uuid, int> manualOverrides;
     // The hub of route steps that name none: the first defined hub's client,
     // or any live one when the show defines none.
     std::shared_ptr<VideohubClient> primaryHub() const;
@@ -83,6 +95,11 @@ public:
     virtual void persist() = 0;
     virtual void refreshHeader() = 0;
     virtual void refreshRecall() = 0;
+    // The one-line problem banner of the main window.
+    virtual void refreshBanner() = 0;
+    // Writes one camera link at a DMX level to its camera; the text of what
+    // was written, none when nothing was.
+    virtual std::optional<std::string> writeLink(const CameraLink& link, int level) = 0;
     // A cue fired: its row flashes, and sweeps for that long when its list
     // waits.
     virtual void markFired(const Uuid& id, std::int64_t sweepMs) = 0;

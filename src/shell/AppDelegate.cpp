@@ -10,10 +10,11 @@
 
 AppDelegate::AppDelegate(platform::UserDefaults& defaults)
     : AppServices(defaults),
-      launchedAt(platform::monoNow()),
       launchedAtWall(platform::wallNow()),
       instanceSocketPath(platform::SingleInstance::defaultSocketPath()),
-      mainWatch(MainThreadWatch::create(0.05, 0.1)) {}
+      mainWatch(MainThreadWatch::create(0.05, 0.1)) {
+    tickIfaces = knownIfaces;
+}
 
 AppDelegate::~AppDelegate() {
     // Queued work checks lifetime() before it touches the object; a step

@@ -8,6 +8,7 @@
 //
 // It can be made in a test without any window: windows are built only by the
 // start-up sequence.
+#include "engine/DMXInput.h"
 #include "engine/MIDIInput.h"
 #include "engine/MainThreadWatch.h"
 #include "engine/OSCInput.h"
@@ -41,7 +42,10 @@ namespace platform {
 class SingleInstance;
 }
 
-class AppDelegate : public virtual OSCInput, public virtual MIDIInput, public virtual MonitorRows {
+class AppDelegate : public virtual OSCInput,
+                    public virtual MIDIInput,
+                    public virtual DMXInput,
+                    public virtual MonitorRows {
 public:
     // Preferences come from the given store, so tests can give it a
     // temporary one.
@@ -50,7 +54,6 @@ public:
 
     // ---- Application shell
     std::optional<std::filesystem::path> docURL;
-    platform::MonoTime launchedAt;
     platform::WallTime launchedAtWall;  // names this launch's log files
     bool unsavedWarned = false;
     int selectedTab = 0;  // 0 Monitor, 1 Cues, 2 Settings, 3 Recall
@@ -78,7 +81,6 @@ public:
     std::optional<LoadProblem> launchLoadError;  // shown at the end of start-up
     bool fullPriorityActivity = false;
     bool discoveryBrowsing = false;
-    std::vector<std::string> lastMissingIfaces;
     std::unique_ptr<platform::TimerSource> backupTimer;  // the pending backup
     // Settings controls of the login options, made by the Settings tab.
     QPointer<QCheckBox> loginCheck;
@@ -112,6 +114,7 @@ public:
         std::chrono::milliseconds display{1'000};
     };
     TickIntervals tickIntervals;
+    std::vector<NetInterface> tickIfaces;  // the interfaces the last supervision tick saw
     std::unique_ptr<platform::TimerSource> ifaceCheckTimer;
     std::unique_ptr<platform::TimerSource> activityTimer;
     int modalDepth = 0;      // alerts of our own that are running their loop
@@ -222,7 +225,7 @@ public:
     void updateCameraDiscovery();
     void refreshDeviceStatus();
     void refreshIfaceActivity();          // Settings network page
-    void refreshBanner();                 // banner
+    void refreshBanner() override;        // banner
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
     // asked at start-up and by the supervision tick until some are known.
     bool zeroTierNamesKnown() const;
@@ -256,7 +259,7 @@ public:
     // ---- Calls the parts make of the shell, and the windows' answers
     void refreshHeader() override;
     void refreshRecall() override;
-    void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>& onlyBox) override;
+    std::optional<std::string> writeLink(const CameraLink& link, int level) override;
     QPointer<QLabel> remoteOSCStatusLabel;  // set by the settings window
     void showRemoteOSCStatus() override;
 

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QMainWindow>
 
-void AppDelegate::applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) {
-    // No GPIO box is polled yet, so no input condition can already hold.
+std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
+    // No camera is written to yet: the camera clients arrive with the device
+    // orchestration.
+    return std::nullopt;
 }
 
 void AppDelegate::refreshHeader() {

@@ -46,6 +46,9 @@ void AppDelegate::persist() {
             unsavedWarned = true;
             addRow("\u2014", "FAULT", "no document open \u2014 cue changes are not being saved (File \u2192 Save As)");
         }
+        // Nothing is written, but what the edit changed is listened to and
+        // sent at once all the same.
+        applyDMXConfig();
         return;
     }
 

@@ -59,9 +59,13 @@ bool AppDelegate::windowIsBusy() const {
 void AppDelegate::supervisionTick() {
     if (!ticksMayRun()) return;
 
-    auto before = Supervision::setsOf(knownIfaces);
+    // Edits and settings read the interface list too; the tick compares
+    // with what it saw itself last time, so a change they picked up first is
+    // still reported and rebuilt for.
+    auto before = Supervision::setsOf(tickIfaces);
     applyDMXConfig();  // begins by reading the interface list afresh
     configureOSCIn();
+    tickIfaces = knownIfaces;
     auto after = Supervision::setsOf(knownIfaces);
     if (auto change = Supervision::ifaceChange(before, after)) {
         if (change->setChanged) {

@@ -56,6 +56,9 @@ public:
     void persist() override { ++persisted; }
     void refreshHeader() override { ++headerRefreshes; }
     void refreshRecall() override { ++recallRefreshes; }
+    int bannerRefreshes = 0;
+    void refreshBanner() override { ++bannerRefreshes; }
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     void markFired(const Uuid& id, std::int64_t sweepMs) override {
         const auto now = platform::monoNow();
         if (sweepMs < 1) firedAt[id] = now;

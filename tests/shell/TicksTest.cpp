@@ -87,10 +87,12 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     EXPECT_EQ(rows().size(), before);
     EXPECT_EQ(app->launchTicks, 1);
 
-    // Only an address moved: the new key alone, no rebuild.
+    // Only an address moved: the new key alone, no rebuild. An edit that
+    // read the interface list in between does not hide the change.
     auto moved = now;
     moved[0].ip = "10.250.250.250";
-    app->knownIfaces = moved;
+    app->tickIfaces = moved;
+    app->persist();
     app->supervisionTick();
     ASSERT_EQ(rows().size(), before + 1);
     EXPECT_EQ(rows().back(), "interface address changed: " + now[0].name + "@" + now[0].ip +
@@ -106,7 +108,7 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     ASSERT_EQ(app->window->focusWidget(), field);
     auto gone = now;
     gone.push_back(iface("zz9", "10.9.9.9"));
-    app->knownIfaces = gone;
+    app->tickIfaces = gone;
     app->supervisionTick();
     EXPECT_EQ(rows().back(), "interface set changed · departed: zz9");
     EXPECT_TRUE(app->hardwareChangePending);
@@ -127,7 +129,7 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     auto sheets = app->window->findChildren<HouseSheet*>();
     ASSERT_EQ(sheets.size(), 1);
     QPointer<HouseSheet> sheet = sheets[0];
-    app->knownIfaces = gone;
+    app->tickIfaces = gone;
     app->supervisionTick();
     EXPECT_TRUE(app->hardwareChangePending);
     EXPECT_EQ(app->window, second);

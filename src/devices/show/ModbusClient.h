@@ -2,14 +2,16 @@
 // The client of one GPIO box on Modbus TCP. What exists so far are the relay
 // commands the action runner sends through; the connection arrives with the
 // device clients, and until then a client refuses every command as not
-// connected.
+// connected and reports itself connecting, with no inputs read.
 //
 // The commands are virtual so that a test can stand in for a box. They are
 // called from the action queue and answer at once. Relays count from 1.
 #include "net/SendOutcome.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ModbusClient {
 public:
@@ -20,6 +22,14 @@ public:
 
     const std::string name;
     const std::string host;
+
+    // What the client last read of the box, under its lock.
+    struct Snapshot {
+        enum class State { connecting, connected, failed };
+        State state = State::connecting;
+        std::optional<std::vector<bool>> inputs;  // closed flags, input 1 first; none before a full read
+    };
+    virtual Snapshot snapshot() const { return {}; }
 
     virtual SendOutcome setRelay(std::int64_t relay, bool on) {
         (void)relay;

@@ -24,5 +24,9 @@ public:
     void persist() override { ++persisted; }
     void refreshHeader() override { ++headerRefreshes; }
     void refreshRecall() override { ++recallRefreshes; }
+    int bannerRefreshes = 0;
+    void refreshBanner() override { ++bannerRefreshes; }
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
+    void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
     void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
 };
