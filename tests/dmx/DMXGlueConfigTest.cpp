@@ -125,7 +125,7 @@ TEST(DMXGlueConfig, PresenceRowOnTheFirstCallAndWhenTheCountChanges) {
     app.applyDMXConfig();
     EXPECT_EQ(app.takeRows(), Rows{sys(watching1)});
     // A virtual interface while virtual networks are off is not watched.
-    app.ifaces = {loopback(), {"tun0", "tun0", "127.0.0.9", "255.255.255.255"}};
+    app.ifaces = {loopback(), {"tun0", "tun0", "127.0.0.9", ""}};
     app.applyDMXConfig();
     EXPECT_EQ(app.takeRows(), Rows{});
     EXPECT_EQ(namesOf(received(app).presenceIfaces), std::vector<std::string>{"lo"});
@@ -397,7 +397,7 @@ TEST(DMXGlueConfig, SilencedMappingsComeAtOnceAndResolveAtOnce) {
     GlueRig rig;
     auto& app = rig.app;
     app.machine.virtualNetworks = false;
-    app.ifaces = {loopback(), {"tun0", "tun0", "127.0.0.9", "255.255.255.255"}};
+    app.ifaces = {loopback(), {"tun0", "tun0", "127.0.0.9", ""}};
     IfaceRule lo = rule("lo");
     lo.txOsc = false;
     lo.osc = lo.artnet = lo.sacn = false;
