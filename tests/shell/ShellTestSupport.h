@@ -131,6 +131,13 @@ struct Home : ::testing::Test {
             if (r.proto == proto) out.push_back(r.message);
         return out;
     }
+    // The same without the DMX configuration's note of the interfaces it
+    // watches, which its first call writes.
+    static std::vector<std::string> messagesBesidesDMXWatch(const AppDelegate& app, const std::string& proto) {
+        auto out = messages(app, proto);
+        std::erase_if(out, [](const std::string& m) { return m.starts_with("watching "); });
+        return out;
+    }
 };
 
-} // namespace shelltest
+}  // namespace shelltest

@@ -24,7 +24,7 @@ struct Ticks : shelltest::Home {
 };
 
 NetInterface iface(const std::string& name, const std::string& ip) { return {name, name, ip, "255.0.0.0"}; }
-} // namespace
+}  // namespace
 
 TEST(Supervision, InterfaceChangeRows) {
     using Supervision::setsOf;
@@ -44,8 +44,10 @@ TEST(Supervision, InterfaceChangeRows) {
          {lo, iface("wg0", "10.8.0.2"), iface("eth1", "192.168.1.4")},
          "interface set changed · appeared: eth1, wg0",
          true},
-        {{lo, iface("eth1", "192.168.1.4")}, {lo, iface("zt0", "10.147.17.3")},
-         "interface set changed · appeared: zt0 · departed: eth1", true},
+        {{lo, iface("eth1", "192.168.1.4")},
+         {lo, iface("zt0", "10.147.17.3")},
+         "interface set changed · appeared: zt0 · departed: eth1",
+         true},
         {{lo, iface("eth1", "192.168.1.4")}, {lo}, "interface set changed · departed: eth1", true},
     };
     for (const auto& c : cases) {
@@ -78,7 +80,7 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     auto app = launched();
     auto now = NetIfaces::all();
     ASSERT_FALSE(now.empty());  // lo at least
-    auto rows = [&] { return messages(*app, "system"); };
+    auto rows = [&] { return messagesBesidesDMXWatch(*app, "system"); };
     auto before = rows().size();
 
     // Nothing changed: no row, no rebuild.
@@ -205,9 +207,7 @@ TEST_F(Ticks, BothTicksRunByThemselvesWithShortIntervals) {
     auto row = [](const char* m) { return LogThrottle::row("desk", "OSC", m); };
     ASSERT_TRUE(app->logThrottle.decide("desk /fader", now, false, row("/fader 1")).show);
     ASSERT_FALSE(app->logThrottle.decide("desk /fader", now, false, row("/fader 2")).show);
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        return app->launchTicks >= 3 && !messages(*app, "OSC").empty();
-    }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->launchTicks >= 3 && !messages(*app, "OSC").empty(); }));
     EXPECT_EQ(messages(*app, "OSC"), (std::vector<std::string>{"/fader 2"}));
 }
 
