@@ -32,6 +32,7 @@ NAMESPACE_TESTS = {
     "dmx/WireCapture.h",
     "dmx/DMXReceiverSocketsNetnsTest.cpp",
     "dmx/DMXReceiverOlaTest.cpp",
+    "shell/ArtNetNodeTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
