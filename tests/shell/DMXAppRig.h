@@ -27,8 +27,7 @@ struct DMXAppRig : Home {
         app->machine = machine;
         app->doc = show;
         app->wireVideohub();
-        app->applySettings();
-        app->applyDMXConfig();
+        app->applySettings();  // the DMX configuration too, as at start-up
         app->pushCueTable();
     }
 
