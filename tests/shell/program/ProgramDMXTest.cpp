@@ -24,6 +24,12 @@ namespace {
 
 const std::string kOscIn = "osc.udp://127.0.0.1:57130";  // the show's OSC-in, on its usual port
 
+// The address of one oscdump line ("<time tag> <address> <types> <args>").
+std::string addressOf(const std::string& line) {
+    const auto from = line.find(' ') + 1;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
 // How many session log lines hold `part`.
 long linesWith(const Home& home, const std::string& part) {
     const auto lines = home.logLines();
@@ -37,7 +43,7 @@ struct SacnData {
     int priority = 0;
     int options = 0;
     int universe = 0;
-    std::vector<std::uint8_t> slots;  // slot 1 first
+    std::vector<std::uint8_t> dmx;  // slot 1 first
 
     bool terminated() const { return (options & 0x40) != 0; }
 
@@ -53,7 +59,7 @@ struct SacnData {
         d.priority = b[108];
         d.options = b[112];
         d.universe = (b[113] << 8) | b[114];
-        d.slots.assign(b.begin() + 126, b.end());
+        d.dmx.assign(b.begin() + 126, b.end());
         return d;
     }
 };
@@ -119,7 +125,7 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
     // The first frame: the cue is outside its range and has exit actions.
     auto line = dump.line(10s);
     ASSERT_TRUE(line) << parlane.stderrText();
-    EXPECT_TRUE(line->ends_with(" /wash/off")) << *line;
+    EXPECT_EQ(addressOf(*line), "/wash/off") << *line;
     EXPECT_TRUE(home.logHas(
         "system \u2014 \u2014 applied current DMX state (first frame of desk): Stage wash \u25B6 WHEN UNMET"));
 
@@ -127,19 +133,19 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
     ASSERT_TRUE(desk.say("level 5 200"));
     line = dump.line(5s);
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /wash/on")) << *line;
+    EXPECT_EQ(addressOf(*line), "/wash/on") << *line;
     EXPECT_TRUE(home.logHasPart("SACN   sACN \u2014 desk \u00B7 u1 ch5 = 78% (200)  [\u25B6 Stage wash"));
 
     ASSERT_TRUE(desk.say("multicast"));
     ASSERT_TRUE(desk.say("level 5 0"));
     line = dump.line(5s);
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /wash/off")) << *line;
+    EXPECT_EQ(addressOf(*line), "/wash/off") << *line;
     EXPECT_TRUE(home.logHasPart("SACN   sACN \u2014 desk \u00B7 u1 ch5 = 0% (0)  [\u25B6 Stage wash"));
     ASSERT_TRUE(desk.say("level 5 200"));
     line = dump.line(5s);
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /wash/on")) << *line;
+    EXPECT_EQ(addressOf(*line), "/wash/on") << *line;
 
     // Disabled and enabled again by remote OSC with the level held inside
     // the range: the cue fires WHEN MET once.
@@ -149,7 +155,7 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
     EXPECT_TRUE(home.logHas("system \u2014 \u2014 applied current DMX state (enabled): Stage wash \u25B6 WHEN MET"));
     line = dump.line(5s);
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /wash/on")) << *line;
+    EXPECT_EQ(addressOf(*line), "/wash/on") << *line;
 
     // Exactly those five messages, and two current-state passes.
     EXPECT_FALSE(dump.line(300ms));
@@ -195,8 +201,8 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     EXPECT_EQ(levels->sourceName, "Parlane e2e rig");
     EXPECT_EQ(levels->priority, 150);
     EXPECT_FALSE(levels->terminated());
-    ASSERT_EQ(levels->slots.size(), 512u);
-    EXPECT_EQ(levels->slots[2], 128);
+    ASSERT_EQ(levels->dmx.size(), 512u);
+    EXPECT_EQ(levels->dmx[2], 128);
 
     // Disabled: the stream ends with three terminated packets; enabled
     // again, the stored levels go out once more.
@@ -215,7 +221,7 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     while ((p = wire.next(3s)) && p->terminated()) ++moreTerminated;
     EXPECT_EQ(moreTerminated, 0);
     ASSERT_TRUE(p) << "no levels after enabling again";
-    EXPECT_EQ(p->slots[2], 128);
+    EXPECT_EQ(p->dmx[2], 128);
     EXPECT_EQ(p->sourceName, "Parlane e2e rig");
 
     // SIGTERM: the stream ends with three terminated packets, the last the
