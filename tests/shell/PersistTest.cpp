@@ -30,14 +30,15 @@ struct Persist : shelltest::Home {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Persist, AnEditIsWrittenAtOnceAndTheRouterFollows) {
     const fs::path file = home.path() / "Show.parlane";
     auto app = editing(file);
     app->doc.settings.backupsEnabled = false;
     app->doc.entries.emplace_back().name = "Go";
-    app->doc.settings.oscDestinations = {{"QLab", "127.0.0.1", 53000, "eth0"}, {"Eos", "127.0.0.1", 8000, std::nullopt}};
+    app->doc.settings.oscDestinations = {{"QLab", "127.0.0.1", 53000, "eth0"},
+                                         {"Eos", "127.0.0.1", 8000, std::nullopt}};
     app->doc.settings.debounceMs = 250;
     app->router.disabledGroups = {"left over"};
 
@@ -73,8 +74,9 @@ TEST_F(Persist, WithoutAFileNothingIsWrittenAndTheOperatorIsToldOnce) {
     app->doc.entries.emplace_back().name = "Stop";
     app->persist();
 
-    EXPECT_EQ(messages(*app, "FAULT"),
-              std::vector<std::string>{"no document open \u2014 cue changes are not being saved (File \u2192 Save As)"});
+    EXPECT_EQ(
+        messages(*app, "FAULT"),
+        std::vector<std::string>{"no document open \u2014 cue changes are not being saved (File \u2192 Save As)"});
     EXPECT_TRUE(app->unsavedWarned);
     EXPECT_EQ(app->router.entries.size(), 2u);  // the router follows all the same
     EXPECT_FALSE(app->backupDirty);
@@ -137,7 +139,7 @@ TEST_F(Persist, AFailingWriteIsReportedOncePerErrorAndTheOldFileStays) {
     app->doc.settings.dmxLossSeconds.reset();
     app->persist();
     app->persist();
-    EXPECT_EQ(messages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
+    EXPECT_EQ(shellMessages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_FALSE(app->saveFailure);
     EXPECT_FALSE(app->saveFailureFile);
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
@@ -163,7 +165,7 @@ TEST_F(Persist, AFolderThatCannotHoldTheFileFailsUntilItIsBack) {
     fs::remove(folder);
     fs::create_directory(folder);
     app->persist();
-    EXPECT_EQ(messages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
+    EXPECT_EQ(shellMessages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
 }
 
