@@ -1,10 +1,13 @@
 // DMX in the built program: a desk's sACN fires and ends a cue whose actions
 // reach oscdump, switching the show ENABLED fires what already holds, and a
 // cue's DMX step makes the program an sACN source that ends its stream when
-// disabled and when it quits. Everything stays on lo.
+// disabled and when it quits. Each test runs the program and its peers in a
+// network namespace of its own: everything stays on that lo, and no other
+// test's socket on the sACN port can take the desk's datagrams.
 #include "dmx/UdpListener.h"
 #include "shell/program/ProgramRun.h"
 #include "support/LibloTools.h"
+#include "support/NetnsThread.h"
 #include "support/SacnDesk.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,13 @@ const std::string kOscIn = "osc.udp://127.0.0.1:57130";  // the show's OSC-in, o
 std::string addressOf(const std::string& line) {
     const auto from = line.find(' ') + 1;
     return line.substr(from, line.find(' ', from) - from);
+}
+
+// The session log, for a failing test's message.
+std::string logText(const Home& home) {
+    std::string text;
+    for (const auto& l : home.logLines()) text += l + "\n";
+    return text;
 }
 
 // How many session log lines hold `part`.
@@ -91,6 +101,8 @@ struct SacnWatch {
 }  // namespace
 
 TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
+    NetnsHere ns;  // the program, the desk and oscdump share its lo and nothing else
+    REQUIRE_NETNS(ns);
     const int port = testsupport::freeUdpPort();
     testsupport::Oscdump dump(port);
     ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
@@ -124,7 +136,7 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
 
     // The first frame: the cue is outside its range and has exit actions.
     auto line = dump.line(10s);
-    ASSERT_TRUE(line) << parlane.stderrText();
+    ASSERT_TRUE(line) << logText(home) << parlane.stderrText();
     EXPECT_EQ(addressOf(*line), "/wash/off") << *line;
     EXPECT_TRUE(home.logHas(
         "system \u2014 \u2014 applied current DMX state (first frame of desk): Stage wash \u25B6 WHEN UNMET"));
@@ -164,6 +176,8 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
 }
 
 TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
+    NetnsHere ns;
+    REQUIRE_NETNS(ns);
     SacnWatch wire(7);
     ASSERT_GE(wire.socket.fd, 0);
     ASSERT_TRUE(wire.joined);
@@ -197,7 +211,7 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
         ASSERT_TRUE(testsupport::oscsend(kOscIn, "/wash"));
         levels = wire.next(200ms);
     }
-    ASSERT_TRUE(levels) << parlane.stderrText();
+    ASSERT_TRUE(levels) << logText(home) << parlane.stderrText();
     EXPECT_EQ(levels->sourceName, "Parlane e2e rig");
     EXPECT_EQ(levels->priority, 150);
     EXPECT_FALSE(levels->terminated());
