@@ -42,11 +42,14 @@ bool AppDelegate::menuBarItemAvailable() const {
 
 
 void AppDelegate::applySettings() {
-    // Of the parts the settings drive, only the send gate and OSC input are
-    // running yet; the beacon, discovery, DMX and device clients follow.
+    // Of the parts the settings drive, the send gate, OSC input and DMX are
+    // running; the beacon, discovery and device clients follow. DMX is
+    // configured here so that it listens and sends from start-up on, not
+    // from the first supervision tick.
     VirtualGate::apply(machine);
     warmHostNames();
     configureOSCIn();
+    applyDMXConfig();
 }
 
 void AppDelegate::reloadCues() {

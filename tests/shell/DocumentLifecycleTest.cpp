@@ -45,16 +45,18 @@ struct Lifecycle : shelltest::Home {
         return p;
     }
     HouseSheet* sheet() const { return app->confirmSheet.data(); }
-    static std::string label(HouseSheet* s, const char* name) { return s->findChild<QLabel*>(name)->text().toStdString(); }
+    static std::string label(HouseSheet* s, const char* name) {
+        return s->findChild<QLabel*>(name)->text().toStdString();
+    }
     static std::vector<std::string> buttons(HouseSheet* s) {
         std::vector<std::string> out;
         for (auto* b : s->findChildren<QPushButton*>()) out.push_back(b->text().toStdString());
         return out;
     }
-    std::vector<std::string> systemRows() const { return messages(*app, "system"); }
+    std::vector<std::string> systemRows() const { return shellMessages(*app, "system"); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Lifecycle, LaunchMessagesForANewerShowAndAReasonEndingInFullStops) {
     auto d = showWith(2);
@@ -230,7 +232,8 @@ TEST_F(Lifecycle, AnUnreadableOrNewerFileIsShownOnASheet) {
     newer.version = 2;
     const auto path = saved(newer, "Next.parlane");
     app->openDocument(path);
-    const std::string warning = "Next.parlane was written by a newer Parlane (v2); unknown settings may be lost if you save.";
+    const std::string warning =
+        "Next.parlane was written by a newer Parlane (v2); unknown settings may be lost if you save.";
     EXPECT_EQ(messages(*app, "FAULT").back(), warning);
     ASSERT_TRUE(sheet());
     EXPECT_EQ(label(sheet(), "caption"), "newer document");

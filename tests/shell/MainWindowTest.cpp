@@ -56,9 +56,13 @@ TEST_F(PlainWindow, FourTabsAndTheMonitorRows) {
     auto* list = app->window->findChild<QListWidget*>("monitorRows");
     ASSERT_TRUE(list);
     app->addRow("desk", "OSC", "/cue/1/go\n");
+    // Rows of the DMX side, configured at start-up, may come after it.
+    QListWidgetItem* shown = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return list->count() > 0 && list->item(list->count() - 1)->text().contains("/cue/1/go");
+        const auto found = list->findItems("/cue/1/go", Qt::MatchContains);
+        shown = found.isEmpty() ? nullptr : found.front();
+        return shown != nullptr;
     }));
-    auto last = list->item(list->count() - 1)->text().toStdString();
-    EXPECT_NE(last.find("OSC    desk — /cue/1/go\\n"), std::string::npos) << last;  // escaped, one line
+    const auto text = shown->text().toStdString();
+    EXPECT_NE(text.find("OSC    desk — /cue/1/go\\n"), std::string::npos) << text;  // escaped, one line
 }

@@ -139,7 +139,7 @@ TEST_F(Persist, AFailingWriteIsReportedOncePerErrorAndTheOldFileStays) {
     app->doc.settings.dmxLossSeconds.reset();
     app->persist();
     app->persist();
-    EXPECT_EQ(messagesBesidesDMXWatch(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
+    EXPECT_EQ(shellMessages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_FALSE(app->saveFailure);
     EXPECT_FALSE(app->saveFailureFile);
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
@@ -165,7 +165,7 @@ TEST_F(Persist, AFolderThatCannotHoldTheFileFailsUntilItIsBack) {
     fs::remove(folder);
     fs::create_directory(folder);
     app->persist();
-    EXPECT_EQ(messagesBesidesDMXWatch(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
+    EXPECT_EQ(shellMessages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
 }
 

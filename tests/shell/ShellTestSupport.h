@@ -131,11 +131,14 @@ struct Home : ::testing::Test {
             if (r.proto == proto) out.push_back(r.message);
         return out;
     }
-    // The same without the DMX configuration's note of the interfaces it
-    // watches, which its first call writes.
-    static std::vector<std::string> messagesBesidesDMXWatch(const AppDelegate& app, const std::string& proto) {
+    // The same without the row the DMX configuration writes on its first
+    // run ("watching N interface(s) for Art-Net activity ..."), for the tests
+    // of what the shell itself says.
+    static std::vector<std::string> shellMessages(const AppDelegate& app, const std::string& proto) {
         auto out = messages(app, proto);
-        std::erase_if(out, [](const std::string& m) { return m.starts_with("watching "); });
+        std::erase_if(out, [](const std::string& m) {
+            return m.starts_with("watching ") && m.find(" interface(s) for Art-Net activity") != std::string::npos;
+        });
         return out;
     }
 };

@@ -80,7 +80,7 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     auto app = launched();
     auto now = NetIfaces::all();
     ASSERT_FALSE(now.empty());  // lo at least
-    auto rows = [&] { return messagesBesidesDMXWatch(*app, "system"); };
+    auto rows = [&] { return shellMessages(*app, "system"); };
     auto before = rows().size();
 
     // Nothing changed: no row, no rebuild.

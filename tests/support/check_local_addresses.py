@@ -32,6 +32,7 @@ NAMESPACE_TESTS = {
     "dmx/WireCapture.h",
     "dmx/DMXReceiverSocketsNetnsTest.cpp",
     "dmx/DMXReceiverOlaTest.cpp",
+    "shell/ArtNetNodeTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
@@ -57,6 +58,7 @@ DATA_ONLY = {
     "ui/plate/": "texts in fields and menus of the widget kit",
     "dmx/DMXArrivalTest.cpp": "control records made by hand; the one real datagram goes to 127.0.0.9",
     "dmx/DMXReceiverRoutingTest.cpp": "made-up arrivals routed in memory, no socket",
+    "dmx/DMXGlueConfigTest.cpp": "a made-up interface's /32 netmask (255.255.255.255); only lo is real there",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""An sACN (E1.31) source for the tests: a lighting desk sending one universe,
+its data packets built byte for byte here, not by the program's codec.
+
+    sacn_sender.py UNIVERSE [--name NAME] [--every-ms MS]
+
+It reads commands on stdin, one per line, and answers each on stdout with
+"ok" and the command once a packet of the new state has been sent:
+
+    unicast HOST        send to HOST, port 5568 (HOST must be 127.x.x.x)
+    multicast           send to the universe's group 239.255.hi.lo out of
+                        lo (127.0.0.1), loop on, TTL 0: never off this machine
+    level CH VALUE      slot CH (1-512) takes VALUE (0-255)
+    start               send now and then every MS milliseconds (default 100)
+    stop                send nothing until the next start
+    quit                end
+
+Nothing is sent before the first start. Exit status 0 after quit or end of
+input.
+"""
+import argparse
+import ipaddress
+import os
+import select
+import socket
+import sys
+import time
+
+PORT = 5568
+
+
+def data_packet(cid, name, priority, sequence, universe, levels):
+    """One E1.31 data packet with all 512 slots (638 bytes)."""
+    slots = bytes([0]) + bytes(levels)  # start code 0
+    dmp = bytes([0x02, 0xA1]) + (0).to_bytes(2, "big") + (1).to_bytes(2, "big") + len(slots).to_bytes(2, "big") + slots
+    dmp = (0x7000 | (len(dmp) + 2)).to_bytes(2, "big") + dmp
+    framing = (
+        (0x00000002).to_bytes(4, "big")
+        + name.encode("utf-8")[:63].ljust(64, b"\0")
+        + bytes([priority])
+        + (0).to_bytes(2, "big")  # synchronization address
+        + bytes([sequence])
+        + bytes([0])  # options
+        + universe.to_bytes(2, "big")
+        + dmp
+    )
+    framing = (0x7000 | (len(framing) + 2)).to_bytes(2, "big") + framing
+    root = (0x00000004).to_bytes(4, "big") + cid + framing
+    root = (0x7000 | (len(root) + 2)).to_bytes(2, "big") + root
+    return (0x0010).to_bytes(2, "big") + (0).to_bytes(2, "big") + b"ASC-E1.17\0\0\0" + root
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("universe", type=int)
+    parser.add_argument("--name", default="Test desk")
+    parser.add_argument("--every-ms", type=int, default=100)
+    args = parser.parse_args()
+
+    cid = os.urandom(16)
+    levels = [0] * 512
+    sequence = 0
+    destination = None
+    sending = False
+    every = args.every_ms / 1000.0
+    next_at = 0.0
+
+    unicast_socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    multicast_socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("127.0.0.1"))
+    multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
+    multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 0)
+    group = "239.255.%d.%d" % (args.universe >> 8, args.universe & 0xFF)
+
+    def send():
+        nonlocal sequence
+        packet = data_packet(cid, args.name, 100, sequence, args.universe, levels)
+        sequence = (sequence + 1) & 0xFF
+        sock = multicast_socket if destination == group else unicast_socket
+        sock.sendto(packet, (destination, PORT))
+
+    def answer(line):
+        print("ok " + line, flush=True)
+
+    while True:
+        timeout = max(0.0, next_at - time.monotonic()) if sending else None
+        ready, _, _ = select.select([sys.stdin], [], [], timeout)
+        if not ready:
+            send()
+            next_at = time.monotonic() + every
+            continue
+        line = sys.stdin.readline()
+        if not line:
+            return 0
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "quit":
+            return 0
+        if words[0] == "unicast":
+            if not ipaddress.IPv4Address(words[1]).is_loopback:
+                print("refused: only 127.x.x.x", flush=True)
+                return 1
+            destination = words[1]
+        elif words[0] == "multicast":
+            destination = group
+        elif words[0] == "level":
+            levels[int(words[1]) - 1] = int(words[2])
+        elif words[0] == "start":
+            sending = True
+        elif words[0] == "stop":
+            sending = False
+            answer(line.strip())
+            continue
+        if sending and destination:
+            send()
+            next_at = time.monotonic() + every
+        answer(line.strip())
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,32 @@
+#pragma once
+// A lighting desk sending one sACN universe: tests/peers/sacn_sender.py,
+// driven line by line. It starts in the calling thread's network namespace
+// and sends only to 127.x.x.x or out of lo.
+#include <chrono>
+#include <string>
+
+#include <sys/types.h>
+
+namespace testsupport {
+
+class SacnDesk {
+public:
+    explicit SacnDesk(int universe, const std::string& name = "Test desk");
+    ~SacnDesk();
+    SacnDesk(const SacnDesk&) = delete;
+    SacnDesk& operator=(const SacnDesk&) = delete;
+    bool started() const { return pid_ > 0; }
+
+    // One command ("unicast 127.0.0.1", "multicast", "level 5 200",
+    // "start", "stop"); true once the desk has sent a packet of the new
+    // state (or stopped).
+    bool say(const std::string& command, std::chrono::milliseconds within = std::chrono::seconds(5));
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace testsupport
