@@ -8,8 +8,10 @@
 #include "model/CueEntry.h"
 #include "model/DMXAlias.h"
 #include "model/IfaceRule.h"
+#include "net/NetIfaces.h"
 #include "services/AppServices.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,11 +21,12 @@
 // Which interfaces' sACN silence the show cares about.
 namespace SACNWatch {
 // The pins of the sACN aliases; absent (every interface) as soon as one
-// sACN alias is unpinned or the remote gate listens to sACN.
+// sACN alias is unpinned or the remote gate listens to sACN. A net counts
+// as sACN by its canonical word (DMXNet::word), whatever its letter case.
 std::optional<std::set<std::string>> wires(const std::vector<DMXAlias>& aliases,
                                            const std::map<std::string, std::string>& pins,
                                            const std::optional<std::string>& remoteDMXNet);
-} // namespace SACNWatch
+}  // namespace SACNWatch
 
 class DMXGlue : public virtual AppServices {
 public:
@@ -33,6 +36,15 @@ public:
     DMXSender dmxTx{defaults()};
 
     // ---- The configuration (main thread)
+    // Where the configuration reads this machine's interfaces, its default
+    // route and the operators' connection names. Tests put a machine of
+    // their own here, so that no socket is opened on a real interface.
+    struct IfaceSource {
+        std::function<std::vector<NetInterface>()> all = NetIfaces::all;
+        std::function<std::optional<std::string>()> defaultRoute = NetIfaces::defaultRouteInterface;
+        std::function<NetIfaces::NameMap()> serviceNames = NetIfaces::serviceNames;
+    };
+    IfaceSource ifaceSource;
     int lastPresenceCount = -1;
     std::set<std::string> lastDMXFaults;
     std::vector<std::string> lastSilenced;
@@ -46,7 +58,8 @@ public:
     static std::optional<std::string> dmxListenFault(const std::string& proto, bool triggersExist,
                                                      const std::vector<std::string>& allowedByRule,
                                                      const std::vector<std::string>& present);
-    // What depends on a net's DMX, for the "no interface allows" texts.
+    // What depends on a net's DMX, for the "no interface allows" texts; the
+    // net is a canonical word ("sacn" or "artnet").
     std::string dmxDependents(const std::string& net) const;
     // A fault is logged when it starts and resolved when it ends; one that
     // starts while settling waits for the first call after.
@@ -73,12 +86,15 @@ public:
     std::vector<std::string> dmxSilentSlots;  // ascending; read by the banner
     std::set<std::string> dmxSilenceLogged;
     // The received frame that stands for an alias: its pinned interface's,
-    // else the newest of its universe on any interface.
+    // else the newest of its universe on any interface (and on none).
     std::optional<DMXReceiver::Frame> frameForSlot(const std::string& slot) const;
     std::vector<std::string> dependedOnSlots() const;
     void checkDMXSilence();
     // The show's timeouts in seconds. A stored value the settings would
-    // never keep (a hand-edited 0 or negative) counts as unset.
+    // never keep (a hand-edited 0, a negative, not a number) counts as unset:
+    // it would report silence while DMX arrives. Compared as seconds only.
+    static constexpr double minDmxLossSeconds = 0.1;
+    static constexpr double minDmxSilentSeconds = 0.5;
     double dmxLossTimeout() const;
     double dmxSilentTimeout() const;
 };

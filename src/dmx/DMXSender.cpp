@@ -52,12 +52,11 @@ void DMXSender::configure(const std::vector<NetInterface>& interfaces, std::int6
     });
 }
 
-std::string DMXSender::set(const std::string& net, std::int64_t universe, std::int64_t channel,
-                           std::int64_t value, const std::string& iface) {
+std::string DMXSender::set(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
+                           const std::string& iface) {
     if (channel < 1 || channel > 512 || value < 0 || value > 255) return "channel 1\u2013512, value 0\u2013255";
     // Any other word would be checked as one net and sent as the other.
-    if (net != "sacn" && net != "artnet")
-        return "DMX net '" + net + "' is neither sacn nor artnet \u2014 nothing sent";
+    if (net != "sacn" && net != "artnet") return "DMX net '" + net + "' is neither sacn nor artnet \u2014 nothing sent";
     if (net == "sacn" && (universe < 1 || universe > 63999)) return "sACN universe 1\u201363999";
     if (net == "artnet" && (universe < 0 || universe > 32767)) return "Art-Net universe 0\u201332767";
     DMXTarget target{iface, static_cast<int>(universe)};
@@ -114,6 +113,21 @@ bool DMXSender::gate() const {
     bool open = false;
     queue_->sync([&] { open = gateOpen_; });
     return open;
+}
+
+DMXSender::Transmit DMXSender::transmit() const {
+    Transmit t;
+    queue_->sync([&] {
+        for (const auto& [name, iface] : ifaces_) t.interfaces.push_back(name);
+        t.priority = priority_;
+        t.artTxOff = artTxOff_;
+        t.sacnTxOff = sacnTxOff_;
+        t.legacyBroadcast = legacyBroadcast_;
+        t.sacnIPv4 = useIPv4_;
+        t.sacnIPv6 = useIPv6_;
+        t.sourceName = sourceNameBytes_;
+    });
+    return t;
 }
 
 std::optional<int> DMXSender::level(const std::string& net, std::int64_t universe, std::int64_t channel,

@@ -33,7 +33,7 @@
 
 namespace platform {
 class UserDefaults;
-}
+}  // namespace platform
 
 // The sending schedule; tests shorten it.
 struct DMXSenderTiming {
@@ -68,8 +68,8 @@ public:
     // next sends open fresh ones); levels, sequence numbers, subscribers, the
     // gate and the timers stay. The priority is held to 0-200.
     void configure(const std::vector<NetInterface>& interfaces, std::int64_t priority,
-                   const std::set<std::string>& artTxOff, const std::set<std::string>& sacnTxOff,
-                   bool legacyBroadcast, bool sacnIPv4, bool sacnIPv6, const std::optional<std::string>& sourceName);
+                   const std::set<std::string>& artTxOff, const std::set<std::string>& sacnTxOff, bool legacyBroadcast,
+                   bool sacnIPv4, bool sacnIPv6, const std::optional<std::string>& sourceName);
 
     // One level of a universe on a net ("sacn" or "artnet"), leaving by the
     // interface (empty: the default route). "ok" when queued; else why not,
@@ -101,6 +101,18 @@ public:
     std::optional<int> level(const std::string& net, std::int64_t universe, std::int64_t channel,
                              const std::optional<std::string>& iface = std::nullopt) const;
     const SacnCID::CID& cid() const { return cid_; }
+    // The transmit settings the last configure() left.
+    struct Transmit {
+        std::vector<std::string> interfaces;  // by name, in name order
+        int priority = 100;
+        std::set<std::string> artTxOff;
+        std::set<std::string> sacnTxOff;
+        bool legacyBroadcast = false;
+        bool sacnIPv4 = true;
+        bool sacnIPv6 = false;
+        std::array<std::uint8_t, 64> sourceName{};
+    };
+    Transmit transmit() const;
 
 private:
     // Schedule (DMXSenderSchedule.cpp).

@@ -18,6 +18,7 @@
 #include "engine/OSCEncode.h"
 #include "engine/RunSnapshot.h"
 #include "engine/VirtualGate.h"
+#include "model/DMXNet.h"
 #include "model/GPIOPulse.h"
 #include "model/Overload.h"
 #include "net/HostResolver.h"
@@ -170,8 +171,7 @@ void ActionRun::finish() {
     if (finished_) return;
     finished_ = true;
     if (!completion_) return;
-    platform::DispatchQueue::main()->async(
-        [completion = std::move(completion_), log = log_] { completion(log); });
+    platform::DispatchQueue::main()->async([completion = std::move(completion_), log = log_] { completion(log); });
 }
 
 void ActionRun::say(const std::string& line, bool sent, bool toBeacon) {
@@ -282,24 +282,20 @@ StepResult ActionRun::perform(const Action& action) {
                 });
             },
             [&](const action::MscCommand& a) {
-                return sendMIDI(a.device, true, [&](MIDIOut& m, R r) {
-                    return m.sendMSCCommand(a.cmd, *r.mscDev, r.mscFmt, r.out);
-                });
+                return sendMIDI(a.device, true,
+                                [&](MIDIOut& m, R r) { return m.sendMSCCommand(a.cmd, *r.mscDev, r.mscFmt, r.out); });
             },
             [&](const action::MscFire& a) {
-                return sendMIDI(a.device, true, [&](MIDIOut& m, R r) {
-                    return m.sendMSCFire(a.macro, *r.mscDev, r.mscFmt, r.out);
-                });
+                return sendMIDI(a.device, true,
+                                [&](MIDIOut& m, R r) { return m.sendMSCFire(a.macro, *r.mscDev, r.mscFmt, r.out); });
             },
             [&](const action::MidiNoteOut& a) {
-                return sendMIDI(a.device, false, [&](MIDIOut& m, R r) {
-                    return m.sendNote(a.note, a.velocity, a.channel, r.out);
-                });
+                return sendMIDI(a.device, false,
+                                [&](MIDIOut& m, R r) { return m.sendNote(a.note, a.velocity, a.channel, r.out); });
             },
             [&](const action::MidiNoteOn& a) {
-                return sendMIDI(a.device, false, [&](MIDIOut& m, R r) {
-                    return m.sendNoteOn(a.note, a.velocity, a.channel, r.out);
-                });
+                return sendMIDI(a.device, false,
+                                [&](MIDIOut& m, R r) { return m.sendNoteOn(a.note, a.velocity, a.channel, r.out); });
             },
             [&](const action::MidiNoteOff& a) {
                 return sendMIDI(a.device, false,
@@ -323,14 +319,19 @@ StepResult ActionRun::perform(const Action& action) {
             [&](const action::Ptz& a) {
                 auto cam = clientNamed(snap_.ptzCameras, a.device);
                 if (!cam) return missing(a.device, "unknown PTZ camera '" + a.device + "'");
-                SendOutcome o = SendOutcome::refused("a PTZ camera cannot \u201C" + a.cmd + "\u201D \u2014 nothing sent");
+                SendOutcome o =
+                    SendOutcome::refused("a PTZ camera cannot \u201C" + a.cmd + "\u201D \u2014 nothing sent");
                 if (a.cmd == "recall") o = cam->recallPreset(a.number.value_or(0));
                 else if (a.cmd == "store") o = cam->storePreset(a.number.value_or(0));
                 else if (a.cmd == "home") o = cam->goHome();
                 return judged(o.resultText());
             },
-            [&](const action::Wait&) { return StepResult{"waiting", true}; },  // handled by step()
-            [&](const action::LogMessage&) { return StepResult{"done", true}; },
+            [&](const action::Wait&) {
+                return StepResult{"waiting", true};
+            },  // handled by step()
+            [&](const action::LogMessage&) {
+                return StepResult{"done", true};
+            },
             [&](const action::GalaxyControl& a) {
                 auto gal = clientNamed(snap_.galaxies, a.device);
                 if (!gal) return missing(a.device, "unknown galaxy '" + a.device + "'");
@@ -399,12 +400,14 @@ StepResult ActionRun::setDMX(const action::DmxSet& a) {
     const DMXAlias* alias = snap_.dmxAlias(a.slot);
     if (!alias) return fault("no DMX alias named '" + a.slot + "' in this show");
     const std::string pin = snap_.pin(a.slot).value_or("");
-    const bool sacn = alias->net == "sacn";
+    // The sender speaks the canonical word, whatever case the show file uses.
+    const std::string net = alias->wire();
+    const bool sacn = net == DMXNet::sacn;
     if (!pin.empty() && !snap_.txPermitted(pin, sacn ? &IfaceRule::effTxSacn : &IfaceRule::effTxArtnet))
         return fault(std::string("blocked: TX ") + (sacn ? "SACN" : "ART-NET") + " is off on " + pin);
     // By hand and in tests too: no level is set while the show is DISABLED.
     if (!app_.gateOpen()) return fault("DMX output is released while the show is DISABLED \u2014 nothing sent");
-    return judged(app_.dmxTx.set(alias->net, alias->universe, a.channel, a.value, pin));
+    return judged(app_.dmxTx.set(net, alias->universe, a.channel, a.value, pin));
 }
 
 StepResult ActionRun::route(const action::VideohubRoute& a) {
@@ -447,10 +450,10 @@ StepResult ActionRun::deck(const action::HyperDeck& a) {
     return sentOr(client->command(line));
 }
 
-} // namespace
+}  // namespace
 
 void CueEngine::execute(std::vector<Action> actions, std::string context, bool byHand, RunCompletion completion,
-                          bool test) {
+                        bool test) {
     RunSnapshot snap = RunSnapshot::of(doc.settings, machine);
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
@@ -467,8 +470,9 @@ void CueEngine::execute(std::vector<Action> actions, std::string context, bool b
 std::string CueEngine::noMSCDeviceID(const std::optional<std::string>& alias) {
     std::string text = "not sent \u2014 no MSC device ID is set";
     if (alias && !alias->empty()) text += " for '" + *alias + "'";
-    return text + ". Set one on the MIDI alias's MSC out, or in Settings \u2192 aliases \u2192 MIDI \u00B7 MSC \u2192 "
-                  "msc out. Parlane does not send to 127 (All-Call, every device) unless you set it.";
+    return text +
+           ". Set one on the MIDI alias's MSC out, or in Settings \u2192 aliases \u2192 MIDI \u00B7 MSC \u2192 "
+           "msc out. Parlane does not send to 127 (All-Call, every device) unless you set it.";
 }
 
 void CueEngine::warmHostNames() {

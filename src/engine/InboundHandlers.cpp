@@ -5,6 +5,7 @@
 #include "engine/InboundHandlers.h"
 #include "engine/EosCueEvent.h"
 #include "model/DMXLevel.h"
+#include "model/DMXNet.h"
 #include "model/GPIOBoxDef.h"
 
 #include <tuple>
@@ -13,13 +14,16 @@ namespace {
 
 std::string remoteText(bool enable) { return std::string("\u25B6 remote ") + (enable ? "enable" : "disable"); }
 
-} // namespace
+}  // namespace
 
 std::optional<DMXAlias> InboundHandlers::dmxSlot(const std::string& net, std::int64_t universe,
-                                             const std::string& iface) const {
+                                                 const std::string& iface) const {
+    // The show's text may be "SACN" or "ArtNet"; the receiver says "sacn" or
+    // "artnet". Both sides are compared as their canonical word.
+    const std::string word = DMXNet::word(net);
     std::optional<DMXAlias> unpinned;
     for (const auto& alias : doc.settings.dmxAliases) {
-        if (alias.net != net || alias.universe != universe) continue;
+        if (alias.wire() != word || alias.universe != universe) continue;
         auto pin = machine.slotInterfaces.find(alias.name);
         if (pin != machine.slotInterfaces.end() && !pin->second.empty()) {
             if (pin->second == iface) return alias;
@@ -36,9 +40,10 @@ std::string InboundHandlers::cameraTrack(const std::optional<std::string>&, std:
 }
 
 void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
-                                    std::int64_t value, const std::string& iface) {
+                                        std::int64_t value, const std::string& iface) {
     const auto& gate = doc.settings.remoteDMX;
-    if (gate && gate->net == net && gate->universe == universe && gate->channel == channel && !remoteDMXLast) {
+    if (gate && gate->wire() == DMXNet::word(net) && gate->universe == universe && gate->channel == channel &&
+        !remoteDMXLast) {
         // The first level seen only tells which side the desk is on; the gate
         // itself moves on a change of side.
         remoteDMXLast = value > 127;
@@ -57,14 +62,15 @@ void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std:
 }
 
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
-                            const std::string& iface) {
-    const std::string source = net == "sacn" ? "sACN" : "Art-Net";
-    const std::string proto = net == "sacn" ? "SACN" : "ART";
+                                const std::string& iface) {
+    const bool sacn = DMXNet::isSACN(net);
+    const std::string source = sacn ? "sACN" : "Art-Net";
+    const std::string proto = sacn ? "SACN" : "ART";
     const std::string where = "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = ";
 
     // The gate channel belongs to the gate alone and fires no cue.
     const auto& gate = doc.settings.remoteDMX;
-    if (gate && gate->net == net && gate->universe == universe && gate->channel == channel) {
+    if (gate && gate->wire() == DMXNet::word(net) && gate->universe == universe && gate->channel == channel) {
         const bool side = value > 127;
         if (remoteDMXLast && *remoteDMXLast == side) return;
         remoteDMXLast = side;
@@ -82,8 +88,8 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
     const std::string message = (slot ? slot->name + " \u00B7 " : std::string()) + where + DMXLevel::text(value);
 
     const std::string key = net + "/" + std::to_string(universe) + "/" + std::to_string(channel) + "/" + iface;
-    const auto decision = logThrottle.decide(key, platform::monoNow(), !triggered.empty(),
-                                             LogThrottle::row(source, proto, message));
+    const auto decision =
+        logThrottle.decide(key, platform::monoNow(), !triggered.empty(), LogThrottle::row(source, proto, message));
     if (!decision.show) {
         // The row may come later, folded; the cues fire now.
         runMatches(results);
@@ -100,18 +106,17 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
 }
 
 void InboundHandlers::handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input,
-                                      bool external) {
+                                          bool external) {
     const std::string message = std::string(external ? "route changed EXTERNALLY: out " : "route confirmed: out ") +
                                 vhOutText(device, output) + " \u2190 in " + vhInText(device, input);
     auto [results, triggered] = matchesFor(inevent::VhRoute{output, input, external, device});
-    addRow(device, "VH", message, triggered,
-           Trigger(trigger::VideohubRoute{output, input, external, device}));
+    addRow(device, "VH", message, triggered, Trigger(trigger::VideohubRoute{output, input, external, device}));
     showLastMessage("VH", "VH " + message, "videohub \u00B7 " + message + (triggered.empty() ? "" : "   " + triggered));
     runMatches(results);
 }
 
 void InboundHandlers::handleEosCue(const EosCue::Event& event, const std::string& device,
-                               const std::vector<FireResult>& alsoFired) {
+                                   const std::vector<FireResult>& alsoFired) {
     std::string message = device.empty() ? std::string() : device + ": ";
     message += "cue " + std::to_string(event.list) + "/" + event.cue;
     if (event.part) message += " part " + std::to_string(*event.part);
@@ -139,8 +144,7 @@ void InboundHandlers::handleGPIOInput(const std::string& box, std::int64_t input
             break;
         }
     }
-    const std::string message =
-        "in " + GPIOBoxDef::label(input, inputName) + " " + (closed ? "closed" : "open");
+    const std::string message = "in " + GPIOBoxDef::label(input, inputName) + " " + (closed ? "closed" : "open");
     auto [results, triggered] = matchesFor(inevent::Gpio{input, closed, box});
     addRow(box, "GPIO", message, triggered,
            Trigger(trigger::GpioInput{input, closed ? std::nullopt : std::optional<bool>(false), box}));

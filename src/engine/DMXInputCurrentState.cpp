@@ -1,0 +1,150 @@
+// The state already there when the show is switched ENABLED, a document is
+// opened or a source first delivers: level and GPIO triggers fire on edges,
+// so the cues whose condition already holds are fired here, and every
+// DMX-driven camera link is written its current level. Main thread.
+#include "engine/DMXInput.h"
+
+#include "devices/show/ModbusClient.h"
+#include "model/DMXNet.h"
+
+#include <map>
+
+namespace {
+
+const char* const kJoin = "  \u00B7  ";
+
+std::string firedText(const std::vector<FireResult>& fired) {
+    std::string text;
+    for (const auto& r : fired) {
+        if (!text.empty()) text += kJoin;
+        text += r.entry.name + (r.phase == FireResult::Phase::rangeExit ? " \u25B6 WHEN UNMET" : " \u25B6 WHEN MET");
+    }
+    return text;
+}
+
+bool inUniverse(std::int64_t channel) { return channel >= 1 && channel <= 512; }
+
+}  // namespace
+
+void DMXInput::applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) {
+    if (!enabled || !doc.settings.effApplyStateOnEnable()) return;
+
+    // One frame per alias for the whole pass, so triggers and links of one
+    // alias see the same levels. The frame follows the alias's pin: a level
+    // from another console on the same universe must not fire its cues.
+    std::map<std::string, std::optional<DMXReceiver::Frame>> frames;
+    auto frameOf = [&](const std::string& slot) -> const std::optional<DMXReceiver::Frame>& {
+        auto it = frames.find(slot);
+        if (it == frames.end()) it = frames.emplace(slot, frameForSlot(slot)).first;
+        return it->second;
+    };
+    std::set<std::string> applied;
+    auto level = [&](const std::string& slot, std::int64_t channel) -> std::optional<std::int64_t> {
+        if (onlySlot && *onlySlot != slot) return std::nullopt;
+        if (!inUniverse(channel)) return std::nullopt;
+        const auto& frame = frameOf(slot);
+        if (!frame) return std::nullopt;
+        applied.insert(slot);
+        return frame->levels[static_cast<std::size_t>(channel - 1)];
+    };
+    const auto fired = router.evaluateCurrent(level);
+
+    std::map<std::string, int> written;  // camera → links written
+    if (doc.settings.cameraLinks) {
+        for (const auto& link : *doc.settings.cameraLinks) {
+            if (!link.effEnabled() || !link.valid()) continue;
+            int value = 0;
+            if (const auto manual = manualOverrides.find(link.id); manual != manualOverrides.end()) {
+                value = manual->second;
+            } else {
+                if (onlySlot && *onlySlot != link.slot) continue;
+                if (!inUniverse(link.channel)) continue;
+                const auto& frame = frameOf(link.slot);
+                if (!frame) continue;
+                applied.insert(link.slot);
+                value = frame->levels[static_cast<std::size_t>(link.channel - 1)];
+            }
+            if (writeLink(link, value)) ++written[link.camera];
+        }
+    }
+    appliedStateSlots.insert(applied.begin(), applied.end());
+
+    if (!written.empty()) {
+        std::string text;
+        for (const auto& [camera, count] : written) {
+            if (!text.empty()) text += kJoin;
+            text += camera + " \u00D7 " + std::to_string(count);
+        }
+        addRow("\u2014", "system", "applied current DMX state to camera(s) (" + reason + "): " + text);
+    }
+    if (!fired.empty()) {
+        addRow("\u2014", "system", "applied current DMX state (" + reason + "): " + firedText(fired));
+        runMatches(fired);
+    }
+}
+
+void DMXInput::applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>& onlyBox) {
+    if (!enabled || !doc.settings.effApplyStateOnEnable()) return;
+
+    // One snapshot per box for the whole pass.
+    std::map<std::string, std::optional<ModbusClient::Snapshot>> snapshots;
+    auto snapshotOf = [&](const std::string& box) -> const std::optional<ModbusClient::Snapshot>& {
+        auto it = snapshots.find(box);
+        if (it == snapshots.end()) {
+            std::optional<ModbusClient::Snapshot> snap;
+            if (const auto client = gpioBoxes.find(box); client != gpioBoxes.end() && client->second)
+                snap = client->second->snapshot();
+            it = snapshots.emplace(box, std::move(snap)).first;
+        }
+        return it->second;
+    };
+    auto noLevel = [](const std::string&, std::int64_t) -> std::optional<std::int64_t> { return std::nullopt; };
+    auto gpio = [&](const std::string& box, std::int64_t input) -> std::optional<bool> {
+        if (onlyBox && *onlyBox != box) return std::nullopt;
+        const auto& snap = snapshotOf(box);
+        if (!snap || snap->state != ModbusClient::Snapshot::State::connected || !snap->inputs) return std::nullopt;
+        if (input < 1 || input > static_cast<std::int64_t>(snap->inputs->size())) return std::nullopt;
+        return (*snap->inputs)[static_cast<std::size_t>(input - 1)];
+    };
+    const auto fired = router.evaluateCurrent(noLevel, gpio);
+
+    if (onlyBox) {
+        appliedStateBoxes.insert(*onlyBox);
+    } else {
+        for (const auto& [name, client] : gpioBoxes) {
+            const auto& snap = snapshotOf(name);
+            if (snap && snap->state == ModbusClient::Snapshot::State::connected) appliedStateBoxes.insert(name);
+        }
+    }
+
+    if (!fired.empty()) {
+        addRow("\u2014", "system", "applied current GPIO state (" + reason + "): " + firedText(fired));
+        runMatches(fired);
+    }
+}
+
+std::optional<int> DMXInput::currentDMXLevel(const std::string& slot, std::int64_t channel) const {
+    if (!inUniverse(channel)) return std::nullopt;
+    const auto frame = frameForSlot(slot);
+    if (!frame) return std::nullopt;
+    return frame->levels[static_cast<std::size_t>(channel - 1)];
+}
+
+std::string DMXInput::dmxLevelExcuse(const std::string& slot) const {
+    const DMXAlias* alias = nullptr;
+    for (const auto& a : doc.settings.dmxAliases) {
+        if (a.name != slot) continue;
+        alias = &a;
+        break;
+    }
+    if (!alias) return "no such universe";
+    const bool sacn = DMXNet::isSACN(alias->net);
+    const std::string protocol(DMXNet::protocolName(alias->net));
+    // Whether the allowing rule's interface is present is the banner's to say.
+    for (const auto& rule : machine.effectiveRules())
+        if (rule.effEnabled() && (sacn ? rule.sacn : rule.artnet))
+            return "waiting for " + protocol + " u" + std::to_string(alias->universe);
+    return "not listening \u2014 no interface allows " + protocol;
+}
+
+bool DMXInput::isManual(const CameraLink& link) const { return manualOverrides.count(link.id) > 0; }

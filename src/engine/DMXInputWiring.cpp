@@ -1,0 +1,74 @@
+// The DMX receiver's and sender's callbacks, and the once-a-second camera
+// loss timer. The callbacks run on the receiver's and sender's own queues:
+// there they copy their arguments and hop to the main queue, where the work
+// happens. The main queue runs the hops of one queue in the order they came,
+// so rows and level changes keep their order.
+#include "engine/DMXInput.h"
+
+#include "model/DMXNet.h"
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Runs the body on the main queue unless the application is gone by then.
+void onMain(const platform::QueuePtr& main, const std::weak_ptr<void>& alive, std::function<void()> body) {
+    main->async([alive, body = std::move(body)] {
+        if (alive.expired()) return;
+        body();
+    });
+}
+
+}  // namespace
+
+DMXInput::~DMXInput() { cameraLossTimer.reset(); }
+
+void DMXInput::wireVideohub() {
+    const platform::QueuePtr main = platform::DispatchQueue::main();
+    const std::weak_ptr<void> alive = lifetime();
+
+    cameraLossTimer = main->repeating(std::chrono::seconds(1), [this, alive] {
+        if (alive.expired()) return;
+        checkCameraDMXLoss();
+    });
+
+    dmxRx.onChange = [this, main, alive](const std::string& net, int universe, int channel, int value,
+                                         const std::string& iface) {
+        onMain(main, alive,
+               [this, net, universe, channel, value, iface] { handleDMX(net, universe, channel, value, iface); });
+    };
+    dmxRx.onBaseline = [this, main, alive](const std::string& net, int universe, int channel, int value,
+                                           const std::string& iface) {
+        onMain(main, alive, [this, net, universe, channel, value, iface] {
+            handleDMXBaseline(net, universe, channel, value, iface);
+        });
+    };
+    dmxRx.onEvent = [this, main, alive](const std::string& kind, const std::string& text) {
+        onMain(main, alive, [this, kind, text] { handleDMXReceiverEvent(kind, text); });
+    };
+    dmxRx.onArtSubscriber = [this, main, alive](int universe, const std::string& ip) {
+        onMain(main, alive, [this, universe, ip] { noteArtSubscriber(universe, ip); });
+    };
+
+    dmxTx.onLog([this, main, alive](const std::string& text) {
+        onMain(main, alive, [this, text] { addRow("dmx", "FAULT", text); });
+    });
+    dmxTx.onInfo([this, main, alive](const std::string& text) {
+        onMain(main, alive, [this, text] { addRow("dmx", "system", text); });
+    });
+}
+
+void DMXInput::noteArtSubscriber(int universe, const std::string& ip) {
+    // The node takes the universe on every interface an Art-Net alias of it
+    // leaves by; with no such alias, on the default route.
+    std::set<std::string> ifaces;
+    for (const auto& alias : doc.settings.dmxAliases) {
+        if (alias.wire() != DMXNet::artnet || alias.universe != universe) continue;
+        const auto pin = machine.slotInterfaces.find(alias.name);
+        ifaces.insert(pin == machine.slotInterfaces.end() ? std::string() : pin->second);
+    }
+    if (ifaces.empty()) ifaces.insert(std::string());
+    for (const auto& iface : ifaces) dmxTx.noteSubscriber(universe, ip, iface);
+}

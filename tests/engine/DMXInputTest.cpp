@@ -1,0 +1,206 @@
+// DMX events into the application: the net word a show's aliases are heard
+// and sent by, the receiver's and sender's callbacks hopping to the main
+// queue in order, and one console's sACN on a real socket.
+#include "DMXApp.h"
+
+#include "dmx/E131Packets.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+using dmxin::cue;
+using dmxin::iface;
+using dmxin::Row;
+
+namespace {
+
+const std::string dash = "\u2014";
+
+// Runs the body on a thread of its own, as the receiver's and sender's
+// queues call their callbacks.
+void fromOtherThread(const std::function<void()>& body) { std::thread(body).join(); }
+
+}  // namespace
+
+TEST(DMXNetWords, AnAliasIsHeardAndSentByItsCanonicalWord) {
+    struct Case {
+        std::string text;  // as the show file holds it
+        bool sacn;
+    };
+    const std::vector<Case> cases = {{"sacn", true},    {"SACN", true},   {"sAcN", true}, {"artnet", false},
+                                     {"ArtNet", false}, {"other", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("net \"" + c.text + "\"");
+        const std::string heard = c.sacn ? "sacn" : "artnet";
+        const std::string other = c.sacn ? "artnet" : "sacn";
+        dmxin::Rig rig;
+        auto& app = *rig.app;
+        app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = c.text, .universe = 5}};
+        app.doc.settings.remoteDMX = RemoteDMX{.net = c.text, .universe = 5, .channel = 512};
+        const auto full = cue("Full", trigger::DmxLevel{"Desk", 1, 255, std::nullopt});
+        app.router.entries = {full};
+
+        // Levels of the other net belong to no alias.
+        app.handleDMX(other, 5, 1, 255, "en0");
+        EXPECT_EQ(app.timesFired(full), 0);
+        EXPECT_FALSE(app.dmxSlot(other, 5, "en0"));
+        ASSERT_TRUE(app.dmxSlot(heard, 5, "en0"));
+        app.handleDMX(heard, 5, 1, 255, "en0");
+        EXPECT_EQ(app.timesFired(full), 1);
+        EXPECT_EQ(std::get<2>(app.rows.back()), "Desk \u00B7 u5 ch1 = 100% (255)");
+
+        // The remote gate: seen in a first frame of its own net only, and
+        // switched by a change.
+        app.handleDMXBaseline(other, 5, 512, 255, "en0");
+        app.handleDMXBaseline(heard, 5, 512, 0, "en0");
+        EXPECT_EQ(app.rowsStarting("remote DMX gate seen"),
+                  (std::vector<Row>{
+                      {dash, "system", "remote DMX gate seen at 0 (disable side) \u2014 acting on CHANGES only"}}));
+        app.handleDMX(heard, 5, 512, 255, "en0");
+        EXPECT_TRUE(app.enabled);
+
+        // A DMX step sends by the word.
+        std::atomic<bool> done = false;
+        app.execute({Action(action::DmxSet{"Desk", 2, 77})}, "test", false,
+                    [&](const std::vector<std::string>&) { done = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done.load(); }));
+        EXPECT_EQ(app.dmxTx.level(heard, 5, 2), 77);
+        EXPECT_FALSE(app.dmxTx.level(other, 5, 2));
+        rig.settle();
+    }
+}
+
+TEST(DMXCallbacks, ReceiverEventsBecomeRowsInOrder) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
+    fromOtherThread([&] {
+        for (const char* kind : {"fault", "FAULT", "Fault", "system", "dmx", ""})
+            app.dmxRx.onEvent(kind, std::string("kind ") + kind);
+        app.dmxRx.onChange("sacn", 1, 4, 128, "en0");
+        app.dmxRx.onEvent("system", "after the level");
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 8; }));
+    rig.settle();
+    EXPECT_EQ(app.rows, (std::vector<Row>{{"dmx", "FAULT", "kind fault"},
+                                          {"dmx", "system", "kind FAULT"},
+                                          {"dmx", "system", "kind Fault"},
+                                          {"dmx", "system", "kind system"},
+                                          {"dmx", "system", "kind dmx"},
+                                          {"dmx", "system", "kind "},
+                                          {"sACN", "SACN", "Desk \u00B7 u1 ch4 = 50% (128)"},
+                                          {"dmx", "system", "after the level"}}));
+}
+
+TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
+    dmxin::Rig rig;
+    rig.app->wireVideohub();
+    auto onEvent = rig.app->dmxRx.onEvent;
+    fromOtherThread([&] { onEvent("fault", "late"); });
+    rig.app.reset();
+    rig.settle();  // the queued hop finds the application gone
+    SUCCEED();
+}
+
+TEST(DMXCallbacks, ArtNetSubscribersAreNotedPerInterfaceOfTheirAliases) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {
+        DMXAlias{.name = "A", .net = "artnet", .universe = 3}, DMXAlias{.name = "B", .net = "ArtNet", .universe = 3},
+        DMXAlias{.name = "C", .net = "artnet", .universe = 3}, DMXAlias{.name = "S", .net = "sacn", .universe = 3},
+        DMXAlias{.name = "Other", .net = "artnet", .universe = 4}};
+    app.machine.slotInterfaces = {{"A", "lo"}, {"C", "lo"}, {"S", "en1"}, {"Other", "en2"}};
+
+    fromOtherThread([&] {
+        app.dmxRx.onArtSubscriber(3, "127.0.0.21");
+        app.dmxRx.onArtSubscriber(9, "127.0.0.22");
+    });
+    // The sender says what it noted; its news come back as rows.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 3; }));
+    rig.settle();
+    EXPECT_EQ(app.rows, (std::vector<Row>{
+                            {"dmx", "system", "Art-Net universe 3 on the default route: node 127.0.0.21 subscribed"},
+                            {"dmx", "system", "Art-Net universe 3 on lo: node 127.0.0.21 subscribed"},
+                            {"dmx", "system", "Art-Net universe 9 on the default route: node 127.0.0.22 subscribed"}}));
+}
+
+TEST(DMXCallbacks, SenderFaultsAreRows) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    // sACN switched off for both IP versions: the sender keeps the level,
+    // sends nothing and says so once.
+    app.dmxTx.configure({}, 100, {""}, {}, false, false, false, std::nullopt);
+    ASSERT_EQ(app.dmxTx.set("sacn", 1, 1, 10, ""), "ok");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app.rows.empty(); }));
+    EXPECT_EQ(app.rows, (std::vector<Row>{{"dmx", "FAULT",
+                                           "sACN is off for both IPv4 and IPv6 (Settings) \u2014 sACN levels are "
+                                           "set but nothing is sent"}}));
+}
+
+TEST(DMXCallbacks, AConsolesSACNOnLoopbackFiresThroughTheMainQueue) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    const NetInterface lo{"lo", "lo", "127.0.0.1", "255.0.0.0"};
+    app.knownIfaces = {lo};
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "SACN", .universe = 1}};
+    const auto warm = cue("Warm", trigger::DmxLevel{"Desk", 1, 100, 200}, true);
+    app.router.entries = {warm};
+    app.setEnabled(true);  // nothing heard yet: nothing applied
+    app.wireVideohub();
+
+    DMXReceiver::Config config;
+    config.sacnIfaces = {lo};
+    config.sacnUniverses = {1};
+    config.channels["sacn/1"] = {1};
+    config.sacnPort = static_cast<std::uint16_t>(testsupport::freeUdpPort());
+    app.dmxRx.configure(config);
+    app.dmxRx.settle();
+    app.dmxRx.settle();
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(config.sacnPort);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    E131Packets::DataFields fields;
+    fields.cid = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    fields.universe = 1;
+    auto send = [&](std::uint8_t sequence, std::uint8_t level) {
+        fields.sequenceNumber = sequence;
+        E131Packets::Levels levels{};
+        levels[0] = level;
+        const auto bytes = E131Packets::data(fields, levels);
+        ASSERT_EQ(::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(bytes.size()));
+    };
+
+    // The first frame: the cue already inside its range fires.
+    send(1, 150);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.timesFired(warm) == 1; }));
+    // A change leaves the range: its row and the exit.
+    send(2, 30);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.timesFired(warm) == 2; }));
+    ::close(fd);
+    rig.settle();
+
+    std::vector<Row> dmxRows;
+    for (const auto& r : app.rows)
+        if (std::get<0>(r) == dash || std::get<0>(r) == "sACN")
+            if (std::get<2>(r) != "ENABLED") dmxRows.push_back(r);
+    EXPECT_EQ(dmxRows, (std::vector<Row>{
+                           {dash, "system", "applied current DMX state (first frame of Desk): Warm \u25B6 WHEN MET"},
+                           {"sACN", "SACN", "Desk \u00B7 u1 ch1 = 12% (30)"}}));
+    EXPECT_EQ(app.currentDMXLevel("Desk", 1), 30);
+}
