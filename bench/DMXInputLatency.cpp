@@ -14,6 +14,11 @@
 // to the same OSC output (as bench_oscloop drives it), at the same rates,
 // without and with the background load.
 //
+// The program's receiver listens on the standard sACN port, 5568, on lo:
+// the harness stops at once when another socket holds that port (another
+// Parlane, a test), since it would share the probes' datagrams. Run it
+// alone on the machine.
+//
 // Bounded: each rate sends a fixed count, then waits at most two seconds for
 // stragglers; the whole run stops by itself.
 #include "LoopbackLatency.h"
@@ -37,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -49,6 +55,8 @@ constexpr int kOscCues = 1000;
 constexpr int kProbeUniverse = 1;
 constexpr int kLoadUniverses = 64;  // 2 .. 65
 constexpr int kLoadHz = 44;
+// The program listens for sACN on the standard port only.
+constexpr std::uint16_t kSacnPort = E131Packets::port;
 
 struct Rate {
     int perSecond;
@@ -132,7 +140,7 @@ private:
 Probes dmxProbes(std::uint16_t port, int tx, std::shared_ptr<Source> source) {
     const auto to = loopbackTo(port);
     auto keyOf = [](int k) { return k % 2 == 0 ? 1 : 0; };
-    return {2, keyOf, [=](int k) {
+    return {"/dmx/", 2, keyOf, [=](int k) {
                 E131Packets::Levels levels{};
                 levels[0] = keyOf(k) ? 255 : 0;
                 sendTo(tx, to, source->packet(kProbeUniverse, levels));
@@ -192,36 +200,42 @@ void buildShow(AppDelegate& app, std::uint16_t oscOut, std::uint16_t oscIn) {
     app.setEnabled(true);
 }
 
-// The program's DMX input, wired as the application wires it: the
-// receiver's callbacks hop to the main queue and call the inbound handlers.
-// The receiver listens on lo, on `port`, to every alias's universe and the
-// channels its cues watch.
-void listenForDMX(AppDelegate& app, std::uint16_t port) {
-    AppDelegate* a = &app;
-    const std::weak_ptr<void> alive = app.lifetime();
-    app.dmxRx.onBaseline = [a, alive](const std::string& net, int u, int ch, int v, const std::string& iface) {
-        platform::DispatchQueue::main()->async([=] {
-            if (alive.lock()) a->handleDMXBaseline(net, u, ch, v, iface);
-        });
+// The program's DMX input as start-up wires it (the receiver's callbacks
+// hop to the main queue and call the inbound handlers) and as the show
+// configures it, on lo alone: the configuration sees no other interface.
+void listenForDMX(AppDelegate& app) {
+    app.ifaceSource.all = [] {
+        std::vector<NetInterface> lo;
+        for (const auto& i : NetIfaces::all())
+            if (i.name == "lo") lo.push_back(i);
+        return lo;
     };
-    app.dmxRx.onChange = [a, alive](const std::string& net, int u, int ch, int v, const std::string& iface) {
-        platform::DispatchQueue::main()->async([=] {
-            if (alive.lock()) a->handleDMX(net, u, ch, v, iface);
-        });
-    };
-    NetInterface lo{"lo", "Loopback", "127.0.0.1", "255.0.0.0"};
-    for (const auto& i : NetIfaces::all())
-        if (i.name == "lo") lo = i;
-    DMXReceiver::Config c;
-    c.sacnIfaces = {lo};
-    c.sacnPort = port;
-    for (const auto& alias : app.doc.settings.dmxAliases) {
-        c.sacnUniverses.insert(static_cast<int>(alias.universe));
-        c.channels["sacn/" + std::to_string(alias.universe)] = {1};
-    }
-    app.dmxRx.configure(c);
+    app.ifaceSource.defaultRoute = [] { return std::optional<std::string>(); };
+    app.wireVideohub();
+    app.applyDMXConfig();
     app.dmxRx.settle();
     app.dmxRx.settle();
+}
+
+// The one-minute load average: the figures mean little on a busy machine.
+std::string loadAverage() {
+    std::ifstream f("/proc/loadavg");
+    std::string first;
+    f >> first;
+    return first.empty() ? "unknown" : first;
+}
+
+// Whether a socket without port sharing may bind the sACN port: another
+// receiver there would share the probes' datagrams with this one.
+bool sacnPortFree() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(kSacnPort);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return free;
 }
 
 }  // namespace
@@ -235,17 +249,21 @@ int main(int argc, char** argv) {
     ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
     QApplication qt(argc, argv);
 
+    if (!sacnPortFree()) {
+        std::fprintf(stderr, "UDP port %u is in use: stop the other sACN receiver (a Parlane, a test) first\n",
+                     static_cast<unsigned>(kSacnPort));
+        return 1;
+    }
     auto defaults = std::make_unique<platform::UserDefaults>(home / "defaults.json");
     auto app = std::make_unique<AppDelegate>(*defaults);
     const int rx = udpSocket();
     const std::uint16_t oscIn = freePort();
-    const std::uint16_t sacnPort = freePort();
     buildShow(*app, portOf(rx), oscIn);
     app->configureOSCIn();
-    listenForDMX(*app, sacnPort);
+    listenForDMX(*app);
 
-    std::printf("machine: %u hardware threads; sACN load: %d universes at %d Hz\n", std::thread::hardware_concurrency(),
-                kLoadUniverses, kLoadHz);
+    std::printf("machine: %u hardware threads, load average %s; sACN load: %d universes at %d Hz\n",
+                std::thread::hardware_concurrency(), loadAverage().c_str(), kLoadUniverses, kLoadHz);
     std::fflush(stdout);
 
     // The harness drives from its own threads; the main thread runs the
@@ -256,13 +274,14 @@ int main(int argc, char** argv) {
         const int tx = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         auto probe = std::make_shared<Source>(0x50, "Bench probe");
         // The probe universe's first frame is its baseline.
-        sendTo(tx, loopbackTo(sacnPort), probe->packet(kProbeUniverse, E131Packets::Levels{}));
+        sendTo(tx, loopbackTo(kSacnPort), probe->packet(kProbeUniverse, E131Packets::Levels{}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and its current state, fired
 
         for (const auto& rate : kRates)
             report("Parlane OSC in→out", rate.perSecond, "msg/s",
                    drive(oscProbes(oscIn, tx, kOscCues), rx, rate.perSecond, rate.count));
 
-        Load load(sacnPort);
+        Load load(kSacnPort);
         load.start();
         std::this_thread::sleep_for(std::chrono::seconds(1));  // every load universe past its baseline
         for (const auto& rate : kRates)
@@ -270,7 +289,7 @@ int main(int argc, char** argv) {
                    drive(oscProbes(oscIn, tx, kOscCues), rx, rate.perSecond, rate.count));
         for (const auto& rate : kRates)
             report("Parlane DMX in→out, sACN load", rate.perSecond, "chg/s",
-                   drive(dmxProbes(sacnPort, tx, probe), rx, rate.perSecond, rate.count));
+                   drive(dmxProbes(kSacnPort, tx, probe), rx, rate.perSecond, rate.count));
         load.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         app->dmxRx.settle();

@@ -52,20 +52,19 @@ std::vector<std::uint8_t> oscMessage(const std::string& address) {
     return out;
 }
 
-int indexIn(const std::uint8_t* data, ssize_t size) {
+int indexIn(const std::uint8_t* data, ssize_t size, const std::string& prefix) {
     if (size <= 0) return -1;
     const std::string address(reinterpret_cast<const char*>(data),
                               strnlen(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)));
-    const auto slash = address.rfind('/');
-    if (slash == std::string::npos) return -1;
-    return std::atoi(address.c_str() + slash + 1);
+    if (!address.starts_with(prefix) || address.size() == prefix.size()) return -1;
+    return std::atoi(address.c_str() + prefix.size());
 }
 
 Probes oscProbes(std::uint16_t to, int tx, int cues) {
     auto messages = std::make_shared<std::vector<std::vector<std::uint8_t>>>();
     for (int i = 0; i < cues; ++i) messages->push_back(oscMessage("/cue/" + std::to_string(i)));
     auto keyOf = [cues](int k) { return (k * 7919) % cues; };  // spread over the table
-    return {cues, keyOf, [=](int k) {
+    return {"/out/", cues, keyOf, [=](int k) {
                 sockaddr_in dest{};
                 dest.sin_family = AF_INET;
                 dest.sin_port = htons(to);
@@ -95,7 +94,7 @@ Result drive(const Probes& probes, int rx, int rate, int count) {
             if (::poll(&p, 1, 20) != 1) continue;
             const ssize_t n = ::recv(rx, buf, sizeof buf, 0);
             const auto now = Clock::now();
-            const int i = indexIn(buf, n);
+            const int i = indexIn(buf, n, probes.answer);
             if (i < 0 || i >= probes.keys) continue;
             std::lock_guard l(lock);
             auto& waiting = outstanding[static_cast<std::size_t>(i)];

@@ -23,8 +23,9 @@ std::uint16_t freePort();
 
 // An OSC message without arguments.
 std::vector<std::uint8_t> oscMessage(const std::string& address);
-// The number after the last "/" of an OSC address ("/out/17": 17), or -1.
-int indexIn(const std::uint8_t* data, ssize_t size);
+// The number after `prefix` in an OSC address ("/out/17" after "/out/":
+// 17), or -1 when the address does not begin with it.
+int indexIn(const std::uint8_t* data, ssize_t size, const std::string& prefix);
 
 struct Result {
     int sent = 0;
@@ -33,8 +34,9 @@ struct Result {
 };
 
 // What the driver sends: probe k has key keyOf(k) (0..keys-1), and its
-// answer is an OSC datagram whose address ends in that key.
+// answer is an OSC datagram whose address is `answer` and that key.
 struct Probes {
+    std::string answer;
     int keys = 0;
     std::function<int(int k)> keyOf;
     // Sends probe k; the time is taken just before.
@@ -42,7 +44,7 @@ struct Probes {
 };
 
 // OSC messages "/cue/<key>" to 127.0.0.1:`to`, sent from `tx`, spread
-// over `cues` keys.
+// over `cues` keys; answered by "/out/<key>".
 Probes oscProbes(std::uint16_t to, int tx, int cues);
 
 // Sends `count` probes at `rate` per second and collects the answers on

@@ -34,9 +34,13 @@ namespace {
 using namespace loopback;
 constexpr int kCues = 1000;
 
-Result drive(std::uint16_t to, int rx, int rate, int count) {
+// `answer`: the address the answers begin with; the floor sends each
+// message back as it came.
+Result drive(std::uint16_t to, int rx, int rate, int count, const char* answer = "/out/") {
     const int tx = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    Result r = loopback::drive(oscProbes(to, tx, kCues), rx, rate, count);
+    Probes probes = oscProbes(to, tx, kCues);
+    probes.answer = answer;
+    Result r = loopback::drive(probes, rx, rate, count);
     ::close(tx);
     return r;
 }
@@ -69,7 +73,7 @@ void floorLoop() {
         }
     });
     for (const auto& rate : kRates)
-        report("floor (recv+forward)", rate.perSecond, drive(portOf(in), rx, rate.perSecond, rate.count));
+        report("floor (recv+forward)", rate.perSecond, drive(portOf(in), rx, rate.perSecond, rate.count, "/cue/"));
     running = false;
     loop.join();
     for (int fd : {in, out, rx}) ::close(fd);
