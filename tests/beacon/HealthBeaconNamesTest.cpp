@@ -1,0 +1,23 @@
+// The interfaces a beacon interface limit names.
+#include "beacon/HealthBeacon.h"
+
+#include <gtest/gtest.h>
+
+TEST(HealthBeaconNames, SplitAtCommasAndBlanks) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        std::optional<std::string> text;
+        Names want;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {}},
+        {"", {}},
+        {" , ,,  ", {}},
+        {"eth0", {"eth0"}},
+        {"eth0, wlan0  zt0", {"eth0", "wlan0", "zt0"}},
+        {"\teth0\t,eth1", {"eth0", "eth1"}},
+        {"\t,\t", {}},
+        {"eth1,eth0,eth1", {"eth1", "eth0", "eth1"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HealthBeacon::interfaceNames(c.text), c.want) << c.text.value_or("<none>");
+}
