@@ -17,6 +17,8 @@ TEST(HealthBeaconNames, SplitAtCommasAndBlanks) {
         {"eth0, wlan0  zt0", {"eth0", "wlan0", "zt0"}},
         {"\teth0\t,eth1", {"eth0", "eth1"}},
         {"\t,\t", {}},
+        {"\u00A0eth0\u3000,\u2009", {"eth0"}},  // pasted no-break and thin spaces
+        {"zt\u00A0a", {"zt\u00A0a"}},           // inside a name they stay
         {"eth1,eth0,eth1", {"eth1", "eth0", "eth1"}},
     };
     for (const auto& c : cases) EXPECT_EQ(HealthBeacon::interfaceNames(c.text), c.want) << c.text.value_or("<none>");
