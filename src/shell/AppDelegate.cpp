@@ -4,6 +4,9 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QString>
 
 #include <unistd.h>
