@@ -31,7 +31,7 @@ void sendToFocus(const char* slot) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void AppDelegate::setupMenu() {
     if (!mainMenus.empty()) return;
@@ -53,20 +53,41 @@ void AppDelegate::setupMenu() {
             QObject::connect(a, &QAction::triggered, menu.get(), [this, alive = lifetime(), c = item.command] {
                 if (alive.expired()) return;
                 switch (c) {
-                    case Command::about: showAbout(); break;
-                    case Command::quit: terminate(); break;
-                    case Command::newDoc: newDoc(); break;
-                    case Command::openDoc: openDoc(); break;
-                    case Command::saveDoc: saveDoc(); break;
-                    case Command::saveDocAs: saveDocAs(); break;
-                    case Command::enable: enableCmd(); break;
-                    case Command::disable: disableCmd(); break;
+                    case Command::about:
+                        showAbout();
+                        break;
+                    case Command::quit:
+                        terminate();
+                        break;
+                    case Command::newDoc:
+                        newDoc();
+                        break;
+                    case Command::openDoc:
+                        openDoc();
+                        break;
+                    case Command::saveDoc:
+                        saveDoc();
+                        break;
+                    case Command::saveDocAs:
+                        saveDocAs();
+                        break;
+                    case Command::enable:
+                        enableCmd();
+                        break;
+                    case Command::disable:
+                        disableCmd();
+                        break;
                     case Command::cut:
                     case Command::copy:
                     case Command::paste:
-                    case Command::selectAll: sendToFocus(MainMenuPlan::editSlot(c)); break;
-                    case Command::findInMonitor: focusFind(); break;
-                    default: break;  // greyed out: never picked
+                    case Command::selectAll:
+                        sendToFocus(MainMenuPlan::editSlot(c));
+                        break;
+                    case Command::findInMonitor:
+                        focusFind();
+                        break;
+                    default:
+                        break;  // greyed out: never picked
                 }
             });
         }

@@ -25,15 +25,19 @@ namespace {
 
 QColor markColour(Mark mark) {
     switch (mark) {
-        case Mark::faint: return Plate::inkFaint();
-        case Mark::ok: return Plate::ok();
-        case Mark::warn: return Plate::warn();
-        case Mark::alarm: return Plate::alarm();
+        case Mark::faint:
+            return Plate::inkFaint();
+        case Mark::ok:
+            return Plate::ok();
+        case Mark::warn:
+            return Plate::warn();
+        case Mark::alarm:
+            return Plate::alarm();
     }
     return Plate::inkFaint();
 }
 
-} // namespace
+}  // namespace
 
 bool AppDelegate::menuBarItemAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
@@ -86,7 +90,8 @@ void AppDelegate::refreshStatusDot() {
             faultBlinkOn = true;  // red first
             // Qt runs it inside an open menu's loop too, so the dot blinks on.
             faultBlinkTimer = platform::DispatchQueue::main()->repeating(
-                faultBlinkInterval, [this, alive = lifetime()] {
+                faultBlinkInterval,
+                [this, alive = lifetime()] {
                     if (!alive.expired()) blinkStatusDot();
                 },
                 faultBlinkInterval);
@@ -138,15 +143,24 @@ void AppDelegate::rebuildStatusMenu() {
                 if (alive.expired()) return;
                 switch (which) {
                     case Row::state:
-                    case Row::show: showWindow(); break;
+                    case Row::show:
+                        showWindow();
+                        break;
                     case Row::problem:
                         showWindow();
                         gotoNetworkSettings();
                         break;
-                    case Row::gate: setEnabled(!enabled); break;
-                    case Row::logFolder: openLogFolder(); break;
-                    case Row::quit: terminate(); break;
-                    case Row::separator: break;
+                    case Row::gate:
+                        setEnabled(!enabled);
+                        break;
+                    case Row::logFolder:
+                        openLogFolder();
+                        break;
+                    case Row::quit:
+                        terminate();
+                        break;
+                    case Row::separator:
+                        break;
                 }
             },
             Qt::QueuedConnection);

@@ -53,11 +53,16 @@ const std::vector<Menu>& menus() {
 
 const char* editSlot(Command command) {
     switch (command) {
-        case Command::cut: return "cut";
-        case Command::copy: return "copy";
-        case Command::paste: return "paste";
-        case Command::selectAll: return "selectAll";
-        default: return "";
+        case Command::cut:
+            return "cut";
+        case Command::copy:
+            return "copy";
+        case Command::paste:
+            return "paste";
+        case Command::selectAll:
+            return "selectAll";
+        default:
+            return "";
     }
 }
 

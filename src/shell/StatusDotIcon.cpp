@@ -16,11 +16,11 @@ QPixmap disc(const QColor& colour, int pixels, double diameter) {
     p.drawEllipse(QRectF(inset, inset, diameter, diameter));
     return out;
 }
-} // namespace
+}  // namespace
 
 // The dot fills most of the icon, as a bullet fills a line of text.
 QPixmap pixmap(const QColor& colour, int pixels) { return disc(colour, pixels, pixels * 0.64); }
 
 QPixmap mark(const QColor& colour) { return disc(colour, 16, 8); }
 
-} // namespace StatusDotIcon
+}  // namespace StatusDotIcon

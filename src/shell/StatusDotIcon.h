@@ -13,4 +13,4 @@ QPixmap pixmap(const QColor& colour, int pixels = side);
 // A small mark for a menu row in a plate colour.
 QPixmap mark(const QColor& colour);
 
-} // namespace StatusDotIcon
+}  // namespace StatusDotIcon

@@ -10,20 +10,28 @@ StatusDot statusDot(bool enabled, const std::optional<std::string>& bannerFault,
 
 std::string caseName(StatusDot dot) {
     switch (dot) {
-        case StatusDot::ok: return "ok";
-        case StatusDot::warn: return "warn";
-        case StatusDot::fault: return "fault";
-        case StatusDot::disabled: return "disabled";
+        case StatusDot::ok:
+            return "ok";
+        case StatusDot::warn:
+            return "warn";
+        case StatusDot::fault:
+            return "fault";
+        case StatusDot::disabled:
+            return "disabled";
     }
     return "ok";
 }
 
 DotColour dotColour(StatusDot dot, bool blinkOn) {
     switch (dot) {
-        case StatusDot::ok: return DotColour::green;
-        case StatusDot::warn: return DotColour::orange;
-        case StatusDot::fault: return blinkOn ? DotColour::red : DotColour::orange;
-        case StatusDot::disabled: return DotColour::grey;
+        case StatusDot::ok:
+            return DotColour::green;
+        case StatusDot::warn:
+            return DotColour::orange;
+        case StatusDot::fault:
+            return blinkOn ? DotColour::red : DotColour::orange;
+        case StatusDot::disabled:
+            return DotColour::grey;
     }
     return DotColour::grey;
 }
@@ -32,10 +40,14 @@ unsigned rgb(DotColour colour) {
     // The usual system green, orange, red and secondary grey of desktop
     // status lights: the tray sits on the desktop's panel, not on our plate.
     switch (colour) {
-        case DotColour::green: return 0x34C759;
-        case DotColour::orange: return 0xFF9500;
-        case DotColour::red: return 0xFF3B30;
-        case DotColour::grey: return 0x8E8E93;
+        case DotColour::green:
+            return 0x34C759;
+        case DotColour::orange:
+            return 0xFF9500;
+        case DotColour::red:
+            return 0xFF3B30;
+        case DotColour::grey:
+            return 0x8E8E93;
     }
     return 0x8E8E93;
 }
