@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSystemTrayIcon>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <unistd.h>
 
