@@ -86,7 +86,7 @@ function(parlane_check_no_widgets)
   endforeach()
 endfunction()
 
-# parlane_test(<name> DIR <folder> [DEPS <targets...>] [RESOURCE_LOCK <name>])
+# parlane_test(<name> DIR <folder> [DEPS <targets...>] [RESOURCE_LOCK <name>] [XVFB])
 # One GoogleTest executable per test folder, and one ctest case per test file
 # in it: the case runs the executable with a filter naming the suites that
 # file defines, so ctest -j spreads the files over the cores while a process
@@ -94,8 +94,10 @@ endfunction()
 # in the case of the first. One more case per executable runs whatever no
 # file's filter names, so no test is ever left out. RESOURCE_LOCK makes every
 # case of the folder hold that ctest lock (tests that need a fixed port).
+# XVFB runs each case on an X display of its own (tests/support/with_xvfb.sh)
+# instead of the offscreen platform: what only a real X server does.
 function(parlane_test name)
-  cmake_parse_arguments(ARG "" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   if(NOT sources)
     return()
@@ -109,6 +111,11 @@ function(parlane_test name)
     PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set(run ${name})
+  if(ARG_XVFB)
+    set(props TIMEOUT 300)
+    set(run "${PROJECT_SOURCE_DIR}/tests/support/with_xvfb.sh" $<TARGET_FILE:${name}>)
+  endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
@@ -122,7 +129,7 @@ function(parlane_test name)
     if(filter STREQUAL "")
       continue()
     endif()
-    add_test(NAME ${name}.${stem} COMMAND ${name} --gtest_filter=${filter})
+    add_test(NAME ${name}.${stem} COMMAND ${run} --gtest_filter=${filter})
     set_tests_properties(${name}.${stem} PROPERTIES ${props})
     if(everyFilter STREQUAL "")
       set(everyFilter "${filter}")
@@ -132,7 +139,7 @@ function(parlane_test name)
   endforeach()
   # Whatever the filters above missed (a test declared through a macro of
   # its own); normally nothing, which passes.
-  add_test(NAME ${name}.unclaimed COMMAND ${name} --gtest_filter=-${everyFilter})
+  add_test(NAME ${name}.unclaimed COMMAND ${run} --gtest_filter=-${everyFilter})
   set_tests_properties(${name}.unclaimed PROPERTIES ${props})
 endfunction()
 

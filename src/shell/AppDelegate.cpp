@@ -4,7 +4,10 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <unistd.h>
 

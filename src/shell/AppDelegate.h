@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
+#include "shell/StatusItemPlan.h"
 #include "ui/mainwindow/MonitorRows.h"
 
 #include <QPointer>
@@ -33,9 +34,13 @@
 #include <vector>
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QLabel;
 class QMainWindow;
+class QMenu;
+class QMessageBox;
+class QSystemTrayIcon;
 class HouseSheet;
 
 namespace platform {
@@ -212,9 +217,6 @@ public:
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    void setupMenu();                     // main menu
-    void setupStatusItem();               // menu-bar item
-    bool menuBarItemAvailable() const;    // one is shown that the window can be reached from
     void applySettings();                 // settings into the running parts
     void reloadCues();                    // cue table
     void refreshSettingsUI();             // Settings tab
@@ -255,6 +257,36 @@ public:
     double heldSinceRowLongest = 0;
     void startMainThreadWatch();
     void noteMainHeld(double held, platform::WallTime at);
+
+    // ---- Menus and the tray item (AppDelegateMenu.cpp, AppDelegateStatusItem.cpp)
+    // The main menu is built once, before any window, and kept here: every
+    // window build shows these same menus, so a key has one action however
+    // often the window is rebuilt.
+    std::vector<std::unique_ptr<QMenu>> mainMenus;
+    void setupMenu();
+    void installMenus(QMainWindow* window);  // ends every window build
+    QPointer<QMessageBox> aboutBox;
+    void showAbout();
+    void applyFilter();  // refills the monitor from its rows and the find text
+    void focusFind();    // the Monitor tab, ready to find
+    // The tray item: a dot in the colour of the show's state, and a menu of
+    // plain rows. Without a tray on this desktop there is none, and the
+    // supervision tick adds it once a tray appears.
+    using StatusDot = StatusItemPlan::StatusDot;
+    std::unique_ptr<QMenu> statusMenu;
+    std::unique_ptr<QSystemTrayIcon> statusItem;  // shows statusMenu, so it goes first
+    std::unique_ptr<platform::TimerSource> faultBlinkTimer;  // only while the dot shows a fault
+    std::chrono::milliseconds faultBlinkInterval{600};
+    bool noTrayNoted = false;  // the operator was told there is no tray
+    void setupStatusItem();
+    bool menuBarItemAvailable() const;  // a tray is there to bring the window back from
+    StatusDot statusDot() const;
+    static QColor dotColour(StatusDot dot, bool blinkOn);
+    void refreshStatusDot();
+    void blinkStatusDot();
+    void paintStatusDot(StatusDot dot);
+    void rebuildStatusMenu();
+    void gotoNetworkSettings();
 
     // ---- Calls the parts make of the shell, and the windows' answers
     void refreshHeader() override;

@@ -18,28 +18,10 @@ std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
 void AppDelegate::refreshHeader() {
     // The window header is drawn from `enabled` and the counters when the
     // main window exists; there is nothing to redraw before it.
+    refreshStatusDot();
 }
 
 void AppDelegate::refreshRecall() {}
-
-// ---- Start-up and the ticks
-
-void AppDelegate::setupMenu() {
-    // The main menu is built with the main window's chrome; until then the
-    // plain window carries the quit and gate items itself.
-}
-
-void AppDelegate::setupStatusItem() {
-    // No menu-bar item yet: a copy started in the menu bar is reached by
-    // starting it again, which brings its window forward.
-}
-
-bool AppDelegate::menuBarItemAvailable() const {
-    // No menu-bar item is built yet, so there is none to go back to.
-    return false;
-}
-
-
 
 void AppDelegate::applySettings() {
     // Of the parts the settings drive, the send gate, OSC input and DMX are
@@ -113,4 +95,5 @@ void AppDelegate::refreshIfaceActivity() {
 
 void AppDelegate::refreshBanner() {
     // No banner yet.
+    refreshStatusDot();
 }

@@ -87,6 +87,9 @@ void AppDelegate::supervisionTick() {
     // makes or removes one.
     followCameraMACs();
     refreshScanInterfaces();
+    // A tray that came up after launch (the desktop's panel started later)
+    // gets the item now.
+    if (!statusItem) setupStatusItem();
     updateCameraDiscovery();
     retryPendingDocument();
 

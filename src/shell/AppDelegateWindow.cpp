@@ -1,17 +1,13 @@
 // The main window until its own tabs and chrome are built: the four tabs,
-// the Monitor's rows as a read-only list, and the few menu items that reach
-// the gate and the quit path.
+// the Monitor's rows as a read-only list, and the main menu.
 #include "shell/AppDelegate.h"
 
 #include "ui/mainwindow/MonitorListStep.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
-#include <QKeySequence>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -82,42 +78,6 @@ void AppDelegate::setupWindow() {
         tabChanged();
     });
 
-    auto* appMenu = w->menuBar()->addMenu("Parlane");
-    auto* quit = appMenu->addAction("Quit Parlane");
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QObject::connect(quit, &QAction::triggered, w, [this, alive = lifetime()] {
-        if (!alive.expired()) terminate();
-    });
-    auto* file = w->menuBar()->addMenu("File");
-    const struct {
-        const char* title;
-        QKeySequence key;
-        void (AppDelegate::*run)();
-    } fileItems[] = {
-        {"New", QKeySequence(Qt::CTRL | Qt::Key_N), &AppDelegate::newDoc},
-        {"Open…", QKeySequence(Qt::CTRL | Qt::Key_O), &AppDelegate::openDoc},
-        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S), &AppDelegate::saveDoc},
-        {"Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &AppDelegate::saveDocAs},
-    };
-    for (const auto& item : fileItems) {
-        auto* a = file->addAction(item.title);
-        a->setShortcut(item.key);
-        QObject::connect(a, &QAction::triggered, w, [this, alive = lifetime(), run = item.run] {
-            if (!alive.expired()) (this->*run)();
-        });
-    }
-    auto* control = w->menuBar()->addMenu("Control");
-    auto* enable = control->addAction("Enable");
-    enable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    QObject::connect(enable, &QAction::triggered, w, [this, alive = lifetime()] {
-        if (!alive.expired()) enableCmd();
-    });
-    auto* disable = control->addAction("Disable");
-    disable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    QObject::connect(disable, &QAction::triggered, w, [this, alive = lifetime()] {
-        if (!alive.expired()) disableCmd();
-    });
-
     // The Monitor follows the rows it is given to display. New rows are
     // added and trimmed ones taken away; the rows already shown are never
     // made again, so a long list costs nothing while nothing changes.
@@ -156,6 +116,7 @@ void AppDelegate::setupWindow() {
 
     window = w;
     tabChanged();
+    installMenus(w);
     if (showWindowOnSetup) {
         w->show();
         if (activateOnSetup) {

@@ -27,7 +27,8 @@ inline const char* const kProgram = PARLANE_BINARY_DIR "/src/parlane";
 // One copy of the program running in `home`.
 class Program {
 public:
-    explicit Program(const fs::path& home) {
+    // `extra` adds to (or replaces in) the environment it is started with.
+    explicit Program(const fs::path& home, const QProcessEnvironment& extra = {}) {
         QProcessEnvironment env;
         env.insert("PATH", qEnvironmentVariable("PATH"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -39,6 +40,7 @@ public:
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "runtime").string()));
         for (auto name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (qEnvironmentVariableIsSet(name)) env.insert(name, qEnvironmentVariable(name));
+        env.insert(extra);
         process_.setProcessEnvironment(env);
         process_.setProgram(kProgram);
         process_.start();

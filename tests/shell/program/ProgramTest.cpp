@@ -10,6 +10,8 @@
 
 #include <QProcess>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -32,6 +34,8 @@ std::string upLine(int cues) {
 }
 
 const std::string kAlreadyRunning = "Parlane is already running";
+// The title of the main window of a show without a file.
+const std::string kUnsavedTitle = "Parlane";
 
 }  // namespace
 
@@ -157,4 +161,151 @@ TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
     char buf[4];
     EXPECT_EQ(::recv(holder, buf, sizeof buf, 0), 1);
     ::close(holder);
+}
+
+namespace {
+
+// An X server of the test's own, on a display number it picks itself, and
+// the program started on it; trayer as the desktop's tray when asked for.
+class XDisplay {
+public:
+    explicit XDisplay(bool withTray) {
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!xvfb_.waitForStarted(5000)) return;
+        std::string out;
+        testsupport::waitUntil(
+            [&] {
+                out += xvfb_.readAllStandardOutput().toStdString();
+                return out.find('\n') != std::string::npos;
+            },
+            10s);
+        if (out.find('\n') == std::string::npos) return;
+        name_ = ":" + out.substr(0, out.find('\n'));
+        if (withTray) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", QString::fromStdString(name_));
+            trayer_.setProcessEnvironment(env);
+            trayer_.start("trayer", {"--edge", "top", "--widthtype", "request", "--height", "24"});
+            if (!trayer_.waitForStarted(5000)) name_.clear();
+            // The tray is there once its panel is.
+            else if (!testsupport::waitUntil([&] { return !windows("(\"panel\" \"trayer\")").empty(); }, 10s))
+                name_.clear();
+        }
+    }
+    ~XDisplay() {
+        for (QProcess* p : {&trayer_, &xvfb_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    bool up() const { return !name_.empty(); }
+
+    // What the program needs to run on this display, as the operator's
+    // session has it but without a session bus.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env;
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", QString::fromStdString(name_));
+        std::string lsan = qEnvironmentVariable("LSAN_OPTIONS").toStdString();
+        lsan += (lsan.empty() ? "" : ":") + std::string("suppressions=" PARLANE_PEERS "/../support/xcb.lsan.supp");
+        env.insert("LSAN_OPTIONS", QString::fromStdString(lsan));
+        return env;
+    }
+
+    // The lines of the window tree that hold `part`.
+    std::vector<std::string> windows(const std::string& part) const { return linesOf({"-root", "-tree"}, part); }
+    // Whether the window with this id is mapped on screen.
+    bool viewable(const std::string& id) const {
+        return !linesOf({"-id", QString::fromStdString(id)}, "IsViewable").empty();
+    }
+    // The ids of the program's top-level windows titled `title` that are on
+    // screen.
+    std::vector<std::string> mappedTitled(const std::string& title) const {
+        std::vector<std::string> out;
+        // Top-level windows are the least indented in the tree; the tray
+        // icon, in trayer's panel, is deeper.
+        std::size_t top = std::string::npos;
+        for (const auto& line : windows(" 0x")) {
+            const auto at = line.find_first_not_of(' ');
+            if (line.compare(at, 2, "0x") == 0) top = std::min(top, at);
+        }
+        for (const auto& line : windows("\"" + title + "\": (\"parlane\"")) {
+            if (line.find_first_not_of(' ') != top) continue;
+            auto id = line.substr(line.find_first_not_of(' '));
+            id = id.substr(0, id.find(' '));
+            if (viewable(id)) out.push_back(id);
+        }
+        return out;
+    }
+    // The program's icon sits in trayer's panel: the tree shows it indented
+    // under the panel.
+    bool iconDocked() const {
+        auto lines = linesOf({"-root", "-tree"}, "");
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (lines[i].find("(\"panel\" \"trayer\")") == std::string::npos) continue;
+            const auto depth = lines[i].find_first_not_of(' ');
+            for (std::size_t j = i + 1; j < lines.size() && lines[j].find_first_not_of(' ') > depth; ++j)
+                if (lines[j].find("(\"parlane\"") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> linesOf(const QStringList& args, const std::string& part) const {
+        QProcess info;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(name_));
+        info.setProcessEnvironment(env);
+        info.start("xwininfo", args);
+        info.waitForFinished(5000);
+        std::vector<std::string> out;
+        std::istringstream in(info.readAllStandardOutput().toStdString());
+        for (std::string line; std::getline(in, line);)
+            if (line.find(part) != std::string::npos) out.push_back(line);
+        return out;
+    }
+
+    QProcess xvfb_;
+    QProcess trayer_;
+    std::string name_;
+};
+
+void startInTheTray(const Home& home) {
+    auto defaults = home.defaults();
+    MachineConfig machine;
+    machine.startInMenuBar = true;
+    MachineConfig::setStore(&defaults);
+    ASSERT_TRUE(machine.save());
+    MachineConfig::setStore(nullptr);
+}
+
+}  // namespace
+
+TEST(ProgramOnX, StartedInTheTrayItDocksTheIconAndLeavesTheWindowUnmapped) {
+    XDisplay x(true);
+    ASSERT_TRUE(x.up()) << "Xvfb and trayer (x11-utils for xwininfo) are needed";
+    Home home;
+    startInTheTray(home);
+    Program parlane(home.path, x.environment());
+    ASSERT_TRUE(home.logHas(upLine(0))) << parlane.stderrText();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return x.iconDocked(); }, 20s)) << parlane.stderrText();
+    EXPECT_TRUE(x.mappedTitled("Parlane").empty());
+    for (const auto& l : home.logLines()) EXPECT_EQ(l.find("no tray on this desktop"), std::string::npos) << l;
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+}
+
+TEST(ProgramOnX, StartedInTheTrayWithoutATrayItMapsItsWindow) {
+    XDisplay x(false);
+    ASSERT_TRUE(x.up()) << "Xvfb (x11-utils for xwininfo) is needed";
+    Home home;
+    startInTheTray(home);
+    Program parlane(home.path, x.environment());
+    ASSERT_TRUE(home.logHas(upLine(0))) << parlane.stderrText();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !x.mappedTitled(kUnsavedTitle).empty(); }, 20s))
+        << parlane.stderrText();
+    EXPECT_TRUE(
+        home.logHasPart("no tray on this desktop — the window stays open; closing it hides it, and starting "
+                        "Parlane again brings it back"));
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }

@@ -1,0 +1,134 @@
+// The main menu. A menu bar here belongs to a window, and the window is
+// built again whenever the text scale, the mode or the show changes; the
+// menus themselves are made once, before any window, and every window build
+// shows those same menus. Their keys are application-wide, so they act from
+// any tab and any part of the window, and once, however often it was built.
+#include "shell/AppDelegate.h"
+
+#include "shell/BuildInfo.h"
+#include "shell/MainMenuPlan.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMetaObject>
+
+namespace {
+
+// Cut, Copy, Paste and Select All go to the field being edited, or to the
+// nearest widget around it that knows the command; where none does,
+// nothing happens.
+void sendToFocus(const char* slot) {
+    const QByteArray signature = QByteArray(slot) + "()";
+    for (QObject* o = QApplication::focusWidget(); o; o = o->parent()) {
+        if (o->metaObject()->indexOfMethod(signature.constData()) < 0) continue;
+        QMetaObject::invokeMethod(o, slot);
+        return;
+    }
+}
+
+}  // namespace
+
+void AppDelegate::setupMenu() {
+    if (!mainMenus.empty()) return;
+    using MainMenuPlan::Command;
+    for (const auto& spec : MainMenuPlan::menus()) {
+        auto menu = std::make_unique<QMenu>(QString::fromStdString(spec.title));
+        for (const auto& item : spec.items) {
+            if (item.command == Command::separator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromStdString(item.title));
+            if (!item.key.empty()) {
+                a->setShortcut(QKeySequence(QString::fromStdString(item.key), QKeySequence::PortableText));
+                a->setShortcutContext(Qt::ApplicationShortcut);
+            }
+            a->setEnabled(item.enabled);
+            if (!item.enabled) continue;
+            QObject::connect(a, &QAction::triggered, menu.get(), [this, alive = lifetime(), c = item.command] {
+                if (alive.expired()) return;
+                switch (c) {
+                    case Command::about:
+                        showAbout();
+                        break;
+                    case Command::quit:
+                        terminate();
+                        break;
+                    case Command::newDoc:
+                        newDoc();
+                        break;
+                    case Command::openDoc:
+                        openDoc();
+                        break;
+                    case Command::saveDoc:
+                        saveDoc();
+                        break;
+                    case Command::saveDocAs:
+                        saveDocAs();
+                        break;
+                    case Command::enable:
+                        enableCmd();
+                        break;
+                    case Command::disable:
+                        disableCmd();
+                        break;
+                    case Command::cut:
+                    case Command::copy:
+                    case Command::paste:
+                    case Command::selectAll:
+                        sendToFocus(MainMenuPlan::editSlot(c));
+                        break;
+                    case Command::findInMonitor:
+                        focusFind();
+                        break;
+                    default:
+                        break;  // greyed out: never picked
+                }
+            });
+        }
+        mainMenus.push_back(std::move(menu));
+    }
+}
+
+void AppDelegate::installMenus(QMainWindow* w) {
+    if (!w) return;
+    QMenuBar* bar = w->menuBar();
+    for (const auto& menu : mainMenus) bar->addMenu(menu.get());
+}
+
+void AppDelegate::showAbout() {
+    // Not modal: the program goes on translating while it is open.
+    if (!aboutBox) {
+        auto* box = new QMessageBox(window);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setWindowTitle("About Parlane");
+        box->setIcon(QMessageBox::NoIcon);
+        box->setTextFormat(Qt::PlainText);
+        box->setText("Parlane");
+        box->setInformativeText(QString::fromStdString("Version " + BuildInfo::shortVersion() + " (build " +
+                                                       BuildInfo::buildNumber() + ")"));
+        box->setStandardButtons(QMessageBox::Ok);
+        aboutBox = box;
+    }
+    aboutBox->show();
+    aboutBox->raise();
+    aboutBox->activateWindow();
+}
+
+void AppDelegate::applyFilter() {
+    // The find field and the protocol chips arrive with the Monitor tab;
+    // until then the rows are refilled from what is kept.
+    reloadMonitor(true);
+    refreshHeader();
+}
+
+void AppDelegate::focusFind() {
+    selectedTab = 0;
+    tabChanged();
+}

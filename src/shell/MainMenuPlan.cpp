@@ -1,0 +1,69 @@
+#include "shell/MainMenuPlan.h"
+
+namespace MainMenuPlan {
+
+const std::vector<Menu>& menus() {
+    using C = Command;
+    const Item separator{"", "", C::separator};
+    // No update item: the system's package manager updates programs here.
+    // Windows that are not built yet (Universe, GPIO), the manual, the quick
+    // reference and the support report are listed but greyed out.
+    static const std::vector<Menu> table{
+        {"Parlane",
+         {
+             {"About Parlane", "", C::about},
+             separator,
+             {"Quit Parlane", "Ctrl+Q", C::quit},
+         }},
+        {"File",
+         {
+             {"New", "Ctrl+N", C::newDoc},
+             {"Universe Window…", "Ctrl+U", C::universeWindow, false},
+             {"GPIO Window…", "Ctrl+G", C::gpioWindow, false},
+             separator,
+             {"Open…", "Ctrl+O", C::openDoc},
+             separator,
+             {"Save", "Ctrl+S", C::saveDoc},
+             {"Save As…", "Ctrl+Shift+S", C::saveDocAs},
+         }},
+        {"Control",
+         {
+             {"Enable", "Ctrl+E", C::enable},
+             {"Disable", "Ctrl+Shift+E", C::disable},
+         }},
+        {"Edit",
+         {
+             {"Cut", "Ctrl+X", C::cut},
+             {"Copy", "Ctrl+C", C::copy},
+             {"Paste", "Ctrl+V", C::paste},
+             {"Select All", "Ctrl+A", C::selectAll},
+             separator,
+             {"Find in Monitor", "Ctrl+F", C::findInMonitor},
+         }},
+        {"Help",
+         {
+             {"Parlane Manual", "Ctrl+?", C::manual, false},
+             {"Quick Reference", "", C::quickReference, false},
+             separator,
+             {"Collect Support Report…", "", C::supportReport, false},
+         }},
+    };
+    return table;
+}
+
+const char* editSlot(Command command) {
+    switch (command) {
+        case Command::cut:
+            return "cut";
+        case Command::copy:
+            return "copy";
+        case Command::paste:
+            return "paste";
+        case Command::selectAll:
+            return "selectAll";
+        default:
+            return "";
+    }
+}
+
+}  // namespace MainMenuPlan

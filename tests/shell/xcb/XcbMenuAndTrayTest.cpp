@@ -1,0 +1,130 @@
+// The main menu's keys and the tray item on a real X server (an Xvfb of this
+// test's own), with trayer as the desktop's tray when a test wants one.
+#include "shell/MenuKeys.h"
+#include "shell/ShellTestSupport.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// trayer: a panel that takes tray icons, as a desktop's panel does.
+class Trayer {
+public:
+    Trayer() {
+        process_.start("trayer", {"--edge", "top", "--widthtype", "request", "--height", "24"});
+        started_ = process_.waitForStarted(5000);
+    }
+    ~Trayer() {
+        process_.kill();
+        process_.waitForFinished(5000);
+        testsupport::waitUntil([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 5s);
+    }
+    // True once the tray is there for the icons.
+    bool up() const {
+        return started_ && testsupport::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s);
+    }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
+
+const std::string kNoTray =
+    "no tray on this desktop — the window stays open; closing it hides it, and starting Parlane again brings it "
+    "back";
+
+struct OnX : shelltest::Home {
+    std::unique_ptr<AppDelegate> app;
+    OnX() {
+        ParlaneDocument d;
+        d.entries = {CueEntry{}};
+        lastDocument(d);
+    }
+    void launch(bool startInTray) {
+        MachineConfig m;
+        m.startInMenuBar = startInTray;
+        saveMachine(m);
+        app = makeApp();
+        app->applicationDidFinishLaunching();
+        ASSERT_TRUE(app->launched);
+    }
+    int noTraySaid() const {
+        int said = 0;
+        for (const auto& r : app->rows) said += r.message == kNoTray && r.source == "—" && r.proto == "system";
+        return said;
+    }
+    // The icon sits in the tray's panel: it has a place on the screen.
+    bool docked() const {
+        return app->statusItem && testsupport::waitUntil([&] { return app->statusItem->geometry().width() > 0; }, 10s);
+    }
+};
+
+}  // namespace
+
+TEST_F(OnX, TheGateKeysActOnEveryTabAndAFocusedFieldKeepsItsOwnKeys) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    launch(false);
+    menukeys::expectGateKeysOnEveryTab(*app);
+
+    // Here a line edit takes Ctrl+E (end of line) and Ctrl+U (delete to the
+    // start) before any menu sees them: the gate stays as it is.
+    auto* field = new QLineEdit("House", app->window);
+    field->show();
+    ASSERT_TRUE(menukeys::activate(app->window));
+    field->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
+    field->setCursorPosition(0);
+    menukeys::press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(app->enabled);
+    EXPECT_EQ(field->cursorPosition(), 5);
+    // Away from the field the key is the menu's again.
+    app->window->findChild<QTabWidget*>("tabs")->tabBar()->setFocus();
+    menukeys::press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(app->enabled);
+}
+
+TEST_F(OnX, WithoutATrayTheWindowStaysAndTheItemComesWithTheTray) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    launch(true);
+    ASSERT_TRUE(app->window);
+    EXPECT_TRUE(app->window->isVisible());
+    EXPECT_FALSE(app->statusItem);
+    EXPECT_EQ(noTraySaid(), 1);
+
+    app->supervisionTick();  // still no tray: nothing new
+    EXPECT_FALSE(app->statusItem);
+    EXPECT_EQ(noTraySaid(), 1);
+
+    Trayer trayer;
+    ASSERT_TRUE(trayer.up());
+    app->supervisionTick();
+    ASSERT_TRUE(app->statusItem);
+    EXPECT_TRUE(docked());
+    EXPECT_EQ(app->statusItem->toolTip(), "Parlane");
+    EXPECT_EQ(app->statusItem->contextMenu(), app->statusMenu.get());
+    EXPECT_EQ(noTraySaid(), 1);
+}
+
+TEST_F(OnX, WithATrayAStartInTheTrayKeepsTheWindowHidden) {
+    Trayer trayer;
+    ASSERT_TRUE(trayer.up());
+    launch(true);
+    ASSERT_TRUE(app->window);
+    EXPECT_FALSE(app->window->isVisible());
+    EXPECT_TRUE(docked());
+    EXPECT_EQ(noTraySaid(), 0);
+
+    // The state row brings the window up.
+    app->statusMenu->popup(QPoint(10, 10));
+    QAction* state = app->statusMenu->actions().value(0);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->text(), "Parlane\tDISABLED");
+    state->trigger();
+    app->statusMenu->hide();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->window->isVisible(); }));
+}
