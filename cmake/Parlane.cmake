@@ -94,6 +94,7 @@ endfunction()
 # in the case of the first. One more case per executable runs whatever no
 # file's filter names, so no test is ever left out. RESOURCE_LOCK makes every
 # case of the folder hold that ctest lock (tests that need a fixed port).
+set(PARLANE_TEST_QPA "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
 function(parlane_test name)
   cmake_parse_arguments(ARG "" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
@@ -108,7 +109,9 @@ function(parlane_test name)
     PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # Offscreen, on one screen large enough for the main window at every
+  # text scale (the plugin's own screen is 800 × 800).
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=${PARLANE_TEST_QPA}" TIMEOUT 300)
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

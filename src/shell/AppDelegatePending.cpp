@@ -6,8 +6,12 @@
 
 #include "shell/Supervision.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 
 std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     // No camera is written to yet: the camera clients arrive with the device
@@ -15,18 +19,13 @@ std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     return std::nullopt;
 }
 
-void AppDelegate::refreshHeader() {
-    // The window header is drawn from `enabled` and the counters when the
-    // main window exists; there is nothing to redraw before it.
-}
-
 void AppDelegate::refreshRecall() {}
 
 // ---- Start-up and the ticks
 
 void AppDelegate::setupMenu() {
-    // The main menu is built with the main window's chrome; until then the
-    // plain window carries the quit and gate items itself.
+    // The main menu is not built yet; installMenus gives every window the
+    // few items it has until then.
 }
 
 void AppDelegate::setupStatusItem() {
@@ -38,8 +37,6 @@ bool AppDelegate::menuBarItemAvailable() const {
     // No menu-bar item is built yet, so there is none to go back to.
     return false;
 }
-
-
 
 void AppDelegate::applySettings() {
     // Of the parts the settings drive, only the send gate and OSC input are
@@ -96,7 +93,7 @@ void AppDelegate::refreshScanInterfaces() {
 
 void AppDelegate::updateCameraDiscovery() {
     // The rule is kept; there is no discovery to start or stop yet.
-    bool settingsShown = window && selectedTab == 2;
+    bool settingsShown = settingsView && !settingsView->isHidden();
     discoveryBrowsing = Supervision::shouldBrowse(selectedTab, settingsShown, window && window->isVisible());
 }
 
@@ -108,6 +105,61 @@ void AppDelegate::refreshIfaceActivity() {
     // No Settings network page yet.
 }
 
-void AppDelegate::refreshBanner() {
-    // No banner yet.
+// ---- The main menu, until it is built: each window carries the few items
+// that reach the documents, the gate and the quit path.
+
+void AppDelegate::installMenus(QMainWindow* w) {
+    auto* appMenu = w->menuBar()->addMenu("Parlane");
+    auto* quit = appMenu->addAction("Quit Parlane");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(quit, &QAction::triggered, w, [this, alive = lifetime()] {
+        if (!alive.expired()) terminate();
+    });
+    auto* file = w->menuBar()->addMenu("File");
+    const struct {
+        const char* title;
+        QKeySequence key;
+        void (AppDelegate::*run)();
+    } fileItems[] = {
+        {"New", QKeySequence(Qt::CTRL | Qt::Key_N), &AppDelegate::newDoc},
+        {"Open…", QKeySequence(Qt::CTRL | Qt::Key_O), &AppDelegate::openDoc},
+        {"Save", QKeySequence(Qt::CTRL | Qt::Key_S), &AppDelegate::saveDoc},
+        {"Save As…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &AppDelegate::saveDocAs},
+    };
+    for (const auto& item : fileItems) {
+        auto* a = file->addAction(item.title);
+        a->setShortcut(item.key);
+        QObject::connect(a, &QAction::triggered, w, [this, alive = lifetime(), run = item.run] {
+            if (!alive.expired()) (this->*run)();
+        });
+    }
+    auto* control = w->menuBar()->addMenu("Control");
+    auto* enable = control->addAction("Enable");
+    enable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QObject::connect(enable, &QAction::triggered, w, [this, alive = lifetime()] {
+        if (!alive.expired()) enableCmd();
+    });
+    auto* disable = control->addAction("Disable");
+    disable->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    QObject::connect(disable, &QAction::triggered, w, [this, alive = lifetime()] {
+        if (!alive.expired()) disableCmd();
+    });
+}
+
+// ---- The tabs' own behaviour, until the tabs are built
+
+void AppDelegate::applyFilter() {
+    // The Monitor does not filter its list yet; the header still shows the
+    // find text's effect on the counts.
+    refreshHeader();
+}
+
+void AppDelegate::focusFind() {
+    selectedTab = 0;
+    tabChanged();
+    if (filterField) filterField->setFocus();
+}
+
+void AppDelegate::updateCameraRowClock() {
+    // The cue table has no camera-link rows yet.
 }
