@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,6 +67,7 @@ void AppDelegate::setupWindow() {
     caption->setContentsMargins(
         0, 0, 0, std::max(0, QFontMetrics(title->font()).descent() - QFontMetrics(caption->font()).descent()));
     auto* titleGroup = new QWidget;
+    titleGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* titleRow = new QHBoxLayout(titleGroup);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(14);
@@ -98,9 +100,8 @@ void AppDelegate::setupWindow() {
         else stripRow->addWidget(b);
     }
     // The strip wants its buttons' width as each button does.
-    QSizePolicy stripPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    stripPolicy.setHorizontalStretch(static_cast<int>(tabButtons.size()) - 1);
-    strip->setSizePolicy(stripPolicy);
+    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    strip->setMaximumWidth(stripRow->count() * static_cast<int>(std::ceil(150 * scale)));
 
     // 6. The master gate.
     auto* gate = new PlateButton("DISABLED");
@@ -125,7 +126,8 @@ void AppDelegate::setupWindow() {
     headerRow->addSpacing(28);
     headerRow->addWidget(strip, 0, Qt::AlignVCenter);
     headerRow->addSpacing(16);
-    headerRow->addStretch(0);
+    // The free space takes only what the buttons leave.
+    headerRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     headerRow->addWidget(monitorButton, 0, Qt::AlignVCenter);
     headerRow->addSpacing(16);
     headerRow->addWidget(gate, 0, Qt::AlignVCenter);
@@ -239,12 +241,13 @@ void AppDelegate::setupWindow() {
     window = w;
     installMenus(w);
 
-    // Content 1040 × 660 (larger where the large text needs it), at least
-    // 820 × 440, centred on the screen.
+    // Content 1040 × 660, at least 820 × 440, centred on the screen. The
+    // rows' controls at a large text scale may need more: the window is
+    // never narrower than they can be, and starts as wide as they want.
     const int bar = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
     const QSize least = w->minimumSizeHint().expandedTo(QSize(820, 440 + bar));
     w->setMinimumSize(least);
-    w->resize(QSize(1040, 660 + bar).expandedTo(least));
+    w->resize(QSize(std::max(1040, w->sizeHint().width()), 660 + bar).expandedTo(least));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), w->size());
         frame.moveCenter(screen->availableGeometry().center());

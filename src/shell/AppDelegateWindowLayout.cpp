@@ -16,11 +16,13 @@ void AppDelegate::giveWidth(QWidget* view, double preferred, double floor) {
     const int most = static_cast<int>(std::ceil(preferred));
     view->setMinimumWidth(static_cast<int>(std::lround(std::min(floor, preferred))));
     view->setMaximumWidth(most);
-    // It grows towards the preferred width before any free space does, and
-    // is the first to shrink towards its floor when the row is short.
+    // Room to spare goes to it, up to the preferred width, before it goes to
+    // a row's plain free space; in a short row it shrinks towards its floor
+    // while the views that keep their natural width do not. (A stretch
+    // factor would split the row evenly and cut a long title first.)
     QSizePolicy policy = view->sizePolicy();
     policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    policy.setHorizontalStretch(1);
+    policy.setHorizontalStretch(0);
     view->setSizePolicy(policy);
 }
 

@@ -4,6 +4,7 @@
 
 #include "devices/video/VideohubClient.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 using shelltest::Window;
@@ -17,21 +18,20 @@ struct ConnectedHub : VideohubClient {
     }
 };
 
-// The status word of the beacon's health message: the third OSC string
-// after the address and the type tags.
+// The status of the beacon's health message: the OSC strings are the
+// address, the type tags and the version, then the gate's integer, then the
+// status.
 std::string beaconStatus(const HealthBeacon& beacon) {
     const auto bytes = beacon.payload();
-    std::vector<std::string> strings;
     std::size_t at = 0;
-    while (strings.size() < 3 && at < bytes.size()) {
+    auto next = [&] {
         std::string s(reinterpret_cast<const char*>(bytes.data() + at));
-        at += (s.size() / 4 + 1) * 4;
-        strings.push_back(s);
-        if (strings.size() == 3) break;
-    }
-    // "/parlane/health", ",sisssssiiis", "0.3", then the 4-byte gate, then the status.
+        at += (s.size() / 4 + 1) * 4;  // padded to four bytes past its end
+        return s;
+    };
+    for (int i = 0; i < 3; ++i) next();
     at += 4;
-    return std::string(reinterpret_cast<const char*>(bytes.data() + at));
+    return next();
 }
 
 struct Header : Window {
@@ -74,11 +74,19 @@ TEST_F(Header, StatusLineAndTitle) {
 }
 
 TEST_F(Header, ALongStatusLineIsCutAndNeverWidensTheWindow) {
+    // With room to spare the line is shown whole: the bottom bar's free
+    // space gives way to it.
+    app->refreshHeader();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    app->window->resize(1600, app->window->height());
+    QApplication::processEvents();
+    EXPECT_EQ(app->statusLabel->shown(), app->statusLabel->text());
+
     const QSize least = app->window->minimumSizeHint();
     app->docURL = home.path() / (std::string(300, 'x') + ".parlane");
     app->refreshHeader();
     app->window->resize(app->window->minimumSize());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    QApplication::processEvents();
     EXPECT_EQ(app->window->minimumSizeHint(), least);
     EXPECT_TRUE(app->statusLabel->text().startsWith(QString(300, 'x')));
     const QString shown = app->statusLabel->shown();
