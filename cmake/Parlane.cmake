@@ -96,6 +96,7 @@ endfunction()
 # case of the folder hold that ctest lock (tests that need a fixed port).
 # XVFB runs each case on an X display of its own (tests/support/with_xvfb.sh)
 # instead of the offscreen platform: what only a real X server does.
+set(PARLANE_TEST_QPA "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
 function(parlane_test name)
   cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
@@ -110,7 +111,9 @@ function(parlane_test name)
     PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # Offscreen, on one screen large enough for the main window at every
+  # text scale (the plugin's own screen is 800 × 800).
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=${PARLANE_TEST_QPA}" TIMEOUT 300)
   set(run ${name})
   if(ARG_XVFB)
     set(props TIMEOUT 300)

@@ -20,6 +20,13 @@ void HealthBeacon::update(std::optional<bool> enabled, std::optional<std::string
     if (pokeNow) ++pokes_;
 }
 
+void HealthBeacon::setFault(std::optional<std::string> fault) {
+    std::lock_guard l(lock_);
+    if (fields_.fault == fault) return;
+    fields_.fault = std::move(fault);
+    ++pokes_;
+}
+
 HealthBeacon::Fields HealthBeacon::fields() const {
     std::lock_guard l(lock_);
     return fields_;
@@ -66,7 +73,7 @@ std::vector<std::uint8_t> HealthBeacon::payload() const {
     putString(out, ",sisssssiiis");
     putString(out, "0.3");
     putInt(out, f.enabled ? 1 : 0);
-    putString(out, f.enabled ? "ENABLED" : "DISABLED");
+    putString(out, f.fault ? "FAULT: " + withoutZeros(*f.fault) : std::string(f.enabled ? "ENABLED" : "DISABLED"));
     putString(out, withoutZeros(f.lastIn));
     putString(out, withoutZeros(f.lastOut));
     putString(out, withoutZeros(f.doc));

@@ -18,6 +18,7 @@ public:
         std::string doc;
         int count = 0;
         std::string decks;
+        std::optional<std::string> fault;  // the running show's problem, none when all is well
     };
 
     // Stores each field given; absent ones keep their value. Any thread.
@@ -31,13 +32,17 @@ public:
     // pieces dropped; order and repeats kept. None for no text.
     static std::vector<std::string> interfaceNames(const std::optional<std::string>& text);
 
+    // The fault text the companion sees in place of the gate's state; none
+    // clears it. A change is sent at once. Any thread.
+    void setFault(std::optional<std::string> fault);
+
     Fields fields() const;
     int pokes() const;
 
     // The health message ("/parlane/health", ",sisssssiiis") built from the
-    // values held now. Until the beacon's own sender exists, the host name is
-    // this machine's, the fault text and the times are not known yet (no
-    // fault, 0).
+    // values held now: the status is "FAULT: " and the fault text while one
+    // is set. Until the beacon's own sender exists, the host name is this
+    // machine's and the times are not known yet (0).
     std::vector<std::uint8_t> payload() const;
     // Builds the health message and hands its bytes to `done` on the main
     // queue. Returns at once.

@@ -37,11 +37,16 @@ class QCheckBox;
 class QColor;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QMessageBox;
 class QSystemTrayIcon;
+class QWidget;
+class ElidingLabel;
 class HouseSheet;
+class PassThroughView;
+class PlateButton;
 
 namespace platform {
 class SingleInstance;
@@ -209,11 +214,60 @@ public:
     std::shared_ptr<BackupOutbox> backupOutbox;
     void deliverBackupResults();
 
-    // The main window until its own tabs are built (AppDelegateWindow.cpp)
+    // ---- The main window's chrome: the window and its tabs, the header and
+    // the banner (AppDelegateWindow.cpp, AppDelegateWindowLayout.cpp,
+    // AppDelegateHeader.cpp, AppDelegateBanner.cpp). Every view field is set
+    // anew by each window build; no view from before a rebuild is used after.
+    std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
+    QPointer<QWidget> monitorView;
+    QPointer<QWidget> cuesView;
+    QPointer<QWidget> recallView;
+    QPointer<QWidget> settingsView;
+    QPointer<PlateButton> enableButton;
+    QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
+    QPointer<ElidingLabel> statusLabel;
+    std::vector<QPointer<QWidget>> logChrome;  // the bottom-bar controls of the Monitor tab
+    QPointer<QWidget> ifaceBanner;
+    QPointer<ElidingLabel> ifaceBannerLabel;
+    QPointer<PlateButton> bannerFixBtn;
+    QPointer<PlateButton> modeButton;
     void setupWindow();
     void rebuildUI();
     void tabChanged();
+    void tabTapped(PlateButton* button);
     void showWindow();
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    void clampWindowToScreen();
+    void toggleMode();
+    void stepScale(int delta);
+    void scaleDownTapped() { stepScale(-1); }
+    void scaleUpTapped() { stepScale(+1); }
+    // Width rules shared with the Settings pages: a view at least `floor`
+    // and at most the preferred width wide, wanting the preferred width but
+    // giving it up first; a label on one line that yields to the window down
+    // to `floor`; empty spacers in rows that give way to real content.
+    static void giveWidth(QWidget* view, double preferred, double floor);
+    static void yieldsToWindow(ElidingLabel* label, double floor);
+    static void tameSpacers(QWidget* view);
+    void refreshHeader() override;
+    void refreshBanner() override;
+    // The tab views and the view state they carry over a rebuild. Each
+    // builder sets its view fields anew (AppDelegateTabViews.cpp).
+    void buildMonitorView();
+    void buildCuesView();
+    void buildRecallView();
+    void buildSettingsView();
+    QPointer<PlateButton> holdButton;
+    QPointer<PlateButton> nowButton;
+    QPointer<PlateButton> clearLogButton;
+    QPointer<PlateButton> newestButton;
+    QPointer<PlateButton> universeBtn;
+    QPointer<QLineEdit> filterField;
+    std::vector<QPointer<QWidget>> protoChips;
+    bool testMode = false;
+    QPointer<PlateButton> testModeButton;
+    QPointer<QWidget> testLogScroll;
+    void updateCameraRowClock();
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
@@ -227,7 +281,6 @@ public:
     void updateCameraDiscovery();
     void refreshDeviceStatus();
     void refreshIfaceActivity();          // Settings network page
-    void refreshBanner() override;        // banner
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
     // asked at start-up and by the supervision tick until some are known.
     bool zeroTierNamesKnown() const;
@@ -289,7 +342,6 @@ public:
     void gotoNetworkSettings();
 
     // ---- Calls the parts make of the shell, and the windows' answers
-    void refreshHeader() override;
     void refreshRecall() override;
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;
     QPointer<QLabel> remoteOSCStatusLabel;  // set by the settings window

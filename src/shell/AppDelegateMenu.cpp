@@ -131,4 +131,5 @@ void AppDelegate::applyFilter() {
 void AppDelegate::focusFind() {
     selectedTab = 0;
     tabChanged();
+    if (filterField) filterField->setFocus();
 }

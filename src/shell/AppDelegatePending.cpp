@@ -6,19 +6,17 @@
 
 #include "shell/Supervision.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 
 std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     // No camera is written to yet: the camera clients arrive with the device
     // orchestration.
     return std::nullopt;
-}
-
-void AppDelegate::refreshHeader() {
-    // The window header is drawn from `enabled` and the counters when the
-    // main window exists; there is nothing to redraw before it.
-    refreshStatusDot();
 }
 
 void AppDelegate::refreshRecall() {}
@@ -81,7 +79,7 @@ void AppDelegate::refreshScanInterfaces() {
 
 void AppDelegate::updateCameraDiscovery() {
     // The rule is kept; there is no discovery to start or stop yet.
-    bool settingsShown = window && selectedTab == 2;
+    bool settingsShown = settingsView && !settingsView->isHidden();
     discoveryBrowsing = Supervision::shouldBrowse(selectedTab, settingsShown, window && window->isVisible());
 }
 
@@ -93,7 +91,6 @@ void AppDelegate::refreshIfaceActivity() {
     // No Settings network page yet.
 }
 
-void AppDelegate::refreshBanner() {
-    // No banner yet.
-    refreshStatusDot();
+void AppDelegate::updateCameraRowClock() {
+    // The cue table has no camera-link rows yet.
 }

@@ -1,135 +1,279 @@
-// The main window until its own tabs and chrome are built: the four tabs,
-// the Monitor's rows as a read-only list, and the main menu.
+// The main window: its fixed frame around the four tab views (the header
+// with the title, the tab buttons and the gate; the banner; the bottom bar;
+// the red border while DISABLED), tab switching, the rebuild after a change
+// of look or of the show, and keeping the window on its screen.
 #include "shell/AppDelegate.h"
 
-#include "ui/mainwindow/MonitorListStep.h"
+#include "shell/BannerView.h"
+#include "shell/BuildInfo.h"
+#include "shell/WindowChrome.h"
+#include "ui/plate/ElidingLabel.h"
+#include "ui/plate/GridView.h"
+#include "ui/plate/PassThroughView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateLabels.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QListWidget>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
-#include <QSignalBlocker>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTimer>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 
-#include <algorithm>
-#include <vector>
+#include <cmath>
 
 namespace {
 
-struct Tab {
-    int tag;  // the number selectedTab uses
-    const char* title;
-    const char* tip;
-};
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+}
 
-// In the order the window shows them.
-const Tab kTabs[] = {
-    {2, "Settings",
-     "set up first: network, what to listen for, and the aliases cues aim at; then remote control and show settings"},
-    {1, "Cues", "the cue table — what fires and what it sends"},
-    {3, "Recall", "buttons you press to fire cues, and what they are doing now"},
-    {0, "Monitor", "everything received and sent, live"},
-};
-
-constexpr auto kMonitorRefresh = std::chrono::milliseconds(250);
-
-QTabWidget* tabsOf(QMainWindow* w) { return w ? w->findChild<QTabWidget*>("tabs") : nullptr; }
-
-// The rows the list shows, oldest first, and which way up.
-struct ShownRows {
-    std::vector<Uuid> uids;
-    bool newestOnTop = false;
-};
+int points(double value) { return static_cast<int>(std::lround(value)); }
 
 } // namespace
 
 void AppDelegate::setupWindow() {
+    tabButtons.clear();
+    logChrome.clear();
+    const double scale = Plate::scale();
+    const int buttonH = points(Plate::ctrlH() + 10);
+
+    // 1, 2. The window, and the plate's ground as its content. Closing it
+    // only hides it.
     auto* w = new QMainWindow;
     w->setWindowTitle("Parlane");
-    w->setMinimumSize(820, 440);
-    w->resize(1040, 660);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    auto* content = new GridView;
+    content->setObjectName("content");
+
+    // 3. Title and caption, on one baseline.
+    auto* title = new QLabel("Parlane");
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(Plate::sans(24, QFont::DemiBold));
+    setTextColor(title, Plate::ink());
+    const std::string version = BuildInfo::shortVersion();
+    auto* caption = PlateLabels::caption(QString::fromStdString(WindowChrome::captionText(version)));
+    caption->setObjectName("caption");
+    caption->setToolTip(QString::fromStdString(WindowChrome::captionTip(
+        version, BuildInfo::buildNumber(), QCoreApplication::applicationFilePath().toStdString())));
+    caption->setContentsMargins(
+        0, 0, 0, std::max(0, QFontMetrics(title->font()).descent() - QFontMetrics(caption->font()).descent()));
+    auto* titleGroup = new QWidget;
+    titleGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* titleRow = new QHBoxLayout(titleGroup);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(14);
+    titleRow->addWidget(title, 0, Qt::AlignBottom);
+    titleRow->addWidget(caption, 0, Qt::AlignBottom);
+
+    // 4. Tab buttons, in the fixed order.
+    for (const auto& tab : WindowChrome::tabs()) {
+        auto* b = new PlateButton(tab.title,
+                                  tab.tag == selectedTab ? PlateButton::Kind::prominent : PlateButton::Kind::normal);
+        b->setProperty("tag", tab.tag);
+        b->setToolTip(QString::fromStdString(WindowChrome::tabTip(tab.tag)));
+        b->setTitleSize(13);
+        giveWidth(b, 150 * scale, 110);
+        b->setFixedHeight(buttonH);
+        QObject::connect(b, &QAbstractButton::clicked, w, [this, alive = lifetime(), b] {
+            if (!alive.expired()) tabTapped(b);
+        });
+        tabButtons.push_back(b);
     }
 
-    auto* tabs = new QTabWidget(w);
-    tabs->setObjectName("tabs");
-    auto* monitor = new QListWidget;
-    monitor->setObjectName("monitorRows");
-    monitor->setSelectionMode(QAbstractItemView::NoSelection);
-    monitor->setUniformItemSizes(true);
-    monitor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (const auto& t : kTabs) {
-        QWidget* page = t.tag == 0 ? static_cast<QWidget*>(monitor) : new QWidget;
-        int i = tabs->addTab(page, t.title);
-        tabs->tabBar()->setTabData(i, t.tag);
-        tabs->setTabToolTip(i, t.tip);
+    // 5. The strip of the tabs other than Monitor, which stands on its own.
+    auto* strip = new QWidget;
+    auto* stripRow = new QHBoxLayout(strip);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->setSpacing(0);
+    PlateButton* monitorButton = nullptr;
+    for (PlateButton* b : tabButtons) {
+        if (b->property("tag").toInt() == 0) monitorButton = b;
+        else stripRow->addWidget(b);
     }
-    w->setCentralWidget(tabs);
-    // Fired by the operator's clicks and keys; tabChanged() blocks it while
-    // it switches the tab itself.
-    QObject::connect(tabs, &QTabWidget::currentChanged, w, [this, alive = lifetime(), tabs](int index) {
-        if (alive.expired() || index < 0) return;
-        selectedTab = tabs->tabBar()->tabData(index).toInt();
-        tabChanged();
+    // The strip wants its buttons' width as each button does.
+    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    strip->setMaximumWidth(stripRow->count() * static_cast<int>(std::ceil(150 * scale)));
+
+    // 6. The master gate.
+    auto* gate = new PlateButton("DISABLED");
+    gate->setObjectName("enableButton");
+    gate->setToolTip(WindowChrome::gateTip);
+    gate->setTitleSize(13);
+    gate->setFixedSize(points(150 * scale), buttonH);
+    QObject::connect(gate, &QAbstractButton::clicked, w, [this, alive = lifetime()] {
+        if (!alive.expired()) toggleEnable();
     });
+    enableButton = gate;
 
-    // The Monitor follows the rows it is given to display. New rows are
-    // added and trimmed ones taken away; the rows already shown are never
-    // made again, so a long list costs nothing while nothing changes.
-    auto* refresh = new QTimer(w);
-    auto shown = std::make_shared<ShownRows>();
-    QObject::connect(refresh, &QTimer::timeout, monitor, [this, alive = lifetime(), monitor, shown] {
-        if (alive.expired()) return;
-        // Oldest first, whichever way up the list is drawn.
-        std::vector<const MonRow*> rows;
-        rows.reserve(displayedRows.size());
-        for (const auto& r : displayedRows) rows.push_back(&r);
-        if (newestOnTop) std::reverse(rows.begin(), rows.end());
-        std::vector<Uuid> uids;
-        uids.reserve(rows.size());
-        for (const auto* r : rows) uids.push_back(r->uid);
-        if (uids == shown->uids && newestOnTop == shown->newestOnTop) return;
+    // 7. Header row: title, caption, Settings, Cues, Recall, free space,
+    // Monitor, gate.
+    auto* header = new QWidget;
+    header->setObjectName("header");
+    header->setFixedHeight(points(Plate::ctrlH() + 16));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(0);
+    headerRow->addWidget(titleGroup, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(28);
+    headerRow->addWidget(strip, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(16);
+    // The free space takes only what the buttons leave.
+    headerRow->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    headerRow->addWidget(monitorButton, 0, Qt::AlignVCenter);
+    headerRow->addSpacing(16);
+    headerRow->addWidget(gate, 0, Qt::AlignVCenter);
 
-        auto step = MonitorListStep::between(shown->uids, uids);
-        if (newestOnTop != shown->newestOnTop) step = MonitorListStep{.refill = true};
-        if (step.refill) {
-            monitor->clear();
-            step.addFrom = 0;
-        }
-        for (std::size_t i = 0; i < step.dropOldest; ++i)
-            delete monitor->takeItem(newestOnTop ? monitor->count() - 1 : 0);
-        for (std::size_t i = step.addFrom; i < rows.size(); ++i) {
-            const auto line = QString::fromStdString(rows[i]->time + "  " + MonitorText::logLine(*rows[i]));
-            if (newestOnTop) monitor->insertItem(0, line);
-            else monitor->addItem(line);
-        }
-        shown->uids = std::move(uids);
-        shown->newestOnTop = newestOnTop;
-        if (!newestOnTop) monitor->scrollToBottom();
+    // 8. The tab views.
+    buildMonitorView();
+    buildCuesView();
+    buildRecallView();
+    buildSettingsView();
+
+    // 9. Status line.
+    auto* status = new ElidingLabel;
+    status->setObjectName("statusLabel");
+    status->setFont(Plate::mono(9.5));
+    setTextColor(status, Plate::inkFaint());
+    yieldsToWindow(status, 100);
+    statusLabel = status;
+
+    // 10. Bottom-bar buttons.
+    auto quiet = [this, w](const char* text, const char* tip, void (AppDelegate::*run)()) {
+        auto* b = new PlateButton(text, PlateButton::Kind::quiet);
+        b->setToolTip(tip);
+        QObject::connect(b, &QAbstractButton::clicked, w, [this, alive = lifetime(), run] {
+            if (!alive.expired()) (this->*run)();
+        });
+        return b;
+    };
+    auto* logFolder = quiet("Log Folder", "open the log folder in the file manager", &AppDelegate::openLogFolder);
+    auto* viewLog = quiet("View Log", "open today's persistent log file", &AppDelegate::openLogFile);
+    auto* smaller = quiet("A\u2212", "smaller drawing text", &AppDelegate::scaleDownTapped);
+    auto* larger = quiet("A+", "larger drawing text", &AppDelegate::scaleUpTapped);
+    auto* mode = quiet(WindowChrome::modeTitle(Plate::mode() == Plate::Mode::day), WindowChrome::modeTip,
+                       &AppDelegate::toggleMode);
+    mode->setFixedWidth(64);
+    modeButton = mode;
+
+    // 11. What only the Monitor tab shows.
+    logChrome = {holdButton.data(), nowButton.data(), clearLogButton.data(), newestButton.data(), universeBtn.data(),
+                 viewLog,           logFolder};
+
+    // 12. Bottom bar.
+    auto* bottom = new QWidget;
+    bottom->setObjectName("bottomBar");
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(0, 0, 0, 0);
+    bottomRow->setSpacing(8);
+    bottomRow->addWidget(status);
+    bottomRow->addWidget(new QWidget);  // free space, given way by tameSpacers
+    for (QWidget* b : std::initializer_list<QWidget*>{universeBtn, clearLogButton, newestButton, nowButton, holdButton,
+                                                      mode, smaller, larger, viewLog, logFolder})
+        bottomRow->addWidget(b);
+
+    // 13. Banner row, first saying all is well.
+    auto* banner = new BannerView;
+    banner->setObjectName("ifaceBanner");
+    banner->setFixedHeight(points(Plate::ctrlH() + 6));
+    banner->setBorderColor(Plate::frameLine());
+    auto* bannerLabel = new ElidingLabel;
+    bannerLabel->setObjectName("ifaceBannerLabel");
+    bannerLabel->setFont(Plate::mono(11.5, QFont::DemiBold));
+    setTextColor(bannerLabel, Plate::inkFaint());
+    bannerLabel->setText("SYSTEM NORMAL");
+    yieldsToWindow(bannerLabel, 200);
+    auto* fix = new PlateButton("Open Settings");
+    fix->setObjectName("bannerFixBtn");
+    fix->setToolTip("open Settings → network, where this is fixed");
+    fix->setStateTint(Plate::alarm());
+    fix->hide();
+    QObject::connect(fix, &QAbstractButton::clicked, w, [this, alive = lifetime()] {
+        if (!alive.expired()) gotoNetworkSettings();
     });
-    refresh->start(kMonitorRefresh);
+    auto* bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(14, 0, 10, 0);
+    bannerRow->setSpacing(0);
+    bannerRow->addWidget(bannerLabel, 0, Qt::AlignVCenter);
+    bannerRow->addSpacing(14);
+    bannerRow->addStretch(0);
+    bannerRow->addWidget(fix, 0, Qt::AlignVCenter);
+    ifaceBanner = banner;
+    ifaceBannerLabel = bannerLabel;
+    bannerFixBtn = fix;
 
+    // 14. The column of the seven rows, each as wide as the column.
+    auto* column = new QWidget;
+    column->setObjectName("column");
+    auto* rows = new QVBoxLayout(column);
+    rows->setSpacing(10);
+    rows->setContentsMargins(16, 14, 16, 10);
+    rows->addWidget(header);
+    rows->addWidget(banner);
+    for (QWidget* view : {monitorView.data(), cuesView.data(), recallView.data(), settingsView.data()})
+        rows->addWidget(view, 1);
+    rows->addWidget(bottom);
+
+    // 15. The red border over everything, above the column; clicks go
+    // through it to the controls beneath.
+    auto* border = new PassThroughView;
+    border->setObjectName("disabledBorder");
+    border->setBorder(Plate::alarm(), 6);
+    disabledBorder = border;
+
+    auto* layers = new QGridLayout(content);
+    layers->setContentsMargins(0, 0, 0, 0);
+    layers->addWidget(column, 0, 0);
+    layers->addWidget(border, 0, 0);
+    border->raise();
+
+    // 16, 17.
+    tameSpacers(content);
+    w->setCentralWidget(content);
     window = w;
-    tabChanged();
     installMenus(w);
-    if (showWindowOnSetup) {
-        w->show();
-        if (activateOnSetup) {
-            w->raise();
-            w->activateWindow();
-        }
+
+    // Content 1040 × 660, at least 820 × 440, centred on the screen. The
+    // rows' controls at a large text scale may need more: the window is
+    // never narrower than they can be, and starts as wide as they want.
+    const int bar = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
+    const QSize least = w->minimumSizeHint().expandedTo(QSize(820, 440 + bar));
+    w->setMinimumSize(least);
+    w->resize(QSize(std::max(1040, w->sizeHint().width()), 660 + bar).expandedTo(least));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), w->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        w->move(frame.topLeft());
     }
+    tabChanged();
+
+    // 18. Showing. Only a build that is to activate takes the focus; a rebuild
+    // while another program is in front only puts the window back in front.
+    const auto how = WindowChrome::showing(showWindowOnSetup, activateOnSetup,
+                                           QGuiApplication::applicationState() == Qt::ApplicationActive);
+    if (how != WindowChrome::Showing::offScreen) {
+        const bool key = how != WindowChrome::Showing::orderFront;
+        w->setAttribute(Qt::WA_ShowWithoutActivating, !key);
+        w->show();
+        w->raise();
+        if (key) w->activateWindow();
+    }
+    // 19.
     showWindowOnSetup = true;
     activateOnSetup = true;
 }
 
 void AppDelegate::rebuildUI() {
     QMainWindow* old = window;
+    const int tab = selectedTab;
     QRect frame;
     if (old) {
         frame = old->geometry();
@@ -139,29 +283,94 @@ void AppDelegate::rebuildUI() {
         // Later, in case the rebuild was asked from inside one of its handlers.
         old->deleteLater();
     }
-    int tab = selectedTab;
+    protoChips.clear();
+    tabButtons.clear();
+
     setupWindow();
     if (old) window->setGeometry(frame);
     selectedTab = tab;
     tabChanged();
+
+    // The view state lives on the application object, not in the views.
+    if (filterField) filterField->setText(QString::fromStdString(filterText));
+    if (testModeButton) testModeButton->setToggledOn(testMode);
+    if (testLogScroll) testLogScroll->setVisible(testMode);
+    if (holdButton) {
+        holdButton->setLabel(logPaused ? "Paused" : "Pause");
+        holdButton->setStateTint(logPaused ? std::optional<QColor>(Plate::warn()) : std::nullopt);
+    }
+
     reloadCues();
     refreshSettingsUI();
+    applyFilter();
     refreshHeader();
+    log(WindowChrome::scaleLogLine(Plate::scale()));
 }
 
 void AppDelegate::tabChanged() {
-    if (auto* tabs = tabsOf(window)) {
-        QSignalBlocker quiet(tabs);
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabBar()->tabData(i).toInt() == selectedTab) tabs->setCurrentIndex(i);
+    for (PlateButton* b : tabButtons) {
+        if (!b) continue;
+        b->setKind(b->property("tag").toInt() == selectedTab ? PlateButton::Kind::prominent
+                                                             : PlateButton::Kind::normal);
     }
+    const std::pair<QWidget*, int> views[] = {{monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
+    for (const auto& [view, tag] : views)
+        if (view) view->setVisible(tag == selectedTab);
     if (selectedTab == 3) refreshRecall();
+    for (QWidget* c : logChrome)
+        if (c) c->setVisible(selectedTab == 0);
     updateCameraDiscovery();
+    updateCameraRowClock();
+    clampWindowToScreen();
+}
+
+void AppDelegate::tabTapped(PlateButton* button) {
+    if (!button) return;
+    // Ends any edit in progress.
+    if (window) {
+        if (QWidget* focus = window->focusWidget()) focus->clearFocus();
+    }
+    selectedTab = button->property("tag").toInt();
+    tabChanged();
 }
 
 void AppDelegate::showWindow() {
     if (!window) return;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) showWindow();
+    return true;
+}
+
+void AppDelegate::clampWindowToScreen() {
+    if (!window) return;
+    QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The frame includes the title bar; the window is placed by its frame.
+    const QRect frame = window->frameGeometry();
+    const auto clamped = WindowChrome::clampedFrame(frame, screen->availableGeometry());
+    if (!clamped) return;
+    const QMargins edges(window->geometry().left() - frame.left(), window->geometry().top() - frame.top(),
+                         frame.right() - window->geometry().right(), frame.bottom() - window->geometry().bottom());
+    window->setGeometry(clamped->marginsRemoved(edges));
+}
+
+void AppDelegate::toggleMode() {
+    Plate::setMode(Plate::mode() == Plate::Mode::day ? Plate::Mode::night : Plate::Mode::day);
+    Plate::applyPalette();
+    rebuildUI();
+}
+
+
+void AppDelegate::stepScale(int delta) {
+    const auto next = WindowChrome::steppedScale(Plate::scale(), delta);
+    if (!next) return;
+    Plate::setScale(*next);
+    rebuildUI();
 }

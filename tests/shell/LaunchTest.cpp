@@ -113,9 +113,10 @@ TEST_F(Launch, AShowThatStartsEnabledLaunchesInOrderAndSaysWhatWentWrong) {
     EXPECT_EQ(app->selectedTab, 0);
     ASSERT_TRUE(app->window);
     EXPECT_TRUE(app->window->isVisible());
-    EXPECT_EQ(app->window->windowTitle(), "Parlane");
-    EXPECT_EQ(app->window->size(), QSize(1040, 660));
-    EXPECT_EQ(app->window->minimumSize(), QSize(820, 440));
+    EXPECT_EQ(app->window->windowTitle(), "Parlane — Show.parlane");
+    EXPECT_EQ(app->window->centralWidget()->size(), QSize(1040, 660));
+    EXPECT_GE(app->window->minimumWidth(), 820);
+    EXPECT_GE(app->window->minimumHeight(), 440);
     EXPECT_TRUE(app->showWindowOnSetup);
     EXPECT_TRUE(app->activateOnSetup);
 

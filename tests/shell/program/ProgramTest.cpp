@@ -35,7 +35,7 @@ std::string upLine(int cues) {
 
 const std::string kAlreadyRunning = "Parlane is already running";
 // The title of the main window of a show without a file.
-const std::string kUnsavedTitle = "Parlane";
+const std::string kUnsavedTitle = "Parlane \u2014 unsaved";
 
 }  // namespace
 

@@ -1,0 +1,69 @@
+// The banner under the header: the single most urgent problem of the
+// running show, also handed to the health beacon as its fault.
+#include "shell/AppDelegate.h"
+
+#include "shell/BannerChoice.h"
+#include "shell/BannerView.h"
+#include "ui/plate/ElidingLabel.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+
+namespace {
+
+QColor toneColor(BannerChoice::Tone tone) {
+    switch (tone) {
+        case BannerChoice::Tone::alarm:
+            return Plate::alarm();
+        case BannerChoice::Tone::warn:
+            return Plate::warn();
+        case BannerChoice::Tone::faint:
+            break;
+    }
+    return Plate::inkFaint();
+}
+
+} // namespace
+
+void AppDelegate::refreshBanner() {
+    BannerChoice::Inputs in;
+    in.hasFile = docURL.has_value();
+    in.showIsEmpty = doc.entries.empty() && knownAliasNames().empty();
+    in.saveFailure = saveFailure;
+    in.saveFailureFile = saveFailureFile;
+    in.silentSlots = dmxSilentSlots;
+    in.settling = settling();
+    in.missingIfaces = lastMissingIfaces;
+    in.silenced = lastSilenced;
+    const BannerChoice::Banner banner = BannerChoice::choose(in);
+
+    bannerText = banner.text;
+    const QColor color = toneColor(banner.tone);
+    if (ifaceBannerLabel) {
+        ifaceBannerLabel->setText(QString::fromStdString(banner.label()));
+        QPalette p = ifaceBannerLabel->palette();
+        p.setColor(QPalette::WindowText, color);
+        ifaceBannerLabel->setPalette(p);
+    }
+    if (auto* view = qobject_cast<BannerView*>(ifaceBanner.data())) {
+        view->setBorderColor(banner.tone == BannerChoice::Tone::faint ? Plate::frameLine() : color);
+        view->setToolTip(QString::fromStdString(banner.tooltip()));
+    }
+    if (bannerFixBtn) {
+        bannerFixBtn->setVisible(banner.fix != BannerChoice::Fix::none);
+        if (banner.fix != BannerChoice::Fix::none) {
+            bannerFixBtn->setLabel(QString::fromStdString(BannerChoice::fixTitle(banner.fix)));
+            bannerFixBtn->setToolTip(QString::fromStdString(BannerChoice::fixTip(banner.fix)));
+            QObject::disconnect(bannerFixBtn, &QAbstractButton::clicked, nullptr, nullptr);
+            const auto action =
+                banner.fix == BannerChoice::Fix::saveAs ? &AppDelegate::saveDocAs : &AppDelegate::gotoNetworkSettings;
+            QObject::connect(bannerFixBtn, &QAbstractButton::clicked, bannerFixBtn, [this, alive = lifetime(), action] {
+                if (!alive.expired()) (this->*action)();
+            });
+        }
+    }
+
+    beacon.setFault(banner.fault);
+    bannerFault = banner.fault;
+    bannerWarn = banner.warn();
+    refreshStatusDot();  // the tray item follows the fault
+}

@@ -1,0 +1,48 @@
+// The header: the gate button, the red border, the status line and the
+// window title, drawn afresh from the state of the moment at every call.
+#include "shell/AppDelegate.h"
+
+#include "devices/video/HyperDeckClient.h"
+#include "devices/video/VideohubClient.h"
+#include "shell/HeaderStatus.h"
+#include "ui/plate/ElidingLabel.h"
+#include "ui/plate/PassThroughView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+
+#include <QMainWindow>
+
+void AppDelegate::refreshHeader() {
+    if (enableButton) {
+        enableButton->setLabel(HeaderStatus::gateTitle(enabled));
+        enableButton->setStateTint(enabled ? Plate::ok() : Plate::alarm());
+    }
+    if (disabledBorder) disabledBorder->setVisible(!enabled);
+
+    HeaderStatus::Counts c;
+    c.docName = HeaderStatus::docName(docURL);
+    c.entries = doc.entries.size();
+    c.sources = connected.size();
+    c.messages = msgCount;
+    c.keptRows = rows.size();
+    c.visibleRows = visibleRows.size();
+    c.held = logPaused;
+    c.heldRows = heldRows;
+    c.hubs = videohubs.size();
+    for (const auto& [name, hub] : videohubs)
+        if (hub && hub->snapshot().state == VideohubClient::State::connected) ++c.hubsConnected;
+    // A HyperDeck client publishes no connection state yet, so none counts
+    // as connected.
+    c.decks = hyperdecks.size();
+    if (statusLabel) {
+        const QString line = QString::fromStdString(HeaderStatus::statusLine(c));
+        statusLabel->setText(line);
+        statusLabel->setToolTip(line);  // the whole line, when the window cuts it
+    }
+
+    if (window) {
+        const QString title = QString::fromStdString(HeaderStatus::windowTitle(c.docName));
+        if (window->windowTitle() != title) window->setWindowTitle(title);
+    }
+    refreshStatusDot();  // the tray item follows the gate
+}

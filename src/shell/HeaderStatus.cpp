@@ -1,0 +1,30 @@
+#include "shell/HeaderStatus.h"
+
+#include <vector>
+
+namespace HeaderStatus {
+
+std::string docName(const std::optional<std::filesystem::path>& docURL) {
+    return docURL ? docURL->filename().string() : "unsaved";
+}
+
+std::string windowTitle(const std::string& docName) { return "Parlane — " + docName; }
+
+std::string statusLine(const Counts& c) {
+    std::vector<std::string> parts{
+        c.docName,
+        "entries: " + std::to_string(c.entries),
+        "sources: " + std::to_string(c.sources),
+        "messages: " + std::to_string(c.messages),
+    };
+    if (c.visibleRows != c.keptRows)
+        parts.push_back("showing: " + std::to_string(c.visibleRows) + "/" + std::to_string(c.keptRows));
+    if (c.held) parts.push_back("PAUSED · " + std::to_string(c.heldRows) + " waiting");
+    if (c.hubs > 0) parts.push_back("vh: " + std::to_string(c.hubsConnected) + "/" + std::to_string(c.hubs));
+    if (c.decks > 0) parts.push_back("hdk: " + std::to_string(c.decksConnected) + "/" + std::to_string(c.decks));
+    std::string line = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) line += " · " + parts[i];
+    return line;
+}
+
+} // namespace HeaderStatus

@@ -1,0 +1,83 @@
+// The main window in both plates at three text scales, ENABLED and
+// DISABLED, and the banner in two of its states, saved as pictures under
+// the build folder for review.
+#include "shell/WindowTestSupport.h"
+
+#include "shell/WindowChrome.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+using shelltest::Window;
+
+namespace {
+
+struct Grabs : Window {
+    // A window built afresh in the look, as a launch builds it.
+    void build(Plate::Mode mode, double scale) {
+        look(mode, scale);
+        delete app->window.data();
+        app->setupWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    }
+    // Every control that may grow is as wide as its title wants, and all lie
+    // inside the window.
+    void expectNothingCut() const {
+        const QRect inside = app->window->centralWidget()->rect();
+        for (auto* b : app->window->findChildren<PlateButton*>()) {
+            if (b->isHidden()) continue;
+            const bool fixedWidth = b->minimumWidth() == b->maximumWidth();  // the plate-mode button
+            if (!fixedWidth) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+            EXPECT_TRUE(inside.contains(QRect(b->mapTo(app->window->centralWidget(), QPoint()), b->size())))
+                << b->text().toStdString();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(Grabs, WindowInEveryLook) {
+    app->doc.entries.resize(12);
+    app->docURL = home.path() / "Show.parlane";
+    for (int i = 0; i < 6; ++i) app->addRow("desk", "OSC", "/eos/out/event/cue/1/" + std::to_string(i) + "/fire");
+    app->addRow("—", "system", "listening for OSC on lo port 8000");
+
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        for (double scale : {1.25, 1.5, 2.0}) {
+            build(mode, scale);
+            const std::string look = Plate::rawValue(mode) + "-" + WindowChrome::scaleText(scale);
+            SCOPED_TRACE(look);
+            QWidget* content = app->window->centralWidget();
+            EXPECT_EQ(content->height(), 660);
+            if (scale == 1.25) EXPECT_EQ(content->width(), 1040);
+            else EXPECT_GE(content->width(), 1040);
+            auto* list = app->window->findChild<QListWidget*>("monitorRows");
+            ASSERT_TRUE(testsupport::waitUntil([&] { return list->count() == 7; }));
+            for (bool on : {true, false}) {
+                app->enabled = on;
+                app->refreshHeader();
+                app->refreshBanner();
+                QApplication::processEvents();  // the rows lay out their new texts
+                expectNothingCut();
+                saveGrab(content, "window-" + look + "-" + (on ? "enabled" : "disabled") + ".png");
+            }
+        }
+    }
+}
+
+TEST_F(Grabs, BannerNotSavedAndSilenced) {
+    app->doc.entries.resize(1);
+    build(Plate::Mode::night, 1.25);
+    app->refreshBanner();
+    QApplication::processEvents();
+    EXPECT_FALSE(app->bannerFixBtn->isHidden());
+    saveGrab(app->ifaceBanner, "banner-notsaved-night-1.25.png");
+
+    app->docURL = home.path() / "Show.parlane";
+    app->lastSilenced = {"en7: sACN out to Lights (switched off for sending)", "en8: OSC to Video"};
+    build(Plate::Mode::day, 1.25);
+    app->refreshBanner();
+    QApplication::processEvents();
+    EXPECT_EQ(app->ifaceBannerLabel->palette().color(QPalette::WindowText), Plate::warn());
+    saveGrab(app->ifaceBanner, "banner-silenced-day-1.25.png");
+}
