@@ -9,6 +9,7 @@
 #include "shell/MainMenuPlan.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMainWindow>

@@ -4,6 +4,7 @@
 #include "shell/BuildInfo.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -144,7 +145,10 @@ TEST_F(MainMenu, FindInMonitorTheEditItemsAndAbout) {
     EXPECT_EQ(field->text(), "House");
     // Where nothing answers, nothing happens.
     field->clearFocus();
-    app->window->findChild<QTabWidget*>("tabs")->tabBar()->setFocus();
+    auto* away = new QPushButton("away", app->window);  // takes focus, answers no edit item
+    away->show();
+    away->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return away->hasFocus(); }));
     item("Edit", "Select All")->trigger();
     EXPECT_EQ(field->selectedText(), "");
 

@@ -4,6 +4,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -83,7 +84,10 @@ TEST_F(OnX, TheGateKeysActOnEveryTabAndAFocusedFieldKeepsItsOwnKeys) {
     EXPECT_FALSE(app->enabled);
     EXPECT_EQ(field->cursorPosition(), 5);
     // Away from the field the key is the menu's again.
-    app->window->findChild<QTabWidget*>("tabs")->tabBar()->setFocus();
+    auto* away = new QPushButton("away", app->window);  // takes focus, answers no edit item
+    away->show();
+    away->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return away->hasFocus(); }));
     menukeys::press(Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(app->enabled);
 }
