@@ -39,8 +39,6 @@ bool AppDelegate::menuBarItemAvailable() const {
     return false;
 }
 
-
-
 void AppDelegate::applySettings() {
     // Of the parts the settings drive, the send gate, OSC input and DMX are
     // running; the beacon, discovery and device clients follow. DMX is
@@ -50,10 +48,6 @@ void AppDelegate::applySettings() {
     warmHostNames();
     configureOSCIn();
     applyDMXConfig();
-}
-
-void AppDelegate::reloadCues() {
-    // No cue table view yet.
 }
 
 void AppDelegate::refreshSettingsUI() {

@@ -1,25 +1,17 @@
 // The main window until its own tabs and chrome are built: the four tabs,
-// the Monitor's rows as a read-only list, and the few menu items that reach
-// the gate and the quit path.
+// the Monitor tab, and the few menu items that reach the gate and the quit
+// path.
 #include "shell/AppDelegate.h"
-
-#include "ui/mainwindow/MonitorListStep.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QKeySequence>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
-
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -38,17 +30,9 @@ const Tab kTabs[] = {
     {0, "Monitor", "everything received and sent, live"},
 };
 
-constexpr auto kMonitorRefresh = std::chrono::milliseconds(250);
-
 QTabWidget* tabsOf(QMainWindow* w) { return w ? w->findChild<QTabWidget*>("tabs") : nullptr; }
 
-// The rows the list shows, oldest first, and which way up.
-struct ShownRows {
-    std::vector<Uuid> uids;
-    bool newestOnTop = false;
-};
-
-} // namespace
+}  // namespace
 
 void AppDelegate::setupWindow() {
     auto* w = new QMainWindow;
@@ -62,11 +46,8 @@ void AppDelegate::setupWindow() {
 
     auto* tabs = new QTabWidget(w);
     tabs->setObjectName("tabs");
-    auto* monitor = new QListWidget;
-    monitor->setObjectName("monitorRows");
-    monitor->setSelectionMode(QAbstractItemView::NoSelection);
-    monitor->setUniformItemSizes(true);
-    monitor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    buildMonitorView();
+    QWidget* monitor = monitorView;
     for (const auto& t : kTabs) {
         QWidget* page = t.tag == 0 ? static_cast<QWidget*>(monitor) : new QWidget;
         int i = tabs->addTab(page, t.title);
@@ -117,42 +98,6 @@ void AppDelegate::setupWindow() {
     QObject::connect(disable, &QAction::triggered, w, [this, alive = lifetime()] {
         if (!alive.expired()) disableCmd();
     });
-
-    // The Monitor follows the rows it is given to display. New rows are
-    // added and trimmed ones taken away; the rows already shown are never
-    // made again, so a long list costs nothing while nothing changes.
-    auto* refresh = new QTimer(w);
-    auto shown = std::make_shared<ShownRows>();
-    QObject::connect(refresh, &QTimer::timeout, monitor, [this, alive = lifetime(), monitor, shown] {
-        if (alive.expired()) return;
-        // Oldest first, whichever way up the list is drawn.
-        std::vector<const MonRow*> rows;
-        rows.reserve(displayedRows.size());
-        for (const auto& r : displayedRows) rows.push_back(&r);
-        if (newestOnTop) std::reverse(rows.begin(), rows.end());
-        std::vector<Uuid> uids;
-        uids.reserve(rows.size());
-        for (const auto* r : rows) uids.push_back(r->uid);
-        if (uids == shown->uids && newestOnTop == shown->newestOnTop) return;
-
-        auto step = MonitorListStep::between(shown->uids, uids);
-        if (newestOnTop != shown->newestOnTop) step = MonitorListStep{.refill = true};
-        if (step.refill) {
-            monitor->clear();
-            step.addFrom = 0;
-        }
-        for (std::size_t i = 0; i < step.dropOldest; ++i)
-            delete monitor->takeItem(newestOnTop ? monitor->count() - 1 : 0);
-        for (std::size_t i = step.addFrom; i < rows.size(); ++i) {
-            const auto line = QString::fromStdString(rows[i]->time + "  " + MonitorText::logLine(*rows[i]));
-            if (newestOnTop) monitor->insertItem(0, line);
-            else monitor->addItem(line);
-        }
-        shown->uids = std::move(uids);
-        shown->newestOnTop = newestOnTop;
-        if (!newestOnTop) monitor->scrollToBottom();
-    });
-    refresh->start(kMonitorRefresh);
 
     window = w;
     tabChanged();

@@ -1,9 +1,9 @@
 #include "shell/ShellTestSupport.h"
 
-#include <QListWidget>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
 TEST(ApplicationObject, ShellFieldsStartEmpty) {
     testsupport::TempHome home;
@@ -27,7 +27,7 @@ TEST(ApplicationObject, ShellFieldsStartEmpty) {
 
 namespace {
 struct PlainWindow : shelltest::Home {};
-} // namespace
+}  // namespace
 
 TEST_F(PlainWindow, FourTabsAndTheMonitorRows) {
     auto app = makeApp();
@@ -53,16 +53,20 @@ TEST_F(PlainWindow, FourTabsAndTheMonitorRows) {
     app->tabChanged();
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()).toStdString(), "Recall");
 
-    auto* list = app->window->findChild<QListWidget*>("monitorRows");
-    ASSERT_TRUE(list);
+    // The Monitor tab shows the rows in its table, one cell per field.
+    auto* table = app->window->findChild<QTableView*>("monitorTable");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(tabs->widget(3), app->monitorView);
     app->addRow("desk", "OSC", "/cue/1/go\n");
     // Rows of the DMX side, configured at start-up, may come after it.
-    QListWidgetItem* shown = nullptr;
+    int shown = -1;
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        const auto found = list->findItems("/cue/1/go", Qt::MatchContains);
-        shown = found.isEmpty() ? nullptr : found.front();
-        return shown != nullptr;
+        const auto* m = table->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 3).data().toString() == "/cue/1/go\n") shown = r;
+        return shown >= 0;
     }));
-    const auto text = shown->text().toStdString();
-    EXPECT_NE(text.find("OSC    desk — /cue/1/go\\n"), std::string::npos) << text;  // escaped, one line
+    const auto* m = table->model();
+    EXPECT_EQ(m->index(shown, 1).data().toString().toStdString(), "desk");
+    EXPECT_EQ(m->index(shown, 2).data().toString().toStdString(), "OSC");
 }

@@ -1,0 +1,19 @@
+#include "ui/mainwindow/MonitorCellDelegate.h"
+
+#include "ui/mainwindow/MonitorCells.h"
+#include "ui/plate/MonoCellView.h"
+#include "ui/plate/Plate.h"
+
+#include <QPainter>
+
+MonitorCellDelegate::MonitorCellDelegate(RowAt rowAt, QStringList columnIDs, QObject* parent)
+    : QStyledItemDelegate(parent), rowAt_(std::move(rowAt)), ids_(std::move(columnIDs)) {}
+
+void MonitorCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const MonRow* row = rowAt_(index.row());
+    if (!row) return;
+    if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, Plate::selection());
+    const auto column = index.column() < ids_.size() ? ids_[index.column()].toStdString() : std::string();
+    const auto c = MonitorCells::cell(*row, column);
+    MonoCellView::draw(*painter, option.rect, QString::fromStdString(c.text), MonitorCells::color(c.ink), 0);
+}
