@@ -12,7 +12,8 @@ MonitorCellDelegate::MonitorCellDelegate(RowAt rowAt, QStringList columnIDs, QOb
 void MonitorCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const MonRow* row = rowAt_(index.row());
     if (!row) return;
-    if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, Plate::selection());
+    // The selection is already under the cell: the table draws it across
+    // the row in the plate's colour.
     const auto column = index.column() < ids_.size() ? ids_[index.column()].toStdString() : std::string();
     const auto c = MonitorCells::cell(*row, column);
     MonoCellView::draw(*painter, option.rect, QString::fromStdString(c.text), MonitorCells::color(c.ink), 0);

@@ -1,6 +1,6 @@
 #pragma once
 // Draws the Monitor table's cells: one line of mono text each, in the ink the
-// row's protocol gives it, over the selection when the row is selected.
+// row's protocol gives it.
 #include "ui/mainwindow/MonRow.h"
 
 #include <QStyledItemDelegate>

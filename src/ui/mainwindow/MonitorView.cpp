@@ -75,6 +75,9 @@ MonitorRows::LastField::LastField(const QString& caption) : label("\u2014") {
 }
 
 void MonitorRows::buildMonitorView() {
+    // A tab of an earlier build that no window took goes now; one in a
+    // window goes with that window.
+    if (monitorView && !monitorView->parent()) delete monitorView.data();
     // 1–3. The table, its model over the displayed rows, its menu.
     QStringList ids, titles;
     for (const auto& c : MonitorCells::columns) {
@@ -84,8 +87,9 @@ void MonitorRows::buildMonitorView() {
     auto* table = new QTableView;
     table->setObjectName("monitorTable");
     auto* model = new TableRows(
-        ids, titles, [this] { return int(displayedRows.size()); },
+        ids, titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(displayedRows.size()); },
         [this](int r, const QString& id) {
+            // Asked only for the rows counted just before.
             return QString::fromStdString(MonitorCells::cell(displayedRows[std::size_t(r)], id.toStdString()).text);
         },
         table);
@@ -102,6 +106,10 @@ void MonitorRows::buildMonitorView() {
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setWordWrap(false);
+    // The plate's selection under the cells' own inks.
+    QPalette tp = table->palette();
+    tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
+    table->setPalette(tp);
     EmphasizedRowView::apply(table);
 
     auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
