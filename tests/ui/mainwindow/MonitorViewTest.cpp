@@ -222,7 +222,7 @@ void addMixedRows(MonitorApp& app) {
         {"Stage", "SEND", "/eos/cue/1/5/fire → console", ""},
         {"—", "system", "DMX input on lo: sACN universe 1", ""},
         {"Hub", "VH", "out 3 ← in 7 (external)", "▶ Cam 3 wide"},
-        {"desk", "FAULT", "not sent — 10.0.0.9 is reached through wg0, which is switched off", ""},
+        {"desk", "FAULT", "not sent — 127.0.0.9 is reached through wg0, which is switched off", ""},
         {"keys", "MIDI", "note on 60 vel 100 ch 1", "▷ held: show DISABLED"},
         {"rule", "RULE", "dropped repeat of 'House to half' (40 ms)", ""},
     };
