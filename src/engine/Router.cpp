@@ -56,18 +56,12 @@ std::int64_t roundedMs(Nanos d) {
     return q;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 locale_t cLocale() {
     static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return loc;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t Router::UuidHash::operator()(const Uuid& id) const noexcept {
     // Random UUIDs: their bytes are already well mixed.
@@ -79,10 +73,16 @@ std::size_t Router::UuidHash::operator()(const Uuid& id) const noexcept {
 std::optional<double> Router::decimalValue(std::string_view text) {
     if (text.empty() || std::count(text.begin(), text.end(), '.') >= 2) return std::nullopt;
     switch (text.front()) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': case '\0':
-        return std::nullopt;
-    default:
-        break;
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+        case '\0':
+            return std::nullopt;
+        default:
+            break;
     }
     std::string s(text);  // a NUL inside stops the reading short of the end: refused
     char* end = nullptr;
@@ -97,8 +97,8 @@ std::int64_t Router::windowMs(const CueEntry& entry) const {
 
 bool Router::skipped(const CueEntry& entry) const {
     if (!entry.enabled) return true;
-    if (!entry.group || disabledGroups.empty()) return false;
-    std::string_view group = trimBlanks(*entry.group);
+    if (disabledGroups.empty()) return false;
+    std::string_view group = entry.groupName();
     return !group.empty() && disabledGroups.find(group) != disabledGroups.end();
 }
 
@@ -141,8 +141,8 @@ std::optional<Phase> Router::candidate(const CueEntry& entry, const InEvent& eve
                 return Phase::fire;
             } else if constexpr (std::is_same_v<T, trigger::MidiCC>) {
                 auto* e = std::get_if<inevent::MidiCC>(&event);
-                if (!e || t.cc != e->cc || !absentOrEqual(t.value, e->value) ||
-                    !absentOrEqual(t.channel, e->channel) || !absentOrEqual(t.device, e->device))
+                if (!e || t.cc != e->cc || !absentOrEqual(t.value, e->value) || !absentOrEqual(t.channel, e->channel) ||
+                    !absentOrEqual(t.device, e->device))
                     return std::nullopt;
                 return Phase::fire;
             } else if constexpr (std::is_same_v<T, trigger::OscAddress>) {

@@ -18,16 +18,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CueEntry {
-    Uuid id = Uuid::random();              // the router keys edge state and repeats by it
-    bool enabled = true;                   // false: takes no part in matching
+    Uuid id = Uuid::random();  // the router keys edge state and repeats by it
+    bool enabled = true;       // false: takes no part in matching
     std::string name;
     Trigger trigger = trigger::Manual{};
-    std::vector<Action> actions;           // run when the entry fires or its condition starts
-    std::vector<Action> exitActions;       // run when the trigger's condition ends
-    std::optional<std::string> group;      // absent: in no group
+    std::vector<Action> actions;       // run when the entry fires or its condition starts
+    std::vector<Action> exitActions;   // run when the trigger's condition ends
+    std::optional<std::string> group;  // absent: in no group
     std::string notes;
     std::optional<std::int64_t> debounceMs;  // absent: the show's window applies
 
@@ -40,6 +41,12 @@ struct CueEntry {
                                field("group", &CueEntry::group), field("notes", &CueEntry::notes),
                                field("debounceMs", &CueEntry::debounceMs));
     }
+
+    // The group the entry belongs to: `group` without the blanks at either
+    // end (tabs and Unicode spaces, not line breaks); empty for none. The
+    // router's group switch and the cue table both go by it, so a group
+    // shown as off is the group the router holds off.
+    std::string_view groupName() const;
 
     bool operator==(const CueEntry&) const = default;
 };

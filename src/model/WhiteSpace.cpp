@@ -24,7 +24,7 @@ std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t i) {
     return {c, len};
 }
 
-} // namespace
+}  // namespace
 
 // Unicode white space and line breaks: the space separators, the line and
 // paragraph separators, tab through carriage return, and next line.
@@ -32,19 +32,46 @@ bool isSpaceOrBreak(char32_t c) {
     if (c >= 0x09 && c <= 0x0D) return true;
     if (c >= 0x2000 && c <= 0x200A) return true;
     switch (c) {
-    case 0x20: case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return false;
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return false;
     }
 }
 
-std::string_view trimmed(std::string_view s) {
+bool isBlank(char32_t c) {
+    if (c >= 0x2000 && c <= 0x200A) return true;
+    switch (c) {
+        case 0x09:
+        case 0x20:
+        case 0xA0:
+        case 0x1680:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+template <class Drop>
+std::string_view trimmedOf(std::string_view s, Drop drop) {
     std::size_t start = s.size();
     std::size_t end = 0;
     for (std::size_t i = 0; i < s.size();) {
         auto [c, len] = decodeAt(s, i);
-        if (!isSpaceOrBreak(c)) {
+        if (!drop(c)) {
             start = std::min(start, i);
             end = i + len;
         }
@@ -53,5 +80,10 @@ std::string_view trimmed(std::string_view s) {
     return start < end ? s.substr(start, end - start) : std::string_view{};
 }
 
+}  // namespace
 
-} // namespace WhiteSpace
+std::string_view trimmed(std::string_view s) { return trimmedOf(s, isSpaceOrBreak); }
+
+std::string_view trimmedBlanks(std::string_view s) { return trimmedOf(s, isBlank); }
+
+}  // namespace WhiteSpace

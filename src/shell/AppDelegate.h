@@ -18,6 +18,7 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "shell/StatusItemPlan.h"
+#include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
 
 #include <QPointer>
@@ -50,12 +51,15 @@ class PlateButton;
 
 namespace platform {
 class SingleInstance;
-}
+}  // namespace platform
 
 class AppDelegate : public virtual OSCInput,
                     public virtual MIDIInput,
                     public virtual DMXInput,
-                    public virtual MonitorRows {
+                    public virtual MonitorRows,
+                    // ---- The cue table's rows and groups (ui/mainwindow/CueRows.h):
+                    // cueDisplayRows, reloadCues, groupName, groupEnabled, setGroup.
+                    public virtual CueRows {
 public:
     // Preferences come from the given store, so tests can give it a
     // temporary one.
@@ -100,7 +104,7 @@ public:
     // Start-up (AppDelegateLaunch.cpp)
     static constexpr std::uint16_t defaultInstanceLockPort = 55057;
     std::uint16_t instanceLockPort = defaultInstanceLockPort;  // 127.0.0.1
-    std::string instanceSocketPath;  // where copies of this user find each other
+    std::string instanceSocketPath;                            // where copies of this user find each other
     std::unique_ptr<platform::SingleInstance> instance;
     bool launched = false;  // start-up has built the window and loaded the show
     void applicationDidFinishLaunching();
@@ -111,8 +115,7 @@ public:
     void holdFullPriority();
     void reportDanglingAliases();
     // The launch line of the session log; "?" stands for a missing value.
-    static std::string upLine(const std::string& version, const std::string& build, std::size_t cues,
-                              bool enabled);
+    static std::string upLine(const std::string& version, const std::string& build, std::size_t cues, bool enabled);
     // A modal alert: shows it, waits for the operator and answers the index
     // of the button pressed (-1 when it was closed otherwise).
     int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
@@ -127,8 +130,8 @@ public:
     std::vector<NetInterface> tickIfaces;  // the interfaces the last supervision tick saw
     std::unique_ptr<platform::TimerSource> ifaceCheckTimer;
     std::unique_ptr<platform::TimerSource> activityTimer;
-    int modalDepth = 0;      // alerts of our own that are running their loop
-    int baseLoopLevel = 0;   // the event-loop depth the ticks run at
+    int modalDepth = 0;     // alerts of our own that are running their loop
+    int baseLoopLevel = 0;  // the event-loop depth the ticks run at
     void startTicks();
     void supervisionTick();
     void displayTick();
@@ -159,7 +162,7 @@ public:
     // The launch message of a last document that could not be opened, given
     // the reason as the reader put it.
     static std::string couldNotOpenMessage(const std::string& fileName, std::string why);
-    void retryPendingDocument();  // on every supervision tick
+    void retryPendingDocument();                    // on every supervision tick
     std::chrono::seconds documentRetryWindow{300};  // how long a document is awaited from launch
     void openDocument(const std::filesystem::path& url);
     void openDoc();
@@ -219,7 +222,6 @@ public:
     // AppDelegateHeader.cpp, AppDelegateBanner.cpp). Every view field is set
     // anew by each window build; no view from before a rebuild is used after.
     std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
-    QPointer<QWidget> monitorView;
     QPointer<QWidget> cuesView;
     QPointer<QWidget> recallView;
     QPointer<QWidget> settingsView;
@@ -253,17 +255,9 @@ public:
     void refreshBanner() override;
     // The tab views and the view state they carry over a rebuild. Each
     // builder sets its view fields anew (AppDelegateTabViews.cpp).
-    void buildMonitorView();
     void buildCuesView();
     void buildRecallView();
     void buildSettingsView();
-    QPointer<PlateButton> holdButton;
-    QPointer<PlateButton> nowButton;
-    QPointer<PlateButton> clearLogButton;
-    QPointer<PlateButton> newestButton;
-    QPointer<PlateButton> universeBtn;
-    QPointer<QLineEdit> filterField;
-    std::vector<QPointer<QWidget>> protoChips;
     bool testMode = false;
     QPointer<PlateButton> testModeButton;
     QPointer<QWidget> testLogScroll;
@@ -272,11 +266,10 @@ public:
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
     void applySettings();                 // settings into the running parts
-    void reloadCues();                    // cue table
     void refreshSettingsUI();             // Settings tab
     void showSettings(const std::string& sub);
     std::set<std::string> knownAliasNames() const;
-    void followCameraMACs();              // device orchestration
+    void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery();
     void refreshDeviceStatus();
@@ -346,5 +339,4 @@ public:
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;
     QPointer<QLabel> remoteOSCStatusLabel;  // set by the settings window
     void showRemoteOSCStatus() override;
-
 };

@@ -7,11 +7,12 @@
 
 #include "shell/BuildInfo.h"
 #include "shell/MainMenuPlan.h"
+#include "ui/plate/PlateField.h"
 
 #include <QAction>
-#include <QLineEdit>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>

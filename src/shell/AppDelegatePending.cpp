@@ -32,10 +32,6 @@ void AppDelegate::applySettings() {
     applyDMXConfig();
 }
 
-void AppDelegate::reloadCues() {
-    // No cue table view yet.
-}
-
 void AppDelegate::refreshSettingsUI() {
     // No Settings controls yet.
 }

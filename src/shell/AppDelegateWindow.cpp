@@ -12,6 +12,7 @@
 #include "ui/plate/PassThroughView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
 
 #include <QApplication>

@@ -50,7 +50,7 @@ inevent::Msc go(std::string cue, std::string device = "Desk") {
 const EosCue::Event eosFire5{1, "5", std::nullopt, EosCue::Action::fire, std::nullopt};
 const EosCue::Event eosStop5{1, "5", std::nullopt, EosCue::Action::stop, std::nullopt};
 
-} // namespace
+}  // namespace
 
 TEST(Router, EveryTriggerKindAgainstEvents) {
     struct Case {
@@ -273,6 +273,10 @@ TEST(Router, DisabledEntriesAndGroups) {
         {"disabled entry", false, std::nullopt, false},
         {"disabled group", true, "FX", false},
         {"disabled group with blanks and tabs around", true, " \tFX \t", false},
+        // Pasted names: the same trim the cue table shows its groups by.
+        {"a trailing no-break space", true, "FX\u00A0", false},
+        {"ideographic and narrow no-break spaces", true, "\u3000FX\u202F", false},
+        {"a line break is part of the name", true, "FX\n", true},
         {"group names are case-sensitive", true, "fx", true},
         {"blanks inside are kept", true, "F X", true},
         {"another group", true, "Sound", true},
@@ -304,10 +308,10 @@ TEST(Router, RepeatsAreDroppedBySignatureWithinTheWindow) {
         {50, go("5", "Other alias"), {}, {50, 50}},  // one message, whichever alias heard it
         {99, go("5"), {}, {99, 99}},
         {101, go("5"), {"a fire", "b fire"}, {}},
-        {150.5, go("5"), {}, {50, 50}},  // 49.5 ms: halves round away from zero
-        {151.5, go("5"), {}, {51, 51}},  // 50.5 ms
-        {200.9, go("5"), {}, {100, 100}},  // 99.9 ms still inside the window
-        {201, go("5"), {"a fire", "b fire"}, {}},  // exactly 100 ms: a new passage
+        {150.5, go("5"), {}, {50, 50}},                                       // 49.5 ms: halves round away from zero
+        {151.5, go("5"), {}, {51, 51}},                                       // 50.5 ms
+        {200.9, go("5"), {}, {100, 100}},                                     // 99.9 ms still inside the window
+        {201, go("5"), {"a fire", "b fire"}, {}},                             // exactly 100 ms: a new passage
         {210, inevent::Msc{"5", "Desk", "1", {}}, {"a fire", "b fire"}, {}},  // another signature
     };
     for (const auto& t : ticks) {
@@ -357,7 +361,8 @@ TEST(Router, TheWindowOfEachEntry) {
         router.entries = {entry("cue", trigger::OscAddress{.address = "/go"}, false, c.own)};
         ASSERT_EQ(router.match(inevent::Osc{"/go"}, at(0)).size(), 1u) << c.what;
         EXPECT_EQ(router.match(inevent::Osc{"/go"}, at(c.secondAfterMs)).size(), c.secondPasses ? 1u : 0u) << c.what;
-        if (c.own.value_or(c.showDefault) <= 0) EXPECT_EQ(router.lastFiredCount(), 0u) << c.what << ": nothing recorded";
+        if (c.own.value_or(c.showDefault) <= 0)
+            EXPECT_EQ(router.lastFiredCount(), 0u) << c.what << ": nothing recorded";
     }
 }
 
@@ -583,10 +588,10 @@ TEST(Router, DecimalValueOfACueNumber) {
     };
     const std::optional<double> none;
     const std::vector<Case> cases = {
-        {"3", 3},        {"3.5", 3.5},    {"-2", -2},      {"+3", 3},        {"007", 7},
-        {".5", 0.5},     {"5.", 5},       {"1e3", 1000},   {"2.5E-1", 0.25}, {"0x10", 16},
-        {"3.5.1", none}, {"..", none},    {"3a", none},    {"", none},       {" 3", none},
-        {"3 ", none},    {"\t3", none},   {"A1", none},    {".", none},      {std::string("3\0005", 3), none},
+        {"3", 3},        {"3.5", 3.5},  {"-2", -2},    {"+3", 3},        {"007", 7},
+        {".5", 0.5},     {"5.", 5},     {"1e3", 1000}, {"2.5E-1", 0.25}, {"0x10", 16},
+        {"3.5.1", none}, {"..", none},  {"3a", none},  {"", none},       {" 3", none},
+        {"3 ", none},    {"\t3", none}, {"A1", none},  {".", none},      {std::string("3\0005", 3), none},
     };
     for (const auto& c : cases) EXPECT_EQ(Router::decimalValue(c.text), c.value) << c.text;
     EXPECT_EQ(Router::decimalValue("inf"), std::numeric_limits<double>::infinity());

@@ -4,12 +4,13 @@
 #include "shell/WindowTestSupport.h"
 
 #include "shell/BuildInfo.h"
+#include "ui/plate/PlateField.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTableView>
 
 using shelltest::Window;
 
@@ -163,11 +164,6 @@ TEST_F(MainWindow, ClicksReachTheControlsUnderTheRedBorder) {
     EXPECT_TRUE(app->disabledBorder->isHidden());
     clickThrough(app->enableButton);
     EXPECT_FALSE(app->enabled);
-
-    // Typing into the find field under the border.
-    clickThrough(app->filterField);
-    QTest::keyClicks(app->filterField, "desk");
-    EXPECT_EQ(app->filterText, "desk");
 }
 
 TEST_F(MainWindow, PlateSwitchAndTextScaleRebuildTheWindow) {
@@ -210,7 +206,7 @@ TEST_F(MainWindow, ARebuildKeepsTheOperatorsState) {
     app->setupWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
     // Lower than the window starts; as narrow as its rows allow.
-    const QRect frame(60, 80, app->window->minimumWidth(), 500);
+    const QRect frame(60, 80, app->window->minimumWidth(), 620);
     app->window->setGeometry(frame);
     app->selectedTab = 1;
     app->tabChanged();
@@ -259,4 +255,22 @@ TEST_F(MainWindow, AWindowOffItsScreenIsPutBackOnATabSwitch) {
     EXPECT_TRUE(visible.contains(app->window->frameGeometry())) << app->window->frameGeometry().x();
     const QPoint off = app->window->frameGeometry().center() - visible.center();
     EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
+}
+
+TEST_F(MainWindow, TheMonitorTabShowsTheRowsInItsTable) {
+    app->setupWindow();
+    auto* table = app->window->findChild<QTableView*>("monitorTable");
+    ASSERT_TRUE(table);
+    app->addRow("desk", "OSC", "/cue/1/go\n");
+    // Rows of the DMX side, configured at start-up, may come after it.
+    int shown = -1;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto* m = table->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 3).data().toString() == "/cue/1/go\n") shown = r;
+        return shown >= 0;
+    }));
+    const auto* m = table->model();
+    EXPECT_EQ(m->index(shown, 1).data().toString().toStdString(), "desk");
+    EXPECT_EQ(m->index(shown, 2).data().toString().toStdString(), "OSC");
 }

@@ -1,14 +1,14 @@
 // A flood of OSC datagrams with huge addresses leaves the main thread free:
-// the rows keep a bounded part of each, and the Monitor's list takes new rows
-// without drawing the old ones again.
+// the rows keep a bounded part of each, and the Monitor's table takes them in
+// its coalesced reloads.
 #include "engine/MainThreadWatch.h"
 #include "shell/AppDelegate.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
 #include <QMainWindow>
+#include <QTableView>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -56,9 +56,9 @@ TEST(OSCFlood, LargeDatagramsLeaveTheMainThreadFree) {
     }
     ::close(s);
 
-    auto* list = app.window->findChild<QListWidget*>("monitorRows");
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return list->count() >= 20; }, 10s));
+    auto* table = app.window->findChild<QTableView*>("monitorTable");
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return table->model()->rowCount() >= 20; }, 10s));
     testsupport::waitUntil([] { return false; }, 1500ms);  // the Monitor's refreshes after the flood
     watch->stop();
     EXPECT_TRUE(held.empty()) << "main thread held " << held.front() << " s";

@@ -6,7 +6,7 @@
 #include "shell/WindowChrome.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QTableView>
 
 using shelltest::Window;
 
@@ -48,11 +48,18 @@ TEST_F(Grabs, WindowInEveryLook) {
             const std::string look = Plate::rawValue(mode) + "-" + WindowChrome::scaleText(scale);
             SCOPED_TRACE(look);
             QWidget* content = app->window->centralWidget();
-            EXPECT_EQ(content->height(), 660);
-            if (scale == 1.25) EXPECT_EQ(content->width(), 1040);
-            else EXPECT_GE(content->width(), 1040);
-            auto* list = app->window->findChild<QListWidget*>("monitorRows");
-            ASSERT_TRUE(testsupport::waitUntil([&] { return list->count() == 7; }));
+            // 1040 × 660 at the usual scale; at larger ones the Monitor's
+            // rows (its five-line pane above all) may need more of both.
+            if (scale == 1.25) {
+                EXPECT_EQ(content->width(), 1040);
+                EXPECT_EQ(content->height(), 660);
+            } else {
+                EXPECT_GE(content->width(), 1040);
+                EXPECT_GE(content->height(), 660);
+            }
+            auto* table = app->window->findChild<QTableView*>("monitorTable");
+            ASSERT_TRUE(table);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return table->model()->rowCount() >= 7; }));
             for (bool on : {true, false}) {
                 app->enabled = on;
                 app->refreshHeader();

@@ -4,19 +4,36 @@
 
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/LastFieldLabel.h"
+#include "ui/mainwindow/TableRows.h"
+#include "ui/plate/Plate.h"
+
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
 namespace {
 const std::set<std::string> kPaneProtos = {"MSC", "MIDI", "OSC", "SysEx"};
-} // namespace
+}  // namespace
 
 MonitorRows::MonitorRows() {
-    // The Monitor's own choices are kept in the preferences.
+    // The Monitor's own choice is kept in the preferences.
     newestOnTop = defaults().boolValue("Parlane.newestOnTop").value_or(false);
-    if (auto groups = defaults().stringArray("Parlane.collapsedGroups")) {
-        collapsedGroups.insert(groups->begin(), groups->end());
-    }
+}
+
+MonitorRows::~MonitorRows() {
+    QObject::disconnect(scrollObserver);
+    // A tab never placed in a window (a test's) goes with the rows it shows.
+    if (monitorView && !monitorView->parent()) delete monitorView.data();
+}
+
+void MonitorRows::LastField::show(std::string text) {
+    label = std::move(text);
+    if (labelView) labelView->setText(QString::fromStdString(label));
 }
 
 void MonitorRows::addRow(const std::string& source, const std::string& proto, const std::string& message,
@@ -26,17 +43,15 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
     // message too long to keep is not offered: its trigger would hold the
     // whole text.
     const std::string kept = MonitorText::bounded(message);
-    MonRow row(platform::formatLocalMillis(now).substr(11), MonitorText::bounded(source), proto, kept,
-               MonitorText::bounded(triggered), kept.size() == message.size() ? suggested : std::nullopt);
+    MonRow row(Plate::clockRow(now), MonitorText::bounded(source), proto, kept, MonitorText::bounded(triggered),
+               kept.size() == message.size() ? suggested : std::nullopt);
     log(MonitorText::logLine(row));
 
     const std::size_t n = rows.size();
     rows.push_back(row);
+    const bool passes = rowPasses(row);
     if (n < maxRows + 256) {
-        if (rowPasses(row)) {
-            visibleRows.push_back(row);
-            if (logPaused) ++heldRows;
-        }
+        if (passes) visibleRows.push_back(row);
     } else {
         // Trimmed once per 257 rows, so the cost of dropping the front is
         // not paid on every row.
@@ -46,6 +61,10 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
             if (rowPasses(r)) visibleRows.push_back(r);
         reloadMonitor(false);
     }
+    // A held row waits whichever way it came in; rows trimmed away while
+    // held no longer wait, so the count never passes what can be shown.
+    if (passes && logPaused) ++heldRows;
+    heldRows = std::min(heldRows, static_cast<int>(visibleRows.size()));
     ++msgCount;
 
     if (kPaneProtos.count(proto)) {
@@ -53,8 +72,8 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
                       static_cast<int>(msgCount));
         auto field = lastFields.find(proto == "SysEx" ? "MIDI" : proto);
         if (field != lastFields.end()) {
-            field->second.label =
-                row.source + " \u00B7 " + row.message + (row.triggered.empty() ? "" : "   " + row.triggered);
+            field->second.show(row.source + " \u00B7 " + row.message +
+                               (row.triggered.empty() ? "" : "   " + row.triggered));
             field->second.flashAt = platform::monoNow();
             startFlashClock();
         }
@@ -68,8 +87,39 @@ bool MonitorRows::rowPasses(const MonRow& row) const {
 
 void MonitorRows::reloadMonitor(bool force) {
     if (logPaused && !force) return;
+    std::optional<Uuid> selected;
+    QItemSelectionModel* selection = monitorTable ? monitorTable->selectionModel() : nullptr;
+    if (selection) {
+        const auto picked = selection->selectedRows();
+        if (!picked.isEmpty() && std::size_t(picked.front().row()) < displayedRows.size())
+            selected = displayedRows[std::size_t(picked.front().row())].uid;
+    }
     displayedRows = visibleRows;
     if (newestOnTop) std::reverse(displayedRows.begin(), displayedRows.end());
+    auto* model = monitorTable ? qobject_cast<TableRows*>(monitorTable->model()) : nullptr;
+    if (!model) return;
+    model->reload();
+    if (!selected || !selection) return;
+    for (std::size_t i = displayedRows.size(); i-- > 0;) {
+        if (displayedRows[i].uid != *selected) continue;
+        selection->select(model->index(int(i), 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        break;
+    }
+}
+
+bool MonitorRows::shouldAutoScroll() const {
+    if (logPaused) return false;
+    if (!monitorTable) return true;
+    const QScrollBar* bar = monitorTable->verticalScrollBar();
+    const double near = 3 * Plate::rowPitch();
+    if (newestOnTop ? bar->value() <= near : bar->maximum() - bar->value() <= near) return true;
+    return lastUserScroll < platform::monoNow() - std::chrono::seconds(12);  // the past never overflows
+}
+
+void MonitorRows::scrollToNewestEdge() {
+    if (!monitorTable || displayedRows.empty()) return;
+    if (newestOnTop) monitorTable->scrollToTop();
+    else monitorTable->scrollToBottom();
 }
 
 void MonitorRows::scheduleMonitorFlush() {
@@ -79,13 +129,15 @@ void MonitorRows::scheduleMonitorFlush() {
         if (alive.expired()) return;
         monitorFlushPending = false;
         reloadMonitor(false);
+        if (shouldAutoScroll()) scrollToNewestEdge();
+        refreshHeader();
     });
 }
 
 void MonitorRows::startFlashClock() {
-    // The fading of the last-message pane belongs to the monitor view; until
-    // it exists there is nothing to fade.
     flashClockRunning = true;
+    // The pane's lines fade while the Monitor tab is built.
+    if (paneFlashTimer && !paneFlashTimer->isActive()) paneFlashTimer->start();
 }
 
 void MonitorRows::showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) {
@@ -93,7 +145,7 @@ void MonitorRows::showLastMessage(const std::string& field, const std::string& b
                   static_cast<int>(msgCount));
     if (field.empty()) return;
     if (auto f = lastFields.find(field); f != lastFields.end()) {
-        f->second.label = MonitorText::bounded(label);
+        f->second.show(MonitorText::bounded(label));
         f->second.flashAt = platform::monoNow();
         startFlashClock();
     }

@@ -1,12 +1,15 @@
 #pragma once
 // The Monitor part of the application object: the row store that is the
-// one way every part of the program reports to the operator, what the
-// Monitor tab shows of it, and the flash marks of fired cues. Main thread.
+// one way every part of the program reports to the operator, the Monitor
+// tab that shows it, and the flash marks of fired cues. Main thread.
 #include "model/Trigger.h"
 #include "model/Uuid.h"
 #include "platform/Clock.h"
 #include "services/AppServices.h"
 #include "ui/mainwindow/MonRow.h"
+
+#include <QMetaObject>
+#include <QPointer>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,13 +20,29 @@
 #include <utility>
 #include <vector>
 
+class PlateButton;
+class PlateField;
+class LastFieldLabel;
+class QTableView;
+class QTimer;
+class QWidget;
+
 class MonitorRows : public virtual AppServices {
 public:
     MonitorRows();
+    ~MonitorRows() override;
 
+    // One line of the last-message pane. The text is kept here and shown by
+    // the line's label while the Monitor tab is built.
     struct LastField {
+        LastField() = default;
+        // The line's view, its caption and a label reading "—".
+        explicit LastField(const QString& caption);
         std::string label;
-        platform::MonoTime flashAt = platform::distantPastMono();
+        platform::MonoTime flashAt = platform::distantPastMono();  // the past: not flashing
+        QPointer<QWidget> view;
+        QPointer<LastFieldLabel> labelView;
+        void show(std::string text);
     };
     std::vector<MonRow> rows;
     static constexpr std::size_t maxRows = 2000;
@@ -39,7 +58,6 @@ public:
     bool monitorFlushPending = false;
     bool flashClockRunning = false;
     bool newestOnTop = false;
-    std::set<std::string> collapsedGroups;
     platform::MonoTime lastUserScroll = platform::distantPastMono();
 
     void addRow(const std::string& source, const std::string& proto, const std::string& message,
@@ -48,6 +66,10 @@ public:
     bool rowPasses(const MonRow& row) const;
     void reloadMonitor(bool force);
     void scheduleMonitorFlush();
+    // Whether the table follows its newest edge now: not while held, and
+    // not for 12 s after the operator scrolled away from that edge.
+    bool shouldAutoScroll() const;
+    void scrollToNewestEdge();
     void startFlashClock();
 
     // The cue table's flash marks: when each entry last fired, and the
@@ -55,4 +77,24 @@ public:
     std::map<Uuid, platform::MonoTime> firedAt;
     std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
     void markFired(const Uuid& id, std::int64_t sweepMs) override;
+
+    // ---- The Monitor tab (MonitorView.cpp), made again at every window
+    // build; none before the first. The table is its own scroll view.
+    void buildMonitorView();
+    QPointer<QWidget> monitorView;
+    QPointer<QTableView> monitorTable;
+    QPointer<PlateField> filterField;
+    std::vector<QPointer<PlateButton>> protoChips;
+    QPointer<PlateButton> mappedChip;
+    // Made here, placed in the window's header by the window.
+    QPointer<PlateButton> holdButton, nowButton, clearLogButton, newestButton, universeBtn;
+    QPointer<QWidget> lastMsgPane;
+    QPointer<PlateField> noteField;
+    QMetaObject::Connection scrollObserver;  // the operator's scrolling of the table
+    QPointer<QWidget> gpioStrip;
+    // Fades the pane's lines while one is lit.
+    QPointer<QTimer> paneFlashTimer;
+    void tickPaneFlash();
+    // The note field's placeholder for the table's selection.
+    void monitorSelectionChanged();
 };

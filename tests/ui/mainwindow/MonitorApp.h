@@ -1,16 +1,18 @@
 #pragma once
-// The Monitor's row store with the cue engine below it (whose folded rows it
-// shows), and a small stand-in for the rest of the application: session-log
-// lines are kept in a list, the other calls counted.
+// The Monitor's row store and the cue table's rows, with the cue engine below
+// them (whose folded rows the Monitor shows), and a small stand-in for the
+// rest of the application: session-log lines are kept in a list, the other
+// calls counted.
 #include "engine/CueEngine.h"
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class MonitorApp : public virtual MonitorRows, public virtual CueEngine {
+class MonitorApp : public virtual MonitorRows, public virtual CueRows {
 public:
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }

@@ -1,0 +1,83 @@
+// The cost of one Monitor row: addRow with the Monitor tab shown (offscreen)
+// and its coalesced reloads running, beside addRow with no window; and one
+// reload of a full table (2,000 rows) with the visible rows drawn. The
+// session log is written as the program writes it, into a temporary home.
+#include "shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTableView>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<AppDelegate> makeApp(bool window) {
+    auto app = std::make_unique<AppDelegate>(platform::UserDefaults::standard());
+    app->setupLog();
+    if (window) {
+        app->setupWindow();
+        app->window->resize(1040, 660);
+        QApplication::processEvents();
+    }
+    return app;
+}
+
+const char* const kProtos[] = {"OSC", "MSC", "SEND", "system", "RULE", "FAULT", "MIDI", "VH"};
+
+void addRows(benchmark::State& state, bool window) {
+    auto app = makeApp(window);
+    long long n = 0;
+    for (auto _ : state) {
+        app->addRow("desk", kProtos[n % 8], "/cue/" + std::to_string(n) + "/go", n % 3 ? "" : "▶ House to half");
+        // The main loop's turn: a due reload runs here, as it would between
+        // two datagrams.
+        if (++n % 64 == 0) QApplication::processEvents();
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_AddRowNoWindow(benchmark::State& state) { addRows(state, false); }
+void BM_AddRowMonitorShown(benchmark::State& state) { addRows(state, true); }
+
+void BM_Reload2000(benchmark::State& state) {
+    auto app = makeApp(true);
+    for (int i = 0; i < 2000; ++i) app->addRow("desk", kProtos[i % 8], "/cue/" + std::to_string(i) + "/go");
+    QApplication::processEvents();
+    for (auto _ : state) {
+        app->reloadMonitor(true);
+        app->scrollToNewestEdge();
+        app->monitorTable->viewport()->repaint();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AddRowNoWindow)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_AddRowMonitorShown)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Reload2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    // A home of its own: the session log and the preferences go there.
+    const auto home = std::filesystem::temp_directory_path() / ("parlane-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qt(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}

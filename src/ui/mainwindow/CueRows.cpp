@@ -1,0 +1,48 @@
+#include "ui/mainwindow/CueRows.h"
+
+#include "platform/UserDefaults.h"
+#include "ui/mainwindow/TableRows.h"
+
+#include <QTableView>
+
+#include <algorithm>
+
+CueRows::CueRows() {
+    if (auto groups = defaults().stringArray("Parlane.collapsedGroups"))
+        collapsedGroups.insert(groups->begin(), groups->end());
+}
+
+std::string CueRows::groupName(const CueEntry& entry) { return std::string(entry.groupName()); }
+
+std::string CueRows::cameraGroupKey(const std::string& camera) { return CueDisplayRows::cameraGroupKey(camera); }
+
+void CueRows::reloadCues() {
+    static const std::vector<CameraLink> none;
+    const auto& links = doc.settings.cameraLinks ? *doc.settings.cameraLinks : none;
+    // Rebuilt before the table hears of it: the table asks by row number.
+    cueDisplayRows = CueDisplayRows::build(doc.entries, links, collapsedGroups);
+    if (cuesTable)
+        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) model->reload();
+    refreshRecall();
+}
+
+bool CueRows::groupEnabled(const std::string& group) const {
+    const auto& off = doc.disabledGroups;
+    return !off || std::find(off->begin(), off->end(), group) == off->end();
+}
+
+void CueRows::setGroup(const std::string& group, bool enabled) {
+    std::set<std::string> off;
+    if (doc.disabledGroups) off.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
+    if (enabled) off.erase(group);
+    else off.insert(group);
+    if (off.empty()) doc.disabledGroups.reset();
+    else doc.disabledGroups = std::vector<std::string>(off.begin(), off.end());
+
+    for (const auto& entry : doc.entries)
+        if (entry.groupName() == group) router.resetEdgeState(entry.id);
+    persist();
+    reloadCues();
+    addRow("\u2014", "system",
+           "group '" + group + "' " + (enabled ? "enabled" : "DISABLED \u2014 its cues will not fire"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What the Monitor table shows: its columns, each cell's text and ink, and
+// the note field's placeholder for the selected row. Plain decisions; the
+// table's delegate draws them.
+#include "ui/mainwindow/MonRow.h"
+
+#include <QColor>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace MonitorCells {
+
+struct Column {
+    const char* id;
+    const char* title;
+    double width;  // before the text-scale rule
+    double minWidth;
+    bool flexible;  // grows and shrinks with the table
+};
+inline constexpr Column columns[] = {
+    {"time", "Time", 120, 40, false},           {"source", "Source", 60, 40, false},
+    {"proto", "Protocol", 96, 40, false},       {"message", "Message", 560, 120, true},
+    {"triggered", "Triggered", 340, 120, true},
+};
+
+// The palette colours a cell is drawn in, by their role.
+enum class Ink { ink, inkContext, inkFaint, ok, alarm, mute };
+QColor color(Ink ink);
+
+struct Cell {
+    std::string text;
+    Ink ink;
+    bool operator==(const Cell&) const = default;
+};
+// The cell of one column; an unknown column shows the message.
+Cell cell(const MonRow& row, std::string_view column);
+
+// The note field's placeholder: where a note goes with a row selected (by
+// the row's time), else how to post one.
+std::string notePlaceholder(const std::optional<std::string>& selectedTime);
+
+}  // namespace MonitorCells

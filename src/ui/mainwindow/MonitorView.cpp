@@ -1,0 +1,346 @@
+// The Monitor tab: the find row and the protocol chips, the last-message
+// pane, the GPIO strip, the table of rows and the note field. Made again at
+// every window build; the rows and counters live on in the row store.
+#include "ui/mainwindow/MonitorRows.h"
+
+#include "platform/UserDefaults.h"
+#include "ui/mainwindow/LastFieldLabel.h"
+#include "ui/mainwindow/MonitorCellDelegate.h"
+#include "ui/mainwindow/MonitorCells.h"
+#include "ui/mainwindow/TableRows.h"
+#include "ui/plate/EmphasizedRowView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
+#include "ui/plate/PlateHeaderView.h"
+#include "ui/plate/PlateLabels.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kColumnsKey = "monitor-columns";
+const char* const kPaneLines[] = {"MSC", "MIDI", "OSC", "DMX", "VH"};
+constexpr auto kFadeSeconds = 3.0;
+
+// A preferred width the view may shrink from, down to a floor.
+void giveWidth(QWidget* view, double preferred, double floor) {
+    view->setMinimumWidth(int(std::ceil(floor)));
+    view->setMaximumWidth(int(std::ceil(preferred)));
+    view->setSizePolicy(QSizePolicy::Preferred, view->sizePolicy().verticalPolicy());
+}
+
+PlateButton* chip(const QString& title) {
+    auto* b = new PlateButton(title);
+    b->setFixedHeight(int(Plate::chipH()));
+    return b;
+}
+
+QHBoxLayout* row(int spacing) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    l->setAlignment(Qt::AlignVCenter);
+    return l;
+}
+
+// Until their actions are built, the controls are shown but cannot be used.
+void notYet(QWidget* control) { control->setEnabled(false); }
+
+}  // namespace
+
+MonitorRows::LastField::LastField(const QString& caption) : label("\u2014") {
+    view = new QWidget;
+    view->setFixedHeight(int(Plate::rowPitch()));
+    view->setAutoFillBackground(false);  // clear until a message lights it
+    auto* cap = PlateLabels::caption(caption);
+    cap->setFixedWidth(52);
+    labelView = new LastFieldLabel(QString::fromStdString(label));
+    labelView->setFont(Plate::mono(12, QFont::DemiBold));
+    labelView->setColor(Plate::ink());
+    labelView->setFloor(40);
+    auto* l = new QHBoxLayout(view);
+    l->setContentsMargins(10, 0, 10, 0);
+    l->setSpacing(12);
+    l->addWidget(cap, 0, Qt::AlignVCenter);
+    l->addWidget(labelView, 1, Qt::AlignVCenter);
+}
+
+void MonitorRows::buildMonitorView() {
+    // A tab of an earlier build that no window took goes now; one in a
+    // window goes with that window.
+    if (monitorView && !monitorView->parent()) delete monitorView.data();
+    // 1–3. The table, its model over the displayed rows, its menu.
+    QStringList ids, titles;
+    for (const auto& c : MonitorCells::columns) {
+        ids << c.id;
+        titles << QString(c.title).toUpper();
+    }
+    auto* table = new QTableView;
+    table->setObjectName("monitorTable");
+    auto* model = new TableRows(
+        ids, titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(displayedRows.size()); },
+        [this](int r, const QString& id) {
+            // Asked only for the rows counted just before.
+            return QString::fromStdString(MonitorCells::cell(displayedRows[std::size_t(r)], id.toStdString()).text);
+        },
+        table);
+    PlateLabels::ruleTable(table);
+    table->setModel(model);
+    table->setItemDelegate(new MonitorCellDelegate(
+        [this](int r) {
+            return r >= 0 && std::size_t(r) < displayedRows.size() ? &displayedRows[std::size_t(r)] : nullptr;
+        },
+        ids, table));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setWordWrap(false);
+    // The plate's selection under the cells' own inks.
+    QPalette tp = table->palette();
+    tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
+    table->setPalette(tp);
+    EmphasizedRowView::apply(table);
+
+    auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
+    const auto caps = Plate::capsAttributes(8.5, Plate::inkFaint(), 1.2);
+    header->setFont(caps.font);
+    QPalette hp = header->palette();
+    hp.setColor(QPalette::ButtonText, caps.color);
+    header->setPalette(hp);
+    header->setSectionsMovable(true);
+    header->setMinimumSectionSize(int(Plate::colW(40)));
+    for (int i = 0; i < int(std::size(MonitorCells::columns)); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        header->resizeSection(i, int(Plate::colW(MonitorCells::columns[i].width)));
+    }
+    header->setStretchLastSection(true);
+    header->setHouseTip(
+        QStringLiteral("everything received and sent, newest at the end Newest points to. "
+                       "Right-click a message to make a cue from it"));
+    // The operator's widths and order; a state that does not restore, or
+    // restores to other columns, is dropped.
+    if (auto saved = defaults().bytes(kColumnsKey)) {
+        const QByteArray state(saved->data(), qsizetype(saved->size()));
+        if (!header->restoreState(state) || header->count() != ids.size()) {
+            defaults().remove(kColumnsKey);
+            for (int i = 0; i < int(std::size(MonitorCells::columns)); ++i) {
+                header->moveSection(header->visualIndex(i), i);
+                header->resizeSection(i, int(Plate::colW(MonitorCells::columns[i].width)));
+            }
+        }
+    }
+    const auto saveColumns = [this, alive = lifetime(), header] {
+        if (alive.expired()) return;
+        const QByteArray state = header->saveState();
+        defaults().setBytes(kColumnsKey, std::string(state.constData(), std::size_t(state.size())));
+    };
+    QObject::connect(header, &QHeaderView::sectionMoved, header, saveColumns);
+    QObject::connect(header, &QHeaderView::sectionHandleDoubleClicked, header, saveColumns);
+    QObject::connect(header, &QHeaderView::sectionResized, header, [saveColumns, header](int, int, int) {
+        // The operator's drags, not the table's own fitting.
+        if (header->underMouse()) saveColumns();
+    });
+
+    auto* menu = new QMenu(table);
+    auto* create = menu->addAction(QStringLiteral("Create cue from this message"));
+    create->setEnabled(false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, menu,
+                     [menu, table](const QPoint& at) { menu->popup(table->viewport()->mapToGlobal(at)); });
+    monitorTable = table;
+
+    // 4. The operator's scrolling: wheel, drag and the scroll bar's arrows.
+    // Follows only the newest table: an old one may linger until deleted.
+    QObject::disconnect(scrollObserver);
+    scrollObserver = QObject::connect(table->verticalScrollBar(), &QScrollBar::actionTriggered, table,
+                                      [this, alive = lifetime()](int) {
+                                          if (!alive.expired()) lastUserScroll = platform::monoNow();
+                                      });
+
+    // 5–8. The find field, the chips, the header buttons, the presets.
+    auto* find = new PlateField;
+    find->setPlaceholderText(QStringLiteral("find\u2026"));
+    find->setToolTip(QStringLiteral("find in source, message, protocol or triggered names"));
+    PlateLabels::styleField(find);
+    giveWidth(find, 216 * Plate::scale(), 110);
+    find->setText(QString::fromStdString(filterText));
+    notYet(find);
+    filterField = find;
+
+    protoChips.clear();
+    for (const char* name : MonitorFilter::knownProtoChips) {
+        auto* c = chip(name);
+        c->setToolTip(QStringLiteral("show / hide %1 rows").arg(name));
+        c->setIsToggle(true);
+        c->setToggledOn(true);
+        notYet(c);
+        protoChips.emplace_back(c);
+    }
+
+    auto* monitor = new QWidget;
+    monitor->setObjectName("monitorView");
+    const auto headerButton = [monitor](const QString& title, const char* tip) {
+        auto* b = new PlateButton(title, PlateButton::Kind::normal, monitor);
+        b->setToolTip(QString::fromUtf8(tip));
+        notYet(b);
+        b->hide();  // shown where the window's header places it
+        return b;
+    };
+    holdButton = headerButton(logPaused ? "Paused" : "Pause",
+                              "freeze the log so it can be read. Rows keep arriving and nothing is lost; the status "
+                              "line counts what is waiting");
+    if (logPaused) holdButton->setStateTint(Plate::warn());
+    nowButton = headerButton(QStringLiteral("Now \u2913"), "let the log run again, at the newest row");
+    clearLogButton = headerButton(QStringLiteral("Clear log"),
+                                  "empty the monitor WINDOW \u2014 the session log file on disk keeps everything");
+    newestButton = headerButton(newestOnTop ? QStringLiteral("Newest \u2912") : QStringLiteral("Newest \u2913"),
+                                "which end the newest rows arrive at \u2014 the log follows that end either way");
+    universeBtn = headerButton(QStringLiteral("Universe\u2026"),
+                               "open a live view of a universe \u2014 open several, one per universe");
+
+    auto* all = chip("All");
+    all->setToolTip(QStringLiteral("every message type on"));
+    auto* rxtx = chip(QStringLiteral("RX\u00B7TX"));
+    rxtx->setToolTip(
+        QStringLiteral("show traffic only: in (MSC\u00B7MIDI\u00B7OSC), out (SEND) and FAULTs \u2014 "
+                       "hides device chatter"));
+    auto* mapped = chip("Mapped");
+    mapped->setToolTip(QStringLiteral("only messages that fired a cue \u2014 unmapped inbound noise drops out"));
+    mapped->setIsToggle(true);
+    mapped->setToggledOn(false);
+    mappedChip = mapped;
+    auto* clear = new PlateButton("Clear", PlateButton::Kind::quiet);
+    clear->setToolTip(QStringLiteral("clear the find text and turn every protocol filter back on"));
+    for (QWidget* w : {static_cast<QWidget*>(all), static_cast<QWidget*>(rxtx), static_cast<QWidget*>(mapped),
+                       static_cast<QWidget*>(clear)})
+        notYet(w);
+
+    // 9–11. The toolbar: the find row, and the chips lined up under the field.
+    auto* filterCaption = PlateLabels::caption("filter");
+    auto* findRow = row(6);
+    findRow->addWidget(filterCaption);
+    findRow->addWidget(find, 1);
+    for (QWidget* w : {static_cast<QWidget*>(all), static_cast<QWidget*>(rxtx), static_cast<QWidget*>(mapped),
+                       static_cast<QWidget*>(clear)})
+        findRow->addWidget(w);
+    findRow->addStretch(1);
+    auto* chipRow = row(6);
+    chipRow->setContentsMargins(filterCaption->sizeHint().width() + findRow->spacing(), 0, 0, 0);
+    for (const auto& c : protoChips) chipRow->addWidget(c);
+    chipRow->addStretch(1);
+    auto* toolbar = new QVBoxLayout;
+    toolbar->setContentsMargins(0, 0, 0, 0);
+    toolbar->setSpacing(6);
+    toolbar->addLayout(findRow);
+    toolbar->addLayout(chipRow);
+
+    // 12. The last-message pane: a line per inbound protocol, "—" until its
+    // first message.
+    auto* pane = new QWidget;
+    pane->setObjectName("lastMsgPane");
+    pane->setToolTip(QStringLiteral("last message received, per protocol \u2014 flashes 3 s"));
+    pane->setAttribute(Qt::WA_StyledBackground, true);
+    pane->setStyleSheet(QStringLiteral("#lastMsgPane { background: %1; border: 1px solid %2; }")
+                            .arg(Plate::cell().name(QColor::HexArgb), Plate::frameLine().name(QColor::HexArgb)));
+    pane->setFixedHeight(int(Plate::rowPitch() * 5 + 8));
+    auto* lines = new QVBoxLayout(pane);
+    lines->setContentsMargins(0, 4, 0, 4);
+    lines->setSpacing(0);
+    lastFields.clear();
+    for (const char* name : kPaneLines) {
+        LastField field{QString(name)};
+        lines->addWidget(field.view);
+        lastFields.emplace(name, std::move(field));
+    }
+    lastMsgPane = pane;
+
+    // 13. The note row.
+    auto* note = new PlateField;
+    note->setPlaceholderText(QString::fromStdString(MonitorCells::notePlaceholder(std::nullopt)));
+    note->setToolTip(
+        QStringLiteral("your own line in the show log \u2014 Enter to post; an empty Enter drops a "
+                       "timestamp mark"));
+    PlateLabels::styleField(note);
+    notYet(note);
+    noteField = note;
+    auto* noteRow = row(8);
+    noteRow->addWidget(PlateLabels::caption("note"));
+    noteRow->addWidget(note, 1);
+
+    // 14. The GPIO strip: its boxes come with the GPIO window; until then
+    // there is none to show and it stays hidden.
+    auto* strip = new QWidget;
+    strip->setObjectName("gpioStrip");
+    strip->hide();
+    gpioStrip = strip;
+
+    // 15. The tab, top to bottom.
+    auto* outer = new QVBoxLayout(monitor);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    outer->addLayout(toolbar);
+    outer->addWidget(pane);
+    outer->addWidget(strip);
+    outer->addWidget(table, 1);
+    outer->addLayout(noteRow);
+    monitorView = monitor;
+
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, table,
+                     [this, alive = lifetime()] {
+                         if (!alive.expired()) monitorSelectionChanged();
+                     });
+
+    // The pane's fade, ticking only while a line is lit.
+    auto* fade = new QTimer(monitor);
+    fade->setInterval(100);
+    QObject::connect(fade, &QTimer::timeout, monitor, [this, alive = lifetime()] {
+        if (!alive.expired()) tickPaneFlash();
+    });
+    paneFlashTimer = fade;
+
+    // The rows kept so far.
+    reloadMonitor(true);
+    scrollToNewestEdge();
+}
+
+void MonitorRows::monitorSelectionChanged() {
+    if (!noteField || !monitorTable) return;
+    std::optional<std::string> time;
+    const auto picked = monitorTable->selectionModel()->selectedRows();
+    if (!picked.isEmpty() && picked.front().row() >= 0 && std::size_t(picked.front().row()) < displayedRows.size())
+        time = displayedRows[std::size_t(picked.front().row())].time;
+    noteField->setPlaceholderText(QString::fromStdString(MonitorCells::notePlaceholder(time)));
+}
+
+void MonitorRows::tickPaneFlash() {
+    const auto now = platform::monoNow();
+    bool fading = false;
+    for (auto& [name, field] : lastFields) {
+        if (field.flashAt == platform::distantPastMono()) continue;
+        const double left = kFadeSeconds - std::chrono::duration<double>(now - field.flashAt).count();
+        QColor background = Qt::transparent;
+        if (left > 0) {
+            background = Plate::withAlpha(Plate::selection(), left * 0.3 / kFadeSeconds);
+            fading = true;
+        } else {
+            field.flashAt = platform::distantPastMono();
+        }
+        if (!field.view) continue;
+        QPalette p = field.view->palette();
+        p.setColor(QPalette::Window, background);
+        field.view->setPalette(p);
+        field.view->setAutoFillBackground(left > 0);
+    }
+    if (!fading && paneFlashTimer) paneFlashTimer->stop();
+}

@@ -1,0 +1,29 @@
+#include "ui/mainwindow/TableRows.h"
+
+TableRows::TableRows(QStringList ids, QStringList titles, std::function<int()> count,
+                     std::function<QString(int, const QString&)> text, QObject* parent)
+    : QAbstractTableModel(parent),
+      ids_(std::move(ids)),
+      titles_(std::move(titles)),
+      count_(std::move(count)),
+      text_(std::move(text)) {}
+
+void TableRows::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+int TableRows::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_(); }
+
+int TableRows::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_.size()); }
+
+QVariant TableRows::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count_() || index.column() >= ids_.size())
+        return {};
+    return text_(index.row(), ids_[index.column()]);
+}
+
+QVariant TableRows::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size()) return {};
+    return titles_[section];
+}

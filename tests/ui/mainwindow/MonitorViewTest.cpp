@@ -1,0 +1,257 @@
+// The Monitor tab as built: its pane, controls, table, column layout,
+// scrolling and note placeholder; the cells' inks; and grabs of the tab with
+// mixed rows in both modes at two text scales.
+// The part first: Qt's keywords must not meet the engine's headers.
+#include "ui/mainwindow/MonitorApp.h"
+
+#include "support/TestSupport.h"
+#include "ui/mainwindow/LastFieldLabel.h"
+#include "ui/mainwindow/MonitorCells.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct MonitorView : ::testing::Test {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    MonitorApp app{defaults};
+    MonitorView() {
+        Plate::useDefaults(defaults);
+        QApplication::setStyle("Fusion");
+    }
+    QAbstractItemModel* model() { return app.monitorTable->model(); }
+};
+
+}  // namespace
+
+TEST_F(MonitorView, BuiltWithItsPaneAndControls) {
+    app.logPaused = true;
+    app.newestOnTop = true;
+    app.buildMonitorView();
+    ASSERT_TRUE(app.monitorView);
+    std::vector<std::string> lines;
+    for (const auto& [name, field] : app.lastFields) {
+        lines.push_back(name);
+        ASSERT_TRUE(field.labelView);
+        EXPECT_EQ(field.labelView->text().toStdString(), "—") << name;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"DMX", "MIDI", "MSC", "OSC", "VH"}));
+    ASSERT_EQ(app.protoChips.size(), 11u);
+    for (const auto& chip : app.protoChips) {
+        EXPECT_TRUE(chip->toggledOn());
+        EXPECT_FALSE(chip->isEnabled());  // their actions come with the filter
+    }
+    EXPECT_EQ(app.protoChips[0]->toolTip().toStdString(), "show / hide MSC rows");
+    EXPECT_FALSE(app.mappedChip->toggledOn());
+    EXPECT_EQ(app.holdButton->text().toStdString(), "Paused");
+    EXPECT_EQ(app.holdButton->stateTint(), Plate::warn());
+    EXPECT_EQ(app.newestButton->text().toStdString(), "Newest ⤒");
+    for (auto* b : {app.holdButton.data(), app.nowButton.data(), app.clearLogButton.data(), app.newestButton.data(),
+                    app.universeBtn.data()})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_FALSE(app.noteField->isEnabled());
+    EXPECT_TRUE(app.gpioStrip->isHidden());
+
+    app.logPaused = false;
+    app.newestOnTop = false;
+    app.buildMonitorView();
+    EXPECT_EQ(app.holdButton->text().toStdString(), "Pause");
+    EXPECT_FALSE(app.holdButton->stateTint());
+    EXPECT_EQ(app.newestButton->text().toStdString(), "Newest ⤓");
+}
+
+TEST_F(MonitorView, PaneLinesShowTheLastMessage) {
+    app.addRow("qlab", "OSC", "/early");  // before the tab: no line to show it
+    app.buildMonitorView();
+    EXPECT_EQ(app.lastFields.at("OSC").labelView->text().toStdString(), "—");
+    struct Case {
+        const char* proto;
+        const char* triggered;
+        const char* line;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"OSC", "", "OSC", "qlab · /go"},
+        {"OSC", "▶ Intro", "OSC", "qlab · /go   ▶ Intro"},
+        {"SysEx", "", "MIDI", "qlab · /go"},
+        {"MSC", "▶ A", "MSC", "qlab · /go   ▶ A"},
+    };
+    for (const auto& c : cases) {
+        app.addRow("qlab", c.proto, "/go", c.triggered);
+        const auto& field = app.lastFields.at(c.line);
+        EXPECT_EQ(field.labelView->text().toStdString(), c.text) << c.proto << c.triggered;
+        EXPECT_EQ(field.label, c.text);
+    }
+    EXPECT_TRUE(app.paneFlashTimer->isActive());
+    // Other words leave every line alone.
+    for (const char* p : {"RULE", "FAULT", "system", "SEND"}) app.addRow("x", p, "other");
+    EXPECT_EQ(app.lastFields.at("OSC").label, "qlab · /go   ▶ Intro");
+    EXPECT_EQ(app.lastFields.at("DMX").label, "—");
+}
+
+TEST_F(MonitorView, CellInks) {
+    using MonitorCells::Ink;
+    struct Case {
+        const char* proto;
+        Ink proto_, message;
+    };
+    const std::vector<Case> cases = {
+        {"FAULT", Ink::alarm, Ink::alarm},
+        {"SEND", Ink::ok, Ink::ok},
+        {"VH", Ink::ok, Ink::ok},
+        {"RULE", Ink::ok, Ink::ok},
+        {"system", Ink::inkFaint, Ink::inkFaint},
+        {"OSC", Ink::inkContext, Ink::ink},
+        {"fault", Ink::inkContext, Ink::ink},  // exact words only
+    };
+    for (const auto& c : cases) {
+        const MonRow row("12:00:01.250", "desk", c.proto, "msg", "▶ A");
+        EXPECT_EQ(MonitorCells::cell(row, "proto"), (MonitorCells::Cell{c.proto, c.proto_})) << c.proto;
+        EXPECT_EQ(MonitorCells::cell(row, "message"), (MonitorCells::Cell{"msg", c.message})) << c.proto;
+        EXPECT_EQ(MonitorCells::cell(row, ""), (MonitorCells::Cell{"msg", c.message})) << c.proto;
+        EXPECT_EQ(MonitorCells::cell(row, "time"), (MonitorCells::Cell{"12:00:01.250", Ink::inkFaint}));
+        EXPECT_EQ(MonitorCells::cell(row, "source"), (MonitorCells::Cell{"desk", Ink::inkContext}));
+    }
+    EXPECT_EQ(MonitorCells::cell(MonRow("t", "s", "OSC", "m", "▷ held"), "triggered").ink, Ink::mute);
+    EXPECT_EQ(MonitorCells::cell(MonRow("t", "s", "OSC", "m", "▶ fired"), "triggered").ink, Ink::ok);
+    EXPECT_EQ(MonitorCells::color(Ink::alarm), Plate::alarm());
+}
+
+TEST_F(MonitorView, NotePlaceholderFollowsTheSelection) {
+    app.buildMonitorView();
+    app.addRow("a", "OSC", "/one");
+    app.addRow("b", "OSC", "/two");
+    app.reloadMonitor(true);
+    ASSERT_EQ(model()->rowCount(), 2);
+    app.displayedRows[1].time = "12:00:01.250";
+    app.monitorTable->selectRow(1);
+    EXPECT_EQ(app.noteField->placeholderText().toStdString(),
+              "note inserts below the selected 12:00:01.250 row — Enter posts");
+    // A reload keeps the selected row by its identity, wherever it lands.
+    app.newestOnTop = true;
+    app.reloadMonitor(true);
+    EXPECT_EQ(app.monitorTable->selectionModel()->selectedRows().front().row(), 0);
+    app.monitorTable->clearSelection();
+    EXPECT_EQ(app.noteField->placeholderText().toStdString(), "log a note… (Enter on empty = timestamp mark)");
+}
+
+TEST_F(MonitorView, OneScrollObserverAfterTwoBuilds) {
+    for (int i = 0; i < 200; ++i) app.addRow("s", "OSC", std::to_string(i));
+    app.buildMonitorView();
+    QWidget oldWindow;  // an old window lingers until it is deleted
+    app.monitorView->setParent(&oldWindow);
+    QPointer<QTableView> firstTable = app.monitorTable;
+    app.buildMonitorView();
+    for (auto* t : {firstTable.data(), app.monitorTable.data()}) {
+        t->parentWidget()->resize(800, 500);
+        t->parentWidget()->show();
+    }
+    ASSERT_GT(app.monitorTable->verticalScrollBar()->maximum(), 0);
+
+    firstTable->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(app.lastUserScroll, platform::distantPastMono());
+    const auto before = platform::monoNow();
+    app.monitorTable->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_GE(app.lastUserScroll, before);
+    // Programmatic scrolling is no operator's gesture.
+    const auto stamped = app.lastUserScroll;
+    app.monitorTable->scrollToTop();
+    EXPECT_EQ(app.lastUserScroll, stamped);
+    // Scrolled away from the newest rows, the table stops following them.
+    EXPECT_FALSE(app.shouldAutoScroll());
+    app.monitorTable->scrollToBottom();
+    EXPECT_TRUE(app.shouldAutoScroll());
+}
+
+TEST_F(MonitorView, ColumnLayoutIsKeptAndABadOneDropped) {
+    app.buildMonitorView();
+    auto* header = app.monitorTable->horizontalHeader();
+    EXPECT_EQ(model()->headerData(3, Qt::Horizontal).toString().toStdString(), "MESSAGE");
+    EXPECT_EQ(header->sectionSize(0), int(Plate::colW(120)));
+    header->moveSection(4, 0);  // the operator drags Triggered to the front
+    header->resizeSection(1, 200);
+    const QByteArray state = header->saveState();
+    ASSERT_TRUE(defaults.setBytes("monitor-columns", std::string(state.constData(), std::size_t(state.size()))));
+    app.buildMonitorView();
+    EXPECT_EQ(app.monitorTable->horizontalHeader()->visualIndex(4), 0);
+    EXPECT_EQ(app.monitorTable->horizontalHeader()->sectionSize(1), 200);
+
+    ASSERT_TRUE(defaults.setBytes("monitor-columns", "not a header state"));
+    app.buildMonitorView();
+    EXPECT_FALSE(defaults.bytes("monitor-columns"));
+    EXPECT_EQ(app.monitorTable->horizontalHeader()->visualIndex(4), 4);
+}
+
+TEST_F(MonitorView, HeldRowsOnATrimNeverPassWhatCanShow) {
+    app.activeProtos = {"OSC"};
+    for (int i = 0; i < 2256; ++i) app.addRow("s", i < 2200 ? "MSC" : "OSC", std::to_string(i));
+    app.logPaused = true;
+    app.addRow("s", "OSC", "waits");  // trims: 56 OSC rows and this one remain
+    EXPECT_EQ(app.visibleRows.size(), 57u);
+    EXPECT_EQ(app.heldRows, 1);  // counted as any held row is
+    for (int i = 0; i < 300; ++i) app.addRow("s", "OSC", "more");
+    EXPECT_EQ(app.heldRows, 301);
+    app.activeProtos = {"MSC"};  // every kept row hidden by the next trim
+    for (int i = 0; i < 2000; ++i) app.addRow("s", "MSC", "hidden");
+    EXPECT_LE(std::size_t(app.heldRows), app.visibleRows.size());
+}
+
+namespace {
+
+void addMixedRows(MonitorApp& app) {
+    const struct {
+        const char* source;
+        const char* proto;
+        const char* message;
+        const char* triggered;
+    } kinds[] = {
+        {"desk", "MSC", "GO cue 12 list 1", "▶ House to half"},
+        {"qlab", "OSC", "/cue/7/go 3", ""},
+        {"Stage", "SEND", "/eos/cue/1/5/fire → console", ""},
+        {"—", "system", "DMX input on lo: sACN universe 1", ""},
+        {"Hub", "VH", "out 3 ← in 7 (external)", "▶ Cam 3 wide"},
+        {"desk", "FAULT", "not sent — 127.0.0.9 is reached through wg0, which is switched off", ""},
+        {"keys", "MIDI", "note on 60 vel 100 ch 1", "▷ held: show DISABLED"},
+        {"rule", "RULE", "dropped repeat of 'House to half' (40 ms)", ""},
+    };
+    for (int i = 0; i < 40; ++i) {
+        const auto& k = kinds[i % 8];
+        app.addRow(k.source, k.proto, k.message, k.triggered);
+    }
+}
+
+}  // namespace
+
+TEST_F(MonitorView, Grabs) {
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "mainwindow";
+    std::filesystem::create_directories(dir);
+    addMixedRows(app);
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        for (double scale : {1.25, 1.5}) {
+            Plate::setMode(mode);
+            Plate::setScale(scale);
+            Plate::applyPalette();
+            app.buildMonitorView();
+            app.monitorTable->selectRow(2);
+            auto* tab = app.monitorView.data();
+            tab->setAutoFillBackground(true);
+            tab->resize(1040, 760);
+            tab->show();
+            QApplication::processEvents();
+            const auto name = "monitor-" + Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : "1.5") + ".png";
+            EXPECT_TRUE(tab->grab().save(QString::fromStdString((dir / name).string()))) << name;
+        }
+    }
+}
