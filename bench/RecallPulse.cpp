@@ -8,6 +8,7 @@
 #include "ui/plate/Plate.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,9 +47,13 @@ static void BM_PulseTick192Tiles(benchmark::State& state) {
     window.show();
     view.rebuild();
     if (!view.pulsing()) state.SkipWithError("the pulse did not start");
+    // Every tile changes phase on a tick, so the whole grid is drawn: into
+    // an image, as the window's backing store would be.
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         view.pulseTick();
-        view.repaint();
+        view.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
     }
 }
 BENCHMARK(BM_PulseTick192Tiles)->Unit(benchmark::kMillisecond);

@@ -59,7 +59,7 @@ RecallTileLook RecallTileLook::of(const RecallFace& face, const RecallTileState&
         k.frameWidth = 1;
         k.dashed = true;
     } else if (face.pulse) {
-        k.frame = Plate::withAlpha(frame, state.pulsePhase);
+        k.frame = frame;  // breathe() sets its alpha
         k.frameWidth = 2;
     } else {
         k.frame = frame;
@@ -114,9 +114,8 @@ RecallTileLook RecallTileLook::of(const RecallFace& face, const RecallTileState&
         l.word = QString::fromStdString(face.word).toUpper();
         l.row = RecallTileView::lampRow(bounds);
         l.size = RecallTileView::lampWordSize(H);
-        l.colour = bright                         ? Plate::ground()
-                   : face.pulse && !state.editing ? Plate::withAlpha(tint, state.pulsePhase)
-                                                  : tint;
+        // Breathing only changes alphas: breathe() sets them.
+        l.colour = bright ? Plate::ground() : tint;
         l.font = Plate::capsAttributes(l.size, l.colour, 1.2).font;
         l.wordBox = l.row;
         if (face.pulse) {
@@ -131,11 +130,25 @@ RecallTileLook RecallTileLook::of(const RecallFace& face, const RecallTileState&
     }
 
     if (state.editing) k.removeMark = QRectF(W - 16, 2, 10, 18);
+    k.breathe(face, state);
     return k;
 }
 
-RecallTileText RecallTileLook::titleText() const {
-    return RecallTileText(title, titleFont, titleBox.width(),
-                          truncated ? RecallTileText::Break::truncateTail : RecallTileText::Break::wrap,
-                          Qt::AlignHCenter);
+void RecallTileLook::breathe(const RecallFace& face, const RecallTileState& state) {
+    if (!face.pulse || state.editing) return;
+    frame = Plate::withAlpha(frame, state.pulsePhase);
+    if (lamp && state.flashLevel <= brightFlash) lamp->colour = Plate::withAlpha(lamp->colour, state.pulsePhase);
+}
+
+std::unique_ptr<RecallTileText> RecallTileLook::titleText() const {
+    return std::make_unique<RecallTileText>(
+        title, titleFont, titleBox.width(),
+        truncated ? RecallTileText::Break::truncateTail : RecallTileText::Break::wrap, Qt::AlignHCenter);
+}
+
+std::unique_ptr<RecallTileText> RecallTileLook::lampText() const {
+    if (!lamp) return nullptr;
+    return std::make_unique<RecallTileText>(lamp->word, lamp->font, lamp->wordBox.width(),
+                                            RecallTileText::Break::truncateTail,
+                                            lamp->centred ? Qt::AlignHCenter : Qt::AlignLeft);
 }

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct RecallTileState {
@@ -65,7 +66,13 @@ struct RecallTileLook {
     std::optional<QRectF> removeMark;  // the "×" box in edit mode
 
     static RecallTileLook of(const RecallFace& face, const RecallTileState& state, const QSizeF& size);
+    // What the pulse phase changes: the alphas of the frame and the lamp.
+    // A look made at one phase becomes the look at another (the tile keeps
+    // its measured look and only breathes it on every pulse tick).
+    void breathe(const RecallFace& face, const RecallTileState& state);
 
-    // The title's layout in its box, as measured and as drawn.
-    RecallTileText titleText() const;
+    // The title's and the lamp word's layouts in their boxes, as measured
+    // and as drawn; no lamp text without a lamp.
+    std::unique_ptr<RecallTileText> titleText() const;
+    std::unique_ptr<RecallTileText> lampText() const;
 };

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 RecallTileView::RecallTileView(QWidget* parent) : QWidget(parent) {}
 
@@ -57,7 +58,10 @@ void RecallTileView::mousePressEvent(QMouseEvent* event) {
         onPress();
         return;
     }
-    if (removeBox().contains(event->position())) {
+    const QPointF at = event->position();
+    const QRectF box = removeBox();
+    // The box's far edges belong to the plate, as in every cell test here.
+    if (at.x() >= box.left() && at.x() < box.right() && at.y() >= box.top() && at.y() < box.bottom()) {
         onRemove();
         return;
     }
@@ -88,47 +92,100 @@ void RecallTileView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void RecallTileView::paintEvent(QPaintEvent*) {
-    const RecallTileLook k = RecallTileLook::of(face_, state_, size());
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+namespace {
 
+// The parts of a tile's drawing, so that what breathes can be drawn apart.
+enum Part : unsigned { body = 1, frame = 2, lamp = 4 };
+
+void paintParts(QPainter& p, const RecallTileLook& k, const RecallTileText& title, const RecallTileText* word,
+                unsigned parts) {
+    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath plate;
     plate.addRoundedRect(k.plate, 2, 2);
-    p.fillPath(plate, k.fill);
-    QPen frame(k.frame, k.frameWidth);
-    if (k.dashed) {
-        // Qt counts dashes in line widths; the frame is 1 wide.
-        frame.setDashPattern({4, 3});
-        frame.setDashOffset(0);
+    if (parts & body) p.fillPath(plate, k.fill);
+    if (parts & frame) {
+        QPen pen(k.frame, k.frameWidth);
+        if (k.dashed) {
+            // Qt counts dashes in line widths; the frame is 1 wide.
+            pen.setDashPattern({4, 3});
+            pen.setDashOffset(0);
+        }
+        p.strokePath(plate, pen);
     }
-    p.strokePath(plate, frame);
-
-    if (k.glyph) {
-        p.setFont(k.glyph->font);
-        p.setPen(k.glyph->colour);
-        p.drawText(k.glyph->box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, k.glyph->text);
+    if (parts & body) {
+        if (k.glyph) {
+            p.setFont(k.glyph->font);
+            p.setPen(k.glyph->colour);
+            p.drawText(k.glyph->box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, k.glyph->text);
+        }
+        if (k.band) p.fillRect(*k.band, *k.bar);
+        title.draw(p, k.titleBox, k.titleInk);
     }
-
-    if (k.band) p.fillRect(*k.band, *k.bar);
-    k.titleText().draw(p, k.titleBox, k.titleInk);
-
-    if (k.lamp) {
+    if ((parts & lamp) && k.lamp && word) {
         const auto& l = *k.lamp;
         if (l.dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(l.colour);
             p.drawEllipse(*l.dot);
         }
-        const RecallTileText word(l.word, l.font, l.wordBox.width(), RecallTileText::Break::truncateTail,
-                                  l.centred ? Qt::AlignHCenter : Qt::AlignLeft);
-        word.draw(p, l.wordBox, l.colour);
+        word->draw(p, l.wordBox, l.colour);
     }
-
-    if (k.removeMark) {
+    if ((parts & body) && k.removeMark) {
         const auto mark = Plate::capsAttributes(11, Plate::alarm());
         p.setFont(mark.font);
         p.setPen(mark.color);
         p.drawText(*k.removeMark, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("\u00d7"));
+    }
+}
+
+}  // namespace
+
+const RecallTileView::Drawn& RecallTileView::drawn() {
+    const double dpr = devicePixelRatioF();
+    const auto sameBut = [&](const Drawn& d) {
+        return d.face == face_ && d.state.editing == state_.editing && d.state.hovering == state_.hovering &&
+               d.state.flashLevel == state_.flashLevel && d.size == size() && d.mode == Plate::mode() &&
+               d.scale == Plate::scale() && d.still.devicePixelRatio() == dpr;
+    };
+    if (drawn_ && sameBut(*drawn_)) return *drawn_;
+
+    // Drawn at rest; the frame and lamp of a breathing face go on a layer
+    // of their own, laid over the rest at the phase's opacity, which gives
+    // the same colours as drawing them at the phase's alpha.
+    RecallTileState rest = state_;
+    rest.pulsePhase = 1;
+    auto d = std::make_unique<Drawn>();
+    d->face = face_;
+    d->state = rest;
+    d->size = size();
+    d->mode = Plate::mode();
+    d->scale = Plate::scale();
+    d->look = RecallTileLook::of(face_, rest, size());
+    d->title = d->look.titleText();
+    d->word = d->look.lampText();
+    const bool breathes = face_.pulse && !state_.editing;
+    const bool lampBreathes = breathes && state_.flashLevel <= 0.45;
+    const unsigned breathing = (breathes ? frame : 0u) | (lampBreathes ? lamp : 0u);
+    auto layer = [&](unsigned parts) {
+        QPixmap pixmap((QSizeF(size()) * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paintParts(p, d->look, *d->title, d->word.get(), parts);
+        return pixmap;
+    };
+    d->still = layer((body | frame | lamp) & ~breathing);
+    if (breathing) d->breathing = layer(breathing);
+    drawn_ = std::move(d);
+    return *drawn_;
+}
+
+void RecallTileView::paintEvent(QPaintEvent*) {
+    const Drawn& d = drawn();
+    QPainter p(this);
+    p.drawPixmap(0, 0, d.still);
+    if (!d.breathing.isNull()) {
+        p.setOpacity(state_.pulsePhase);
+        p.drawPixmap(0, 0, d.breathing);
     }
 }

@@ -7,14 +7,17 @@
 // say; the grid view sets them.
 #include "model/RecallFace.h"
 #include "ui/mainwindow/RecallTileLook.h"
+#include "ui/plate/Plate.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class RecallTileView : public QWidget {
@@ -83,7 +86,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The last drawing, kept until something but the pulse phase changes:
+    // measuring, laying out and filling are most of a tile's cost, and a
+    // pulse tick changes only the opacity of its breathing layer.
+    struct Drawn {
+        RecallFace face;
+        RecallTileState state;  // at rest: its phase does not count
+        QSize size;
+        Plate::Mode mode = Plate::Mode::night;
+        double scale = 0;
+        RecallTileLook look;
+        std::unique_ptr<RecallTileText> title, word;
+        QPixmap still;      // everything that does not breathe
+        QPixmap breathing;  // a pulsing face's frame and lamp, at full alpha; none otherwise
+    };
+    const Drawn& drawn();
+
     RecallFace face_;
     RecallTileState state_;
     bool dragging_ = false;
+    std::unique_ptr<Drawn> drawn_;
 };

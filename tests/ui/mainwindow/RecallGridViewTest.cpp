@@ -217,8 +217,27 @@ TEST_F(RecallGridViewTest, OnlyTheEmptySlotUnderADraggedTileLights) {
         if (s.litIndex >= 0) expected[static_cast<std::size_t>(s.litIndex)] = true;
         EXPECT_EQ(lit(), expected) << s.at.x() << "," << s.at.y();
     }
-    release(t, cell(3, 5).center());
+    // A rebuild while the tile is dragged (the status pass, say) leaves it
+    // under the pointer and the slot lit until it moves again.
+    view.rebuild();
+    EXPECT_TRUE(centredAt(t, cell(3, 5).center()));
+    moveTo(t, cell(3, 4).center());
+    EXPECT_TRUE(view.empties().at(20)->highlighted());
+    release(t, cell(3, 4).center());
     EXPECT_EQ(lit(), none);
+    EXPECT_EQ(owner.moves.size(), 1u);
+}
+
+TEST_F(RecallGridViewTest, ALitEmptySlotFillsWithTheCellColour) {
+    for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        look(mode, 1.0);
+        RecallEmptyView empty;
+        empty.resize(124, 115);
+        empty.setHighlighted(true);
+        EXPECT_EQ(platetest::grabOf(empty).pixelColor(20, 30), Plate::cell()) << recalltest::modeName(mode);
+        empty.setHighlighted(false);
+        EXPECT_NE(platetest::grabOf(empty).pixelColor(20, 30), Plate::cell()) << recalltest::modeName(mode);
+    }
 }
 
 TEST_F(RecallGridViewTest, TilesAreKeptByButtonIdAndEmptiesFollowTheFreeCells) {
@@ -346,5 +365,54 @@ TEST(RecallPulse, ThePhaseBreathesBetweenRestAndJustOverHalfEveryElevenTenthsOfA
         EXPECT_GE(p, 0.55);
         EXPECT_LE(p, 1.0);
         EXPECT_NEAR(p, RecallGridView::pulsePhaseAt(t + 1 / 1.1), 1e-9);
+    }
+}
+
+struct RecallTileRedraw : Plated {};
+
+// A tile keeps its last drawing while only the pulse moves; whatever else
+// changes, it draws exactly what a tile made afresh in that state draws.
+TEST_F(RecallTileRedraw, ATileDrawnAgainMatchesAFreshTileInTheSameState) {
+    look(Plate::Mode::night, 1.25);
+    RecallFace pulsing;
+    pulsing.title = "Record";
+    pulsing.word = "REC";
+    pulsing.tint = RecallFace::Tint::alarm;
+    pulsing.pulse = true;
+    pulsing.colour = "blue";
+    RecallFace other = pulsing;
+    other.title = "Record both";
+    other.pulse = false;
+
+    struct Step {
+        const char* what;
+        std::function<void(RecallTileView&)> change;
+    };
+    const Step steps[] = {
+        {"phase", [](RecallTileView& t) { t.setPulsePhase(0.6); }},
+        {"flash", [](RecallTileView& t) { t.setFlashLevel(0.3); }},
+        {"bright flash", [](RecallTileView& t) { t.setFlashLevel(0.8); }},
+        {"edit mode", [](RecallTileView& t) { t.setEditing(true); }},
+        {"face", [&](RecallTileView& t) { t.setFace(other); }},
+        {"size", [](RecallTileView& t) { t.resize(124, 60); }},
+        {"day", [this](RecallTileView&) { look(Plate::Mode::day, 1.25); }},
+        {"scale", [this](RecallTileView&) { look(Plate::Mode::day, 2.0); }},
+    };
+    RecallTileView tile;
+    tile.resize(124, 115);
+    tile.setFace(pulsing);
+    tile.setPulsePhase(0.8);
+    for (const auto& s : steps) {
+        const QImage before = platetest::grabOf(tile);
+        s.change(tile);
+        RecallTileView fresh;
+        fresh.resize(tile.size());
+        fresh.setFace(tile.face());
+        fresh.setEditing(tile.editing());
+        fresh.setFlashLevel(tile.flashLevel());
+        fresh.setPulsePhase(tile.pulsePhase());
+        const QImage after = platetest::grabOf(tile);
+        EXPECT_NE(after, before) << s.what;
+        EXPECT_EQ(after, platetest::grabOf(fresh)) << s.what;
     }
 }
