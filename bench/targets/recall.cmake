@@ -1,0 +1,2 @@
+parlane_bench(bench_recall ${CMAKE_CURRENT_SOURCE_DIR}/RecallPulse.cpp)
+target_link_libraries(bench_recall PRIVATE parlane_mainwindow)
