@@ -104,6 +104,18 @@ function(parlane_test name)
     return()
   endif()
   add_executable(${name} ${sources})
+  # The test files of a folder compile in batches of eight, each batch one
+  # translation unit: the headers they share (GoogleTest, Qt, the model) are
+  # read once a batch, which halves the time the tests take to build. A file
+  # whose file-local names or using-directives clash with another's in its
+  # batch is listed in PARLANE_TESTS_APART and compiles on its own.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(apart ${PARLANE_TESTS_APART})
+    set(apartFile "${PROJECT_SOURCE_DIR}/tests/${apart}")
+    if(apartFile IN_LIST sources)
+      set_source_files_properties("${apartFile}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} parlane_testsupport GTest::gtest GTest::gmock)
   parlane_test_code(${name})
