@@ -369,8 +369,15 @@ TEST_F(MonitorControls, RowMenuOffersACueOnlyForARowThatSuggestsOne) {
         EXPECT_EQ(item->isEnabled(), c.enabled);
         EXPECT_EQ(app.menuRow ? std::optional(app.menuRow->message) : std::nullopt, c.row);
     }
-    app.menuNeedsUpdate(at(1));
+    // A right-click notes its row before the menu shows.
+    emit app.monitorTable->customContextMenuRequested(at(0));
+    EXPECT_TRUE(app.monitorMenu->isVisible());
+    EXPECT_FALSE(item->isEnabled());
+    app.monitorMenu->close();
+    emit app.monitorTable->customContextMenuRequested(at(1));
+    EXPECT_TRUE(item->isEnabled());
     item->trigger();
+    app.monitorMenu->close();
     EXPECT_EQ(madeFrom, "/go");
 }
 
