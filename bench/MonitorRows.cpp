@@ -1,7 +1,9 @@
 // The cost of one Monitor row: addRow with the Monitor tab shown (offscreen)
-// and its coalesced reloads running, beside addRow with no window; and one
-// reload of a full table (2,000 rows) with the visible rows drawn. The
-// session log is written as the program writes it, into a temporary home.
+// and its coalesced reloads running, beside addRow with no window; one
+// reload of a full table (2,000 rows) with the visible rows drawn; and one
+// keystroke in the find field over the most rows ever kept (2,256), beside a
+// plain substring scan of the same texts. The session log is written as the
+// program writes it, into a temporary home.
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
@@ -59,11 +61,50 @@ void BM_Reload2000(benchmark::State& state) {
     }
 }
 
+// Rows of every field the find text is looked for in.
+std::unique_ptr<AppDelegate> fullMonitor() {
+    auto app = makeApp(true);
+    for (int i = 0; i < 2256; ++i)
+        app->addRow(i % 5 ? "desk" : "Stage Left", kProtos[i % 8],
+                    "/eos/out/event/cue/1/" + std::to_string(i) + "/fire", i % 3 ? "" : "▶ House to half");
+    QApplication::processEvents();
+    return app;
+}
+
+void BM_FindKeystroke2256(benchmark::State& state) {
+    auto app = fullMonitor();
+    const QString typed[] = {"h", "ho", "hou", "House"};
+    int n = 0;
+    for (auto _ : state) {
+        app->findEdited(typed[n++ % 4]);
+        app->monitorTable->viewport()->repaint();
+    }
+}
+
+void BM_PlainScan2256(benchmark::State& state) {
+    auto app = fullMonitor();
+    const std::string typed[] = {"h", "ho", "hou", "House"};
+    int n = 0;
+    for (auto _ : state) {
+        const std::string& needle = typed[n++ % 4];
+        std::size_t hits = 0;
+        for (const auto& r : app->rows)
+            for (const std::string* f : {&r.message, &r.source, &r.proto, &r.triggered})
+                if (f->find(needle) != std::string::npos) {
+                    ++hits;
+                    break;
+                }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_AddRowNoWindow)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_AddRowMonitorShown)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Reload2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKeystroke2256)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainScan2256)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // A home of its own: the session log and the preferences go there.

@@ -313,8 +313,7 @@ public:
     void installMenus(QMainWindow* window);  // ends every window build
     QPointer<QMessageBox> aboutBox;
     void showAbout();
-    void applyFilter();  // refills the monitor from its rows and the find text
-    void focusFind();    // the Monitor tab, ready to find
+    void focusFind();  // the Monitor tab, ready to find
     // The tray item: a dot in the colour of the show's state, and a menu of
     // plain rows. Without a tray on this desktop there is none, and the
     // supervision tick adds it once a tray appears.

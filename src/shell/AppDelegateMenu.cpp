@@ -123,15 +123,8 @@ void AppDelegate::showAbout() {
     aboutBox->activateWindow();
 }
 
-void AppDelegate::applyFilter() {
-    // The find field and the protocol chips arrive with the Monitor tab;
-    // until then the rows are refilled from what is kept.
-    reloadMonitor(true);
-    refreshHeader();
-}
-
 void AppDelegate::focusFind() {
     selectedTab = 0;
     tabChanged();
-    if (filterField) filterField->setFocus();
+    if (filterField) filterField->setFocus(Qt::ShortcutFocusReason);
 }

@@ -2,12 +2,13 @@
 #include "shell/ShellTestSupport.h"
 
 #include "shell/BuildInfo.h"
+#include "ui/plate/PlateField.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 
 using shelltest::AlertSeen;
 using shelltest::answerNextAlert;
@@ -126,10 +127,14 @@ TEST_F(MainMenu, QuitAsksWhileEnabled) {
 }
 
 TEST_F(MainMenu, FindInMonitorTheEditItemsAndAbout) {
+    ASSERT_TRUE(menukeys::activate(app->window));
     app->selectedTab = 2;
     app->tabChanged();
     item("Edit", "Find in Monitor")->trigger();
     EXPECT_EQ(app->selectedTab, 0);
+    EXPECT_FALSE(app->monitorView->isHidden());
+    // The cursor in the find field, ready to type.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->filterField->hasFocus(); }));
 
     // The Edit items act on the field being edited.
     auto* field = new QLineEdit("House", app->window);

@@ -113,7 +113,7 @@ bool MonitorRows::shouldAutoScroll() const {
     const QScrollBar* bar = monitorTable->verticalScrollBar();
     const double near = 3 * Plate::rowPitch();
     if (newestOnTop ? bar->value() <= near : bar->maximum() - bar->value() <= near) return true;
-    return lastUserScroll < platform::monoNow() - std::chrono::seconds(12);  // the past never overflows
+    return lastUserScroll < monitorClock() - std::chrono::seconds(12);  // the past never overflows
 }
 
 void MonitorRows::scrollToNewestEdge() {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,9 +21,13 @@
 #include <utility>
 #include <vector>
 
+class GPIOStripView;
+class ModbusClient;
 class PlateButton;
 class PlateField;
 class LastFieldLabel;
+class QMenu;
+class QPoint;
 class QTableView;
 class QTimer;
 class QWidget;
@@ -59,6 +64,9 @@ public:
     bool flashClockRunning = false;
     bool newestOnTop = false;
     platform::MonoTime lastUserScroll = platform::distantPastMono();
+    // The clock of the operator's scrolling and of the follow rule; tests
+    // move it on.
+    std::function<platform::MonoTime()> monitorClock = platform::monoNow;
 
     void addRow(const std::string& source, const std::string& proto, const std::string& message,
                 const std::string& triggered = {}, const std::optional<Trigger>& suggested = std::nullopt) override;
@@ -91,10 +99,45 @@ public:
     QPointer<QWidget> lastMsgPane;
     QPointer<PlateField> noteField;
     QMetaObject::Connection scrollObserver;  // the operator's scrolling of the table
-    QPointer<QWidget> gpioStrip;
+    QPointer<GPIOStripView> gpioStrip;
     // Fades the pane's lines while one is lit.
     QPointer<QTimer> paneFlashTimer;
     void tickPaneFlash();
     // The note field's placeholder for the table's selection.
     void monitorSelectionChanged();
+
+    // ---- The filter's controls (MonitorFilterControls.cpp). The chips never
+    // flip themselves: these handlers set them, then filter.
+    void protoChipTapped(PlateButton* chip);
+    void allProtosTapped();
+    void rxTxTapped();
+    void mappedTapped();
+    void clearFilter();
+    void findEdited(const QString& text);  // the operator's typing, never a set text
+    // Takes the controls' states, refilters every kept row and reloads.
+    void applyFilter();
+
+    // ---- Hold, the newest edge and clearing (MonitorHold.cpp)
+    void toggleHold();
+    void jumpToNow();
+    void toggleNewestEdge();
+    void clearMonitorRows();
+
+    // ---- Notes and the row menu (MonitorNotes.cpp)
+    void postNote();
+    // The row under the mouse when the table's menu last opened.
+    std::optional<MonRow> menuRow;
+    QPointer<QMenu> monitorMenu;
+    // Notes the row at a point of the table's viewport and enables the
+    // menu's item for a row that suggests a trigger.
+    void menuNeedsUpdate(const QPoint& at);
+    // The menu item's command, given by the window that makes cues; while
+    // none is given the item stays greyed.
+    std::function<void()> makeCueFromRow;
+
+    // ---- The GPIO strip (MonitorGPIOStrip.cpp)
+    QPointer<QTimer> gpioStripTimer;  // 0.1 s, only while the strip shows a box
+    void refreshGPIOStrip();
+    // A box client's state in words, and whether it is a good one.
+    std::pair<std::string, bool> gpioStateText(const ModbusClient& client) const;
 };

@@ -4,6 +4,7 @@
 #include "ui/mainwindow/MonitorRows.h"
 
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/GPIOStripView.h"
 #include "ui/mainwindow/LastFieldLabel.h"
 #include "ui/mainwindow/MonitorCellDelegate.h"
 #include "ui/mainwindow/MonitorCells.h"
@@ -52,7 +53,8 @@ QHBoxLayout* row(int spacing) {
     return l;
 }
 
-// Until their actions are built, the controls are shown but cannot be used.
+// The Universe window is not built yet: its button is shown but cannot be
+// used.
 void notYet(QWidget* control) { control->setEnabled(false); }
 
 }  // namespace
@@ -155,9 +157,17 @@ void MonitorRows::buildMonitorView() {
     auto* menu = new QMenu(table);
     auto* create = menu->addAction(QStringLiteral("Create cue from this message"));
     create->setEnabled(false);
+    QObject::connect(create, &QAction::triggered, menu, [this, alive = lifetime()] {
+        if (!alive.expired() && makeCueFromRow) makeCueFromRow();
+    });
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(table, &QWidget::customContextMenuRequested, menu,
-                     [menu, table](const QPoint& at) { menu->popup(table->viewport()->mapToGlobal(at)); });
+                     [this, alive = lifetime(), menu, table](const QPoint& at) {
+                         if (alive.expired()) return;
+                         menuNeedsUpdate(at);
+                         menu->popup(table->viewport()->mapToGlobal(at));
+                     });
+    monitorMenu = menu;
     monitorTable = table;
 
     // 4. The operator's scrolling: wheel, drag and the scroll bar's arrows.
@@ -165,7 +175,7 @@ void MonitorRows::buildMonitorView() {
     QObject::disconnect(scrollObserver);
     scrollObserver = QObject::connect(table->verticalScrollBar(), &QScrollBar::actionTriggered, table,
                                       [this, alive = lifetime()](int) {
-                                          if (!alive.expired()) lastUserScroll = platform::monoNow();
+                                          if (!alive.expired()) lastUserScroll = monitorClock();
                                       });
 
     // 5–8. The find field, the chips, the header buttons, the presets.
@@ -175,7 +185,10 @@ void MonitorRows::buildMonitorView() {
     PlateLabels::styleField(find);
     giveWidth(find, 216 * Plate::scale(), 110);
     find->setText(QString::fromStdString(filterText));
-    notYet(find);
+    // The operator's typing only: a text set by the program filters nothing.
+    QObject::connect(find, &QLineEdit::textEdited, find, [this, alive = lifetime()](const QString& text) {
+        if (!alive.expired()) findEdited(text);
+    });
     filterField = find;
 
     protoChips.clear();
@@ -184,30 +197,43 @@ void MonitorRows::buildMonitorView() {
         c->setToolTip(QStringLiteral("show / hide %1 rows").arg(name));
         c->setIsToggle(true);
         c->setToggledOn(true);
-        notYet(c);
+        QObject::connect(c, &QAbstractButton::clicked, c, [this, alive = lifetime(), c] {
+            if (!alive.expired()) protoChipTapped(c);
+        });
         protoChips.emplace_back(c);
     }
 
     auto* monitor = new QWidget;
     monitor->setObjectName("monitorView");
-    const auto headerButton = [monitor](const QString& title, const char* tip) {
+    // Each control's action, while this object lives.
+    const auto onClick = [this, alive = lifetime()](PlateButton* b, void (MonitorRows::*run)()) {
+        QObject::connect(b, &QAbstractButton::clicked, b, [this, alive, run] {
+            if (!alive.expired()) (this->*run)();
+        });
+    };
+    const auto headerButton = [monitor, onClick](const QString& title, const char* tip, void (MonitorRows::*run)()) {
         auto* b = new PlateButton(title, PlateButton::Kind::normal, monitor);
         b->setToolTip(QString::fromUtf8(tip));
-        notYet(b);
+        if (run) onClick(b, run);
+        else notYet(b);
         b->hide();  // shown where the window's header places it
         return b;
     };
     holdButton = headerButton(logPaused ? "Paused" : "Pause",
                               "freeze the log so it can be read. Rows keep arriving and nothing is lost; the status "
-                              "line counts what is waiting");
+                              "line counts what is waiting",
+                              &MonitorRows::toggleHold);
     if (logPaused) holdButton->setStateTint(Plate::warn());
-    nowButton = headerButton(QStringLiteral("Now \u2913"), "let the log run again, at the newest row");
+    nowButton =
+        headerButton(QStringLiteral("Now \u2913"), "let the log run again, at the newest row", &MonitorRows::jumpToNow);
     clearLogButton = headerButton(QStringLiteral("Clear log"),
-                                  "empty the monitor WINDOW \u2014 the session log file on disk keeps everything");
+                                  "empty the monitor WINDOW \u2014 the session log file on disk keeps everything",
+                                  &MonitorRows::clearMonitorRows);
     newestButton = headerButton(newestOnTop ? QStringLiteral("Newest \u2912") : QStringLiteral("Newest \u2913"),
-                                "which end the newest rows arrive at \u2014 the log follows that end either way");
+                                "which end the newest rows arrive at \u2014 the log follows that end either way",
+                                &MonitorRows::toggleNewestEdge);
     universeBtn = headerButton(QStringLiteral("Universe\u2026"),
-                               "open a live view of a universe \u2014 open several, one per universe");
+                               "open a live view of a universe \u2014 open several, one per universe", nullptr);
 
     auto* all = chip("All");
     all->setToolTip(QStringLiteral("every message type on"));
@@ -222,9 +248,10 @@ void MonitorRows::buildMonitorView() {
     mappedChip = mapped;
     auto* clear = new PlateButton("Clear", PlateButton::Kind::quiet);
     clear->setToolTip(QStringLiteral("clear the find text and turn every protocol filter back on"));
-    for (QWidget* w : {static_cast<QWidget*>(all), static_cast<QWidget*>(rxtx), static_cast<QWidget*>(mapped),
-                       static_cast<QWidget*>(clear)})
-        notYet(w);
+    onClick(all, &MonitorRows::allProtosTapped);
+    onClick(rxtx, &MonitorRows::rxTxTapped);
+    onClick(mapped, &MonitorRows::mappedTapped);
+    onClick(clear, &MonitorRows::clearFilter);
 
     // 9–11. The toolbar: the find row, and the chips lined up under the field.
     auto* filterCaption = PlateLabels::caption("filter");
@@ -272,16 +299,17 @@ void MonitorRows::buildMonitorView() {
         QStringLiteral("your own line in the show log \u2014 Enter to post; an empty Enter drops a "
                        "timestamp mark"));
     PlateLabels::styleField(note);
-    notYet(note);
+    // Enter posts; leaving the field posts nothing.
+    QObject::connect(note, &QLineEdit::returnPressed, note, [this, alive = lifetime()] {
+        if (!alive.expired()) postNote();
+    });
     noteField = note;
     auto* noteRow = row(8);
     noteRow->addWidget(PlateLabels::caption("note"));
     noteRow->addWidget(note, 1);
 
-    // 14. The GPIO strip: its boxes come with the GPIO window; until then
-    // there is none to show and it stays hidden.
-    auto* strip = new QWidget;
-    strip->setObjectName("gpioStrip");
+    // 14. The GPIO strip, hidden until a box is marked for it.
+    auto* strip = new GPIOStripView;
     strip->hide();
     gpioStrip = strip;
 
@@ -312,6 +340,8 @@ void MonitorRows::buildMonitorView() {
     // The rows kept so far.
     reloadMonitor(true);
     scrollToNewestEdge();
+    // 16.
+    refreshGPIOStrip();
 }
 
 void MonitorRows::monitorSelectionChanged() {

@@ -5,6 +5,7 @@
 #include "ui/mainwindow/MonitorApp.h"
 
 #include "support/TestSupport.h"
+#include "ui/mainwindow/GPIOStripView.h"
 #include "ui/mainwindow/LastFieldLabel.h"
 #include "ui/mainwindow/MonitorCells.h"
 #include "ui/plate/Plate.h"
@@ -49,19 +50,15 @@ TEST_F(MonitorView, BuiltWithItsPaneAndControls) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"DMX", "MIDI", "MSC", "OSC", "VH"}));
     ASSERT_EQ(app.protoChips.size(), 11u);
-    for (const auto& chip : app.protoChips) {
-        EXPECT_TRUE(chip->toggledOn());
-        EXPECT_FALSE(chip->isEnabled());  // their actions come with the filter
-    }
+    for (const auto& chip : app.protoChips) EXPECT_TRUE(chip->toggledOn());
     EXPECT_EQ(app.protoChips[0]->toolTip().toStdString(), "show / hide MSC rows");
     EXPECT_FALSE(app.mappedChip->toggledOn());
     EXPECT_EQ(app.holdButton->text().toStdString(), "Paused");
     EXPECT_EQ(app.holdButton->stateTint(), Plate::warn());
     EXPECT_EQ(app.newestButton->text().toStdString(), "Newest ⤒");
-    for (auto* b : {app.holdButton.data(), app.nowButton.data(), app.clearLogButton.data(), app.newestButton.data(),
-                    app.universeBtn.data()})
-        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_FALSE(app.noteField->isEnabled());
+    for (auto* b : {app.holdButton.data(), app.nowButton.data(), app.clearLogButton.data(), app.newestButton.data()})
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_FALSE(app.universeBtn->isEnabled());  // no Universe window yet
     EXPECT_TRUE(app.gpioStrip->isHidden());
 
     app.logPaused = false;
