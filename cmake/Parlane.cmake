@@ -29,6 +29,8 @@ endif()
 # One static library per subsystem folder, made of every .cpp in it.
 # NO_WIDGETS: the library sits below the windows, so neither it nor anything
 # it links may bring in Qt Widgets; the configure step checks it.
+option(PARLANE_UNITY_LIBRARIES "Compile each library's files in batches (the test build)" OFF)
+
 function(parlane_library name)
   cmake_parse_arguments(ARG "NO_WIDGETS" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -37,6 +39,18 @@ function(parlane_library name)
   if(sources)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
     add_library(${name} STATIC ${sources} ${headers})
+    if(PARLANE_UNITY_LIBRARIES)
+      # The test build compiles a library's files in batches of eight (one
+      # translation unit each), reading the headers they share once a batch.
+      # The MIDI files name a member `emit`, which Qt's keyword macro of that
+      # name would rewrite in a batch after a Qt header: they stay apart.
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      foreach(src ${sources})
+        if(src MATCHES "/MIDI[^/]*\\.cpp$")
+          set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
