@@ -9,8 +9,9 @@
 struct RecallFace {
     // The lamp colour, named by its role in the plate palette; the tile
     // resolves it in the current night or day palette, so a face stays
-    // right across a mode change. The tally colour is the alarm colour.
-    enum class Tint { inkContext, ok, warn, alarm };
+    // right across a mode change. The tally colour is the alarm colour; the
+    // muted colour is a button with nothing to fire yet.
+    enum class Tint { inkContext, ok, warn, alarm, mute };
 
     std::vector<std::string> lines;     // the tile's text lines; empty: show `title`
     std::string title;                  // the button's label
