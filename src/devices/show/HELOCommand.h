@@ -13,10 +13,14 @@ inline constexpr std::array<Command, 4> allCommands = {Command::record, Command:
 
 inline std::string_view rawValue(Command c) {
     switch (c) {
-    case Command::record: return "record";
-    case Command::stopRecording: return "stop recording";
-    case Command::stream: return "stream";
-    case Command::stopStreaming: return "stop streaming";
+        case Command::record:
+            return "record";
+        case Command::stopRecording:
+            return "stop recording";
+        case Command::stream:
+            return "stream";
+        case Command::stopStreaming:
+            return "stop streaming";
     }
     return "record";
 }
@@ -44,4 +48,4 @@ inline std::optional<Command> command(std::string_view raw) {
     return std::nullopt;
 }
 
-} // namespace HELO
+}  // namespace HELO

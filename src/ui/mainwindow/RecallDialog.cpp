@@ -78,12 +78,9 @@ void RecallPage::renameRecall(const RecallButton& button) {
         applyRecallSheet(button, sheet.name->text().toStdString(), lines, colourAt(sheet.colour),
                          colourAt(sheet.active), sheet.glyph->text().toStdString());
         const Uuid id = button.id;
-        if (answer == recallSheetClearSecond)
-            mutateRecall([id](RecallGrid& g) { g.setSecond(id, std::nullopt); });
-        else if (answer == recallSheetPickSecond)
-            beginRecallPick(RecallPick{RecallPick::Second{id}});
-        else if (answer == recallSheetChangeCue)
-            beginRecallPick(RecallPick{RecallPick::Repoint{id}});
+        if (answer == recallSheetClearSecond) mutateRecall([id](RecallGrid& g) { g.setSecond(id, std::nullopt); });
+        else if (answer == recallSheetPickSecond) beginRecallPick(RecallPick{RecallPick::Second{id}});
+        else if (answer == recallSheetChangeCue) beginRecallPick(RecallPick{RecallPick::Repoint{id}});
     }
     if (!alive.expired()) recallDialogEnded();
 }

@@ -55,9 +55,7 @@ void RecallPage::buildRecallView() {
     grid->setObjectName("recallGridView");
     std::weak_ptr<void> alive = lifetime();
     grid->gridSource = [this, alive] { return alive.expired() ? RecallGrid() : recallGridOrDefault(); };
-    grid->faceFor = [this, alive](const RecallButton& b) {
-        return alive.expired() ? RecallFace() : recallFace(b);
-    };
+    grid->faceFor = [this, alive](const RecallButton& b) { return alive.expired() ? RecallFace() : recallFace(b); };
     grid->onPress = [this, alive](const RecallButton& b) {
         if (!alive.expired()) pressRecall(b);
     };

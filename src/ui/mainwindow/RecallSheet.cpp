@@ -89,8 +89,8 @@ RecallPage::RecallSecondWords RecallPage::recallSecondWords(const RecallButton& 
                 true};
     if (devices.empty())
         return {second->name,
-                "Nothing “" + first->name + "” drives reports back, so the second press never comes: every press fires “" +
-                    first->name + "”.",
+                "Nothing “" + first->name +
+                    "” drives reports back, so the second press never comes: every press fires “" + first->name + "”.",
                 true};
     std::string list;
     for (const auto& d : devices) list += (list.empty() ? "" : ", ") + d;
@@ -168,8 +168,7 @@ RecallPage::RecallSheet RecallPage::recallSheet(const RecallButton& button) {
     const auto words = recallSecondWords(button);
     auto* r6 = hrow();
     r6->addWidget(PlateLabels::caption("second press"));
-    auto* secondText =
-        PlateLabels::body(q(words.name), 11, button.secondCue ? Plate::ink() : Plate::inkFaint());
+    auto* secondText = PlateLabels::body(q(words.name), 11, button.secondCue ? Plate::ink() : Plate::inkFaint());
     secondText->setObjectName("recallSheetSecond");
     r6->addWidget(secondText);
     if (button.cue)

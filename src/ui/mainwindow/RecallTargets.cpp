@@ -58,93 +58,92 @@ std::optional<RecallLamp::Target> RecallPage::gpioTarget(const std::string& devi
 std::vector<RecallLamp::Target> RecallPage::recallTargets(const CueEntry& cue) const {
     std::vector<RecallLamp::Target> targets;
     for (const auto& action : cue.actions) {
-        std::visit(Overload{
-                       [&](const action::VideohubRoute& a) {
-                           const auto hubs = doc.settings.effVideohubs();
-                           const std::string name =
-                               a.device ? *a.device : (hubs.empty() ? std::string("videohub") : hubs.front().name);
-                           // A step that names a router reads that router only:
-                           // another hub's routes say nothing of a route sent
-                           // to this one.
-                           std::shared_ptr<VideohubClient> hub;
-                           if (a.device) {
-                               auto it = videohubs.find(*a.device);
-                               if (it != videohubs.end()) hub = it->second;
-                           } else {
-                               hub = primaryHub();
-                           }
-                           if (!hub) {
-                               targets.push_back(missing(name, "NO HUB"));
-                               return;
-                           }
-                           const auto snap = hub->snapshot();
-                           auto route = snap.routing.find(a.output - 1);
-                           const bool asAsked = route != snap.routing.end() && route->second == a.input - 1;
-                           targets.push_back(
-                               {name, true, snap.state == VideohubClient::State::connected, asAsked, "LIVE", false});
-                       },
-                       [&](const action::HyperDeck& a) {
-                           const std::string c = lower(a.cmd);
-                           auto it = hyperdecks.find(a.device);
-                           if (it == hyperdecks.end() || !it->second) {
-                               targets.push_back(missing(a.device, "NO DECK"));
-                               return;
-                           }
-                           const auto snap = it->second->snapshot();
-                           const std::string t = lower(snap.transport);
-                           const auto has = [&t](const char* w) { return t.find(w) != std::string::npos; };
-                           bool asAsked = false;
-                           if (c == "record") asAsked = has("record");
-                           else if (c == "play") asAsked = has("play");
-                           else if (c == "stop") asAsked = has("stop") || has("preview");
-                           targets.push_back({a.device, true, snap.state == HyperDeckClient::Snapshot::State::connected,
-                                              asAsked, c == "record" ? "REC" : upper(c), c == "record"});
-                       },
-                       [&](const action::GpioRelay& a) {
-                           // The relay as the step leaves it: on or off. A toggle or
-                           // a pulse leaves no state to read back.
-                           if (a.cmd != "on" && a.cmd != "off") return;
-                           const bool on = a.cmd == "on";
-                           const auto relay = a.relay;
-                           auto t = gpioTarget(a.device, [on, relay](const ModbusClient::Snapshot& snap,
-                                                                     const GPIOBoxDef& box) {
-                               const auto state = channel(snap.relays, relay);
-                               return std::pair{state ? std::optional<bool>(*state == on) : std::nullopt,
-                                                std::string(GPIOCircuit::word(on, box.relayIsNC(relay)))};
-                           });
-                           if (t) targets.push_back(*t);
-                       },
-                       [&](const action::Helo& a) {
-                           const HeloDef* def = nullptr;
-                           if (doc.settings.helos)
-                               for (const auto& h : *doc.settings.helos)
-                                   if (h.name == a.device) {
-                                       def = &h;
-                                       break;
-                                   }
-                           if (!def) {
-                               targets.push_back(missing(a.device, "NO HELO"));
-                               return;
-                           }
-                           const auto command = HELO::command(a.cmd);
-                           if (isSuspended(*def) || !command) return;
-                           std::optional<HeloClient::Snapshot> snap;
-                           if (auto it = helos.find(a.device); it != helos.end() && it->second)
-                               snap = it->second->snapshot();
-                           const bool answering = snap && snap->state == HeloClient::Snapshot::State::connected;
-                           std::optional<HELO::EngineState> es;
-                           if (snap) es = HELO::engine(*command) == HELO::Engine::record ? snap->record : snap->stream;
-                           if (answering && !es) return;  // not read yet
-                           const bool asAsked = es && es->isRunning() == HELO::starts(*command);
-                           const char* word = *command == HELO::Command::record   ? "REC"
-                                              : *command == HELO::Command::stream ? "STREAM"
-                                                                                  : "STOP";
-                           targets.push_back(
-                               {a.device, true, answering, asAsked, word, *command == HELO::Command::record});
-                       },
-                       [](const auto&) {},
-                   },
-                   static_cast<const Action::JsonCases&>(action));
+        std::visit(
+            Overload{
+                [&](const action::VideohubRoute& a) {
+                    const auto hubs = doc.settings.effVideohubs();
+                    const std::string name =
+                        a.device ? *a.device : (hubs.empty() ? std::string("videohub") : hubs.front().name);
+                    // A step that names a router reads that router only:
+                    // another hub's routes say nothing of a route sent
+                    // to this one.
+                    std::shared_ptr<VideohubClient> hub;
+                    if (a.device) {
+                        auto it = videohubs.find(*a.device);
+                        if (it != videohubs.end()) hub = it->second;
+                    } else {
+                        hub = primaryHub();
+                    }
+                    if (!hub) {
+                        targets.push_back(missing(name, "NO HUB"));
+                        return;
+                    }
+                    const auto snap = hub->snapshot();
+                    auto route = snap.routing.find(a.output - 1);
+                    const bool asAsked = route != snap.routing.end() && route->second == a.input - 1;
+                    targets.push_back(
+                        {name, true, snap.state == VideohubClient::State::connected, asAsked, "LIVE", false});
+                },
+                [&](const action::HyperDeck& a) {
+                    const std::string c = lower(a.cmd);
+                    auto it = hyperdecks.find(a.device);
+                    if (it == hyperdecks.end() || !it->second) {
+                        targets.push_back(missing(a.device, "NO DECK"));
+                        return;
+                    }
+                    const auto snap = it->second->snapshot();
+                    const std::string t = lower(snap.transport);
+                    const auto has = [&t](const char* w) { return t.find(w) != std::string::npos; };
+                    bool asAsked = false;
+                    if (c == "record") asAsked = has("record");
+                    else if (c == "play") asAsked = has("play");
+                    else if (c == "stop") asAsked = has("stop") || has("preview");
+                    targets.push_back({a.device, true, snap.state == HyperDeckClient::Snapshot::State::connected,
+                                       asAsked, c == "record" ? "REC" : upper(c), c == "record"});
+                },
+                [&](const action::GpioRelay& a) {
+                    // The relay as the step leaves it: on or off. A toggle or
+                    // a pulse leaves no state to read back.
+                    if (a.cmd != "on" && a.cmd != "off") return;
+                    const bool on = a.cmd == "on";
+                    const auto relay = a.relay;
+                    auto t =
+                        gpioTarget(a.device, [on, relay](const ModbusClient::Snapshot& snap, const GPIOBoxDef& box) {
+                            const auto state = channel(snap.relays, relay);
+                            return std::pair{state ? std::optional<bool>(*state == on) : std::nullopt,
+                                             std::string(GPIOCircuit::word(on, box.relayIsNC(relay)))};
+                        });
+                    if (t) targets.push_back(*t);
+                },
+                [&](const action::Helo& a) {
+                    const HeloDef* def = nullptr;
+                    if (doc.settings.helos)
+                        for (const auto& h : *doc.settings.helos)
+                            if (h.name == a.device) {
+                                def = &h;
+                                break;
+                            }
+                    if (!def) {
+                        targets.push_back(missing(a.device, "NO HELO"));
+                        return;
+                    }
+                    const auto command = HELO::command(a.cmd);
+                    if (isSuspended(*def) || !command) return;
+                    std::optional<HeloClient::Snapshot> snap;
+                    if (auto it = helos.find(a.device); it != helos.end() && it->second) snap = it->second->snapshot();
+                    const bool answering = snap && snap->state == HeloClient::Snapshot::State::connected;
+                    std::optional<HELO::EngineState> es;
+                    if (snap) es = HELO::engine(*command) == HELO::Engine::record ? snap->record : snap->stream;
+                    if (answering && !es) return;  // not read yet
+                    const bool asAsked = es && es->isRunning() == HELO::starts(*command);
+                    const char* word = *command == HELO::Command::record   ? "REC"
+                                       : *command == HELO::Command::stream ? "STREAM"
+                                                                           : "STOP";
+                    targets.push_back({a.device, true, answering, asAsked, word, *command == HELO::Command::record});
+                },
+                [](const auto&) {},
+            },
+            static_cast<const Action::JsonCases&>(action));
     }
     if (const auto* in = std::get_if<trigger::GpioInput>(&cue.trigger)) {
         std::optional<std::string> device = in->device;

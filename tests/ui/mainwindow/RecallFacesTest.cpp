@@ -45,8 +45,8 @@ struct Show {
     }
     std::shared_ptr<FakeDeck> deck(const std::string& name, std::string transport, bool connected = true) {
         auto c = std::make_shared<FakeDeck>(name, "127.0.0.1");
-        c->snap.state = connected ? HyperDeckClient::Snapshot::State::connected
-                                  : HyperDeckClient::Snapshot::State::connecting;
+        c->snap.state =
+            connected ? HyperDeckClient::Snapshot::State::connected : HyperDeckClient::Snapshot::State::connecting;
         c->snap.transport = std::move(transport);
         app.hyperdecks[name] = c;
         return c;
@@ -106,8 +106,8 @@ const HELO::EngineState idle{1};
 
 TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
     const std::vector<FaceCase> cases = {
-        {"a button without a cue", [](Show& s) { return s.button(nullptr); }, "EMPTY", Tint::mute, false, false,
-         false, "NO CUE"},
+        {"a button without a cue", [](Show& s) { return s.button(nullptr); }, "EMPTY", Tint::mute, false, false, false,
+         "NO CUE"},
         {"a deleted cue",
          [](Show& s) {
              auto b = s.button(nullptr);
@@ -115,15 +115,16 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return b;
          },
          "NO CUE", Tint::alarm, false, false, false, "NO CUE"},
-        {"no targets", [](Show& s) { return s.button(&s.cue("osc", {action::LogMessage{"x"}})); }, "",
-         Tint::inkContext, false, false, true, "osc"},
+        {"no targets", [](Show& s) { return s.button(&s.cue("osc", {action::LogMessage{"x"}})); }, "", Tint::inkContext,
+         false, false, true, "osc"},
         {"route live, 1-based step over a 0-based routing",
          [](Show& s) {
              s.hub("Main Videohub", State::connected, {{2, 4}});
              return s.button(&s.cue("route", {route(3, 5)}));
          },
          "LIVE", Tint::ok, true},
-        {"route not live", [](Show& s) {
+        {"route not live",
+         [](Show& s) {
              s.hub("Main Videohub", State::connected, {{2, 1}});
              return s.button(&s.cue("route", {route(3, 5)}));
          },
@@ -134,7 +135,8 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return s.button(&s.cue("route", {route(3, 5)}));
          },
          "VIDEOHUB OFFLINE", Tint::alarm},
-        {"no hub client", [](Show& s) {
+        {"no hub client",
+         [](Show& s) {
              s.defineHub("Main Videohub");
              return s.button(&s.cue("route", {route(3, 5)}));
          },
@@ -155,9 +157,8 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return s.button(&s.cue("route", {route(1, 1)}));
          },
          "LIVE", Tint::ok, true},
-        {"no deck", [](Show& s) {
-             return s.button(&s.cue("deck", {action::HyperDeck{.device = "Deck 1", .cmd = "record"}}));
-         },
+        {"no deck",
+         [](Show& s) { return s.button(&s.cue("deck", {action::HyperDeck{.device = "Deck 1", .cmd = "record"}})); },
          "NO DECK", Tint::alarm},
         {"deck recording pulses in tally",
          [](Show& s) {
@@ -177,33 +178,34 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return s.button(&s.cue("deck", {action::HyperDeck{.device = "Deck 1", .cmd = "next"}}));
          },
          "", Tint::inkContext},
-        {"no HELO", [](Show& s) {
-             return s.button(&s.cue("helo", {action::Helo{.device = "H", .cmd = "record"}}));
-         },
+        {"no HELO", [](Show& s) { return s.button(&s.cue("helo", {action::Helo{.device = "H", .cmd = "record"}})); },
          "NO HELO", Tint::alarm},
-        {"HELO recording", [](Show& s) {
+        {"HELO recording",
+         [](Show& s) {
              s.helo("H", running);
              return s.button(&s.cue("helo", {action::Helo{.device = "H", .cmd = "record"}}));
          },
          "REC", Tint::alarm, true, true},
-        {"HELO engine unread adds no target", [](Show& s) {
+        {"HELO engine unread adds no target",
+         [](Show& s) {
              s.helo("H", std::nullopt);
              return s.button(&s.cue("helo", {action::Helo{.device = "H", .cmd = "record"}}));
          },
          "", Tint::inkContext},
-        {"suspended HELO adds no target", [](Show& s) {
+        {"suspended HELO adds no target",
+         [](Show& s) {
              s.helo("H", running, true);
              return s.button(&s.cue("helo", {action::Helo{.device = "H", .cmd = "record"}}));
          },
          "", Tint::inkContext},
-        {"HELO stop while idle", [](Show& s) {
+        {"HELO stop while idle",
+         [](Show& s) {
              s.helo("H", idle);
              return s.button(&s.cue("helo", {action::Helo{.device = "H", .cmd = "stop recording"}}));
          },
          "STOP", Tint::ok, true},
-        {"no box", [](Show& s) {
-             return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "on"}}));
-         },
+        {"no box",
+         [](Show& s) { return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "on"}})); },
          "NO BOX", Tint::alarm},
         {"relay on, energised, normally open",
          [](Show& s) {
@@ -236,7 +238,8 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "toggle"}}));
          },
          "", Tint::inkContext},
-        {"relay outside the box's list", [](Show& s) {
+        {"relay outside the box's list",
+         [](Show& s) {
              s.box("B", std::nullopt, std::vector<bool>{true});
              return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 3, .cmd = "on"}}));
          },
@@ -248,12 +251,14 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "on"}}));
          },
          "B OFFLINE", Tint::alarm},
-        {"GPIO input on the only box", [](Show& s) {
+        {"GPIO input on the only box",
+         [](Show& s) {
              s.box("B", std::vector<bool>{false, true}, std::nullopt);
              return s.button(&s.cue("in", {}, trigger::GpioInput{.input = 2}));
          },
          "CLOSED", Tint::ok, true},
-        {"GPIO input asked open", [](Show& s) {
+        {"GPIO input asked open",
+         [](Show& s) {
              s.box("B", std::vector<bool>{false, true}, std::nullopt);
              return s.button(&s.cue("in", {}, trigger::GpioInput{.input = 1, .closed = false}));
          },
@@ -293,7 +298,8 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return b;
          },
          "NO 2ND CUE", Tint::alarm},
-        {"two states without read-back", [](Show& s) {
+        {"two states without read-back",
+         [](Show& s) {
              const auto first = s.cue("first", {action::LogMessage{"x"}});
              return s.button(&first, &s.cue("second", {}));
          },

@@ -96,9 +96,9 @@ TEST_F(RecallPageFixture, StepperLimitsAndTheFirstEditStoresTheGrid) {
         std::int64_t wantRows, wantCols;
     };
     const Step steps[] = {
-        {20, 6, &RecallPage::recallRowsMore, 12, 6}, {20, 6, &RecallPage::recallRowsFewer, 19, 6},
+        {20, 6, &RecallPage::recallRowsMore, 12, 6},   {20, 6, &RecallPage::recallRowsFewer, 19, 6},
         {12, 16, &RecallPage::recallRowsMore, 12, 16}, {12, 16, &RecallPage::recallColsMore, 12, 16},
-        {1, 1, &RecallPage::recallRowsFewer, 1, 1},   {1, 1, &RecallPage::recallColsFewer, 1, 1},
+        {1, 1, &RecallPage::recallRowsFewer, 1, 1},    {1, 1, &RecallPage::recallColsFewer, 1, 1},
         {3, 3, &RecallPage::recallColsMore, 3, 4},
     };
     for (const auto& s : steps) {
@@ -207,9 +207,9 @@ TEST_F(RecallPageFixture, TheDialogRowsForEveryStateOfTheCues) {
          "The second cue has been deleted: this button can start what it can no longer stop. Choose another, or "
          "Clear.",
          true},
-        {"second never comes", RecallButton{.cue = plain.id, .secondCue = second.id}, "plain", "Change…", "stop",
-         true, true,
-         "Nothing “plain” drives reports back, so the second press never comes: every press fires “plain”.", true},
+        {"second never comes", RecallButton{.cue = plain.id, .secondCue = second.id}, "plain", "Change…", "stop", true,
+         true, "Nothing “plain” drives reports back, so the second press never comes: every press fires “plain”.",
+         true},
         {"two states", RecallButton{.cue = first.id, .secondCue = second.id}, "rec", "Change…", "stop", true, true,
          "While “rec” is in effect, a press fires the second cue instead. That is read from Deck, Hub at each "
          "press, never remembered.",
@@ -217,27 +217,28 @@ TEST_F(RecallPageFixture, TheDialogRowsForEveryStateOfTheCues) {
     };
     for (const auto& r : rows) {
         place(r.button);
-        EXPECT_EQ(runDialog(r.button,
-                            [&](QDialog& d) {
-                                EXPECT_EQ(textOf(d, "recallSheetCue"), r.cueText) << r.what;
-                                ASSERT_TRUE(buttonIn(d, "recallSheetCueButton")) << r.what;
-                                EXPECT_EQ(buttonIn(d, "recallSheetCueButton")->text().toStdString(), r.cueButton);
-                                EXPECT_EQ(textOf(d, "recallSheetSecond"), r.secondText) << r.what;
-                                auto* secondLabel = d.findChild<QLabel*>("recallSheetSecond");
-                                EXPECT_EQ(secondLabel->palette().color(QPalette::WindowText),
-                                          r.button.secondCue ? Plate::ink() : Plate::inkFaint())
-                                    << r.what;
-                                EXPECT_EQ(buttonIn(d, "recallSheetSecondButton") != nullptr, r.secondButton) << r.what;
-                                EXPECT_EQ(buttonIn(d, "recallSheetClearButton") != nullptr, r.clear) << r.what;
-                                EXPECT_EQ(textOf(d, "recallSheetNote"), r.note) << r.what;
-                                auto* n = d.findChild<QLabel*>("recallSheetNote");
-                                EXPECT_EQ(n->palette().color(QPalette::WindowText),
-                                          r.warn ? Plate::warn() : Plate::inkFaint())
-                                    << r.what;
-                                EXPECT_GE(n->width(), 440) << r.what;
-                                QTest::mouseClick(buttonIn(d, "recallDialogCancel"), Qt::LeftButton);
-                            }),
-                  1);
+        EXPECT_EQ(
+            runDialog(
+                r.button,
+                [&](QDialog& d) {
+                    EXPECT_EQ(textOf(d, "recallSheetCue"), r.cueText) << r.what;
+                    ASSERT_TRUE(buttonIn(d, "recallSheetCueButton")) << r.what;
+                    EXPECT_EQ(buttonIn(d, "recallSheetCueButton")->text().toStdString(), r.cueButton);
+                    EXPECT_EQ(textOf(d, "recallSheetSecond"), r.secondText) << r.what;
+                    auto* secondLabel = d.findChild<QLabel*>("recallSheetSecond");
+                    EXPECT_EQ(secondLabel->palette().color(QPalette::WindowText),
+                              r.button.secondCue ? Plate::ink() : Plate::inkFaint())
+                        << r.what;
+                    EXPECT_EQ(buttonIn(d, "recallSheetSecondButton") != nullptr, r.secondButton) << r.what;
+                    EXPECT_EQ(buttonIn(d, "recallSheetClearButton") != nullptr, r.clear) << r.what;
+                    EXPECT_EQ(textOf(d, "recallSheetNote"), r.note) << r.what;
+                    auto* n = d.findChild<QLabel*>("recallSheetNote");
+                    EXPECT_EQ(n->palette().color(QPalette::WindowText), r.warn ? Plate::warn() : Plate::inkFaint())
+                        << r.what;
+                    EXPECT_GE(n->width(), 440) << r.what;
+                    QTest::mouseClick(buttonIn(d, "recallDialogCancel"), Qt::LeftButton);
+                }),
+            1);
     }
 }
 
@@ -274,8 +275,7 @@ TEST_F(RecallPageFixture, TheDialogStoresItsValuesBeforeActing) {
         {"recallDialogDone", {"A", "", ""}, "  ★★ ", std::vector<std::string>{"A"}, "★"},
         {"recallSheetCueButton", {"", "B", ""}, "  xy", std::vector<std::string>{"", "B"}, "x"},
         {"recallSheetSecondButton", {"", "", ""}, "   ", std::nullopt, std::nullopt},
-        {"recallSheetClearButton", {"  L1 ", "L2", "L3"}, "", std::vector<std::string>{"L1", "L2", "L3"},
-         std::nullopt},
+        {"recallSheetClearButton", {"  L1 ", "L2", "L3"}, "", std::vector<std::string>{"L1", "L2", "L3"}, std::nullopt},
     };
     for (const auto& c : cases) {
         app.pendingRecallPick.reset();
@@ -285,7 +285,8 @@ TEST_F(RecallPageFixture, TheDialogStoresItsValuesBeforeActing) {
             d.findChild<PlateField*>("recallSheetName")->setText("  Named \n");
             const auto fields = d.findChildren<PlateField*>("recallSheetLine");
             ASSERT_EQ(fields.size(), 3);
-            for (int i = 0; i < 3; ++i) fields[i]->setText(QString::fromStdString(c.lines[static_cast<std::size_t>(i)]));
+            for (int i = 0; i < 3; ++i)
+                fields[i]->setText(QString::fromStdString(c.lines[static_cast<std::size_t>(i)]));
             d.findChild<PlateField*>("recallSheetGlyph")->setText(QString::fromStdString(c.glyph));
             d.findChild<QComboBox*>("recallSheetColour")->setCurrentIndex(0);
             d.findChild<QComboBox*>("recallSheetActive")->setCurrentIndex(2);
@@ -324,14 +325,17 @@ TEST_F(RecallPageFixture, GrabsOfThePageAndTheDialog) {
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
         const char* m = recalltest::modeName(mode);
         Plate::setMode(mode);
+        Plate::applyPalette();
         app.doc.recall.reset();
         place(RecallButton{.cue = rec.id, .secondCue = stop.id, .title = "", .row = 0, .col = 0, .colour = "red"});
         place(RecallButton{.cue = wide.id, .row = 0, .col = 1, .colour = "blue", .glyph = "◉"});
         place(RecallButton{.cue = off.id, .row = 0, .col = 2});
         place(RecallButton{.title = "Spare", .row = 1, .col = 0});
-        place(RecallButton{.cue = Uuid::random(), .row = 1, .col = 3, .lines = std::vector<std::string>{"Gone", "cue"}});
+        place(
+            RecallButton{.cue = Uuid::random(), .row = 1, .col = 3, .lines = std::vector<std::string>{"Gone", "cue"}});
         for (const double scale : {1.25, 1.5}) {
             Plate::setScale(scale);
+            Plate::applyPalette();
             if (app.recallView) delete app.recallView.data();
             app.recallEditing = false;
             app.enabled = false;
