@@ -23,7 +23,10 @@ std::string colourAt(const QComboBox* popup) {
 
 }  // namespace
 
-void RecallPage::renameRecall(const RecallButton& button) {
+void RecallPage::renameRecall(const RecallButton& pressed) {
+    // Our own copy: the tile that handed the button over may be rebuilt
+    // away while the dialog runs.
+    const RecallButton button = pressed;
     std::string informative = "Empty name follows the cue’s own";
     if (const auto cue = recallCue(button)) informative += " — “" + cue->name + "”";
     informative +=
@@ -79,8 +82,8 @@ void RecallPage::renameRecall(const RecallButton& button) {
                          colourAt(sheet.active), sheet.glyph->text().toStdString());
         const Uuid id = button.id;
         if (answer == recallSheetClearSecond) mutateRecall([id](RecallGrid& g) { g.setSecond(id, std::nullopt); });
-        else if (answer == recallSheetPickSecond) beginRecallPick(RecallPick{RecallPick::Second{id}});
-        else if (answer == recallSheetChangeCue) beginRecallPick(RecallPick{RecallPick::Repoint{id}});
+        else if (answer == recallSheetPickSecond) beginRecallPick(RecallPick{recallpick::Second{id}});
+        else if (answer == recallSheetChangeCue) beginRecallPick(RecallPick{recallpick::Repoint{id}});
     }
     if (!alive.expired()) recallDialogEnded();
 }

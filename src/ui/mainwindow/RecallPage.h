@@ -26,7 +26,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 class ElidingLabel;
@@ -52,25 +51,6 @@ public:
     static constexpr int recallSheetChangeCue = 7101;
     static constexpr int recallSheetPickSecond = 7102;
     static constexpr int recallSheetClearSecond = 7103;
-
-    // A cue choice for the grid under way on the Cues tab.
-    struct RecallPick {
-        struct NewButton {
-            std::int64_t row = 0, col = 0;
-            bool operator==(const NewButton&) const = default;
-        };
-        struct Repoint {
-            Uuid button;
-            bool operator==(const Repoint&) const = default;
-        };
-        struct Second {
-            Uuid button;
-            bool operator==(const Second&) const = default;
-        };
-        std::variant<NewButton, Repoint, Second> kind;
-        bool operator==(const RecallPick&) const = default;
-    };
-    std::optional<RecallPick> pendingRecallPick;
 
     // ---- The page (RecallPageView.cpp), made at every window build.
     QPointer<QWidget> recallView;
@@ -145,7 +125,8 @@ public:
     void renameRecall(const RecallButton& button);
     // The dialog while it runs; the shell counts it as a sheet on the window.
     QPointer<QDialog> recallDialog;
-    // A pick begun from the page or the dialog: the Cues tab, the banner.
+    // A pick begun from the page or the dialog (pendingRecallPick, kept
+    // with the cue table that completes it): the Cues tab, the banner.
     void beginRecallPick(const RecallPick& pick);
 
     // Hooks the window overrides: show a tab of the main window; word the

@@ -60,7 +60,8 @@ void RecallPage::buildRecallView() {
         if (!alive.expired()) pressRecall(b);
     };
     grid->onAdd = [this, alive](std::int64_t row, std::int64_t col) {
-        if (!alive.expired()) beginRecallPick(RecallPick{RecallPick::NewButton{row, col}});
+        if (!alive.expired())
+            beginRecallPick(RecallPick{recallpick::NewButton{static_cast<int>(row), static_cast<int>(col)}});
     };
     grid->onRemove = [this, alive](const RecallButton& b) {
         if (!alive.expired()) removeRecall(b);

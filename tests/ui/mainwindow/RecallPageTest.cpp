@@ -160,7 +160,7 @@ TEST_F(RecallPageFixture, LeavingEditDropsAPickAndRemovingSaves) {
     EXPECT_TRUE(app.recallEditButton->toggledOn());
     app.recallGridView->onAdd(1, 3);
     ASSERT_TRUE(app.pendingRecallPick);
-    EXPECT_EQ(*app.pendingRecallPick, (RecallPage::RecallPick{RecallPage::RecallPick::NewButton{1, 3}}));
+    EXPECT_EQ(*app.pendingRecallPick, (RecallPick{recallpick::NewButton{1, 3}}));
     EXPECT_EQ(app.tabsShown, std::vector<int>{1});
     const int banners = app.bannerRefreshes;
     app.toggleRecallEdit();
@@ -300,10 +300,10 @@ TEST_F(RecallPageFixture, TheDialogStoresItsValuesBeforeActing) {
         EXPECT_EQ(now.activeColour, std::optional<std::string>("green")) << c.press;
         const std::string press = c.press;
         if (press == "recallSheetCueButton") {
-            EXPECT_EQ(app.pendingRecallPick, (RecallPage::RecallPick{RecallPage::RecallPick::Repoint{id}}));
+            EXPECT_EQ(app.pendingRecallPick, (RecallPick{recallpick::Repoint{id}}));
             EXPECT_EQ(app.tabsShown, std::vector<int>{1});
         } else if (press == "recallSheetSecondButton") {
-            EXPECT_EQ(app.pendingRecallPick, (RecallPage::RecallPick{RecallPage::RecallPick::Second{id}}));
+            EXPECT_EQ(app.pendingRecallPick, (RecallPick{recallpick::Second{id}}));
             EXPECT_EQ(app.tabsShown, std::vector<int>{1});
         } else {
             EXPECT_FALSE(app.pendingRecallPick) << c.press;
