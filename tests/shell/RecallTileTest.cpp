@@ -91,15 +91,21 @@ TEST_F(RecallTile, AClickOnATileWhileDisabledReachesOscdump) {
     EXPECT_EQ(rows.front()->triggered, "▶ House to half");
     EXPECT_TRUE(app->firedAt.contains(cue.id));
 
-    // The Monitor table shows the row.
+    // The Monitor table shows the row as it was written.
     auto* table = app->window->findChild<QTableView*>("monitorTable");
     ASSERT_TRUE(table);
+    int shown = -1;
     ASSERT_TRUE(testsupport::waitUntil([&] {
         const auto* model = table->model();
         for (int r = 0; r < model->rowCount(); ++r)
-            if (model->index(r, 1).data().toString() == "recall") return true;
-        return false;
+            if (model->index(r, 1).data().toString() == "recall") shown = r;
+        return shown >= 0;
     }));
+    const auto* model = table->model();
+    EXPECT_EQ(model->index(shown, 2).data().toString().toStdString(), "RULE");
+    EXPECT_EQ(model->index(shown, 3).data().toString().toStdString(),
+              "button pressed · entry off · show DISABLED, sent by hand");
+    EXPECT_EQ(model->index(shown, 4).data().toString().toStdString(), "▶ House to half");
 }
 
 TEST_F(RecallTile, ATwoStateButtonFollowsTheRouteItReadsBack) {
