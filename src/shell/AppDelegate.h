@@ -20,6 +20,7 @@
 #include "shell/StatusItemPlan.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
+#include "ui/mainwindow/RecallPage.h"
 
 #include <QPointer>
 
@@ -59,7 +60,10 @@ class AppDelegate : public virtual OSCInput,
                     public virtual MonitorRows,
                     // ---- The cue table's rows and groups (ui/mainwindow/CueRows.h):
                     // cueDisplayRows, reloadCues, groupName, groupEnabled, setGroup.
-                    public virtual CueRows {
+                    public virtual CueRows,
+                    // ---- The Recall tab (ui/mainwindow/RecallPage.h): the page,
+                    // EDIT, the press, faces and lamps, the button dialog.
+                    public virtual RecallPage {
 public:
     // Preferences come from the given store, so tests can give it a
     // temporary one.
@@ -223,7 +227,6 @@ public:
     // anew by each window build; no view from before a rebuild is used after.
     std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
     QPointer<QWidget> cuesView;
-    QPointer<QWidget> recallView;
     QPointer<QWidget> settingsView;
     QPointer<PlateButton> enableButton;
     QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
@@ -256,7 +259,6 @@ public:
     // The tab views and the view state they carry over a rebuild. Each
     // builder sets its view fields anew (AppDelegateTabViews.cpp).
     void buildCuesView();
-    void buildRecallView();
     void buildSettingsView();
     bool testMode = false;
     QPointer<PlateButton> testModeButton;
@@ -333,8 +335,13 @@ public:
     void rebuildStatusMenu();
     void gotoNetworkSettings();
 
+    // ---- The Recall tab's hooks into the window (AppDelegateRecall.cpp):
+    // the tab a pick goes to, and the button dialog counted as a sheet, so
+    // that a late document or a rebuild waits for it.
+    void recallShowTab(int tab) override;
+    void recallDialogEnded() override;
+
     // ---- Calls the parts make of the shell, and the windows' answers
-    void refreshRecall() override;
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;
     QPointer<QLabel> remoteOSCStatusLabel;  // set by the settings window
     void showRemoteOSCStatus() override;

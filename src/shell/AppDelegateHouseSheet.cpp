@@ -63,7 +63,7 @@ void AppDelegate::confirmOKTapped() {
 }
 
 bool AppDelegate::sheetIsUp() const {
-    if (confirmSheet || filePanelUp) return true;
+    if (confirmSheet || filePanelUp || recallDialog) return true;
     if (!window) return false;
     // Any other window-modal dialog attached to the main window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -75,7 +75,7 @@ bool AppDelegate::sheetIsUp() const {
 
 void AppDelegate::whenNoSheet(std::function<void()> work) {
     if (!work) return;
-    if (confirmSheet || filePanelUp) {
+    if (confirmSheet || filePanelUp || recallDialog) {
         waitingForSheet.push_back(std::move(work));
         return;
     }
@@ -83,7 +83,7 @@ void AppDelegate::whenNoSheet(std::function<void()> work) {
 }
 
 void AppDelegate::runWaitingForSheet() {
-    while (!confirmSheet && !filePanelUp && !waitingForSheet.empty()) {
+    while (!confirmSheet && !filePanelUp && !recallDialog && !waitingForSheet.empty()) {
         auto work = std::move(waitingForSheet.front());
         waitingForSheet.pop_front();
         work();

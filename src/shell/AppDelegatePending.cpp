@@ -5,6 +5,7 @@
 #include "engine/VirtualGate.h"
 
 #include "shell/Supervision.h"
+#include "ui/mainwindow/RecallGridView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +19,6 @@ std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     // orchestration.
     return std::nullopt;
 }
-
-void AppDelegate::refreshRecall() {}
 
 void AppDelegate::applySettings() {
     // Of the parts the settings drive, the send gate, OSC input and DMX are
@@ -80,7 +79,8 @@ void AppDelegate::updateCameraDiscovery() {
 }
 
 void AppDelegate::refreshDeviceStatus() {
-    // No device rows yet.
+    // No device rows yet; the recall faces read the clients afresh.
+    if (recallGridView) recallGridView->refreshFaces();
 }
 
 void AppDelegate::refreshIfaceActivity() {

@@ -1,6 +1,6 @@
 // The tab views until their own tabs are built: the Cues tab's Test Mode
-// chip and test log; empty Recall and Settings views. Each builder sets its
-// view fields anew. (The Monitor tab is the Monitor part's own.)
+// chip and test log; an empty Settings view. Each builder sets its view
+// fields anew. (The Monitor and Recall tabs are their parts' own.)
 #include "shell/AppDelegate.h"
 
 #include "ui/plate/PlateButton.h"
@@ -38,12 +38,6 @@ void AppDelegate::buildCuesView() {
     cuesView = view;
     testModeButton = chip;
     testLogScroll = testLog;
-}
-
-void AppDelegate::buildRecallView() {
-    auto* view = new QWidget;
-    view->setObjectName("recallView");
-    recallView = view;
 }
 
 void AppDelegate::buildSettingsView() {

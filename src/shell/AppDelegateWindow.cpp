@@ -273,6 +273,12 @@ void AppDelegate::setupWindow() {
 }
 
 void AppDelegate::rebuildUI() {
+    // The recall button dialog hangs on the window: the window stays until
+    // it has closed.
+    if (recallDialog) {
+        whenNoSheet([this] { rebuildUI(); });
+        return;
+    }
     QMainWindow* old = window;
     const int tab = selectedTab;
     QRect frame;

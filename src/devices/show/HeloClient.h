@@ -9,6 +9,7 @@
 #include "devices/show/HELOCommand.h"
 #include "net/SendOutcome.h"
 
+#include <optional>
 #include <string>
 
 class HeloClient {
@@ -20,6 +21,18 @@ public:
 
     const std::string name;
     const std::string host;
+
+    // What the client last read of the HELO: whether it answers, and the
+    // state of its record and stream engines (none until read). A copy
+    // taken under the client's lock; until the connection is built a client
+    // answers nothing.
+    struct Snapshot {
+        enum class State { connecting, connected, failed };
+        State state = State::connecting;
+        std::optional<HELO::EngineState> record;
+        std::optional<HELO::EngineState> stream;
+    };
+    virtual Snapshot snapshot() const { return {}; }
 
     virtual SendOutcome command(HELO::Command command) {
         (void)command;

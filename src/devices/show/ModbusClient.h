@@ -28,6 +28,7 @@ public:
         enum class State { connecting, connected, failed };
         State state = State::connecting;
         std::optional<std::vector<bool>> inputs;  // closed flags, input 1 first; none before a full read
+        std::optional<std::vector<bool>> relays;  // energised flags, relay 1 first; none before a full read
     };
     virtual Snapshot snapshot() const { return {}; }
 

@@ -8,6 +8,7 @@
 // line was queued, a text says why not.
 #include <optional>
 #include <string>
+#include <utility>
 
 class HyperDeckClient {
 public:
@@ -18,6 +19,17 @@ public:
 
     const std::string name;
     const std::string host;
+
+    // What the client last read of the deck: whether it answers, and its
+    // transport status as the deck words it ("record", "play", "preview",
+    // "stopped", ...). A copy taken under the client's lock; until the
+    // connection is built a client answers nothing.
+    struct Snapshot {
+        enum class State { connecting, connected, failed };
+        State state = State::connecting;
+        std::string transport;
+    };
+    virtual Snapshot snapshot() const { return {}; }
 
     // One protocol line, without its line end.
     virtual std::optional<std::string> command(const std::string& line) {

@@ -24,6 +24,7 @@ public:
         State state = State::disabled;
         std::map<std::int64_t, std::string> inputLabels;
         std::map<std::int64_t, std::string> outputLabels;
+        std::map<std::int64_t, std::int64_t> routing;  // output → input, both counted from 0
     };
 
     // (output, input), both counted from 1.
@@ -50,6 +51,7 @@ public:
     std::optional<std::string> route(std::int64_t output, std::int64_t input) { return route({{output, input}}); }
 
 protected:
+    // What the connection read; a test's stand-in router publishes its own.
     void publish(Snapshot s) {
         std::lock_guard l(snapLock_);
         snap_ = std::move(s);

@@ -5,9 +5,11 @@
 // cues of a switched-off group. Main thread.
 #include "engine/CueEngine.h"
 #include "ui/mainwindow/CueDisplayRows.h"
+#include "ui/mainwindow/RecallPick.h"
 
 #include <QPointer>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
     std::set<std::string> collapsedGroups;
     // The cue table, once the Cues tab is built; its model is a TableRows.
     QPointer<QTableView> cuesTable;
+    // A cue the Recall tab waits for the operator to pick on the Cues tab.
+    std::optional<RecallPick> pendingRecallPick;
 
     // After every change that can alter the table's rows.
     void reloadCues();

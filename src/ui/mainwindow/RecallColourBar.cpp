@@ -37,6 +37,8 @@ QColor tint(RecallFace::Tint tint) {
             return Plate::warn();
         case RecallFace::Tint::alarm:
             return Plate::alarm();
+        case RecallFace::Tint::mute:
+            return Plate::mute();
         case RecallFace::Tint::inkContext:
             break;
     }

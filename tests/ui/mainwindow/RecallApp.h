@@ -1,0 +1,63 @@
+#pragma once
+// The Recall part over the Monitor's rows and the cue engine, with a small
+// stand-in for the rest of the application, and stand-in device clients
+// whose read-back a test sets.
+// The part first: Qt's keywords must not meet the engine's headers.
+#include "ui/mainwindow/RecallPage.h"
+
+#include "devices/show/HeloClient.h"
+#include "devices/show/ModbusClient.h"
+#include "devices/video/HyperDeckClient.h"
+#include "devices/video/VideohubClient.h"
+#include "platform/UserDefaults.h"
+#include "ui/mainwindow/MonitorRows.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class RecallApp : public virtual MonitorRows, public virtual RecallPage {
+public:
+    explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
+    ~RecallApp() override { endLifetime(); }
+
+    int persisted = 0;
+    std::vector<int> tabsShown;
+    int bannerRefreshes = 0;
+
+    void log(const std::string&) override {}
+    void persist() override { ++persisted; }
+    void refreshHeader() override {}
+    void refreshBanner() override {}
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
+    void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
+    void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
+    void recallShowTab(int tab) override { tabsShown.push_back(tab); }
+    void refreshCuePickBanner() override { ++bannerRefreshes; }
+};
+
+// Routers, decks, HELOs and boxes that report what the test sets.
+struct FakeHub : VideohubClient {
+    using VideohubClient::VideohubClient;
+    void set(State state, std::map<std::int64_t, std::int64_t> routing) {
+        Snapshot s;
+        s.state = state;
+        s.routing = std::move(routing);
+        publish(s);
+    }
+};
+struct FakeDeck : HyperDeckClient {
+    using HyperDeckClient::HyperDeckClient;
+    Snapshot snap;
+    Snapshot snapshot() const override { return snap; }
+};
+struct FakeHelo : HeloClient {
+    using HeloClient::HeloClient;
+    Snapshot snap;
+    Snapshot snapshot() const override { return snap; }
+};
+struct FakeBox : ModbusClient {
+    using ModbusClient::ModbusClient;
+    Snapshot snap;
+    Snapshot snapshot() const override { return snap; }
+};
