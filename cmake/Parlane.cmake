@@ -42,14 +42,7 @@ function(parlane_library name)
     if(PARLANE_UNITY_LIBRARIES)
       # The test build compiles a library's files in batches of eight (one
       # translation unit each), reading the headers they share once a batch.
-      # The MIDI files name a member `emit`, which Qt's keyword macro of that
-      # name would rewrite in a batch after a Qt header: they stay apart.
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-      foreach(src ${sources})
-        if(src MATCHES "/MIDI[^/]*\\.cpp$")
-          set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-        endif()
-      endforeach()
     endif()
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

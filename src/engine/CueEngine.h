@@ -47,6 +47,8 @@ public:
     // The show's remote enable/disable trigger that this event matches:
     // true to enable, false to disable, nothing when neither matches.
     std::optional<bool> remoteHit(const RemoteEvent& event) const;
+    // The triggered column of a row that switched the gate remotely.
+    static std::string remoteSwitchText(bool enable);
     std::optional<platform::MonoTime> handlingArrival;
     std::set<std::string> appliedStateSlots;
     std::set<std::string> appliedStateBoxes;

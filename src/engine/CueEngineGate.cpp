@@ -60,3 +60,7 @@ std::optional<bool> CueEngine::remoteHit(const RemoteEvent& event) const {
     if (s.remoteDisableMIDI && s.remoteDisableMIDI->matches(event)) return false;
     return std::nullopt;
 }
+
+std::string CueEngine::remoteSwitchText(bool enable) {
+    return std::string("\u25B6 remote ") + (enable ? "enable" : "disable");
+}

@@ -12,7 +12,6 @@
 
 namespace {
 
-std::string remoteText(bool enable) { return std::string("\u25B6 remote ") + (enable ? "enable" : "disable"); }
 
 }  // namespace
 
@@ -74,7 +73,7 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
         const bool side = value > 127;
         if (remoteDMXLast && *remoteDMXLast == side) return;
         remoteDMXLast = side;
-        addRow(source, proto, where + DMXLevel::text(value), remoteText(side));
+        addRow(source, proto, where + DMXLevel::text(value), remoteSwitchText(side));
         setEnabled(side);
         return;
     }

@@ -11,7 +11,6 @@
 
 namespace {
 
-std::string remoteText(bool enable) { return std::string("\u25B6 remote ") + (enable ? "enable" : "disable"); }
 
 std::string joined(const std::vector<std::string>& texts) {
     std::string out;
@@ -186,7 +185,7 @@ void MIDIInput::handle(const std::vector<std::uint32_t>& words, platform::MidiEn
         } else if (status == 0x9) {
             const std::string message = "note on " + std::to_string(data1) + " vel " + std::to_string(data2) + ch;
             if (auto hit = remoteHit(remoteEvent::Note{data1, data2, channel})) {
-                addRow(rowSource, "MIDI", message, remoteText(*hit));
+                addRow(rowSource, "MIDI", message, remoteSwitchText(*hit));
                 setEnabled(*hit);
                 continue;
             }
@@ -198,7 +197,7 @@ void MIDIInput::handle(const std::vector<std::uint32_t>& words, platform::MidiEn
         } else if (status == 0xA) {
             const std::string message = "aftertouch " + std::to_string(data1) + " = " + std::to_string(data2) + ch;
             if (auto hit = remoteHit(remoteEvent::Aftertouch{data1, data2, channel})) {
-                addRow(rowSource, "MIDI", message, remoteText(*hit));
+                addRow(rowSource, "MIDI", message, remoteSwitchText(*hit));
                 setEnabled(*hit);
                 continue;
             }
@@ -209,7 +208,7 @@ void MIDIInput::handle(const std::vector<std::uint32_t>& words, platform::MidiEn
         } else if (status == 0xB) {
             const std::string message = "CC " + std::to_string(data1) + " = " + std::to_string(data2) + ch;
             if (auto hit = remoteHit(remoteEvent::CC{data1, data2, channel})) {
-                addRow(rowSource, "MIDI", message, remoteText(*hit));
+                addRow(rowSource, "MIDI", message, remoteSwitchText(*hit));
                 setEnabled(*hit);
                 continue;
             }
@@ -229,7 +228,7 @@ void MIDIInput::handle(const std::vector<std::uint32_t>& words, platform::MidiEn
             const int program = data1 + portAlias.effProgramOffset();
             const std::string message = "program change " + std::to_string(program) + ch;
             if (auto hit = remoteHit(remoteEvent::PC{program, channel})) {
-                addRow(rowSource, "MIDI", message, remoteText(*hit));
+                addRow(rowSource, "MIDI", message, remoteSwitchText(*hit));
                 setEnabled(*hit);
                 continue;
             }

@@ -46,7 +46,7 @@ void PlateCheck::flipByHand() {
     QMetaObject::invokeMethod(
         this,
         [self = QPointer<PlateCheck>(this)] {
-            if (self) emit self->clicked(self->toggledOn());
+            if (self) Q_EMIT self->clicked(self->toggledOn());
         },
         Qt::QueuedConnection);
 }

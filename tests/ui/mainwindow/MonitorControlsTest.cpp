@@ -370,11 +370,11 @@ TEST_F(MonitorControls, RowMenuOffersACueOnlyForARowThatSuggestsOne) {
         EXPECT_EQ(app.menuRow ? std::optional(app.menuRow->message) : std::nullopt, c.row);
     }
     // A right-click notes its row before the menu shows.
-    emit app.monitorTable->customContextMenuRequested(at(0));
+    Q_EMIT app.monitorTable->customContextMenuRequested(at(0));
     EXPECT_TRUE(app.monitorMenu->isVisible());
     EXPECT_FALSE(item->isEnabled());
     app.monitorMenu->close();
-    emit app.monitorTable->customContextMenuRequested(at(1));
+    Q_EMIT app.monitorTable->customContextMenuRequested(at(1));
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
     app.monitorMenu->close();
