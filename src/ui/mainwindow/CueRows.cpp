@@ -22,7 +22,10 @@ void CueRows::reloadCues() {
     // Rebuilt before the table hears of it: the table asks by row number.
     cueDisplayRows = CueDisplayRows::build(doc.entries, links, collapsedGroups);
     if (cuesTable)
-        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) model->reload();
+        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) {
+            model->reload();
+            placeCueWidgets();
+        }
     refreshRecall();
 }
 
