@@ -48,6 +48,7 @@ class ElidingLabel;
 class HouseSheet;
 class PassThroughView;
 class PlateButton;
+class RecallGridView;
 
 namespace platform {
 class SingleInstance;
@@ -258,10 +259,8 @@ public:
     void buildCuesView();
     void buildRecallView();
     void buildSettingsView();
-    bool testMode = false;
-    QPointer<PlateButton> testModeButton;
-    QPointer<QWidget> testLogScroll;
-    void updateCameraRowClock();
+    bool cuesTabShowing() const override;
+    RecallGridView* recallGridShown() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.

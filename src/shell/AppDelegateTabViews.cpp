@@ -27,12 +27,14 @@ void AppDelegate::buildCuesView() {
     chip->setObjectName("testModeButton");
     chip->setIsToggle(true);
     chip->setToggledOn(testMode);
+    QObject::connect(chip, &PlateButton::clicked, chip, [this] { toggleTestMode(); });
     column->addWidget(chip, 0, Qt::AlignLeft);
     auto* testLog = new QPlainTextEdit;
     testLog->setObjectName("testLogScroll");
     testLog->setReadOnly(true);
     PlateLabels::styleTextView(testLog);
     testLog->setVisible(testMode);
+    testLog->setPlainText(QString::fromStdString(this->testLog));
     column->addWidget(testLog, 1);
     column->addStretch(1);
     cuesView = view;
@@ -50,4 +52,11 @@ void AppDelegate::buildSettingsView() {
     auto* view = new QWidget;
     view->setObjectName("settingsView");
     settingsView = view;
+}
+
+bool AppDelegate::cuesTabShowing() const { return selectedTab == 1 && cuesView && !cuesView->isHidden(); }
+
+RecallGridView* AppDelegate::recallGridShown() {
+    // The Recall tab has no grid yet.
+    return nullptr;
 }

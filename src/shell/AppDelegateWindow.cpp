@@ -317,7 +317,12 @@ void AppDelegate::tabChanged() {
     const std::pair<QWidget*, int> views[] = {{monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
     for (const auto& [view, tag] : views)
         if (view) view->setVisible(tag == selectedTab);
-    if (selectedTab == 3) refreshRecall();
+    if (selectedTab == 3) {
+        refreshRecall();
+        // Its tiles were not touched while it was hidden: a fade that ended
+        // meanwhile would stay lit.
+        refreshRecallFlash();
+    }
     for (QWidget* c : logChrome)
         if (c) c->setVisible(selectedTab == 0);
     updateCameraDiscovery();

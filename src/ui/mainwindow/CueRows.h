@@ -1,22 +1,37 @@
 #pragma once
 // The cue table's part of the application object: the display rows the
 // table shows, the sections the operator folded, and switching a whole
-// group on and off. It builds on the cue engine, whose router holds off the
-// cues of a switched-off group. Main thread.
+// group on and off; the rows' fire flash, Test Mode and the clock of the
+// live camera rows. It builds on the cue engine, whose router holds off the
+// cues of a switched-off group, and on the Monitor part, which keeps the
+// flash marks and the rows test firings write. Main thread.
 #include "engine/CueEngine.h"
+#include "model/ActionDSL.h"
 #include "ui/mainwindow/CueDisplayRows.h"
+#include "ui/mainwindow/FireFlash.h"
+#include "ui/mainwindow/MonitorRows.h"
 
 #include <QPointer>
 
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
+class PlateButton;
+class PlayButton;
 class QTableView;
+class QTimer;
+class QWidget;
 
-class CueRows : public virtual CueEngine {
+class CueRows : public virtual CueEngine, public virtual MonitorRows {
 public:
     CueRows();
+    ~CueRows() override;
 
     using CueDisplayRow = ::CueDisplayRow;
     // What the cue table shows, rebuilt by reloadCues before the table
@@ -37,4 +52,45 @@ public:
     void setGroup(const std::string& group, bool enabled);
     static std::string groupName(const CueEntry& entry);
     static std::string cameraGroupKey(const std::string& camera);
+
+    // ---- The rows' fire flash (CueRowsFlash.cpp): what each display row
+    // shows, set by every tick of the flash clock and cleared by every
+    // rebuild. The table paints it; a tick repaints the rows on screen that
+    // changed.
+    std::vector<FireFlash::RowFlash> cueFlashes;
+    // The opacity of a row's flash, 0 for none.
+    double cueRowFlash(std::size_t displayRow) const;
+    // How far a row's sweep has grown (0…1); none: the flash fills the row.
+    std::optional<double> cueRowFlashProgress(std::size_t displayRow) const;
+    void flashCueRows(platform::MonoTime now) override;
+
+    // ---- Test Mode (CueRowsTestMode.cpp): fire a cue or an editor's step
+    // by hand. Never saved: every launch starts out of it.
+    bool testMode = false;
+    QPointer<PlateButton> testModeButton;
+    QPointer<PlateButton> editorTestChip;               // the open cue editor's chip
+    std::function<void(bool)> editorTestModeChanged;    // the open cue editor hears each switch
+    QPointer<QWidget> testLogScroll;                    // a read-only text view, shown in Test Mode
+    std::string testLog;                                // what it shows
+    void toggleTestMode();
+    void editorToggleTestMode() { toggleTestMode(); }
+    void appendTestLog(const std::string& text);
+    // The editor's test buttons: the built step or list, or why it failed.
+    void runEditorTest(const std::variant<std::vector<Action>, DSLError>& built, const std::string& label);
+    // A cue row's two test buttons, given the row; the button that fired,
+    // when one did, lights.
+    void testRow(int row, PlayButton* sender = nullptr);
+    void testRowExit(int row, PlayButton* sender = nullptr);
+
+    // ---- The live rows' clock (CueRowsCameraClock.cpp): DMX-level cues
+    // and camera links redrawn every 0.25 s while the Cues tab shows.
+    std::unique_ptr<QTimer> cameraRowTimer;
+    std::optional<Uuid> draggingOverride;  // the link whose slider is held
+    void updateCameraRowClock();
+    void refreshCameraRows();
+    // Whether the Cues tab is the one on screen; the window answers.
+    virtual bool cuesTabShowing() const { return false; }
+
+private:
+    void fireTest(int row, bool exit, PlayButton* sender);
 };
