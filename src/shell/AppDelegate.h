@@ -264,15 +264,15 @@ public:
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    void applySettings();                 // settings into the running parts
-    void refreshSettingsUI();             // Settings tab
+    void applySettings();      // settings into the running parts
+    void refreshSettingsUI();  // Settings tab
     void showSettings(const std::string& sub);
     std::set<std::string> knownAliasNames() const;
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery();
     void refreshDeviceStatus();
-    void refreshIfaceActivity();          // Settings network page
+    void refreshIfaceActivity();  // Settings network page
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
     // asked at start-up and by the supervision tick until some are known.
     bool zeroTierNamesKnown() const;
@@ -319,7 +319,7 @@ public:
     // supervision tick adds it once a tray appears.
     using StatusDot = StatusItemPlan::StatusDot;
     std::unique_ptr<QMenu> statusMenu;
-    std::unique_ptr<QSystemTrayIcon> statusItem;  // shows statusMenu, so it goes first
+    std::unique_ptr<QSystemTrayIcon> statusItem;             // shows statusMenu, so it goes first
     std::unique_ptr<platform::TimerSource> faultBlinkTimer;  // only while the dot shows a fault
     std::chrono::milliseconds faultBlinkInterval{600};
     bool noTrayNoted = false;  // the operator was told there is no tray

@@ -40,7 +40,7 @@ void setTextColor(QWidget* w, const QColor& color) {
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
-} // namespace
+}  // namespace
 
 void AppDelegate::setupWindow() {
     tabButtons.clear();
@@ -372,7 +372,6 @@ void AppDelegate::toggleMode() {
     Plate::applyPalette();
     rebuildUI();
 }
-
 
 void AppDelegate::stepScale(int delta) {
     const auto next = WindowChrome::steppedScale(Plate::scale(), delta);

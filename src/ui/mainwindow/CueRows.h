@@ -24,6 +24,7 @@
 
 class PlateButton;
 class PlayButton;
+class QPlainTextEdit;
 class QTableView;
 class QTimer;
 class QWidget;
@@ -68,10 +69,10 @@ public:
     // by hand. Never saved: every launch starts out of it.
     bool testMode = false;
     QPointer<PlateButton> testModeButton;
-    QPointer<PlateButton> editorTestChip;               // the open cue editor's chip
-    std::function<void(bool)> editorTestModeChanged;    // the open cue editor hears each switch
-    QPointer<QWidget> testLogScroll;                    // a read-only text view, shown in Test Mode
-    std::string testLog;                                // what it shows
+    QPointer<PlateButton> editorTestChip;             // the open cue editor's chip
+    std::function<void(bool)> editorTestModeChanged;  // the open cue editor hears each switch
+    QPointer<QPlainTextEdit> testLogScroll;           // the test log, shown in Test Mode
+    std::string testLog;                              // what it shows
     void toggleTestMode();
     void editorToggleTestMode() { toggleTestMode(); }
     void appendTestLog(const std::string& text);

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/CameraRows.h"
 #include "ui/mainwindow/TableRows.h"
 
+#include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
@@ -35,7 +36,8 @@ void CueRows::refreshCameraRows() {
     auto* model = qobject_cast<TableRows*>(cuesTable->model());
     if (!model) return;
     const auto rows = CameraRows::liveRows(cueDisplayRows, doc.entries, linksOf(doc), draggingOverride);
-    // Rows the table does not have yet wait for its next reload.
-    if (rows.empty() || rows.back() >= model->rowCount()) return;
+    // Rows the table does not have yet (the rows it counted at its last
+    // reload) wait for its next reload.
+    if (rows.empty() || rows.back() >= cuesTable->verticalHeader()->count()) return;
     model->reloadRows(rows);
 }

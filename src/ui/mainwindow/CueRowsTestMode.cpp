@@ -27,10 +27,9 @@ void CueRows::toggleTestMode() {
 
 void CueRows::appendTestLog(const std::string& text) {
     testLog = TestLog::appended(testLog, Plate::clockShort(platform::wallNow()), text);
-    auto* view = qobject_cast<QPlainTextEdit*>(testLogScroll.data());
-    if (!view) return;
-    view->setPlainText(QString::fromStdString(testLog));
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    if (!testLogScroll) return;
+    testLogScroll->setPlainText(QString::fromStdString(testLog));
+    testLogScroll->verticalScrollBar()->setValue(testLogScroll->verticalScrollBar()->maximum());
 }
 
 void CueRows::runEditorTest(const std::variant<std::vector<Action>, DSLError>& built, const std::string& label) {

@@ -179,7 +179,8 @@ void MonitorRows::tickFlash(platform::MonoTime now) {
         else field.flashAt = platform::distantPastMono();
         if (!field.view) continue;
         QPalette p = field.view->palette();
-        p.setColor(QPalette::Window, opacity > 0 ? Plate::withAlpha(Plate::selection(), opacity) : QColor(Qt::transparent));
+        p.setColor(QPalette::Window,
+                   opacity > 0 ? Plate::withAlpha(Plate::selection(), opacity) : QColor(Qt::transparent));
         field.view->setPalette(p);
         field.view->setAutoFillBackground(opacity > 0);
     }

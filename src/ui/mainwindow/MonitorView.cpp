@@ -313,4 +313,3 @@ void MonitorRows::monitorSelectionChanged() {
         time = displayedRows[std::size_t(picked.front().row())].time;
     noteField->setPlaceholderText(QString::fromStdString(MonitorCells::notePlaceholder(time)));
 }
-

@@ -83,7 +83,7 @@ TEST_F(LiveRows, TheClockRunsOnlyWhileWantedAndShown) {
     QTimer* running = app.cameraRowTimer.get();
     app.updateCameraRowClock();
     EXPECT_EQ(app.cameraRowTimer.get(), running);  // never twice
-    app.showing = false;  // another tab
+    app.showing = false;                           // another tab
     app.updateCameraRowClock();
     EXPECT_FALSE(app.cameraRowTimer);
     app.showing = true;

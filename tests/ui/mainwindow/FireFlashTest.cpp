@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 #include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/MonitorApp.h"
+#include "ui/mainwindow/RecallGridView.h"
+#include "ui/mainwindow/RecallTileView.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +29,7 @@ struct Flash : ::testing::Test {
     platform::MonoTime t0;
 
     platform::MonoTime at(std::chrono::milliseconds after) const { return t0 + after; }
-    RowFlash row(std::size_t i) const {
-        return {app.cueRowFlash(i), app.cueRowFlashProgress(i)};
-    }
+    RowFlash row(std::size_t i) const { return {app.cueRowFlash(i), app.cueRowFlashProgress(i)}; }
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ TEST_F(Flash, ASweepOf1500msThenTheThreeSecondFade) {
         bool running;
     };
     const std::vector<Step> steps = {
-        {300, 0.3, 0.2, true},         // the bar grows from the left edge
+        {300, 0.3, 0.2, true},  // the bar grows from the left edge
         {1499, 0.3, 1499 / 1500.0, true},
         {1500, 0.3, std::nullopt, true},  // the sweep ends: the whole row, and its fade begins
         {3000, 0.15, std::nullopt, true},
@@ -164,4 +164,52 @@ TEST(FireFlashPane, FadesOverThreeSeconds) {
     EXPECT_NEAR(FireFlash::paneOpacity(t0, t0), 0.3, 1e-9);
     EXPECT_NEAR(FireFlash::paneOpacity(t0, t0 + 1500ms), 0.15, 1e-9);
     EXPECT_EQ(FireFlash::paneOpacity(t0, t0 + 3000ms), 0);
+}
+
+namespace {
+
+// The Recall tab's grid, shown or hidden as the test says.
+struct RecallApp : MonitorApp {
+    explicit RecallApp(platform::UserDefaults& d) : AppServices(d), MonitorApp(d) {}
+    RecallGridView* grid = nullptr;
+    bool shown = true;
+    RecallGridView* recallGridShown() override { return shown ? grid : nullptr; }
+};
+
+}  // namespace
+
+TEST(FireFlashRecall, TilesFadeOnlyOnScreenAndCatchUpWhenShownAgain) {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    RecallApp app{defaults};
+    CueEntry a;
+    app.doc.entries = {a};
+    RecallGrid grid;
+    grid.buttons = {RecallButton{.cue = a.id, .row = 0, .col = 0}, RecallButton{.row = 0, .col = 1}};
+    app.doc.recall = grid;
+    RecallGridView view;
+    view.gridSource = [&] { return *app.doc.recall; };
+    view.resize(600, 400);
+    view.rebuild();
+    app.grid = &view;
+    auto* fired = view.tile(grid.buttons[0].id);
+    auto* idle = view.tile(grid.buttons[1].id);
+    ASSERT_TRUE(fired && idle);
+
+    app.markFired(a.id, 0);
+    const auto t0 = app.firedAt[a.id];
+    EXPECT_EQ(fired->flashLevel(), 1.0);
+    app.tickFlash(t0 + 1500ms);
+    EXPECT_NEAR(fired->flashLevel(), 0.5, 1e-9);
+    EXPECT_EQ(idle->flashLevel(), 0);
+
+    // The tab goes away; the fade ends and the clock stops meanwhile.
+    app.shown = false;
+    app.tickFlash(t0 + 3100ms);
+    EXPECT_FALSE(app.flashTimer);
+    EXPECT_NEAR(fired->flashLevel(), 0.5, 1e-9);  // untouched while hidden
+    // Back on screen: every tile from the marks, once.
+    app.shown = true;
+    app.refreshRecallFlash();
+    EXPECT_EQ(fired->flashLevel(), 0);
 }

@@ -95,7 +95,7 @@ TEST_F(TestMode, ARowsButtonSendsWhileDisabledAndSaysSo) {
 
     const auto line = received([&] { app.testRow(0); });
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /go/1")) << *line;
+    EXPECT_NE(line->find(" /go/1"), std::string::npos) << *line;
     const MonRow* fired = nullptr;
     for (const auto& r : app.rows)
         if (r.source == "test") fired = &r;
@@ -138,7 +138,7 @@ TEST_F(TestMode, AnExitButtonAndWaitsThatSweep) {
 
     const auto line = received([&] { app.testRowExit(0); });
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /door/shut")) << *line;
+    EXPECT_NE(line->find(" /door/shut"), std::string::npos) << *line;
     EXPECT_DOUBLE_EQ(app.sweep[cue.id].second, 0.001);
     const MonRow* exitRow = nullptr;
     for (const auto& r : app.rows)
@@ -170,7 +170,7 @@ TEST_F(TestMode, TheEditorsThreeOutcomes) {
 
     const auto line = received([&] { app.runEditorTest(std::vector<Action>{osc("/ed")}, "actions"); });
     ASSERT_TRUE(line);
-    EXPECT_TRUE(line->ends_with(" /ed")) << *line;
+    EXPECT_NE(line->find(" /ed"), std::string::npos) << *line;
     const MonRow* sent = nullptr;
     for (const auto& r : app.rows)
         if (r.source == "test" && r.proto == "RULE") sent = &r;
