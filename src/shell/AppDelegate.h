@@ -48,6 +48,7 @@ class ElidingLabel;
 class HouseSheet;
 class PassThroughView;
 class PlateButton;
+class RecallGridView;
 
 namespace platform {
 class SingleInstance;
@@ -256,9 +257,10 @@ public:
     // builder sets its view fields anew (AppDelegateTabViews.cpp).
     void buildRecallView();
     void buildSettingsView();
-    void updateCameraRowClock();
     // The Cues tab brought forward (a cue made from a monitor row).
     void showCuesTab() override;
+    bool cuesTabShowing() const override;
+    RecallGridView* recallGridShown() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.

@@ -33,3 +33,10 @@ void AppDelegate::buildSettingsView() {
     view->setObjectName("settingsView");
     settingsView = view;
 }
+
+bool AppDelegate::cuesTabShowing() const { return selectedTab == 1 && cuesView && !cuesView->isHidden(); }
+
+RecallGridView* AppDelegate::recallGridShown() {
+    // The Recall tab has no grid yet.
+    return nullptr;
+}

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpacerItem>
@@ -40,7 +41,7 @@ void setTextColor(QWidget* w, const QColor& color) {
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
-} // namespace
+}  // namespace
 
 void AppDelegate::setupWindow() {
     tabButtons.clear();
@@ -317,7 +318,12 @@ void AppDelegate::tabChanged() {
     const std::pair<QWidget*, int> views[] = {{monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
     for (const auto& [view, tag] : views)
         if (view) view->setVisible(tag == selectedTab);
-    if (selectedTab == 3) refreshRecall();
+    if (selectedTab == 3) {
+        refreshRecall();
+        // Its tiles were not touched while it was hidden: a fade that ended
+        // meanwhile would stay lit.
+        refreshRecallFlash();
+    }
     for (QWidget* c : logChrome)
         if (c) c->setVisible(selectedTab == 0);
     updateCameraDiscovery();
@@ -367,7 +373,6 @@ void AppDelegate::toggleMode() {
     Plate::applyPalette();
     rebuildUI();
 }
-
 
 void AppDelegate::stepScale(int delta) {
     const auto next = WindowChrome::steppedScale(Plate::scale(), delta);

@@ -116,11 +116,11 @@ void CueRows::placeCueWidgets() {
                         b->setFixedSize(24, 18);
                         b->setProperty("tag", c.tag);
                     }
-                    QObject::connect(go, &QAbstractButton::clicked, go, [this, alive, row = c.tag] {
-                        if (!alive.expired()) testRow(row);
+                    QObject::connect(go, &QAbstractButton::clicked, go, [this, alive, go, row = c.tag] {
+                        if (!alive.expired()) testRow(row, go);
                     });
-                    QObject::connect(exit, &QAbstractButton::clicked, exit, [this, alive, row = c.tag] {
-                        if (!alive.expired()) testRowExit(row);
+                    QObject::connect(exit, &QAbstractButton::clicked, exit, [this, alive, exit, row = c.tag] {
+                        if (!alive.expired()) testRowExit(row, exit);
                     });
                     l->addStretch(1);
                     l->addWidget(go, 0, Qt::AlignVCenter);

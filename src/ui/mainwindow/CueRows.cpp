@@ -4,6 +4,7 @@
 #include "ui/mainwindow/TableRows.h"
 
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -11,6 +12,8 @@ CueRows::CueRows() {
     if (auto groups = defaults().stringArray("Parlane.collapsedGroups"))
         collapsedGroups.insert(groups->begin(), groups->end());
 }
+
+CueRows::~CueRows() = default;
 
 std::string CueRows::groupName(const CueEntry& entry) { return std::string(entry.groupName()); }
 
@@ -21,11 +24,15 @@ void CueRows::reloadCues() {
     const auto& links = doc.settings.cameraLinks ? *doc.settings.cameraLinks : none;
     // Rebuilt before the table hears of it: the table asks by row number.
     cueDisplayRows = CueDisplayRows::build(doc.entries, links, collapsedGroups);
+    // Rows start without a flash; the next tick of a running clock gives
+    // them theirs.
+    cueFlashes.assign(cueDisplayRows.size(), {});
     if (cuesTable)
         if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) {
             model->reload();
             placeCueWidgets();
         }
+    updateCameraRowClock();
     refreshRecall();
 }
 

@@ -1,34 +1,45 @@
 #pragma once
 // The cue table's part of the application object: the display rows the
 // table shows, the sections the operator folded, switching a whole group on
-// and off, the Cues tab with its table, and the commands that add, remove,
-// duplicate and edit cues. It builds on the DMX input, whose levels the
-// level chips show, and on the cue engine, whose router holds off the cues
-// of a switched-off group. Main thread.
+// and off, the Cues tab with its table, the commands that add, remove,
+// duplicate and edit cues; the rows' fire flash, Test Mode and the clock of
+// the live camera rows. It builds on the DMX input, whose levels the level
+// chips show, on the cue engine, whose router holds off the cues of a
+// switched-off group, and on the Monitor part, which keeps the flash marks
+// and the rows test firings write. Main thread.
 #include "engine/DMXInput.h"
+#include "model/ActionDSL.h"
 #include "ui/mainwindow/CueCells.h"
 #include "ui/mainwindow/CueDisplayRows.h"
+#include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/MonRow.h"
+#include "ui/mainwindow/MonitorRows.h"
 #include "ui/mainwindow/RecallPick.h"
 
 #include <QPointer>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 class ElidingLabel;
 class PlateButton;
 class PlateCheck;
+class PlayButton;
+class QPlainTextEdit;
 class QTableView;
+class QTimer;
 class QWidget;
 
-class CueRows : public virtual DMXInput {
+class CueRows : public virtual DMXInput, public virtual MonitorRows {
 public:
     CueRows();
+    ~CueRows() override;
 
     using CueDisplayRow = ::CueDisplayRow;
     // What the cue table shows, rebuilt by reloadCues before the table
@@ -53,13 +64,8 @@ public:
     // ---- The Cues tab (CueView.cpp), made again at every window build.
     void buildCuesView();
     QPointer<QWidget> cuesView;
-    QPointer<PlateButton> testModeButton;
-    QPointer<QWidget> testLogScroll;  // the test log (a QPlainTextEdit); shown in Test Mode
     QPointer<QWidget> cuePickBanner;
     QPointer<ElidingLabel> cuePickLabel;
-    bool testMode = false;
-    // The camera link whose manual slider the operator holds down.
-    std::optional<Uuid> draggingOverride;
     // The camera whose DMX link sheet was asked for.
     std::optional<std::string> linkSheetCamera;
     std::optional<RecallPick> pendingRecallPick;
@@ -90,27 +96,59 @@ public:
     std::vector<EditorRequest> editorRequests;
     void presentEditor(const CueEntry& entry, bool isNew);
     // The confirmation sheet on the main window, and the Cues tab brought
-    // forward: the window's (the shell answers).
-    virtual void houseSheet(const std::string& caption, const std::string& message,
-                            const std::optional<std::string>& note, const std::optional<std::string>& confirmTitle,
-                            std::function<void()> action) = 0;
-    virtual void showCuesTab() = 0;
-
-    // ---- Row painting. How brightly a row flashes now (0: not at all),
-    // answered by the fire flash.
-    double cueRowFlash(std::size_t displayRow) const;
-    // The test buttons of a cue row in Test Mode.
-    void testRow(int row);
-    void testRowExit(int row);
+    // forward: the window's (the shell answers; without a window, nothing).
+    virtual void houseSheet(const std::string& /*caption*/, const std::string& /*message*/,
+                            const std::optional<std::string>& /*note*/,
+                            const std::optional<std::string>& /*confirmTitle*/, std::function<void()> /*action*/) {}
+    virtual void showCuesTab() {}
 
     // What one cell of the cue table shows.
     CueCells::Cell cueCell(int row, const std::string& column) const;
     // A camera header's state words: "" when its camera answers.
     std::string cameraSuffix(const std::string& camera) const;
 
+    // ---- The rows' fire flash (CueRowsFlash.cpp): what each display row
+    // shows, set by every tick of the flash clock and cleared by every
+    // rebuild. The table paints it; a tick repaints the rows on screen that
+    // changed.
+    std::vector<FireFlash::RowFlash> cueFlashes;
+    // The opacity of a row's flash, 0 for none.
+    double cueRowFlash(std::size_t displayRow) const;
+    // How far a row's sweep has grown (0…1); none: the flash fills the row.
+    std::optional<double> cueRowFlashProgress(std::size_t displayRow) const;
+    void flashCueRows(platform::MonoTime now) override;
+
+    // ---- Test Mode (CueRowsTestMode.cpp): fire a cue or an editor's step
+    // by hand. Never saved: every launch starts out of it.
+    bool testMode = false;
+    QPointer<PlateButton> testModeButton;
+    QPointer<PlateButton> editorTestChip;             // the open cue editor's chip
+    std::function<void(bool)> editorTestModeChanged;  // the open cue editor hears each switch
+    QPointer<QPlainTextEdit> testLogScroll;           // the test log, shown in Test Mode
+    std::string testLog;                              // what it shows
+    void toggleTestMode();
+    void editorToggleTestMode() { toggleTestMode(); }
+    void appendTestLog(const std::string& text);
+    // The editor's test buttons: the built step or list, or why it failed.
+    void runEditorTest(const std::variant<std::vector<Action>, DSLError>& built, const std::string& label);
+    // A cue row's two test buttons, given the row; the button that fired,
+    // when one did, lights.
+    void testRow(int row, PlayButton* sender = nullptr);
+    void testRowExit(int row, PlayButton* sender = nullptr);
+
+    // ---- The live rows' clock (CueRowsCameraClock.cpp): DMX-level cues
+    // and camera links redrawn every 0.25 s while the Cues tab shows.
+    std::unique_ptr<QTimer> cameraRowTimer;
+    std::optional<Uuid> draggingOverride;  // the link whose slider is held
+    void updateCameraRowClock();
+    void refreshCameraRows();
+    // Whether the Cues tab is the one on screen; the window answers.
+    virtual bool cuesTabShowing() const { return false; }
+
 private:
     int selectedCueRow() const;
     // The table's switches, test buttons and override sliders, laid over
     // their cells after every reload, and the spacers' heights.
     void placeCueWidgets();
+    void fireTest(int row, bool exit, PlayButton* sender);
 };

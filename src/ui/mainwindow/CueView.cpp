@@ -68,8 +68,11 @@ void CueRows::buildCuesView() {
     table->canSelect = [this](int r) { return CueDisplayRows::selectable(cueDisplayRows, r, doc.entries.size()); };
     table->dressRow = [this](int r, FlashRowView& view) {
         view.setLeftRail(CueDisplayRows::leftRail(cueDisplayRows, r, doc.entries));
-        const double flash = r >= 0 ? cueRowFlash(std::size_t(r)) : 0;
-        if (flash > 0) view.setFlashColor(Plate::withAlpha(Plate::ok(), flash));
+        if (r < 0) return;
+        const double flash = cueRowFlash(std::size_t(r));
+        if (flash <= 0) return;
+        view.setFlashColor(Plate::withAlpha(Plate::ok(), flash));
+        view.setFlashProgress(cueRowFlashProgress(std::size_t(r)));
     };
 
     auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
@@ -124,6 +127,9 @@ void CueRows::buildCuesView() {
     chip->setObjectName("testModeButton");
     chip->setIsToggle(true);
     chip->setToggledOn(testMode);
+    QObject::connect(chip, &PlateButton::clicked, chip, [this, alive] {
+        if (!alive.expired()) toggleTestMode();
+    });
     commands->addWidget(chip);
     commands->addStretch(1);
     testModeButton = chip;
@@ -135,6 +141,7 @@ void CueRows::buildCuesView() {
     PlateLabels::styleTextView(testLog);
     testLog->setMinimumHeight(int(Plate::rowPitch() * 2));
     testLog->setVisible(testMode);
+    testLog->setPlainText(QString::fromStdString(this->testLog));
     testLogScroll = testLog;
 
     // 5. The cue-pick banner, hidden until the Recall tab waits for a pick.

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@ class LastFieldLabel;
 class QTableView;
 class QTimer;
 class QWidget;
+class RecallGridView;
 
 class MonitorRows : public virtual AppServices {
 public:
@@ -56,7 +58,6 @@ public:
     int heldRows = 0;
     std::map<std::string, LastField> lastFields;  // filled when the monitor view is built
     bool monitorFlushPending = false;
-    bool flashClockRunning = false;
     bool newestOnTop = false;
     platform::MonoTime lastUserScroll = platform::distantPastMono();
 
@@ -70,13 +71,29 @@ public:
     // not for 12 s after the operator scrolled away from that edge.
     bool shouldAutoScroll() const;
     void scrollToNewestEdge();
-    void startFlashClock();
 
-    // The cue table's flash marks: when each entry last fired, and the
-    // sweeps of fired entries whose lists wait (start, seconds).
+    // ---- The fire flash: the marks of fired cues (when each began to fade,
+    // and the sweeps of fired lists that wait: start, seconds) and the one
+    // 0.1 s clock that fades the cue rows, the recall tiles and the pane's
+    // lines. The clock runs only while something sweeps or fades.
     std::map<Uuid, platform::MonoTime> firedAt;
     std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
+    std::unique_ptr<QTimer> flashTimer;
     void markFired(const Uuid& id, std::int64_t sweepMs) override;
+    void startFlashClock();
+    // One step of every flash as of `now`; the clock passes the time.
+    void tickFlash();
+    void tickFlash(platform::MonoTime now);
+    // Every tile's level from the marks as they are now, once: for the
+    // Recall tab coming back on screen, whose tiles no tick touched while
+    // it was hidden.
+    void refreshRecallFlash();
+    // The recall grid while the Recall tab is on screen, else none; the
+    // window answers.
+    virtual RecallGridView* recallGridShown() { return nullptr; }
+    // The cue table's rows as of `now`, last in every tick; the cue table
+    // answers.
+    virtual void flashCueRows(platform::MonoTime) {}
 
     // ---- The Monitor tab (MonitorView.cpp), made again at every window
     // build; none before the first. The table is its own scroll view.
@@ -92,9 +109,6 @@ public:
     QPointer<PlateField> noteField;
     QMetaObject::Connection scrollObserver;  // the operator's scrolling of the table
     QPointer<QWidget> gpioStrip;
-    // Fades the pane's lines while one is lit.
-    QPointer<QTimer> paneFlashTimer;
-    void tickPaneFlash();
     // The note field's placeholder for the table's selection.
     void monitorSelectionChanged();
 };

@@ -27,3 +27,8 @@ QVariant TableRows::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size()) return {};
     return titles_[section];
 }
+
+void TableRows::reloadRows(const std::vector<int>& rows) {
+    const int last = columnCount() - 1;
+    for (int row : rows) emit dataChanged(index(row, 0), index(row, last));
+}
