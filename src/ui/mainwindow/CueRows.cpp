@@ -5,6 +5,7 @@
 
 #include <QTableView>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -13,7 +14,10 @@ CueRows::CueRows() {
         collapsedGroups.insert(groups->begin(), groups->end());
 }
 
-CueRows::~CueRows() = default;
+CueRows::~CueRows() {
+    // A tab never placed in a window (a test's) goes with the rows it shows.
+    if (cuesView && !cuesView->parent()) delete cuesView.data();
+}
 
 std::string CueRows::groupName(const CueEntry& entry) { return std::string(entry.groupName()); }
 

@@ -46,11 +46,17 @@ void CueRows::buildCuesView() {
     table->setObjectName("cuesTable");
     auto* model = new TableRows(
         ids, titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(cueDisplayRows.size()); },
-        [this](int r, const QString& id) { return QString::fromStdString(cueCell(r, id.toStdString()).text); }, table);
+        [this, alive = lifetime()](int r, const QString& id) {
+            return alive.expired() ? QString() : QString::fromStdString(cueCell(r, id.toStdString()).text);
+        },
+        table);
     PlateLabels::ruleTable(table);
     table->setModel(model);
-    table->setItemDelegate(
-        new CueCellDelegate([this](int r, const QString& id) { return cueCell(r, id.toStdString()); }, ids, table));
+    table->setItemDelegate(new CueCellDelegate(
+        [this, alive = lifetime()](int r, const QString& id) {
+            return alive.expired() ? CueCells::Cell{} : cueCell(r, id.toStdString());
+        },
+        ids, table));
     table->setAlternatingRowColors(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -65,10 +71,12 @@ void CueRows::buildCuesView() {
     tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
     table->setPalette(tp);
     EmphasizedRowView::apply(table);
-    table->canSelect = [this](int r) { return CueDisplayRows::selectable(cueDisplayRows, r, doc.entries.size()); };
-    table->dressRow = [this](int r, FlashRowView& view) {
+    table->canSelect = [this, alive = lifetime()](int r) {
+        return !alive.expired() && CueDisplayRows::selectable(cueDisplayRows, r, doc.entries.size());
+    };
+    table->dressRow = [this, alive = lifetime()](int r, FlashRowView& view) {
+        if (alive.expired() || r < 0) return;
         view.setLeftRail(CueDisplayRows::leftRail(cueDisplayRows, r, doc.entries));
-        if (r < 0) return;
         const double flash = cueRowFlash(std::size_t(r));
         if (flash <= 0) return;
         view.setFlashColor(Plate::withAlpha(Plate::ok(), flash));
