@@ -58,8 +58,8 @@ class AppDelegate : public virtual OSCInput,
                     public virtual MIDIInput,
                     public virtual DMXInput,
                     public virtual MonitorRows,
-                    // ---- The cue table's rows and groups (ui/mainwindow/CueRows.h):
-                    // cueDisplayRows, reloadCues, groupName, groupEnabled, setGroup.
+                    // ---- The Cues tab (ui/mainwindow/CueRows.h): cueDisplayRows,
+                    // reloadCues, the groups, buildCuesView and the cue commands.
                     public virtual CueRows {
 public:
     // Preferences come from the given store, so tests can give it a
@@ -185,7 +185,7 @@ public:
     std::function<void()> confirmAction;
     std::deque<std::function<void()>> waitingForSheet;
     void houseSheet(const std::string& caption, const std::string& message, const std::optional<std::string>& note,
-                    const std::optional<std::string>& confirmTitle, std::function<void()> action);
+                    const std::optional<std::string>& confirmTitle, std::function<void()> action) override;
     void confirmCancelTapped();
     void confirmOKTapped();
     bool sheetIsUp() const;  // a house sheet, a file panel or another sheet on the main window
@@ -223,7 +223,6 @@ public:
     // AppDelegateHeader.cpp, AppDelegateBanner.cpp). Every view field is set
     // anew by each window build; no view from before a rebuild is used after.
     std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
-    QPointer<QWidget> cuesView;
     QPointer<QWidget> recallView;
     QPointer<QWidget> settingsView;
     QPointer<PlateButton> enableButton;
@@ -256,11 +255,12 @@ public:
     void refreshBanner() override;
     // The tab views and the view state they carry over a rebuild. Each
     // builder sets its view fields anew (AppDelegateTabViews.cpp).
-    void buildCuesView();
     void buildRecallView();
     void buildSettingsView();
     bool cuesTabShowing() const override;
     RecallGridView* recallGridShown() override;
+    // The Cues tab brought forward (a cue made from a monitor row).
+    void showCuesTab() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.

@@ -1,6 +1,6 @@
-// The tab views until their own tabs are built: the Cues tab's Test Mode
-// chip and test log; empty Recall and Settings views. Each builder sets its
-// view fields anew. (The Monitor tab is the Monitor part's own.)
+// The tab views until their own tabs are built: empty Recall and Settings
+// views. Each builder sets its view fields anew. (The Monitor and Cues tabs
+// are their parts' own.)
 #include "shell/AppDelegate.h"
 
 #include "ui/plate/PlateButton.h"
@@ -17,29 +17,9 @@
 #include <memory>
 #include <vector>
 
-void AppDelegate::buildCuesView() {
-    auto* view = new QWidget;
-    view->setObjectName("cuesView");
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* chip = new PlateButton("Test Mode");
-    chip->setObjectName("testModeButton");
-    chip->setIsToggle(true);
-    chip->setToggledOn(testMode);
-    QObject::connect(chip, &PlateButton::clicked, chip, [this] { toggleTestMode(); });
-    column->addWidget(chip, 0, Qt::AlignLeft);
-    auto* testLog = new QPlainTextEdit;
-    testLog->setObjectName("testLogScroll");
-    testLog->setReadOnly(true);
-    PlateLabels::styleTextView(testLog);
-    testLog->setVisible(testMode);
-    testLog->setPlainText(QString::fromStdString(this->testLog));
-    column->addWidget(testLog, 1);
-    column->addStretch(1);
-    cuesView = view;
-    testModeButton = chip;
-    testLogScroll = testLog;
+void AppDelegate::showCuesTab() {
+    selectedTab = 1;
+    tabChanged();
 }
 
 void AppDelegate::buildRecallView() {

@@ -28,7 +28,10 @@ void CueRows::reloadCues() {
     // them theirs.
     cueFlashes.assign(cueDisplayRows.size(), {});
     if (cuesTable)
-        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) model->reload();
+        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) {
+            model->reload();
+            placeCueWidgets();
+        }
     updateCameraRowClock();
     refreshRecall();
 }

@@ -40,4 +40,6 @@ void CueRows::refreshCameraRows() {
     // reload) wait for its next reload.
     if (rows.empty() || rows.back() >= cuesTable->verticalHeader()->count()) return;
     model->reloadRows(rows);
+    // Switches and sliders lie over their cells: they are made anew too.
+    for (int r : rows) placeCueRowWidgets(r);
 }
