@@ -6,6 +6,7 @@
 
 #include "devices/video/CameraClient.h"
 #include "ui/mainwindow/TableRows.h"
+#include "ui/mainwindow/TestLog.h"
 #include "ui/plate/OverrideCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
@@ -105,17 +106,21 @@ void CueRows::placeCueRowWidgets(int r) {
                     auto* l = new QHBoxLayout(cell);
                     l->setContentsMargins(0, 0, 0, 0);
                     l->setSpacing(4);
+                    // How each looks is Test Mode's decision.
+                    const auto tint = [](TestLog::ButtonLook::Tint t) {
+                        return t == TestLog::ButtonLook::Tint::ok     ? Plate::ok()
+                               : t == TestLog::ButtonLook::Tint::warn ? Plate::warn()
+                                                                      : Plate::mute();
+                    };
                     auto* go = new PlayButton;
-                    go->setToolTip(QStringLiteral("fire this cue's actions now \u2014 the sends are real"));
-                    go->setTint(c.on ? Plate::ok() : Plate::mute());
                     auto* exit = new PlayButton;
-                    const bool hasExit = c.enabled;
-                    exit->setTint(c.on && hasExit ? Plate::warn() : Plate::mute());
-                    exit->setEnabled(hasExit);
-                    exit->setAlpha(hasExit ? 1.0 : 0.25);
-                    exit->setToolTip(
-                        hasExit ? QStringLiteral("fire this entry's EXIT actions now \u2014 the sends are REAL")
-                                : QStringLiteral("this entry has no exit actions"));
+                    for (auto [button, look] : {std::pair{go, TestLog::fireButton(c.on)},
+                                                std::pair{exit, TestLog::exitButton(c.on, c.enabled)}}) {
+                        button->setTint(tint(look.tint));
+                        button->setEnabled(look.enabled);
+                        button->setAlpha(look.opacity);
+                        button->setToolTip(QString::fromStdString(look.tooltip));
+                    }
                     for (auto* b : {go, exit}) {
                         b->setFixedSize(24, 18);
                         b->setProperty("tag", c.tag);
