@@ -102,10 +102,11 @@ void BM_RefreshCameraRows(benchmark::State& state) {
     }
     app.reloadCues();
     QApplication::processEvents();
+    const bool paint = state.range(0);
     for (auto _ : state) {
         app.refreshCameraRows();
         // The repaint the reload asks for, as the main loop would run it.
-        QApplication::processEvents();
+        if (paint) QApplication::processEvents();
     }
 }
 
@@ -113,7 +114,8 @@ void BM_RefreshCameraRows(benchmark::State& state) {
 
 BENCHMARK(BM_TickFlash500Fading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickFlashNothingFading)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshCameraRows)->Unit(benchmark::kMicrosecond);
+// 0: the refresh alone; 1: with the repaint of the table it asks for.
+BENCHMARK(BM_RefreshCameraRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

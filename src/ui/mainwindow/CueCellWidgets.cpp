@@ -58,6 +58,22 @@ std::string CueRows::cameraSuffix(const std::string& camera) const {
     return "";
 }
 
+void CueRows::showOverride(OverrideCellView& cell, const CameraLink& link) {
+    const auto m = manualOverrides.find(link.id);
+    const int level = m != manualOverrides.end() ? m->second : currentDMXLevel(link.slot, link.channel).value_or(0);
+    cell.show(link.id, level, m != manualOverrides.end());
+}
+
+void CueRows::refreshCueRowWidgets(int r) {
+    auto* model = cuesTable ? qobject_cast<TableRows*>(cuesTable->model()) : nullptr;
+    if (!model || r < 0 || std::size_t(r) >= cueDisplayRows.size() || !doc.settings.cameraLinks) return;
+    const auto* row = std::get_if<cuerow::CameraLinkRow>(&cueDisplayRows[std::size_t(r)]);
+    if (!row || row->index >= doc.settings.cameraLinks->size()) return;
+    const int column = int(model->ids().indexOf("override"));
+    if (auto* cell = dynamic_cast<OverrideCellView*>(cuesTable->indexWidget(model->index(r, column))))
+        showOverride(*cell, (*doc.settings.cameraLinks)[row->index]);
+}
+
 void CueRows::placeCueWidgets() {
     if (!cuesTable || !qobject_cast<TableRows*>(cuesTable->model())) return;
     for (int r = 0; r < int(cueDisplayRows.size()); ++r) placeCueRowWidgets(r);
@@ -160,10 +176,7 @@ void CueRows::placeCueRowWidgets(int r) {
                     QObject::connect(cell, &QObject::destroyed, [this, alive, id, held] {
                         if (!alive.expired() && *held && draggingOverride == id) draggingOverride.reset();
                     });
-                    const auto m = manualOverrides.find(id);
-                    const int level =
-                        m != manualOverrides.end() ? m->second : currentDMXLevel(link.slot, link.channel).value_or(0);
-                    cell->show(id, level, m != manualOverrides.end());
+                    showOverride(*cell, link);
                     cell->chip()->setEnabled(false);  // taking a link by hand comes with the camera links
                     widget = cell;
                     break;

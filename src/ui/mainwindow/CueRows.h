@@ -30,6 +30,7 @@
 class ElidingLabel;
 class PlateButton;
 class PlateCheck;
+class OverrideCellView;
 class PlayButton;
 class QPlainTextEdit;
 class QTableView;
@@ -151,6 +152,9 @@ private:
     // The table's switches, test buttons and override sliders, laid over
     // their cells after every reload, and the spacers' heights.
     void placeCueWidgets();
-    // One row's widgets, placed anew (a live row's refresh).
     void placeCueRowWidgets(int row);
+    // A live row's widgets brought up to date in place: a camera link's
+    // override slider reads its level again.
+    void refreshCueRowWidgets(int row);
+    void showOverride(OverrideCellView& cell, const CameraLink& link);
 };
