@@ -1,18 +1,17 @@
 // One tick of the fire flash over a large show (5,000 cues, 200 folded
 // groups, 500 cues fading), beside a tick with nothing fading; and one
 // refresh of the cue table's live rows (256 camera links, 512 cues on DMX
-// levels). The cue table is shown offscreen, so the rows a tick repaints are
-// the rows on screen. Aims: a tick well under 2 ms (one every 0.1 s), a
+// levels). The Cues tab is shown offscreen, so the rows a tick repaints are
+// the rows on screen, and a refresh makes the live rows' cells anew. Aims: a tick well under 2 ms (one every 0.1 s), a
 // refresh under 5 ms (one every 0.25 s).
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
-#include "ui/mainwindow/TableRows.h"
 #include "ui/plate/Plate.h"
 
 #include <QApplication>
-#include <QTableView>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -36,20 +35,20 @@ public:
     void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
     void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
     bool cuesTabShowing() const override { return true; }
+    void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
+                    const std::optional<std::string>&, std::function<void()>) override {}
+    void showCuesTab() override {}
 };
 
+// The real Cues tab, on screen.
 struct Shown {
     FlashApp app;
-    QTableView table;
     Shown() {
-        auto* model = new TableRows(
-            {"on", "name", "actions"}, {"On", "Name", "Actions"}, [this] { return int(app.cueDisplayRows.size()); },
-            [](int row, const QString& id) { return id + QString::number(row); }, &table);
-        table.setModel(model);
-        table.resize(1040, 660);
-        table.show();
-        app.cuesTable = &table;
+        app.buildCuesView();
+        app.cuesView->resize(1040, 660);
+        app.cuesView->show();
     }
+    ~Shown() { delete app.cuesView.data(); }
 };
 
 // 5,000 cues: 2,000 in 200 folded groups, 3,000 in 100 open ones; every
@@ -103,10 +102,11 @@ void BM_RefreshCameraRows(benchmark::State& state) {
     }
     app.reloadCues();
     QApplication::processEvents();
+    const bool paint = state.range(0);
     for (auto _ : state) {
         app.refreshCameraRows();
         // The repaint the reload asks for, as the main loop would run it.
-        QApplication::processEvents();
+        if (paint) QApplication::processEvents();
     }
 }
 
@@ -114,7 +114,8 @@ void BM_RefreshCameraRows(benchmark::State& state) {
 
 BENCHMARK(BM_TickFlash500Fading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickFlashNothingFading)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshCameraRows)->Unit(benchmark::kMicrosecond);
+// 0: the refresh alone; 1: with the repaint of the table it asks for.
+BENCHMARK(BM_RefreshCameraRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

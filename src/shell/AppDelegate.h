@@ -257,10 +257,10 @@ public:
     // builder sets its view fields anew (AppDelegateTabViews.cpp).
     void buildRecallView();
     void buildSettingsView();
-    // The Cues tab brought forward (a cue made from a monitor row).
-    void showCuesTab() override;
     bool cuesTabShowing() const override;
     RecallGridView* recallGridShown() override;
+    // The Cues tab brought forward (a cue made from a monitor row).
+    void showCuesTab() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.

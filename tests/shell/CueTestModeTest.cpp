@@ -1,11 +1,16 @@
 // End to end through the real start-up and window: a DISABLED show whose cue
 // "Go 1" sends OSC to liblo's oscdump on 127.0.0.1. Test Mode comes on by its
-// chip, the cue's test button sends for real, the Monitor table and the test
-// log say so, and the cue's row flashes and fades.
+// chip, a click on the cue's ▶ sends for real, the Monitor table and the test
+// log say so, and the cue's row flashes and fades. Grabs of the Cues tab in
+// Test Mode.
 #include "shell/ShellTestSupport.h"
 #include "support/LibloTools.h"
+#include "ui/mainwindow/TableRows.h"
+#include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
+#include "ui/plate/PlayButton.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -51,15 +56,25 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
     EXPECT_TRUE(chip->toggledOn());
     EXPECT_FALSE(log->isHidden());
 
-    // The cue's row, and its test button's press.
+    // The cue's row, and a click on its ▶.
     std::optional<int> row;
     for (std::size_t i = 0; i < app->cueDisplayRows.size(); ++i)
         if (app->cueDisplayRows[i] == CueDisplayRow{cuerow::Entry{0}}) row = int(i);
     ASSERT_TRUE(row);
+    auto* model = qobject_cast<TableRows*>(app->cuesTable->model());
+    ASSERT_TRUE(model);
+    QWidget* cell = app->cuesTable->indexWidget(model->index(*row, int(model->ids().indexOf("test"))));
+    ASSERT_TRUE(cell);
+    const auto buttons = cell->findChildren<PlayButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    PlayButton* go = buttons[0]->x() < buttons[1]->x() ? buttons[0] : buttons[1];
     std::optional<std::string> received;
     for (int i = 0; i < 50 && !received; ++i) {
-        app->testRow(*row);
-        if (i == 0) EXPECT_NEAR(app->cueRowFlash(std::size_t(*row)), 0.3, 0.01);  // lit at once
+        QTest::mouseClick(go, Qt::LeftButton);
+        if (i == 0) {
+            EXPECT_NEAR(app->cueRowFlash(std::size_t(*row)), 0.3, 0.01);  // lit at once
+            EXPECT_TRUE(go->flashing());
+        }
         received = dump.line(100ms);
     }
     ASSERT_TRUE(received);
@@ -92,4 +107,48 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
     EXPECT_GT(lit, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueRowFlash(std::size_t(*row)) < lit - 0.02; }, 5s));
     EXPECT_GT(app->cueRowFlash(std::size_t(*row)), 0);
+}
+
+TEST_F(CueTestMode, Grabs) {
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "cues";
+    std::filesystem::create_directories(dir);
+    Plate::useDefaults(defaults);
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        Plate::setMode(mode);
+        Plate::setScale(1.25);
+        Plate::applyPalette();
+        ParlaneDocument d;
+        CueEntry go;
+        go.name = "Go 1";
+        go.trigger = trigger::OscAddress{"/go/1"};
+        go.actions = {action::Wait{.ms = 1500}};
+        CueEntry door;
+        door.name = "Door";
+        door.group = "FX";
+        door.exitActions = {action::LogMessage{.text = "shut"}};
+        CueEntry off;
+        off.name = "Spare";
+        off.group = "FX";
+        off.enabled = false;
+        d.entries = {go, door, off};
+        lastDocument(d);
+        auto app = makeApp();
+        app->applicationDidFinishLaunching();
+        ASSERT_TRUE(app->window);
+        app->selectedTab = 1;
+        app->tabChanged();
+        app->toggleTestMode();
+        app->appendTestLog("▶ Go 1 — wait 1500 ms");
+        // A sweep half-way, and a fade.
+        app->markFired(app->doc.entries[0].id, 1500);
+        app->markFired(app->doc.entries[1].id, 0);
+        const auto t0 = app->sweep.begin()->second.first;
+        app->tickFlash(t0 + 750ms);
+        app->window->resize(1280, 720);
+        QApplication::processEvents();
+        const auto name = std::string("cues-testmode-") + (mode == Plate::Mode::day ? "day" : "night") + "-1.25.png";
+        EXPECT_TRUE(app->window->grab().save(QString::fromStdString((dir / name).string())));
+    }
+    Plate::useDefaults(defaults);
+    Plate::applyPalette();
 }

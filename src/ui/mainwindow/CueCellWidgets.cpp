@@ -6,6 +6,7 @@
 
 #include "devices/video/CameraClient.h"
 #include "ui/mainwindow/TableRows.h"
+#include "ui/mainwindow/TestLog.h"
 #include "ui/plate/OverrideCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
@@ -57,14 +58,34 @@ std::string CueRows::cameraSuffix(const std::string& camera) const {
     return "";
 }
 
+void CueRows::showOverride(OverrideCellView& cell, const CameraLink& link) {
+    const auto m = manualOverrides.find(link.id);
+    const int level = m != manualOverrides.end() ? m->second : currentDMXLevel(link.slot, link.channel).value_or(0);
+    cell.show(link.id, level, m != manualOverrides.end());
+}
+
+void CueRows::refreshCueRowWidgets(int r) {
+    auto* model = cuesTable ? qobject_cast<TableRows*>(cuesTable->model()) : nullptr;
+    if (!model || r < 0 || std::size_t(r) >= cueDisplayRows.size() || !doc.settings.cameraLinks) return;
+    const auto* row = std::get_if<cuerow::CameraLinkRow>(&cueDisplayRows[std::size_t(r)]);
+    if (!row || row->index >= doc.settings.cameraLinks->size()) return;
+    const int column = int(model->ids().indexOf("override"));
+    if (auto* cell = dynamic_cast<OverrideCellView*>(cuesTable->indexWidget(model->index(r, column))))
+        showOverride(*cell, (*doc.settings.cameraLinks)[row->index]);
+}
+
 void CueRows::placeCueWidgets() {
-    if (!cuesTable) return;
+    if (!cuesTable || !qobject_cast<TableRows*>(cuesTable->model())) return;
+    for (int r = 0; r < int(cueDisplayRows.size()); ++r) placeCueRowWidgets(r);
+}
+
+void CueRows::placeCueRowWidgets(int r) {
     auto* table = cuesTable.data();
-    auto* model = qobject_cast<TableRows*>(table->model());
-    if (!model) return;
+    auto* model = table ? qobject_cast<TableRows*>(table->model()) : nullptr;
+    if (!model || r < 0 || std::size_t(r) >= cueDisplayRows.size()) return;
     const int columns = int(model->ids().size());
     const auto alive = lifetime();
-    for (int r = 0; r < int(cueDisplayRows.size()); ++r) {
+    {
         table->setRowHeight(
             r, int(CueDisplayRows::rowHeight(cueDisplayRows, r, table->verticalHeader()->defaultSectionSize(),
                                              Plate::rowPitch())));
@@ -101,17 +122,21 @@ void CueRows::placeCueWidgets() {
                     auto* l = new QHBoxLayout(cell);
                     l->setContentsMargins(0, 0, 0, 0);
                     l->setSpacing(4);
+                    // How each looks is Test Mode's decision.
+                    const auto tint = [](TestLog::ButtonLook::Tint t) {
+                        return t == TestLog::ButtonLook::Tint::ok     ? Plate::ok()
+                               : t == TestLog::ButtonLook::Tint::warn ? Plate::warn()
+                                                                      : Plate::mute();
+                    };
                     auto* go = new PlayButton;
-                    go->setToolTip(QStringLiteral("fire this cue's actions now \u2014 the sends are real"));
-                    go->setTint(c.on ? Plate::ok() : Plate::mute());
                     auto* exit = new PlayButton;
-                    const bool hasExit = c.enabled;
-                    exit->setTint(c.on && hasExit ? Plate::warn() : Plate::mute());
-                    exit->setEnabled(hasExit);
-                    exit->setAlpha(hasExit ? 1.0 : 0.25);
-                    exit->setToolTip(
-                        hasExit ? QStringLiteral("fire this entry's EXIT actions now \u2014 the sends are REAL")
-                                : QStringLiteral("this entry has no exit actions"));
+                    for (auto [button, look] : {std::pair{go, TestLog::fireButton(c.on)},
+                                                std::pair{exit, TestLog::exitButton(c.on, c.enabled)}}) {
+                        button->setTint(tint(look.tint));
+                        button->setEnabled(look.enabled);
+                        button->setAlpha(look.opacity);
+                        button->setToolTip(QString::fromStdString(look.tooltip));
+                    }
                     for (auto* b : {go, exit}) {
                         b->setFixedSize(24, 18);
                         b->setProperty("tag", c.tag);
@@ -151,10 +176,7 @@ void CueRows::placeCueWidgets() {
                     QObject::connect(cell, &QObject::destroyed, [this, alive, id, held] {
                         if (!alive.expired() && *held && draggingOverride == id) draggingOverride.reset();
                     });
-                    const auto m = manualOverrides.find(id);
-                    const int level =
-                        m != manualOverrides.end() ? m->second : currentDMXLevel(link.slot, link.channel).value_or(0);
-                    cell->show(id, level, m != manualOverrides.end());
+                    showOverride(*cell, link);
                     cell->chip()->setEnabled(false);  // taking a link by hand comes with the camera links
                     widget = cell;
                     break;

@@ -30,6 +30,7 @@
 class ElidingLabel;
 class PlateButton;
 class PlateCheck;
+class OverrideCellView;
 class PlayButton;
 class QPlainTextEdit;
 class QTableView;
@@ -139,16 +140,21 @@ public:
     // ---- The live rows' clock (CueRowsCameraClock.cpp): DMX-level cues
     // and camera links redrawn every 0.25 s while the Cues tab shows.
     std::unique_ptr<QTimer> cameraRowTimer;
-    std::optional<Uuid> draggingOverride;  // the link whose slider is held
+    std::optional<Uuid> draggingOverride;  // the link whose manual slider the operator holds down
     void updateCameraRowClock();
     void refreshCameraRows();
     // Whether the Cues tab is the one on screen; the window answers.
     virtual bool cuesTabShowing() const { return false; }
 
 private:
+    void fireTest(int row, bool exit, PlayButton* sender);
     int selectedCueRow() const;
     // The table's switches, test buttons and override sliders, laid over
     // their cells after every reload, and the spacers' heights.
     void placeCueWidgets();
-    void fireTest(int row, bool exit, PlayButton* sender);
+    void placeCueRowWidgets(int row);
+    // A live row's widgets brought up to date in place: a camera link's
+    // override slider reads its level again.
+    void refreshCueRowWidgets(int row);
+    void showOverride(OverrideCellView& cell, const CameraLink& link);
 };

@@ -40,4 +40,8 @@ void CueRows::refreshCameraRows() {
     // reload) wait for its next reload.
     if (rows.empty() || rows.back() >= cuesTable->verticalHeader()->count()) return;
     model->reloadRows(rows);
+    // The sliders lie over their cells: they read their levels again. (Made
+    // anew four times a second they would cost far more, and their switches
+    // change only with an edit, which rebuilds the table.)
+    for (int r : rows) refreshCueRowWidgets(r);
 }

@@ -135,7 +135,11 @@ void CueRows::buildCuesView() {
     chip->setObjectName("testModeButton");
     chip->setIsToggle(true);
     chip->setToggledOn(testMode);
-    QObject::connect(chip, &PlateButton::clicked, chip, [this, alive] {
+    chip->setStateTint(Plate::warn());
+    chip->setToolTip(
+        QStringLiteral("Test Mode: fire a cue from its row, or a step from the cue editor's ▶ buttons, "
+                       "without waiting for its trigger"));
+    QObject::connect(chip, &QAbstractButton::clicked, chip, [this, alive] {
         if (!alive.expired()) toggleTestMode();
     });
     commands->addWidget(chip);

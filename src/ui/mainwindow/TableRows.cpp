@@ -29,6 +29,12 @@ QVariant TableRows::headerData(int section, Qt::Orientation orientation, int rol
 }
 
 void TableRows::reloadRows(const std::vector<int>& rows) {
+    // One signal per run of adjacent rows: each costs the view a pass.
     const int last = columnCount() - 1;
-    for (int row : rows) emit dataChanged(index(row, 0), index(row, last));
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        emit dataChanged(index(rows[i], 0), index(rows[j - 1], last));
+        i = j;
+    }
 }

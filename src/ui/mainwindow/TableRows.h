@@ -21,7 +21,8 @@ public:
     const QStringList& ids() const { return ids_; }
     // The list changed: the table counts and asks again.
     void reload();
-    // Only these rows changed: the table asks again for every cell of each.
+    // Only these rows (ascending) changed: the table asks again for every
+    // cell of each.
     void reloadRows(const std::vector<int>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;

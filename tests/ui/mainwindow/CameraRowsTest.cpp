@@ -123,16 +123,16 @@ TEST_F(LiveRows, ARefreshReloadsTheLiveRowsButTheDraggedOne) {
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     app.refreshCameraRows();
-    ASSERT_EQ(changed.count(), 3);  // the two level cues and the link not held
+    // Adjacent rows in one signal; every column of each.
+    ASSERT_EQ(changed.count(), 2);
     std::vector<int> rows;
     for (const auto& args : changed) {
         const auto from = args[0].value<QModelIndex>(), to = args[1].value<QModelIndex>();
         EXPECT_EQ(from.column(), 0);
         EXPECT_EQ(to.column(), 1);
-        EXPECT_EQ(from.row(), to.row());
-        rows.push_back(from.row());
+        for (int r = from.row(); r <= to.row(); ++r) rows.push_back(r);
     }
-    EXPECT_EQ(rows, (std::vector<int>{1, 2, 6}));
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 6}));  // the two level cues and the link not held
     EXPECT_EQ(reset.count(), 0);
 
     // Display rows the table does not have yet: nothing this time.
