@@ -383,7 +383,7 @@ TEST_F(CueTable, Grabs) {
             Plate::applyPalette();
             build();
             app.flashCueRows(now);
-            app.cuesTable->selectRow(rowOf(Entry{4 - 4}));
+            app.cuesTable->selectRow(rowOf(Entry{2}));  // the fade on the first cue shows
             auto* tab = app.cuesView.data();
             tab->setAutoFillBackground(true);
             tab->resize(1200, 640);
