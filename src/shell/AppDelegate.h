@@ -49,6 +49,7 @@ class ElidingLabel;
 class HouseSheet;
 class PassThroughView;
 class PlateButton;
+class RecallGridView;
 
 namespace platform {
 class SingleInstance;
@@ -58,8 +59,8 @@ class AppDelegate : public virtual OSCInput,
                     public virtual MIDIInput,
                     public virtual DMXInput,
                     public virtual MonitorRows,
-                    // ---- The cue table's rows and groups (ui/mainwindow/CueRows.h):
-                    // cueDisplayRows, reloadCues, groupName, groupEnabled, setGroup.
+                    // ---- The Cues tab (ui/mainwindow/CueRows.h): cueDisplayRows,
+                    // reloadCues, the groups, buildCuesView and the cue commands.
                     public virtual CueRows,
                     // ---- The Recall tab (ui/mainwindow/RecallPage.h): the page,
                     // EDIT, the press, faces and lamps, the button dialog.
@@ -188,7 +189,7 @@ public:
     std::function<void()> confirmAction;
     std::deque<std::function<void()>> waitingForSheet;
     void houseSheet(const std::string& caption, const std::string& message, const std::optional<std::string>& note,
-                    const std::optional<std::string>& confirmTitle, std::function<void()> action);
+                    const std::optional<std::string>& confirmTitle, std::function<void()> action) override;
     void confirmCancelTapped();
     void confirmOKTapped();
     bool sheetIsUp() const;  // a house sheet, a file panel or another sheet on the main window
@@ -226,7 +227,6 @@ public:
     // AppDelegateHeader.cpp, AppDelegateBanner.cpp). Every view field is set
     // anew by each window build; no view from before a rebuild is used after.
     std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
-    QPointer<QWidget> cuesView;
     QPointer<QWidget> settingsView;
     QPointer<PlateButton> enableButton;
     QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
@@ -258,24 +258,23 @@ public:
     void refreshBanner() override;
     // The tab views and the view state they carry over a rebuild. Each
     // builder sets its view fields anew (AppDelegateTabViews.cpp).
-    void buildCuesView();
     void buildSettingsView();
-    bool testMode = false;
-    QPointer<PlateButton> testModeButton;
-    QPointer<QWidget> testLogScroll;
-    void updateCameraRowClock();
+    bool cuesTabShowing() const override;
+    RecallGridView* recallGridShown() override;
+    // The Cues tab brought forward (a cue made from a monitor row).
+    void showCuesTab() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    void applySettings();                 // settings into the running parts
-    void refreshSettingsUI();             // Settings tab
+    void applySettings();      // settings into the running parts
+    void refreshSettingsUI();  // Settings tab
     void showSettings(const std::string& sub);
     std::set<std::string> knownAliasNames() const;
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery();
     void refreshDeviceStatus();
-    void refreshIfaceActivity();          // Settings network page
+    void refreshIfaceActivity();  // Settings network page
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
     // asked at start-up and by the supervision tick until some are known.
     bool zeroTierNamesKnown() const;
@@ -321,7 +320,7 @@ public:
     // supervision tick adds it once a tray appears.
     using StatusDot = StatusItemPlan::StatusDot;
     std::unique_ptr<QMenu> statusMenu;
-    std::unique_ptr<QSystemTrayIcon> statusItem;  // shows statusMenu, so it goes first
+    std::unique_ptr<QSystemTrayIcon> statusItem;             // shows statusMenu, so it goes first
     std::unique_ptr<platform::TimerSource> faultBlinkTimer;  // only while the dot shows a fault
     std::chrono::milliseconds faultBlinkInterval{600};
     bool noTrayNoted = false;  // the operator was told there is no tray

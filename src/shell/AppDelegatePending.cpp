@@ -86,7 +86,3 @@ void AppDelegate::refreshDeviceStatus() {
 void AppDelegate::refreshIfaceActivity() {
     // No Settings network page yet.
 }
-
-void AppDelegate::updateCameraRowClock() {
-    // The cue table has no camera-link rows yet.
-}

@@ -1,6 +1,6 @@
-// The tab views until their own tabs are built: the Cues tab's Test Mode
-// chip and test log; an empty Settings view. Each builder sets its view
-// fields anew. (The Monitor and Recall tabs are their parts' own.)
+// The tab views until their own tabs are built: an empty Settings view.
+// Each builder sets its view fields anew. (The Monitor, Cues and Recall tabs
+// are their parts' own.)
 #include "shell/AppDelegate.h"
 
 #include "ui/plate/PlateButton.h"
@@ -17,31 +17,20 @@
 #include <memory>
 #include <vector>
 
-void AppDelegate::buildCuesView() {
-    auto* view = new QWidget;
-    view->setObjectName("cuesView");
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* chip = new PlateButton("Test Mode");
-    chip->setObjectName("testModeButton");
-    chip->setIsToggle(true);
-    chip->setToggledOn(testMode);
-    column->addWidget(chip, 0, Qt::AlignLeft);
-    auto* testLog = new QPlainTextEdit;
-    testLog->setObjectName("testLogScroll");
-    testLog->setReadOnly(true);
-    PlateLabels::styleTextView(testLog);
-    testLog->setVisible(testMode);
-    column->addWidget(testLog, 1);
-    column->addStretch(1);
-    cuesView = view;
-    testModeButton = chip;
-    testLogScroll = testLog;
+void AppDelegate::showCuesTab() {
+    selectedTab = 1;
+    tabChanged();
 }
 
 void AppDelegate::buildSettingsView() {
     auto* view = new QWidget;
     view->setObjectName("settingsView");
     settingsView = view;
+}
+
+bool AppDelegate::cuesTabShowing() const { return selectedTab == 1 && cuesView && !cuesView->isHidden(); }
+
+RecallGridView* AppDelegate::recallGridShown() {
+    // The Recall tab has no grid yet.
+    return nullptr;
 }

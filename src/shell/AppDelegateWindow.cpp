@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpacerItem>
@@ -40,7 +41,7 @@ void setTextColor(QWidget* w, const QColor& color) {
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
-} // namespace
+}  // namespace
 
 void AppDelegate::setupWindow() {
     tabButtons.clear();
@@ -245,8 +246,23 @@ void AppDelegate::setupWindow() {
     // Content 1040 × 660, at least 820 × 440, centred on the screen. The
     // rows' controls at a large text scale may need more: the window is
     // never narrower than they can be, and starts as wide as they want.
+    // One tab view shows at a time: the window must hold the largest of them
+    // alone, never all four stacked.
     const int bar = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
-    const QSize least = w->minimumSizeHint().expandedTo(QSize(820, 440 + bar));
+    const std::pair<QWidget*, int> tabViews[] = {
+        {monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
+    QSize needed(0, 0);
+    for (const auto& [shown, tag] : tabViews) {
+        if (!shown) continue;
+        for (const auto& [view, other] : tabViews)
+            if (view) view->setVisible(view == shown);
+        column->layout()->activate();
+        needed = needed.expandedTo(w->minimumSizeHint());
+    }
+    for (const auto& [view, tag] : tabViews)
+        if (view) view->setVisible(tag == selectedTab);
+    column->layout()->activate();
+    const QSize least = needed.expandedTo(w->minimumSizeHint()).expandedTo(QSize(820, 440 + bar));
     w->setMinimumSize(least);
     w->resize(QSize(std::max(1040, w->sizeHint().width()), 660 + bar).expandedTo(least));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -323,7 +339,12 @@ void AppDelegate::tabChanged() {
     const std::pair<QWidget*, int> views[] = {{monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
     for (const auto& [view, tag] : views)
         if (view) view->setVisible(tag == selectedTab);
-    if (selectedTab == 3) refreshRecall();
+    if (selectedTab == 3) {
+        refreshRecall();
+        // Its tiles were not touched while it was hidden: a fade that ended
+        // meanwhile would stay lit.
+        refreshRecallFlash();
+    }
     for (QWidget* c : logChrome)
         if (c) c->setVisible(selectedTab == 0);
     updateCameraDiscovery();
@@ -373,7 +394,6 @@ void AppDelegate::toggleMode() {
     Plate::applyPalette();
     rebuildUI();
 }
-
 
 void AppDelegate::stepScale(int delta) {
     const auto next = WindowChrome::steppedScale(Plate::scale(), delta);

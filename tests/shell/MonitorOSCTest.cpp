@@ -55,8 +55,8 @@ TEST_F(MonitorOSC, OscsendGivesATableRowAndLightsThePane) {
     EXPECT_EQ(pane.labelView->text().toStdString().rfind(source + " · /cue/7/go", 0), 0u)
         << pane.labelView->text().toStdString();
     EXPECT_LT(platform::monoNow() - pane.flashAt, 3s);
-    ASSERT_TRUE(app->paneFlashTimer);
-    EXPECT_TRUE(app->paneFlashTimer->isActive());
+    ASSERT_TRUE(app->flashTimer);
+    EXPECT_TRUE(app->flashTimer->isActive());
     ASSERT_TRUE(testsupport::waitUntil([&] { return pane.view->autoFillBackground(); }, 1s));
     EXPECT_GT(pane.view->palette().color(QPalette::Window).alphaF(), 0.0);
     for (const char* other : {"MSC", "MIDI", "DMX", "VH"})

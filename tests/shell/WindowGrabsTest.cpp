@@ -20,12 +20,13 @@ struct Grabs : Window {
         app->setupWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
     }
-    // Every control that may grow is as wide as its title wants, and all lie
-    // inside the window.
+    // Every control shown that may grow is as wide as its title wants, and
+    // all lie inside the window. (A hidden tab's controls are laid out only
+    // when it shows.)
     void expectNothingCut() const {
         const QRect inside = app->window->centralWidget()->rect();
         for (auto* b : app->window->findChildren<PlateButton*>()) {
-            if (b->isHidden()) continue;
+            if (!b->isVisibleTo(app->window)) continue;
             const bool fixedWidth = b->minimumWidth() == b->maximumWidth();  // the plate-mode button
             if (!fixedWidth) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
             EXPECT_TRUE(inside.contains(QRect(b->mapTo(app->window->centralWidget(), QPoint()), b->size())))
@@ -34,7 +35,7 @@ struct Grabs : Window {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Grabs, WindowInEveryLook) {
     app->doc.entries.resize(12);

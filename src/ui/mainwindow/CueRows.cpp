@@ -4,12 +4,19 @@
 #include "ui/mainwindow/TableRows.h"
 
 #include <QTableView>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
 CueRows::CueRows() {
     if (auto groups = defaults().stringArray("Parlane.collapsedGroups"))
         collapsedGroups.insert(groups->begin(), groups->end());
+}
+
+CueRows::~CueRows() {
+    // A tab never placed in a window (a test's) goes with the rows it shows.
+    if (cuesView && !cuesView->parent()) delete cuesView.data();
 }
 
 std::string CueRows::groupName(const CueEntry& entry) { return std::string(entry.groupName()); }
@@ -21,8 +28,15 @@ void CueRows::reloadCues() {
     const auto& links = doc.settings.cameraLinks ? *doc.settings.cameraLinks : none;
     // Rebuilt before the table hears of it: the table asks by row number.
     cueDisplayRows = CueDisplayRows::build(doc.entries, links, collapsedGroups);
+    // Rows start without a flash; the next tick of a running clock gives
+    // them theirs.
+    cueFlashes.assign(cueDisplayRows.size(), {});
     if (cuesTable)
-        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) model->reload();
+        if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) {
+            model->reload();
+            placeCueWidgets();
+        }
+    updateCameraRowClock();
     refreshRecall();
 }
 

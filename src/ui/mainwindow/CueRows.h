@@ -1,24 +1,46 @@
 #pragma once
 // The cue table's part of the application object: the display rows the
-// table shows, the sections the operator folded, and switching a whole
-// group on and off. It builds on the cue engine, whose router holds off the
-// cues of a switched-off group. Main thread.
-#include "engine/CueEngine.h"
+// table shows, the sections the operator folded, switching a whole group on
+// and off, the Cues tab with its table, the commands that add, remove,
+// duplicate and edit cues; the rows' fire flash, Test Mode and the clock of
+// the live camera rows. It builds on the DMX input, whose levels the level
+// chips show, on the cue engine, whose router holds off the cues of a
+// switched-off group, and on the Monitor part, which keeps the flash marks
+// and the rows test firings write. Main thread.
+#include "engine/DMXInput.h"
+#include "model/ActionDSL.h"
+#include "ui/mainwindow/CueCells.h"
 #include "ui/mainwindow/CueDisplayRows.h"
+#include "ui/mainwindow/FireFlash.h"
+#include "ui/mainwindow/MonRow.h"
+#include "ui/mainwindow/MonitorRows.h"
 #include "ui/mainwindow/RecallPick.h"
 
 #include <QPointer>
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
+class ElidingLabel;
+class PlateButton;
+class PlateCheck;
+class OverrideCellView;
+class PlayButton;
+class QPlainTextEdit;
 class QTableView;
+class QTimer;
+class QWidget;
 
-class CueRows : public virtual CueEngine {
+class CueRows : public virtual DMXInput, public virtual MonitorRows {
 public:
     CueRows();
+    ~CueRows() override;
 
     using CueDisplayRow = ::CueDisplayRow;
     // What the cue table shows, rebuilt by reloadCues before the table
@@ -41,4 +63,99 @@ public:
     void setGroup(const std::string& group, bool enabled);
     static std::string groupName(const CueEntry& entry);
     static std::string cameraGroupKey(const std::string& camera);
+
+    // ---- The Cues tab (CueView.cpp), made again at every window build.
+    void buildCuesView();
+    QPointer<QWidget> cuesView;
+    QPointer<QWidget> cuePickBanner;
+    QPointer<ElidingLabel> cuePickLabel;
+    // The camera whose DMX link sheet was asked for.
+    std::optional<std::string> linkSheetCamera;
+
+    // ---- Clicks and switches (CueTableActions.cpp). Each finds its row in
+    // cueDisplayRows and does nothing for a row of another kind.
+    // A click in the table, with the clicked column's identifier.
+    void cuesTableClicked(int row, const std::string& column);
+    void toggleGroupEnabled(PlateCheck* sender);
+    void toggleEntryEnabled(PlateCheck* sender);
+    std::string triggerListText(const Trigger& trigger) const;
+    std::optional<std::size_t> entryIndex(int cueRow) const;
+    // A pending recall pick takes a cue row; false when it does not.
+    bool finishRecallPick(int cueRow);
+
+    // ---- Commands (CueCommands.cpp)
+    void addEntry();
+    void removeEntry();
+    void duplicateEntry();
+    // The double-clicked row, else the selected one.
+    void editSelected(std::optional<int> clickedRow = std::nullopt);
+    void createCueFromRow(const std::optional<MonRow>& menuRow);
+    // Opens the cue editor; until it is built the request is only noted.
+    struct EditorRequest {
+        CueEntry entry;
+        bool isNew;
+    };
+    std::vector<EditorRequest> editorRequests;
+    void presentEditor(const CueEntry& entry, bool isNew);
+    // The confirmation sheet on the main window, and the Cues tab brought
+    // forward: the window's (the shell answers; without a window, nothing).
+    virtual void houseSheet(const std::string& /*caption*/, const std::string& /*message*/,
+                            const std::optional<std::string>& /*note*/,
+                            const std::optional<std::string>& /*confirmTitle*/, std::function<void()> /*action*/) {}
+    virtual void showCuesTab() {}
+
+    // What one cell of the cue table shows.
+    CueCells::Cell cueCell(int row, const std::string& column) const;
+    // A camera header's state words: "" when its camera answers.
+    std::string cameraSuffix(const std::string& camera) const;
+
+    // ---- The rows' fire flash (CueRowsFlash.cpp): what each display row
+    // shows, set by every tick of the flash clock and cleared by every
+    // rebuild. The table paints it; a tick repaints the rows on screen that
+    // changed.
+    std::vector<FireFlash::RowFlash> cueFlashes;
+    // The opacity of a row's flash, 0 for none.
+    double cueRowFlash(std::size_t displayRow) const;
+    // How far a row's sweep has grown (0…1); none: the flash fills the row.
+    std::optional<double> cueRowFlashProgress(std::size_t displayRow) const;
+    void flashCueRows(platform::MonoTime now) override;
+
+    // ---- Test Mode (CueRowsTestMode.cpp): fire a cue or an editor's step
+    // by hand. Never saved: every launch starts out of it.
+    bool testMode = false;
+    QPointer<PlateButton> testModeButton;
+    QPointer<PlateButton> editorTestChip;             // the open cue editor's chip
+    std::function<void(bool)> editorTestModeChanged;  // the open cue editor hears each switch
+    QPointer<QPlainTextEdit> testLogScroll;           // the test log, shown in Test Mode
+    std::string testLog;                              // what it shows
+    void toggleTestMode();
+    void editorToggleTestMode() { toggleTestMode(); }
+    void appendTestLog(const std::string& text);
+    // The editor's test buttons: the built step or list, or why it failed.
+    void runEditorTest(const std::variant<std::vector<Action>, DSLError>& built, const std::string& label);
+    // A cue row's two test buttons, given the row; the button that fired,
+    // when one did, lights.
+    void testRow(int row, PlayButton* sender = nullptr);
+    void testRowExit(int row, PlayButton* sender = nullptr);
+
+    // ---- The live rows' clock (CueRowsCameraClock.cpp): DMX-level cues
+    // and camera links redrawn every 0.25 s while the Cues tab shows.
+    std::unique_ptr<QTimer> cameraRowTimer;
+    std::optional<Uuid> draggingOverride;  // the link whose manual slider the operator holds down
+    void updateCameraRowClock();
+    void refreshCameraRows();
+    // Whether the Cues tab is the one on screen; the window answers.
+    virtual bool cuesTabShowing() const { return false; }
+
+private:
+    void fireTest(int row, bool exit, PlayButton* sender);
+    int selectedCueRow() const;
+    // The table's switches, test buttons and override sliders, laid over
+    // their cells after every reload, and the spacers' heights.
+    void placeCueWidgets();
+    void placeCueRowWidgets(int row);
+    // A live row's widgets brought up to date in place: a camera link's
+    // override slider reads its level again.
+    void refreshCueRowWidgets(int row);
+    void showOverride(OverrideCellView& cell, const CameraLink& link);
 };

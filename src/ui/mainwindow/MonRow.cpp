@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-MonRow::MonRow(std::string time, std::string source, std::string proto, std::string message,
-               std::string triggered, std::optional<Trigger> suggestedTrigger)
+MonRow::MonRow(std::string time, std::string source, std::string proto, std::string message, std::string triggered,
+               std::optional<Trigger> suggestedTrigger)
     : uid(Uuid::random()),
       time(std::move(time)),
       source(std::move(source)),
@@ -53,11 +53,11 @@ std::string logLine(const MonRow& row) {
     return escapeControls(line);
 }
 
-} // namespace MonitorText
+}  // namespace MonitorText
 
 namespace MonitorFilter {
 
-const char* const knownProtoChips[11] = {"MSC", "MIDI", "OSC", "DMX", "RULE", "SEND",
+const char* const knownProtoChips[11] = {"MSC", "MIDI", "OSC",  "DMX",   "RULE", "SEND",
                                          "VH",  "GAL",  "GPIO", "FAULT", "SYS"};
 const std::set<std::string> inboundProtos = {"MSC", "MIDI", "SysEx", "OSC", "VH", "ART", "SACN", "EOS", "GPIO"};
 
@@ -74,7 +74,7 @@ bool isChip(const std::string& word) {
         if (word == c) return true;
     return false;
 }
-} // namespace
+}  // namespace
 
 bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& activeProtos,
                const std::string& filterText) {
@@ -96,4 +96,4 @@ bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& 
     return false;
 }
 
-} // namespace MonitorFilter
+}  // namespace MonitorFilter

@@ -11,15 +11,15 @@
 
 struct MonRow {
     Uuid uid;
-    std::string time;     // "HH:mm:ss.SSS"
+    std::string time;  // "HH:mm:ss.SSS"
     std::string source;
     std::string proto;
     std::string message;
     std::string triggered;
     std::optional<Trigger> suggestedTrigger;
 
-    MonRow(std::string time, std::string source, std::string proto, std::string message,
-           std::string triggered = {}, std::optional<Trigger> suggestedTrigger = std::nullopt);
+    MonRow(std::string time, std::string source, std::string proto, std::string message, std::string triggered = {},
+           std::optional<Trigger> suggestedTrigger = std::nullopt);
 };
 
 namespace MonitorText {
@@ -43,7 +43,7 @@ inline constexpr std::size_t maxFieldBytes = 1024;
 // limit.
 std::string bounded(const std::string& text, std::size_t limit = maxFieldBytes);
 
-} // namespace MonitorText
+}  // namespace MonitorText
 
 namespace MonitorFilter {
 
@@ -59,4 +59,4 @@ std::string chipWord(const std::string& proto);
 bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& activeProtos,
                const std::string& filterText);
 
-} // namespace MonitorFilter
+}  // namespace MonitorFilter

@@ -4,7 +4,9 @@
 
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/LastFieldLabel.h"
+#include "ui/mainwindow/RecallGridView.h"
 #include "ui/mainwindow/TableRows.h"
 #include "ui/plate/Plate.h"
 
@@ -134,12 +136,6 @@ void MonitorRows::scheduleMonitorFlush() {
     });
 }
 
-void MonitorRows::startFlashClock() {
-    flashClockRunning = true;
-    // The pane's lines fade while the Monitor tab is built.
-    if (paneFlashTimer && !paneFlashTimer->isActive()) paneFlashTimer->start();
-}
-
 void MonitorRows::showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) {
     beacon.update(std::nullopt, MonitorText::bounded(beaconText), std::nullopt, std::nullopt,
                   static_cast<int>(msgCount));
@@ -151,11 +147,59 @@ void MonitorRows::showLastMessage(const std::string& field, const std::string& b
     }
 }
 
-// The marks the cue table's flash is drawn from. The drawing comes with the
-// Cues tab; until then the marks are kept so the tab finds them.
 void MonitorRows::markFired(const Uuid& id, std::int64_t sweepMs) {
     const auto now = platform::monoNow();
     if (sweepMs < 1) firedAt[id] = now;
     else sweep[id] = {now, static_cast<double>(sweepMs) / 1000.0};
     startFlashClock();
+    // The first frame shows now, not a tenth of a second later.
+    tickFlash(now);
+}
+
+void MonitorRows::startFlashClock() {
+    if (flashTimer) return;
+    flashTimer = std::make_unique<QTimer>();
+    flashTimer->setInterval(100);
+    QObject::connect(flashTimer.get(), &QTimer::timeout, [this, alive = lifetime()] {
+        if (!alive.expired()) tickFlash();
+    });
+    flashTimer->start();
+}
+
+void MonitorRows::tickFlash() { tickFlash(platform::monoNow()); }
+
+void MonitorRows::tickFlash(platform::MonoTime now) {
+    FireFlash::advance(firedAt, sweep, now);
+
+    bool fading = false;
+    for (auto& [name, field] : lastFields) {
+        if (field.flashAt == platform::distantPastMono()) continue;
+        const double opacity = FireFlash::paneOpacity(field.flashAt, now);
+        if (opacity > 0) fading = true;
+        else field.flashAt = platform::distantPastMono();
+        if (!field.view) continue;
+        QPalette p = field.view->palette();
+        p.setColor(QPalette::Window,
+                   opacity > 0 ? Plate::withAlpha(Plate::selection(), opacity) : QColor(Qt::transparent));
+        field.view->setPalette(p);
+        field.view->setAutoFillBackground(opacity > 0);
+    }
+
+    if (auto* grid = recallGridShown())
+        grid->setFlashLevels(FireFlash::tileLevels(doc.recall ? *doc.recall : RecallGrid(), firedAt, sweep, now));
+
+    if (firedAt.empty() && sweep.empty() && !fading && flashTimer) {
+        // Stopped from inside its own timeout: the timer goes once it has
+        // returned.
+        flashTimer->stop();
+        flashTimer.release()->deleteLater();
+    }
+    // Also in the tick that stops the clock, so its rows end cleared.
+    flashCueRows(now);
+}
+
+void MonitorRows::refreshRecallFlash() {
+    if (auto* grid = recallGridShown())
+        grid->setFlashLevels(
+            FireFlash::tileLevels(doc.recall ? *doc.recall : RecallGrid(), firedAt, sweep, platform::monoNow()));
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ class QPoint;
 class QTableView;
 class QTimer;
 class QWidget;
+class RecallGridView;
 
 class MonitorRows : public virtual AppServices {
 public:
@@ -61,7 +63,6 @@ public:
     int heldRows = 0;
     std::map<std::string, LastField> lastFields;  // filled when the monitor view is built
     bool monitorFlushPending = false;
-    bool flashClockRunning = false;
     bool newestOnTop = false;
     platform::MonoTime lastUserScroll = platform::distantPastMono();
     // The clock of the operator's scrolling and of the follow rule; tests
@@ -78,13 +79,29 @@ public:
     // not for 12 s after the operator scrolled away from that edge.
     bool shouldAutoScroll() const;
     void scrollToNewestEdge();
-    void startFlashClock();
 
-    // The cue table's flash marks: when each entry last fired, and the
-    // sweeps of fired entries whose lists wait (start, seconds).
+    // ---- The fire flash: the marks of fired cues (when each began to fade,
+    // and the sweeps of fired lists that wait: start, seconds) and the one
+    // 0.1 s clock that fades the cue rows, the recall tiles and the pane's
+    // lines. The clock runs only while something sweeps or fades.
     std::map<Uuid, platform::MonoTime> firedAt;
     std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
+    std::unique_ptr<QTimer> flashTimer;
     void markFired(const Uuid& id, std::int64_t sweepMs) override;
+    void startFlashClock();
+    // One step of every flash as of `now`; the clock passes the time.
+    void tickFlash();
+    void tickFlash(platform::MonoTime now);
+    // Every tile's level from the marks as they are now, once: for the
+    // Recall tab coming back on screen, whose tiles no tick touched while
+    // it was hidden.
+    void refreshRecallFlash();
+    // The recall grid while the Recall tab is on screen, else none; the
+    // window answers.
+    virtual RecallGridView* recallGridShown() { return nullptr; }
+    // The cue table's rows as of `now`, last in every tick; the cue table
+    // answers.
+    virtual void flashCueRows(platform::MonoTime) {}
 
     // ---- The Monitor tab (MonitorView.cpp), made again at every window
     // build; none before the first. The table is its own scroll view.
@@ -100,9 +117,6 @@ public:
     QPointer<PlateField> noteField;
     QMetaObject::Connection scrollObserver;  // the operator's scrolling of the table
     QPointer<GPIOStripView> gpioStrip;
-    // Fades the pane's lines while one is lit.
-    QPointer<QTimer> paneFlashTimer;
-    void tickPaneFlash();
     // The note field's placeholder for the table's selection.
     void monitorSelectionChanged();
 

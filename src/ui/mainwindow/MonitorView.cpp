@@ -30,7 +30,6 @@ namespace {
 
 constexpr const char* kColumnsKey = "monitor-columns";
 const char* const kPaneLines[] = {"MSC", "MIDI", "OSC", "DMX", "VH"};
-constexpr auto kFadeSeconds = 3.0;
 
 // A preferred width the view may shrink from, down to a floor.
 void giveWidth(QWidget* view, double preferred, double floor) {
@@ -329,14 +328,6 @@ void MonitorRows::buildMonitorView() {
                          if (!alive.expired()) monitorSelectionChanged();
                      });
 
-    // The pane's fade, ticking only while a line is lit.
-    auto* fade = new QTimer(monitor);
-    fade->setInterval(100);
-    QObject::connect(fade, &QTimer::timeout, monitor, [this, alive = lifetime()] {
-        if (!alive.expired()) tickPaneFlash();
-    });
-    paneFlashTimer = fade;
-
     // The rows kept so far.
     reloadMonitor(true);
     scrollToNewestEdge();
@@ -351,26 +342,4 @@ void MonitorRows::monitorSelectionChanged() {
     if (!picked.isEmpty() && picked.front().row() >= 0 && std::size_t(picked.front().row()) < displayedRows.size())
         time = displayedRows[std::size_t(picked.front().row())].time;
     noteField->setPlaceholderText(QString::fromStdString(MonitorCells::notePlaceholder(time)));
-}
-
-void MonitorRows::tickPaneFlash() {
-    const auto now = platform::monoNow();
-    bool fading = false;
-    for (auto& [name, field] : lastFields) {
-        if (field.flashAt == platform::distantPastMono()) continue;
-        const double left = kFadeSeconds - std::chrono::duration<double>(now - field.flashAt).count();
-        QColor background = Qt::transparent;
-        if (left > 0) {
-            background = Plate::withAlpha(Plate::selection(), left * 0.3 / kFadeSeconds);
-            fading = true;
-        } else {
-            field.flashAt = platform::distantPastMono();
-        }
-        if (!field.view) continue;
-        QPalette p = field.view->palette();
-        p.setColor(QPalette::Window, background);
-        field.view->setPalette(p);
-        field.view->setAutoFillBackground(left > 0);
-    }
-    if (!fading && paneFlashTimer) paneFlashTimer->stop();
 }

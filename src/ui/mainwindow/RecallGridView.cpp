@@ -161,6 +161,10 @@ void RecallGridView::setFlash(const Uuid& button, double level) {
     if (it != tiles_.end()) it->second->setFlashLevel(level);
 }
 
+void RecallGridView::setFlashLevels(const std::vector<std::pair<Uuid, double>>& levels) {
+    for (const auto& [button, level] : levels) setFlash(button, level);
+}
+
 RecallTileView* RecallGridView::tile(const Uuid& button) const {
     auto it = tiles_.find(button);
     return it == tiles_.end() ? nullptr : it->second;

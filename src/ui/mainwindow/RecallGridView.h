@@ -53,6 +53,8 @@ public:
     void refreshFaces();
     // The fire-flash level (0…1) of a button's tile; nothing without one.
     void setFlash(const Uuid& button, double level);
+    // Many at once: every (button, level) given.
+    void setFlashLevels(const std::vector<std::pair<Uuid, double>>& levels);
 
     // What is shown: the tile of a button, and the empty slots in row-major
     // order of the free cells.

@@ -27,3 +27,14 @@ QVariant TableRows::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size()) return {};
     return titles_[section];
 }
+
+void TableRows::reloadRows(const std::vector<int>& rows) {
+    // One signal per run of adjacent rows: each costs the view a pass.
+    const int last = columnCount() - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        Q_EMIT dataChanged(index(rows[i], 0), index(rows[j - 1], last));
+        i = j;
+    }
+}

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TableRows : public QAbstractTableModel {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     const QStringList& ids() const { return ids_; }
     // The list changed: the table counts and asks again.
     void reload();
+    // Only these rows (ascending) changed: the table asks again for every
+    // cell of each.
+    void reloadRows(const std::vector<int>& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -91,7 +91,8 @@ TEST_F(MonitorView, PaneLinesShowTheLastMessage) {
         EXPECT_EQ(field.labelView->text().toStdString(), c.text) << c.proto << c.triggered;
         EXPECT_EQ(field.label, c.text);
     }
-    EXPECT_TRUE(app.paneFlashTimer->isActive());
+    ASSERT_TRUE(app.flashTimer);
+    EXPECT_TRUE(app.flashTimer->isActive());
     // Other words leave every line alone.
     for (const char* p : {"RULE", "FAULT", "system", "SEND"}) app.addRow("x", p, "other");
     EXPECT_EQ(app.lastFields.at("OSC").label, "qlab · /go   ▶ Intro");

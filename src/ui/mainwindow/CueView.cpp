@@ -1,0 +1,215 @@
+// The Cues tab: the command row, the cue-pick banner, the cue table and the
+// test log. Made again at every window build; the rows, the folded sections
+// and Test Mode live on in the part.
+#include "ui/mainwindow/CueRows.h"
+
+#include "ui/mainwindow/CueCellDelegate.h"
+#include "ui/mainwindow/CueCells.h"
+#include "ui/mainwindow/CueTableView.h"
+#include "ui/mainwindow/TableRows.h"
+#include "ui/plate/ElidingLabel.h"
+#include "ui/plate/EmphasizedRowView.h"
+#include "ui/plate/OverrideCellView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateHeaderView.h"
+#include "ui/plate/PlateLabels.h"
+#include "ui/plate/PlayButton.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+
+namespace {
+
+QHBoxLayout* row(int spacing) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    return l;
+}
+
+}  // namespace
+
+void CueRows::buildCuesView() {
+    // A tab of an earlier build that no window took goes now.
+    if (cuesView && !cuesView->parent()) delete cuesView.data();
+
+    // 1–2. The table and its columns.
+    QStringList ids, titles;
+    for (const auto& c : CueCells::columns) {
+        ids << c.id;
+        titles << QString(c.title).toUpper();
+    }
+    auto* table = new CueTableView;
+    table->setObjectName("cuesTable");
+    auto* model = new TableRows(
+        ids, titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(cueDisplayRows.size()); },
+        [this, alive = lifetime()](int r, const QString& id) {
+            return alive.expired() ? QString() : QString::fromStdString(cueCell(r, id.toStdString()).text);
+        },
+        table);
+    PlateLabels::ruleTable(table);
+    table->setModel(model);
+    table->setItemDelegate(new CueCellDelegate(
+        [this, alive = lifetime()](int r, const QString& id) {
+            return alive.expired() ? CueCells::Cell{} : cueCell(r, id.toStdString());
+        },
+        ids, table));
+    table->setAlternatingRowColors(false);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setWordWrap(false);
+    // The table and the test log share the tab's height and give it up
+    // before the window has to grow: two rows each at least.
+    table->setMinimumHeight(int(Plate::rowPitch() * 2));
+    QPalette tp = table->palette();
+    tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
+    table->setPalette(tp);
+    EmphasizedRowView::apply(table);
+    table->canSelect = [this, alive = lifetime()](int r) {
+        return !alive.expired() && CueDisplayRows::selectable(cueDisplayRows, r, doc.entries.size());
+    };
+    table->dressRow = [this, alive = lifetime()](int r, FlashRowView& view) {
+        if (alive.expired() || r < 0) return;
+        view.setLeftRail(CueDisplayRows::leftRail(cueDisplayRows, r, doc.entries));
+        const double flash = cueRowFlash(std::size_t(r));
+        if (flash <= 0) return;
+        view.setFlashColor(Plate::withAlpha(Plate::ok(), flash));
+        view.setFlashProgress(cueRowFlashProgress(std::size_t(r)));
+    };
+
+    auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
+    const auto caps = Plate::capsAttributes(8.5, Plate::inkFaint(), 1.2);
+    header->setFont(caps.font);
+    QPalette hp = header->palette();
+    hp.setColor(QPalette::ButtonText, caps.color);
+    header->setPalette(hp);
+    for (int i = 0; i < int(std::size(CueCells::columns)); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        header->resizeSection(i, int(Plate::colW(CueCells::columns[i].width)));
+    }
+    header->setStretchLastSection(true);
+    header->setHouseTip(QString::fromUtf8(CueCells::headerTip));
+
+    QObject::connect(table, &QAbstractItemView::clicked, table, [this, alive = lifetime(), ids](const QModelIndex& i) {
+        if (!alive.expired()) cuesTableClicked(i.row(), i.column() < ids.size() ? ids[i.column()].toStdString() : "");
+    });
+    QObject::connect(table, &QAbstractItemView::doubleClicked, table, [this, alive = lifetime()](const QModelIndex& i) {
+        if (!alive.expired()) editSelected(i.row());
+    });
+    cuesTable = table;
+
+    // 3. The command row.
+    const auto command = [](const QString& title, const char* tip, auto action) {
+        auto* b = new PlateButton(title);
+        b->setToolTip(QString::fromUtf8(tip));
+        QObject::connect(b, &QAbstractButton::clicked, b, action);
+        return b;
+    };
+    const auto alive = lifetime();
+    auto* commands = row(8);
+    commands->addWidget(command("+ Add", "new cue entry", [this, alive] {
+        if (!alive.expired()) addEntry();
+    }));
+    commands->addWidget(command("- Remove", "delete the selected cue", [this, alive] {
+        if (!alive.expired()) removeEntry();
+    }));
+    commands->addWidget(command("Edit", "edit the selected cue (or double-click it)", [this, alive] {
+        if (!alive.expired()) editSelected();
+    }));
+    commands->addWidget(command("Duplicate", "copy the selected cue \u2014 the copy arrives OFF", [this, alive] {
+        if (!alive.expired()) duplicateEntry();
+    }));
+    auto* separator = new QWidget;
+    separator->setFixedSize(1, int(Plate::ctrlH()));
+    separator->setAttribute(Qt::WA_StyledBackground, true);
+    separator->setStyleSheet(QStringLiteral("background: %1;").arg(Plate::frameLine().name(QColor::HexArgb)));
+    commands->addWidget(separator);
+    // Test Mode's chip: what it does belongs to Test Mode.
+    auto* chip = new PlateButton("Test Mode");
+    chip->setObjectName("testModeButton");
+    chip->setIsToggle(true);
+    chip->setToggledOn(testMode);
+    chip->setStateTint(Plate::warn());
+    chip->setToolTip(
+        QStringLiteral("Test Mode: fire a cue from its row, or a step from the cue editor's ▶ buttons, "
+                       "without waiting for its trigger"));
+    QObject::connect(chip, &QAbstractButton::clicked, chip, [this, alive] {
+        if (!alive.expired()) toggleTestMode();
+    });
+    commands->addWidget(chip);
+    commands->addStretch(1);
+    testModeButton = chip;
+
+    // 4. The test log, hidden outside Test Mode.
+    auto* testLog = new QPlainTextEdit;
+    testLog->setObjectName("testLogScroll");
+    testLog->setReadOnly(true);
+    PlateLabels::styleTextView(testLog);
+    testLog->setMinimumHeight(int(Plate::rowPitch() * 2));
+    testLog->setVisible(testMode);
+    testLog->setPlainText(QString::fromStdString(this->testLog));
+    testLogScroll = testLog;
+
+    // 5. The cue-pick banner, hidden until the Recall tab waits for a pick.
+    auto* banner = new QWidget;
+    banner->setObjectName("cuePickBanner");
+    auto* bannerRow = row(8);
+    banner->setLayout(bannerRow);
+    auto* label = new ElidingLabel;
+    label->setFont(Plate::mono(11));
+    QPalette lp = label->palette();
+    lp.setColor(QPalette::WindowText, Plate::warn());
+    label->setPalette(lp);
+    label->setWordWrap(false);
+    label->setMinimumWidth(140);
+    auto* cancel = new PlateButton("Cancel");
+    cancel->setToolTip(QStringLiteral("go back to the Recall tab without choosing"));
+    bannerRow->addWidget(label, 1);
+    bannerRow->addWidget(cancel);
+    bannerRow->addStretch(1);
+    banner->hide();
+    cuePickBanner = banner;
+    cuePickLabel = label;
+
+    // 6. The tab, top to bottom.
+    auto* view = new QWidget;
+    view->setObjectName("cuesView");
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addLayout(commands);
+    column->addWidget(banner);
+    column->addWidget(table, 1);
+    column->addWidget(testLog, 1);
+    cuesView = view;
+
+    reloadCues();
+}
+
+CueCells::Cell CueRows::cueCell(int row, const std::string& column) const {
+    static const std::vector<CameraLink> noLinks;
+    static const std::vector<GPIOBoxDef> noBoxes;
+    std::vector<std::string> aliasNames;
+    if (column == "trigger")
+        for (const auto& a : doc.settings.dmxAliases) aliasNames.push_back(a.name);
+    const CueCells::Context context{
+        .entries = doc.entries,
+        .links = doc.settings.cameraLinks ? *doc.settings.cameraLinks : noLinks,
+        .gpioBoxes = doc.settings.gpioBoxes ? *doc.settings.gpioBoxes : noBoxes,
+        .dmxAliasNames = aliasNames,
+        .collapsed = collapsedGroups,
+        .testMode = testMode,
+        .groupEnabled = [this](const std::string& g) { return groupEnabled(g); },
+        .level = [this](const std::string& slot, std::int64_t channel) { return currentDMXLevel(slot, channel); },
+        .levelExcuse = [this](const std::string& slot) { return dmxLevelExcuse(slot); },
+        .manualOverrides = manualOverrides,
+        .cameraSuffix = [this](const std::string& camera) { return cameraSuffix(camera); },
+    };
+    return CueCells::cell(context, cueDisplayRows, row, column);
+}

@@ -1,0 +1,93 @@
+#include "ui/mainwindow/FireFlash.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+namespace FireFlash {
+
+namespace {
+double seconds(platform::MonoTime from, platform::MonoTime to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+// What is left of a fade that began at `since`, in seconds, never below 0.
+double left(platform::MonoTime since, platform::MonoTime now) {
+    return std::max(0.0, fadeSeconds - seconds(since, now));
+}
+}  // namespace
+
+void advance(Fired& firedAt, Sweeps& sweep, platform::MonoTime now) {
+    for (auto it = sweep.begin(); it != sweep.end();) {
+        if (seconds(it->second.first, now) >= it->second.second) {
+            firedAt[it->first] = now;
+            it = sweep.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(firedAt, [now](const auto& f) { return seconds(f.second, now) >= fadeSeconds; });
+}
+
+double paneOpacity(platform::MonoTime since, platform::MonoTime now) {
+    const double r = fadeSeconds - seconds(since, now);
+    return r > 0 ? r * peak / fadeSeconds : 0;
+}
+
+std::optional<double> tileLevel(const RecallButton& button, const Fired& firedAt, const Sweeps& sweep,
+                                platform::MonoTime now) {
+    if (!button.cue && !button.secondCue) return std::nullopt;
+    std::optional<platform::MonoTime> latest;
+    for (const auto& id : {button.cue, button.secondCue}) {
+        if (!id) continue;
+        if (sweep.count(*id)) return 1.0;
+        if (auto f = firedAt.find(*id); f != firedAt.end()) latest = latest ? std::max(*latest, f->second) : f->second;
+    }
+    if (!latest) return 0.0;
+    return std::max(0.0, 1.0 - seconds(*latest, now) / fadeSeconds);
+}
+
+std::vector<std::pair<Uuid, double>> tileLevels(const RecallGrid& grid, const Fired& firedAt, const Sweeps& sweep,
+                                                platform::MonoTime now) {
+    std::vector<std::pair<Uuid, double>> out;
+    for (const auto& b : grid.buttons)
+        if (auto level = tileLevel(b, firedAt, sweep, now)) out.emplace_back(b.id, *level);
+    return out;
+}
+
+std::vector<RowFlash> cueRows(const std::vector<CueDisplayRow>& rows, const std::vector<CueEntry>& entries,
+                              const std::set<std::string>& collapsed, const Fired& firedAt, const Sweeps& sweep,
+                              platform::MonoTime now) {
+    // The folded headers shown, each gathering the strongest of its cues
+    // (in seconds of fade left; a sweep counts as a full fade).
+    std::unordered_map<std::string_view, double> folded;
+    for (const auto& row : rows)
+        if (const auto* h = std::get_if<cuerow::Header>(&row); h && collapsed.count(h->group)) folded[h->group] = 0;
+    if (!folded.empty() && !(firedAt.empty() && sweep.empty())) {
+        for (const auto& e : entries) {
+            auto group = folded.find(e.groupName());
+            if (group == folded.end()) continue;
+            if (sweep.count(e.id)) group->second = fadeSeconds;
+            else if (auto f = firedAt.find(e.id); f != firedAt.end())
+                group->second = std::max(group->second, left(f->second, now));
+        }
+    }
+
+    std::vector<RowFlash> out(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const auto* h = std::get_if<cuerow::Header>(&rows[i])) {
+            if (auto group = folded.find(h->group); group != folded.end())
+                out[i].opacity = group->second * peak / fadeSeconds;
+        } else if (const auto* e = std::get_if<cuerow::Entry>(&rows[i]); e && e->index < entries.size()) {
+            const Uuid& id = entries[e->index].id;
+            if (auto s = sweep.find(id); s != sweep.end()) {
+                out[i].opacity = peak;
+                out[i].progress = s->second.second > 0 ? seconds(s->second.first, now) / s->second.second : 1.0;
+            } else if (auto f = firedAt.find(id); f != firedAt.end()) {
+                out[i].opacity = left(f->second, now) * peak / fadeSeconds;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace FireFlash

@@ -1,0 +1,46 @@
+// The level chip of a DMX-level cue fed by a desk sending real sACN on lo:
+// the channel's percentage and raw value in the ok ink while the cue is
+// live, and a faint unfilled "—" until the universe is heard.
+#include "shell/DMXAppRig.h"
+#include "support/SacnDesk.h"
+#include "ui/mainwindow/CueCells.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct CueLevel : shelltest::DMXAppRig {};
+
+}  // namespace
+
+TEST_F(CueLevel, TheChipReadsTheDesk) {
+    ParlaneDocument d;
+    d.settings.dmxAliases = {DMXAlias{.name = "desk", .net = "sacn", .universe = 1}};
+    CueEntry cue;
+    cue.name = "Stage wash";
+    cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 5, .lo = 100, .hi = 255};
+    d.entries = {cue};
+    MachineConfig m;
+    m.ifaceRules = {IfaceRule{.name = "lo"}};
+    start(d, m);
+    app->reloadCues();
+    ASSERT_EQ(app->cueDisplayRows.size(), 1u);
+
+    using CueCells::Cell, CueCells::Kind, CueCells::Ink;
+    EXPECT_EQ(app->cueCell(0, "level"),
+              (Cell{.kind = Kind::level, .text = "\u2014", .ink = Ink::inkFaint, .on = false}));
+
+    testsupport::SacnDesk desk(1);
+    ASSERT_TRUE(desk.started()) << "python3 is not installed";
+    ASSERT_TRUE(desk.say("unicast 127.0.0.1"));
+    ASSERT_TRUE(desk.say("level 5 128"));
+    ASSERT_TRUE(desk.say("start"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").text == "50%  128"; }, 5s))
+        << app->cueCell(0, "level").text << allRows();
+    EXPECT_EQ(app->cueCell(0, "level"), (Cell{.kind = Kind::level, .text = "50%  128", .ink = Ink::ok, .on = true}));
+    // Switched off, the same level in the mute ink.
+    app->doc.entries[0].enabled = false;
+    EXPECT_EQ(app->cueCell(0, "level").ink, Ink::mute);
+}

@@ -1,0 +1,154 @@
+// End to end through the real start-up and window: a DISABLED show whose cue
+// "Go 1" sends OSC to liblo's oscdump on 127.0.0.1. Test Mode comes on by its
+// chip, a click on the cue's ▶ sends for real, the Monitor table and the test
+// log say so, and the cue's row flashes and fades. Grabs of the Cues tab in
+// Test Mode.
+#include "shell/ShellTestSupport.h"
+#include "support/LibloTools.h"
+#include "ui/mainwindow/TableRows.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlayButton.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+struct CueTestMode : shelltest::Home {};
+}  // namespace
+
+TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
+    const int port = testsupport::freeUdpPort();
+    testsupport::Oscdump dump(port);
+    ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
+    MachineConfig m;
+    m.ifaceRules = {IfaceRule{.name = "lo"}};
+    saveMachine(m);
+    ParlaneDocument d;
+    d.settings.oscDestinations = {
+        OSCDestination{.name = "Show", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
+    CueEntry cue;
+    cue.name = "Go 1";
+    cue.trigger = trigger::OscAddress{"/go/1"};
+    const Action send = action::OscSend{.dest = "Show", .address = "/cue/1/go", .args = {OSCArg(std::int32_t{7})}};
+    cue.actions = {send};
+    d.entries = {cue};
+    lastDocument(d);
+    auto app = makeApp();
+    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->window);
+    ASSERT_FALSE(app->enabled);
+
+    app->selectedTab = 1;
+    app->tabChanged();
+    auto* chip = app->window->findChild<PlateButton*>("testModeButton");
+    ASSERT_TRUE(chip);
+    auto* log = app->window->findChild<QPlainTextEdit*>("testLogScroll");
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(log->isHidden());
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_TRUE(app->testMode);
+    EXPECT_TRUE(chip->toggledOn());
+    EXPECT_FALSE(log->isHidden());
+
+    // The cue's row, and a click on its ▶.
+    std::optional<int> row;
+    for (std::size_t i = 0; i < app->cueDisplayRows.size(); ++i)
+        if (app->cueDisplayRows[i] == CueDisplayRow{cuerow::Entry{0}}) row = int(i);
+    ASSERT_TRUE(row);
+    auto* model = qobject_cast<TableRows*>(app->cuesTable->model());
+    ASSERT_TRUE(model);
+    QWidget* cell = app->cuesTable->indexWidget(model->index(*row, int(model->ids().indexOf("test"))));
+    ASSERT_TRUE(cell);
+    const auto buttons = cell->findChildren<PlayButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    PlayButton* go = buttons[0]->x() < buttons[1]->x() ? buttons[0] : buttons[1];
+    std::optional<std::string> received;
+    for (int i = 0; i < 50 && !received; ++i) {
+        QTest::mouseClick(go, Qt::LeftButton);
+        if (i == 0) {
+            EXPECT_NEAR(app->cueRowFlash(std::size_t(*row)), 0.3, 0.01);  // lit at once
+            EXPECT_TRUE(go->flashing());
+        }
+        received = dump.line(100ms);
+    }
+    ASSERT_TRUE(received);
+    EXPECT_TRUE(received->ends_with(" /cue/1/go i 7")) << *received;
+
+    auto* table = app->window->findChild<QTableView*>("monitorTable");
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const auto* model = table->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, 1).data().toString() == "test" && model->index(r, 2).data().toString() == "RULE" &&
+                    model->index(r, 3).data().toString() == "test button" &&
+                    model->index(r, 4).data().toString() == "▶ Go 1 (test)")
+                    return true;
+            return false;
+        },
+        5s));
+
+    const std::string step = send.summary() + " → ok";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log->toPlainText().toStdString().ends_with(step); }, 5s))
+        << log->toPlainText().toStdString();
+    const auto text = log->toPlainText().toStdString();
+    const auto last = text.substr(text.rfind('\n') + 1);
+    EXPECT_EQ(last.substr(9), "▶ Go 1 — " + step);
+
+    // The flash clock fades the row.
+    ASSERT_TRUE(app->flashTimer);
+    const double lit = app->cueRowFlash(std::size_t(*row));
+    EXPECT_GT(lit, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueRowFlash(std::size_t(*row)) < lit - 0.02; }, 5s));
+    EXPECT_GT(app->cueRowFlash(std::size_t(*row)), 0);
+}
+
+TEST_F(CueTestMode, Grabs) {
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "cues";
+    std::filesystem::create_directories(dir);
+    Plate::useDefaults(defaults);
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        Plate::setMode(mode);
+        Plate::setScale(1.25);
+        Plate::applyPalette();
+        ParlaneDocument d;
+        CueEntry go;
+        go.name = "Go 1";
+        go.trigger = trigger::OscAddress{"/go/1"};
+        go.actions = {action::Wait{.ms = 1500}};
+        CueEntry door;
+        door.name = "Door";
+        door.group = "FX";
+        door.exitActions = {action::LogMessage{.text = "shut"}};
+        CueEntry off;
+        off.name = "Spare";
+        off.group = "FX";
+        off.enabled = false;
+        d.entries = {go, door, off};
+        lastDocument(d);
+        auto app = makeApp();
+        app->applicationDidFinishLaunching();
+        ASSERT_TRUE(app->window);
+        app->selectedTab = 1;
+        app->tabChanged();
+        app->toggleTestMode();
+        app->appendTestLog("▶ Go 1 — wait 1500 ms");
+        // A sweep half-way, and a fade.
+        app->markFired(app->doc.entries[0].id, 1500);
+        app->markFired(app->doc.entries[1].id, 0);
+        const auto t0 = app->sweep.begin()->second.first;
+        app->tickFlash(t0 + 750ms);
+        app->window->resize(1280, 720);
+        QApplication::processEvents();
+        const auto name = std::string("cues-testmode-") + (mode == Plate::Mode::day ? "day" : "night") + "-1.25.png";
+        EXPECT_TRUE(app->window->grab().save(QString::fromStdString((dir / name).string())));
+    }
+    Plate::useDefaults(defaults);
+    Plate::applyPalette();
+}
