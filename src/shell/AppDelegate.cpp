@@ -17,6 +17,8 @@ AppDelegate::AppDelegate(platform::UserDefaults& defaults)
       instanceSocketPath(platform::SingleInstance::defaultSocketPath()),
       mainWatch(MainThreadWatch::create(0.05, 0.1)) {
     tickIfaces = knownIfaces;
+    // The Monitor's row menu makes its cue through the cue table.
+    makeCueFromRow = [this] { createCueFromRow(menuRow); };
 }
 
 AppDelegate::~AppDelegate() {

@@ -3,6 +3,8 @@
 // are their parts' own.)
 #include "shell/AppDelegate.h"
 
+#include "ui/mainwindow/RecallGridView.h"
+
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
@@ -31,6 +33,6 @@ void AppDelegate::buildSettingsView() {
 bool AppDelegate::cuesTabShowing() const { return selectedTab == 1 && cuesView && !cuesView->isHidden(); }
 
 RecallGridView* AppDelegate::recallGridShown() {
-    // The Recall tab has no grid yet.
-    return nullptr;
+    if (selectedTab != 3 || !recallView || recallView->isHidden()) return nullptr;
+    return recallGridView.data();
 }
