@@ -80,8 +80,13 @@ public:
     void toggleEntryEnabled(PlateCheck* sender);
     std::string triggerListText(const Trigger& trigger) const;
     std::optional<std::size_t> entryIndex(int cueRow) const;
-    // A pending recall pick takes a cue row; false when it does not.
-    bool finishRecallPick(int cueRow);
+    // A pending recall pick takes a cue row; false when it does not (the
+    // Recall part answers; without it, never).
+    virtual bool finishRecallPick(int /*cueRow*/) { return false; }
+    // The pick banner's Cancel (the Recall part answers).
+    virtual void cancelRecallPickTapped() {}
+    // Shows, hides and words the pick banner (the Recall part answers).
+    virtual void refreshCuePickBanner() {}
 
     // ---- Commands (CueCommands.cpp)
     void addEntry();

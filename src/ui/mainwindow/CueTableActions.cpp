@@ -23,8 +23,6 @@ std::string CueRows::triggerListText(const Trigger& trigger) const {
     return CueCells::triggerListText(trigger, doc.settings.gpioBoxes ? *doc.settings.gpioBoxes : none);
 }
 
-bool CueRows::finishRecallPick(int) { return false; }
-
 void CueRows::cuesTableClicked(int row, const std::string& column) {
     if (row < 0 || std::size_t(row) >= cueDisplayRows.size()) return;
     // A pending recall pick takes the cue rows before anything else.

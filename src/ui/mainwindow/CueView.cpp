@@ -170,6 +170,9 @@ void CueRows::buildCuesView() {
     label->setMinimumWidth(140);
     auto* cancel = new PlateButton("Cancel");
     cancel->setToolTip(QStringLiteral("go back to the Recall tab without choosing"));
+    QObject::connect(cancel, &QAbstractButton::clicked, cancel, [this, alive = lifetime()] {
+        if (!alive.expired()) cancelRecallPickTapped();
+    });
     bannerRow->addWidget(label, 1);
     bannerRow->addWidget(cancel);
     bannerRow->addStretch(1);
@@ -189,6 +192,8 @@ void CueRows::buildCuesView() {
     column->addWidget(testLog, 1);
     cuesView = view;
 
+    // A pick under way survives a rebuild of the window.
+    refreshCuePickBanner();
     reloadCues();
 }
 

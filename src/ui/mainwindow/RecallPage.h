@@ -128,11 +128,21 @@ public:
     // A pick begun from the page or the dialog (pendingRecallPick, kept
     // with the cue table that completes it): the Cues tab, the banner.
     void beginRecallPick(const RecallPick& pick);
+    // The pick ends without a choice; the tab stays.
+    void cancelRecallPick();
+    // The banner's Cancel: no choice, back to the Recall tab.
+    void cancelRecallPickTapped() override;
+    // A click on a cue row completes the pick (RecallCuePick.cpp): the grid
+    // changed and saved, the Recall tab again. A second cue equal to the
+    // first, or a new button for a full grid, keeps the pick open.
+    bool finishRecallPick(int cueRow) override;
+    // What the banner says while a pick is pending.
+    std::string recallPickText(const RecallPick& pick) const;
+    // Shows, hides and words the Cues tab's pick banner.
+    void refreshCuePickBanner() override;
 
-    // Hooks the window overrides: show a tab of the main window; word the
-    // Cues tab's pick banner; the dialog has ended (work held back while it
-    // ran may go).
+    // Hooks the window overrides: show a tab of the main window; the dialog
+    // has ended (work held back while it ran may go).
     virtual void recallShowTab(int tab) { (void)tab; }
-    virtual void refreshCuePickBanner() {}
     virtual void recallDialogEnded() {}
 };

@@ -33,7 +33,10 @@ public:
     void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
     void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
     void recallShowTab(int tab) override { tabsShown.push_back(tab); }
-    void refreshCuePickBanner() override { ++bannerRefreshes; }
+    void refreshCuePickBanner() override {
+        ++bannerRefreshes;
+        RecallPage::refreshCuePickBanner();
+    }
 };
 
 // Routers, decks, HELOs and boxes that report what the test sets.
