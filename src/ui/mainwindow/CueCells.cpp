@@ -10,26 +10,6 @@
 
 namespace CueCells {
 
-QColor color(Ink ink) {
-    switch (ink) {
-        case Ink::ink:
-            return Plate::ink();
-        case Ink::inkContext:
-            return Plate::inkContext();
-        case Ink::inkFaint:
-            return Plate::inkFaint();
-        case Ink::ok:
-            return Plate::ok();
-        case Ink::warn:
-            return Plate::warn();
-        case Ink::alarm:
-            return Plate::alarm();
-        case Ink::mute:
-            return Plate::mute();
-    }
-    return Plate::ink();
-}
-
 namespace {
 
 std::string upper(const std::string& text) { return QString::fromStdString(text).toUpper().toStdString(); }

@@ -3,6 +3,7 @@
 // and column the kind of cell, its text, ink, indent, state, opacity, tooltip
 // and tag. Plain decisions over the show and what the running parts report;
 // the cue table's delegate and its cell widgets draw them.
+#include "ui/mainwindow/CellInk.h"
 #include "model/CameraLink.h"
 #include "model/CueEntry.h"
 #include "model/GPIOBoxDef.h"
@@ -49,8 +50,8 @@ inline constexpr const char* cameraSwitchTip = "every link to this camera at onc
 inline constexpr const char* linkSwitchTip = "off: this channel stops reaching the camera";
 
 // The palette colours a cell is drawn in, by their role.
-enum class Ink { ink, inkContext, inkFaint, ok, warn, alarm, mute };
-QColor color(Ink ink);
+using Ink = CellInk;
+inline QColor color(Ink ink) { return cellInkColor(ink); }
 
 enum class Kind {
     none,          // no cell at all (spacers, rows past the end)

@@ -4,24 +4,6 @@
 
 namespace MonitorCells {
 
-QColor color(Ink ink) {
-    switch (ink) {
-        case Ink::ink:
-            return Plate::ink();
-        case Ink::inkContext:
-            return Plate::inkContext();
-        case Ink::inkFaint:
-            return Plate::inkFaint();
-        case Ink::ok:
-            return Plate::ok();
-        case Ink::alarm:
-            return Plate::alarm();
-        case Ink::mute:
-            return Plate::mute();
-    }
-    return Plate::ink();
-}
-
 Cell cell(const MonRow& row, std::string_view column) {
     // Faults in the alarm colour; what went out, routes and rules in ok.
     std::optional<Ink> tone;

@@ -2,6 +2,7 @@
 // What the Monitor table shows: its columns, each cell's text and ink, and
 // the note field's placeholder for the selected row. Plain decisions; the
 // table's delegate draws them.
+#include "ui/mainwindow/CellInk.h"
 #include "ui/mainwindow/MonRow.h"
 
 #include <QColor>
@@ -26,8 +27,8 @@ inline constexpr Column columns[] = {
 };
 
 // The palette colours a cell is drawn in, by their role.
-enum class Ink { ink, inkContext, inkFaint, ok, alarm, mute };
-QColor color(Ink ink);
+using Ink = CellInk;
+inline QColor color(Ink ink) { return cellInkColor(ink); }
 
 struct Cell {
     std::string text;
