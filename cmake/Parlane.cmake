@@ -6,7 +6,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # memcpy (a known false positive of that release).
   add_compile_options(-Wno-restrict)
 endif()
-if(DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true")
+# Warnings fail the build in CI and in the test preset alike, so a warning
+# that CI would refuse is seen on the developer's machine first.
+option(PARLANE_WERROR "Treat compiler warnings as errors" OFF)
+if(PARLANE_WERROR OR (DEFINED ENV{CI} AND "$ENV{CI}" STREQUAL "true"))
+  set(PARLANE_WERROR ON)
   add_compile_options(-Werror)
 endif()
 
