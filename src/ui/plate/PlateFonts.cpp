@@ -44,12 +44,29 @@ bool faceAvailable(const QString& family, QFont::Weight weight, bool italic) {
     return false;
 }
 
+// Whether a Plex face is there, looked up once per face: the database does
+// not change once the built-in faces are in, and every table cell asks for
+// its font each time it is painted. Asked only once hasPlexMono() or
+// hasPlexSans() has registered the faces.
+bool monoFaceAvailable(QFont::Weight face) {
+    static const bool regular = faceAvailable(kMono, QFont::Normal, false);
+    static const bool medium = faceAvailable(kMono, QFont::Medium, false);
+    static const bool semibold = faceAvailable(kMono, QFont::DemiBold, false);
+    return face == QFont::DemiBold ? semibold : face == QFont::Medium ? medium : regular;
+}
+
+bool sansFaceAvailable(QFont::Weight face) {
+    static const bool regular = faceAvailable(kSans, QFont::Normal, false);
+    static const bool semibold = faceAvailable(kSans, QFont::DemiBold, false);
+    return face == QFont::Normal ? regular : semibold;
+}
+
 QFont sized(QFont f, double size) {
     f.setPointSizeF(qtPoints(fontSize(size)));
     return f;
 }
 
-} // namespace
+}  // namespace
 
 double qtPoints(double pixels) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -76,9 +93,9 @@ bool hasPlexSans() {
 
 QFont mono(double size, QFont::Weight weight) {
     const QFont::Weight face = (weight == QFont::DemiBold || weight == QFont::Bold) ? QFont::DemiBold
-                               : weight == QFont::Medium                          ? QFont::Medium
-                                                                                  : QFont::Normal;
-    if (hasPlexMono() && faceAvailable(kMono, face, false)) {
+                               : weight == QFont::Medium                            ? QFont::Medium
+                                                                                    : QFont::Normal;
+    if (hasPlexMono() && monoFaceAvailable(face)) {
         QFont f(kMono);
         f.setWeight(face);
         return sized(f, size);
@@ -90,7 +107,7 @@ QFont mono(double size, QFont::Weight weight) {
 
 QFont sans(double size, QFont::Weight weight) {
     const QFont::Weight face = weight == QFont::Normal ? QFont::Normal : QFont::DemiBold;
-    if (hasPlexSans() && faceAvailable(kSans, face, false)) {
+    if (hasPlexSans() && sansFaceAvailable(face)) {
         QFont f(kSans);
         f.setWeight(face);
         return sized(f, size);
@@ -106,8 +123,7 @@ QFont italic(const QFont& font) {
     if (plex && !faceAvailable(font.family(), font.weight(), true)) {
         // Slanting a Plex face by hand would look like neither; the system's
         // own font has a real italic.
-        f = QFontDatabase::systemFont(font.family() == kMono ? QFontDatabase::FixedFont
-                                                             : QFontDatabase::GeneralFont);
+        f = QFontDatabase::systemFont(font.family() == kMono ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
         f.setWeight(font.weight());
         f.setPointSizeF(font.pointSizeF());
         f.setLetterSpacing(font.letterSpacingType(), font.letterSpacing());
@@ -153,4 +169,4 @@ TextAttributes textAttributes(const std::optional<QFont>& font, const std::optio
     return extra;
 }
 
-} // namespace Plate
+}  // namespace Plate
