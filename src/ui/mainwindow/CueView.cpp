@@ -6,9 +6,9 @@
 #include "ui/mainwindow/CueCellDelegate.h"
 #include "ui/mainwindow/CueCells.h"
 #include "ui/mainwindow/CueTableView.h"
+#include "ui/mainwindow/RowTableLook.h"
 #include "ui/mainwindow/TableRows.h"
 #include "ui/plate/ElidingLabel.h"
-#include "ui/plate/EmphasizedRowView.h"
 #include "ui/plate/OverrideCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -37,15 +37,12 @@ void CueRows::buildCuesView() {
     if (cuesView && !cuesView->parent()) delete cuesView.data();
 
     // 1–2. The table and its columns.
-    QStringList ids, titles;
-    for (const auto& c : CueCells::columns) {
-        ids << c.id;
-        titles << QString(c.title).toUpper();
-    }
+    const auto names = RowTableLook::names(CueCells::columns);
+    const QStringList& ids = names.ids;
     auto* table = new CueTableView;
     table->setObjectName("cuesTable");
     auto* model = new TableRows(
-        ids, titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(cueDisplayRows.size()); },
+        ids, names.titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(cueDisplayRows.size()); },
         [this, alive = lifetime()](int r, const QString& id) {
             return alive.expired() ? QString() : QString::fromStdString(cueCell(r, id.toStdString()).text);
         },
@@ -57,20 +54,10 @@ void CueRows::buildCuesView() {
             return alive.expired() ? CueCells::Cell{} : cueCell(r, id.toStdString());
         },
         ids, table));
-    table->setAlternatingRowColors(false);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setWordWrap(false);
+    RowTableLook::dressTable(table);
     // The table and the test log share the tab's height and give it up
     // before the window has to grow: two rows each at least.
     table->setMinimumHeight(int(Plate::rowPitch() * 2));
-    QPalette tp = table->palette();
-    tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
-    table->setPalette(tp);
-    EmphasizedRowView::apply(table);
     table->canSelect = [this, alive = lifetime()](int r) {
         return !alive.expired() && CueDisplayRows::selectable(cueDisplayRows, r, doc.entries.size());
     };
@@ -84,16 +71,7 @@ void CueRows::buildCuesView() {
     };
 
     auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
-    const auto caps = Plate::capsAttributes(8.5, Plate::inkFaint(), 1.2);
-    header->setFont(caps.font);
-    QPalette hp = header->palette();
-    hp.setColor(QPalette::ButtonText, caps.color);
-    header->setPalette(hp);
-    for (int i = 0; i < int(std::size(CueCells::columns)); ++i) {
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
-        header->resizeSection(i, int(Plate::colW(CueCells::columns[i].width)));
-    }
-    header->setStretchLastSection(true);
+    RowTableLook::dressHeader(header, CueCells::columns);
     header->setHouseTip(QString::fromUtf8(CueCells::headerTip));
 
     QObject::connect(table, &QAbstractItemView::clicked, table, [this, alive = lifetime(), ids](const QModelIndex& i) {

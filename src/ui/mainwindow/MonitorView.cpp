@@ -8,8 +8,8 @@
 #include "ui/mainwindow/LastFieldLabel.h"
 #include "ui/mainwindow/MonitorCellDelegate.h"
 #include "ui/mainwindow/MonitorCells.h"
+#include "ui/mainwindow/RowTableLook.h"
 #include "ui/mainwindow/TableRows.h"
-#include "ui/plate/EmphasizedRowView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
@@ -80,15 +80,12 @@ void MonitorRows::buildMonitorView() {
     // window goes with that window.
     if (monitorView && !monitorView->parent()) delete monitorView.data();
     // 1–3. The table, its model over the displayed rows, its menu.
-    QStringList ids, titles;
-    for (const auto& c : MonitorCells::columns) {
-        ids << c.id;
-        titles << QString(c.title).toUpper();
-    }
+    const auto names = RowTableLook::names(MonitorCells::columns);
+    const QStringList& ids = names.ids;
     auto* table = new QTableView;
     table->setObjectName("monitorTable");
     auto* model = new TableRows(
-        ids, titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(displayedRows.size()); },
+        ids, names.titles, [this, alive = lifetime()] { return alive.expired() ? 0 : int(displayedRows.size()); },
         [this](int r, const QString& id) {
             // Asked only for the rows counted just before.
             return QString::fromStdString(MonitorCells::cell(displayedRows[std::size_t(r)], id.toStdString()).text);
@@ -101,31 +98,12 @@ void MonitorRows::buildMonitorView() {
             return r >= 0 && std::size_t(r) < displayedRows.size() ? &displayedRows[std::size_t(r)] : nullptr;
         },
         ids, table));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setWordWrap(false);
-    // The plate's selection under the cells' own inks.
-    QPalette tp = table->palette();
-    tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
-    table->setPalette(tp);
-    EmphasizedRowView::apply(table);
+    RowTableLook::dressTable(table);
 
     auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
-    const auto caps = Plate::capsAttributes(8.5, Plate::inkFaint(), 1.2);
-    header->setFont(caps.font);
-    QPalette hp = header->palette();
-    hp.setColor(QPalette::ButtonText, caps.color);
-    header->setPalette(hp);
     header->setSectionsMovable(true);
     header->setMinimumSectionSize(int(Plate::colW(40)));
-    for (int i = 0; i < int(std::size(MonitorCells::columns)); ++i) {
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
-        header->resizeSection(i, int(Plate::colW(MonitorCells::columns[i].width)));
-    }
-    header->setStretchLastSection(true);
+    RowTableLook::dressHeader(header, MonitorCells::columns);
     header->setHouseTip(
         QStringLiteral("everything received and sent, newest at the end Newest points to. "
                        "Right-click a message to make a cue from it"));
