@@ -3,7 +3,21 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-LastFieldLabel::LastFieldLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+namespace {
+
+// Control characters of outside text would break the line; shown as spaces,
+// the line stays one line. Worked out once per text, not at every paint:
+// the pane's flash paints the line ten times a second.
+QString oneLine(QString text) {
+    for (auto& c : text)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+    return text;
+}
+
+}  // namespace
+
+LastFieldLabel::LastFieldLabel(const QString& text, QWidget* parent)
+    : QWidget(parent), text_(text), line_(oneLine(text)) {
     // The line takes what width the window gives it.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
@@ -11,6 +25,7 @@ LastFieldLabel::LastFieldLabel(const QString& text, QWidget* parent) : QWidget(p
 void LastFieldLabel::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    line_ = oneLine(text);
     update();
 }
 
@@ -33,11 +48,6 @@ void LastFieldLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(color_);
     const QFontMetrics m(font());
-    // Control characters of outside text would break the line; shown as
-    // spaces, the line stays one line.
-    QString line = text_;
-    for (auto& c : line)
-        if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               m.elidedText(line, Qt::ElideRight, width()));
+               m.elidedText(line_, Qt::ElideRight, width()));
 }

@@ -25,6 +25,7 @@ protected:
 
 private:
     QString text_;
+    QString line_;  // the text as drawn, one line
     QColor color_;
     int floor_ = 0;
 };
