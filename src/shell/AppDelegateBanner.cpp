@@ -22,7 +22,7 @@ QColor toneColor(BannerChoice::Tone tone) {
     return Plate::inkFaint();
 }
 
-} // namespace
+}  // namespace
 
 void AppDelegate::refreshBanner() {
     BannerChoice::Inputs in;
@@ -40,9 +40,11 @@ void AppDelegate::refreshBanner() {
     const QColor color = toneColor(banner.tone);
     if (ifaceBannerLabel) {
         ifaceBannerLabel->setText(QString::fromStdString(banner.label()));
-        QPalette p = ifaceBannerLabel->palette();
-        p.setColor(QPalette::WindowText, color);
-        ifaceBannerLabel->setPalette(p);
+        if (ifaceBannerLabel->palette().color(QPalette::WindowText) != color) {
+            QPalette p = ifaceBannerLabel->palette();
+            p.setColor(QPalette::WindowText, color);
+            ifaceBannerLabel->setPalette(p);
+        }
     }
     if (auto* view = qobject_cast<BannerView*>(ifaceBanner.data())) {
         view->setBorderColor(banner.tone == BannerChoice::Tone::faint ? Plate::frameLine() : color);
