@@ -171,11 +171,11 @@ void DMXGlue::applyDMXConfig() {
                           " is not present \u2014 sending via default route");
         }
     }
-    if (auto f = dmxListenFault("Art-Net", !config.artUniverses.empty(), rulesHearing(rules, IfaceProtocol::artnet),
-                                names(config.artIfaces)))
+    const auto artHearing = rulesHearing(rules, IfaceProtocol::artnet);
+    const auto sacnHearing = rulesHearing(rules, IfaceProtocol::sacn);
+    if (auto f = dmxListenFault("Art-Net", !config.artUniverses.empty(), artHearing, names(config.artIfaces)))
         faults.insert(*f);
-    if (auto f = dmxListenFault("sACN", !config.sacnUniverses.empty(), rulesHearing(rules, IfaceProtocol::sacn),
-                                names(config.sacnIfaces)))
+    if (auto f = dmxListenFault("sACN", !config.sacnUniverses.empty(), sacnHearing, names(config.sacnIfaces)))
         faults.insert(*f);
     const auto rows = faultRows(faults, lastDMXFaults, settling());
     for (const auto& text : rows.log) addRow("\u2014", "FAULT", text);
@@ -216,9 +216,9 @@ void DMXGlue::applyDMXConfig() {
             silenced.push_back("Watchkeep beacon \u2014 " + name +
                                " is a virtual network, and those are off (Settings \u2192 network)");
     if (!present.empty()) {
-        if (!config.artUniverses.empty() && rulesHearing(rules, IfaceProtocol::artnet).empty())
+        if (!config.artUniverses.empty() && artHearing.empty())
             silenced.push_back("no interface allows Art-Net \u2014 " + dmxDependents(std::string(DMXNet::artnet)));
-        if (!config.sacnUniverses.empty() && rulesHearing(rules, IfaceProtocol::sacn).empty())
+        if (!config.sacnUniverses.empty() && sacnHearing.empty())
             silenced.push_back("no interface allows sACN \u2014 " + dmxDependents(std::string(DMXNet::sacn)));
         if (settings.oscInEnabled && rulesHearing(rules, IfaceProtocol::osc).empty())
             silenced.push_back("no interface allows OSC \u2014 OSC-in");

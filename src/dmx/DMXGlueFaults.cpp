@@ -1,6 +1,7 @@
 // The DMX configuration's fault texts, and the rule that writes a fault
 // once when it starts and once when it ends.
 #include "dmx/DMXGlue.h"
+#include "model/DMXNet.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ std::string DMXGlue::dmxDependents(const std::string& net) const {
     bool links = false;
     for (const auto& l : doc.settings.cameraLinks.value_or(std::vector<CameraLink>{}))
         if (l.effEnabled() && names.contains(l.slot)) links = true;
-    const std::string p = net == DMXNet::sacn ? "sACN" : "Art-Net";
+    const std::string p(DMXNet::protocolName(net));
     if (triggers && links) return p + " triggers and camera links";
     if (links) return "camera links";
     return p + " triggers";

@@ -10,11 +10,6 @@
 
 #include <tuple>
 
-namespace {
-
-
-}  // namespace
-
 std::optional<DMXAlias> InboundHandlers::dmxSlot(const std::string& net, std::int64_t universe,
                                                  const std::string& iface) const {
     // The show's text may be "SACN" or "ArtNet"; the receiver says "sacn" or
@@ -63,7 +58,7 @@ void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std:
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                                 const std::string& iface) {
     const bool sacn = DMXNet::isSACN(net);
-    const std::string source = sacn ? "sACN" : "Art-Net";
+    const std::string source(DMXNet::protocolName(net));
     const std::string proto = sacn ? "SACN" : "ART";
     const std::string where = "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = ";
 

@@ -26,27 +26,8 @@ std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-// Unicode white space and line breaks: the space separators, the line and
-// paragraph separators, tab through carriage return, and next line.
-bool isSpaceOrBreak(char32_t c) {
-    if (c >= 0x09 && c <= 0x0D) return true;
-    if (c >= 0x2000 && c <= 0x200A) return true;
-    switch (c) {
-        case 0x20:
-        case 0x85:
-        case 0xA0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-            return true;
-        default:
-            return false;
-    }
-}
-
+// The blanks of one line: the tab, the space and the other Unicode space
+// separators.
 bool isBlank(char32_t c) {
     if (c >= 0x2000 && c <= 0x200A) return true;
     switch (c) {
@@ -61,6 +42,14 @@ bool isBlank(char32_t c) {
         default:
             return false;
     }
+}
+
+// Unicode white space and line breaks: the blanks, line feed through
+// carriage return, next line, and the line and paragraph separators.
+bool isSpaceOrBreak(char32_t c) {
+    if (isBlank(c)) return true;
+    if (c >= 0x0A && c <= 0x0D) return true;
+    return c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 namespace {

@@ -235,7 +235,6 @@ public:
     QPointer<QWidget> ifaceBanner;
     QPointer<ElidingLabel> ifaceBannerLabel;
     QPointer<PlateButton> bannerFixBtn;
-    QPointer<PlateButton> modeButton;
     void setupWindow();
     void rebuildUI();
     void tabChanged();

@@ -8,6 +8,8 @@
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 
+#include <QVariant>
+
 namespace {
 
 QColor toneColor(BannerChoice::Tone tone) {
@@ -22,7 +24,7 @@ QColor toneColor(BannerChoice::Tone tone) {
     return Plate::inkFaint();
 }
 
-} // namespace
+}  // namespace
 
 void AppDelegate::refreshBanner() {
     BannerChoice::Inputs in;
@@ -40,9 +42,11 @@ void AppDelegate::refreshBanner() {
     const QColor color = toneColor(banner.tone);
     if (ifaceBannerLabel) {
         ifaceBannerLabel->setText(QString::fromStdString(banner.label()));
-        QPalette p = ifaceBannerLabel->palette();
-        p.setColor(QPalette::WindowText, color);
-        ifaceBannerLabel->setPalette(p);
+        if (ifaceBannerLabel->palette().color(QPalette::WindowText) != color) {
+            QPalette p = ifaceBannerLabel->palette();
+            p.setColor(QPalette::WindowText, color);
+            ifaceBannerLabel->setPalette(p);
+        }
     }
     if (auto* view = qobject_cast<BannerView*>(ifaceBanner.data())) {
         view->setBorderColor(banner.tone == BannerChoice::Tone::faint ? Plate::frameLine() : color);
@@ -53,12 +57,18 @@ void AppDelegate::refreshBanner() {
         if (banner.fix != BannerChoice::Fix::none) {
             bannerFixBtn->setLabel(QString::fromStdString(BannerChoice::fixTitle(banner.fix)));
             bannerFixBtn->setToolTip(QString::fromStdString(BannerChoice::fixTip(banner.fix)));
-            QObject::disconnect(bannerFixBtn, &QAbstractButton::clicked, nullptr, nullptr);
-            const auto action =
-                banner.fix == BannerChoice::Fix::saveAs ? &AppDelegate::saveDocAs : &AppDelegate::gotoNetworkSettings;
-            QObject::connect(bannerFixBtn, &QAbstractButton::clicked, bannerFixBtn, [this, alive = lifetime(), action] {
-                if (!alive.expired()) (this->*action)();
-            });
+            // Wired again only when the fix changes, not at every refresh.
+            const QVariant wired(static_cast<int>(banner.fix));
+            if (bannerFixBtn->property("wiredFix") != wired) {
+                QObject::disconnect(bannerFixBtn, &QAbstractButton::clicked, nullptr, nullptr);
+                const auto action = banner.fix == BannerChoice::Fix::saveAs ? &AppDelegate::saveDocAs
+                                                                            : &AppDelegate::gotoNetworkSettings;
+                QObject::connect(bannerFixBtn, &QAbstractButton::clicked, bannerFixBtn,
+                                 [this, alive = lifetime(), action] {
+                                     if (!alive.expired()) (this->*action)();
+                                 });
+                bannerFixBtn->setProperty("wiredFix", wired);
+            }
         }
     }
 

@@ -30,7 +30,7 @@ void AppDelegate::refreshHeader() {
     c.heldRows = heldRows;
     c.hubs = videohubs.size();
     for (const auto& [name, hub] : videohubs)
-        if (hub && hub->snapshot().state == VideohubClient::State::connected) ++c.hubsConnected;
+        if (hub && hub->state() == VideohubClient::State::connected) ++c.hubsConnected;
     // A HyperDeck client publishes no connection state yet, so none counts
     // as connected.
     c.decks = hyperdecks.size();

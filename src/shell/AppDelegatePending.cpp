@@ -7,12 +7,7 @@
 #include "shell/Supervision.h"
 #include "ui/mainwindow/RecallGridView.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QKeySequence>
-#include <QLineEdit>
 #include <QMainWindow>
-#include <QMenuBar>
 
 std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     // No camera is written to yet: the camera clients arrive with the device

@@ -5,19 +5,7 @@
 
 #include "ui/mainwindow/RecallGridView.h"
 
-#include "ui/plate/PlateButton.h"
-#include "ui/plate/PlateField.h"
-#include "ui/plate/PlateLabels.h"
-
-#include <QFontDatabase>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QTimer>
-#include <QVBoxLayout>
-
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include <QWidget>
 
 void AppDelegate::showCuesTab() {
     selectedTab = 1;

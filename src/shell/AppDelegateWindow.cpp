@@ -164,7 +164,6 @@ void AppDelegate::setupWindow() {
     auto* mode = quiet(WindowChrome::modeTitle(Plate::mode() == Plate::Mode::day), WindowChrome::modeTip,
                        &AppDelegate::toggleMode);
     mode->setFixedWidth(64);
-    modeButton = mode;
 
     // 11. What only the Monitor tab shows.
     logChrome = {holdButton.data(), nowButton.data(), clearLogButton.data(), newestButton.data(), universeBtn.data(),

@@ -13,7 +13,9 @@ public:
     explicit BannerView(QWidget* parent = nullptr) : QWidget(parent) {}
 
     QColor borderColor() const { return border_; }
+    // The banner is refreshed every second: an unchanged colour paints nothing.
     void setBorderColor(const QColor& color) {
+        if (color == border_) return;
         border_ = color;
         update();
     }

@@ -42,6 +42,12 @@ public:
         std::lock_guard l(snapLock_);
         return snap_;
     }
+    // The published connection state alone, without copying the labels and
+    // routes; any thread.
+    State state() const {
+        std::lock_guard l(snapLock_);
+        return snap_.state;
+    }
 
     // The routes in list order, as one block.
     virtual std::optional<std::string> route(const std::vector<Route>& routes) {
