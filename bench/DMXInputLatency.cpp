@@ -22,13 +22,13 @@
 // Bounded: each rate sends a fixed count, then waits at most two seconds for
 // stragglers; the whole run stops by itself.
 #include "LoopbackLatency.h"
+#include "ProgramHarness.h"
 #include "dmx/E131Packets.h"
 #include "net/NetIfaces.h"
 #include "platform/Dispatch.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -241,12 +241,7 @@ bool sacnPortFree() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char pattern[] = "/tmp/parlane-bench-XXXXXX";
-    const std::filesystem::path home = ::mkdtemp(pattern);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+    const std::filesystem::path home = scratchHome();
     QApplication qt(argc, argv);
 
     if (!sacnPortFree()) {
@@ -268,47 +263,39 @@ int main(int argc, char** argv) {
 
     // The harness drives from its own threads; the main thread runs the
     // program's event loop, where handleDMX and OSC input live.
-    int status = 0;
-    std::thread harness([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the deferred bind
-        const int tx = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        auto probe = std::make_shared<Source>(0x50, "Bench probe");
-        // The probe universe's first frame is its baseline.
-        sendTo(tx, loopbackTo(kSacnPort), probe->packet(kProbeUniverse, E131Packets::Levels{}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and its current state, fired
+    const int status = runBeside(
+        qt,
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the deferred bind
+            const int tx = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            auto probe = std::make_shared<Source>(0x50, "Bench probe");
+            // The probe universe's first frame is its baseline.
+            sendTo(tx, loopbackTo(kSacnPort), probe->packet(kProbeUniverse, E131Packets::Levels{}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // and its current state, fired
 
-        for (const auto& rate : kRates)
-            report("Parlane OSC in→out", rate.perSecond, "msg/s",
-                   drive(oscProbes(oscIn, tx, kOscCues), rx, rate.perSecond, rate.count));
+            for (const auto& rate : kRates)
+                report("Parlane OSC in→out", rate.perSecond, "msg/s",
+                       drive(oscProbes(oscIn, tx, kOscCues), rx, rate.perSecond, rate.count));
 
-        Load load(kSacnPort);
-        load.start();
-        std::this_thread::sleep_for(std::chrono::seconds(1));  // every load universe past its baseline
-        for (const auto& rate : kRates)
-            report("Parlane OSC in→out, sACN load", rate.perSecond, "msg/s",
-                   drive(oscProbes(oscIn, tx, kOscCues), rx, rate.perSecond, rate.count));
-        for (const auto& rate : kRates)
-            report("Parlane DMX in→out, sACN load", rate.perSecond, "chg/s",
-                   drive(dmxProbes(kSacnPort, tx, probe), rx, rate.perSecond, rate.count));
-        load.stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        app->dmxRx.settle();
-        long received = 0;
-        for (int u = kProbeUniverse + 1; u <= kProbeUniverse + kLoadUniverses; ++u)
-            if (const auto f = app->dmxRx.frame("sacn", u, "lo")) received += f->frames;
-        std::printf("sACN load: %ld packets sent, %ld frames taken by the receiver\n", load.sent(), received);
-        ::close(tx);
-        QMetaObject::invokeMethod(
-            &qt, [] { QApplication::quit(); }, Qt::QueuedConnection);
-    });
-    // A hard stop, whatever happens.
-    QTimer::singleShot(std::chrono::seconds(120), [&] {
-        std::fprintf(stderr, "stopped: time limit\n");
-        status = 1;
-        QApplication::quit();
-    });
-    qt.exec();
-    harness.join();
+            Load load(kSacnPort);
+            load.start();
+            std::this_thread::sleep_for(std::chrono::seconds(1));  // every load universe past its baseline
+            for (const auto& rate : kRates)
+                report("Parlane OSC in→out, sACN load", rate.perSecond, "msg/s",
+                       drive(oscProbes(oscIn, tx, kOscCues), rx, rate.perSecond, rate.count));
+            for (const auto& rate : kRates)
+                report("Parlane DMX in→out, sACN load", rate.perSecond, "chg/s",
+                       drive(dmxProbes(kSacnPort, tx, probe), rx, rate.perSecond, rate.count));
+            load.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            app->dmxRx.settle();
+            long received = 0;
+            for (int u = kProbeUniverse + 1; u <= kProbeUniverse + kLoadUniverses; ++u)
+                if (const auto f = app->dmxRx.frame("sacn", u, "lo")) received += f->frames;
+            std::printf("sACN load: %ld packets sent, %ld frames taken by the receiver\n", load.sent(), received);
+            ::close(tx);
+        },
+        std::chrono::seconds(120));
     app->actionQueue->sync([] {});
     QApplication::processEvents();
     app.reset();

@@ -9,10 +9,10 @@
 // Bounded: each rate sends a fixed count, then waits at most two seconds for
 // stragglers; the whole run stops by itself.
 #include "LoopbackLatency.h"
+#include "ProgramHarness.h"
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -82,12 +82,7 @@ void floorLoop() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char pattern[] = "/tmp/parlane-bench-XXXXXX";
-    const std::filesystem::path home = ::mkdtemp(pattern);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
+    const std::filesystem::path home = scratchHome();
     QApplication qt(argc, argv);
 
     floorLoop();
@@ -115,22 +110,14 @@ int main(int argc, char** argv) {
 
     // The harness drives from its own thread; the main thread runs the
     // program's event loop, where OSC input lives.
-    int status = 0;
-    std::thread harness([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the deferred bind
-        for (const auto& rate : kRates)
-            report("Parlane OSC in→out", rate.perSecond, drive(inPort, rx, rate.perSecond, rate.count));
-        QMetaObject::invokeMethod(
-            &qt, [] { QApplication::quit(); }, Qt::QueuedConnection);
-    });
-    // A hard stop, whatever happens.
-    QTimer::singleShot(std::chrono::seconds(60), [&] {
-        std::fprintf(stderr, "stopped: time limit\n");
-        status = 1;
-        QApplication::quit();
-    });
-    qt.exec();
-    harness.join();
+    const int status = runBeside(
+        qt,
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the deferred bind
+            for (const auto& rate : kRates)
+                report("Parlane OSC in→out", rate.perSecond, drive(inPort, rx, rate.perSecond, rate.count));
+        },
+        std::chrono::seconds(60));
     app->actionQueue->sync([] {});
     QApplication::processEvents();
     app.reset();

@@ -2,5 +2,6 @@
 # 64 universes of sACN load at 44 Hz, beside OSC input to the same output on
 # the same show. Stops by itself.
 parlane_harness(bench_dmxloop ${CMAKE_CURRENT_SOURCE_DIR}/DMXInputLatency.cpp
-                ${CMAKE_CURRENT_SOURCE_DIR}/LoopbackLatency.cpp)
+                ${CMAKE_CURRENT_SOURCE_DIR}/LoopbackLatency.cpp
+                ${CMAKE_CURRENT_SOURCE_DIR}/ProgramHarness.cpp)
 target_link_libraries(bench_dmxloop PRIVATE parlane_shell)

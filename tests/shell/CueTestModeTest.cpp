@@ -26,9 +26,7 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
     const int port = testsupport::freeUdpPort();
     testsupport::Oscdump dump(port);
     ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
-    MachineConfig m;
-    m.ifaceRules = {IfaceRule{.name = "lo"}};
-    saveMachine(m);
+    saveLoopbackMachine();
     ParlaneDocument d;
     d.settings.oscDestinations = {
         OSCDestination{.name = "Show", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
@@ -38,9 +36,7 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
     const Action send = action::OscSend{.dest = "Show", .address = "/cue/1/go", .args = {OSCArg(std::int32_t{7})}};
     cue.actions = {send};
     d.entries = {cue};
-    lastDocument(d);
-    auto app = makeApp();
-    app->applicationDidFinishLaunching();
+    auto app = launchWith(d);
     ASSERT_TRUE(app->window);
     ASSERT_FALSE(app->enabled);
 
@@ -131,9 +127,7 @@ TEST_F(CueTestMode, Grabs) {
         off.group = "FX";
         off.enabled = false;
         d.entries = {go, door, off};
-        lastDocument(d);
-        auto app = makeApp();
-        app->applicationDidFinishLaunching();
+        auto app = launchWith(d);
         ASSERT_TRUE(app->window);
         app->selectedTab = 1;
         app->tabChanged();

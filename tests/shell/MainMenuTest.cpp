@@ -21,9 +21,7 @@ struct MainMenu : shelltest::Home {
         // A show with a cue opens on the Monitor.
         ParlaneDocument d;
         d.entries = {CueEntry{}};
-        lastDocument(d);
-        app = makeApp();
-        app->applicationDidFinishLaunching();
+        app = launchWith(d);
     }
 
     static std::vector<QMenu*> menusOf(QMainWindow* w) {

@@ -17,16 +17,12 @@ struct MonitorOSC : shelltest::Home {};
 
 TEST_F(MonitorOSC, OscsendGivesATableRowAndLightsThePane) {
     const int port = testsupport::freeUdpPort();
-    MachineConfig m;
-    m.ifaceRules = {IfaceRule{.name = "lo"}};
-    saveMachine(m);
+    saveLoopbackMachine();
     ParlaneDocument d;
     d.settings.oscInEnabled = true;
     d.settings.oscInPort = static_cast<std::uint16_t>(port);
     d.settings.oscInTCP = false;
-    lastDocument(d);
-    auto app = makeApp();
-    app->applicationDidFinishLaunching();
+    auto app = launchWith(d);
     ASSERT_TRUE(app->window);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("lo"); }));
 

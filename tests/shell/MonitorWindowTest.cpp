@@ -2,6 +2,7 @@
 // text-scale step, and a grab of the tab filtered to traffic and held.
 #include "shell/WindowTestSupport.h"
 
+#include "ui/mainwindow/MonitorSampleRows.h"
 #include "ui/plate/PlateField.h"
 
 #include <QApplication>
@@ -51,25 +52,7 @@ TEST_F(MonitorWindow, AScaleStepTurnsTheChipsBackOnAndKeepsTheFind) {
 TEST_F(MonitorWindow, GrabOfTrafficHeld) {
     look(Plate::Mode::night, 1.25);
     build();
-    const struct {
-        const char* source;
-        const char* proto;
-        const char* message;
-        const char* triggered;
-    } kinds[] = {
-        {"desk", "MSC", "GO cue 12 list 1", "▶ House to half"},
-        {"qlab", "OSC", "/cue/7/go 3", ""},
-        {"Stage", "SEND", "/eos/cue/1/5/fire → console", ""},
-        {"—", "system", "DMX input on lo: sACN universe 1", ""},
-        {"Hub", "VH", "out 3 ← in 7 (external)", "▶ Cam 3 wide"},
-        {"desk", "FAULT", "not sent — 127.0.0.9 is reached through wg0, which is switched off", ""},
-        {"keys", "MIDI", "note on 60 vel 100 ch 1", "▷ held: show DISABLED"},
-        {"rule", "RULE", "dropped repeat of 'House to half' (40 ms)", ""},
-    };
-    for (int i = 0; i < 24; ++i) {
-        const auto& k = kinds[i % 8];
-        app->addRow(k.source, k.proto, k.message, k.triggered);
-    }
+    monitortest::addSampleRows(*app, 24);
     button("RX·TX")->click();
     button("Pause")->click();
     for (int i = 0; i < 6; ++i) app->addRow("qlab", "OSC", "/cue/" + std::to_string(20 + i) + "/go");

@@ -44,9 +44,7 @@ TEST_F(RecallTile, AClickOnATileWhileDisabledReachesOscdump) {
     const int port = testsupport::freeUdpPort();
     testsupport::Oscdump dump(port);
     ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
-    MachineConfig m;
-    m.ifaceRules = {IfaceRule{.name = "lo"}};
-    saveMachine(m);
+    saveLoopbackMachine();
     ParlaneDocument d;
     d.settings.oscDestinations = {
         OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
@@ -58,10 +56,8 @@ TEST_F(RecallTile, AClickOnATileWhileDisabledReachesOscdump) {
     RecallGrid grid;
     const auto button = *grid.add(cue.id, 1, 2);
     d.recall = grid;
-    lastDocument(d);
 
-    auto app = makeApp();
-    app->applicationDidFinishLaunching();
+    auto app = launchWith(d);
     ASSERT_TRUE(app->window);
     ASSERT_FALSE(app->enabled);
     app->selectedTab = 3;
@@ -122,10 +118,8 @@ TEST_F(RecallTile, ATwoStateButtonFollowsTheRouteItReadsBack) {
     auto button = *grid.add(on.id, 0, 0);
     grid.buttons.front().secondCue = back.id;
     d.recall = grid;
-    lastDocument(d);
 
-    auto app = makeApp();
-    app->applicationDidFinishLaunching();
+    auto app = launchWith(d);
     ASSERT_TRUE(app->window);
     auto hub = std::make_shared<FakeHub>("Main Videohub");
     hub->setRouting({{0, 0}});
@@ -163,9 +157,7 @@ TEST_F(RecallTile, ARebuildWaitsForTheButtonDialog) {
     RecallGrid grid;
     const auto button = *grid.add(std::nullopt, 0, 0, "Spare");
     d.recall = grid;
-    lastDocument(d);
-    auto app = makeApp();
-    app->applicationDidFinishLaunching();
+    auto app = launchWith(d);
     ASSERT_TRUE(app->window);
     QPointer<QMainWindow> first = app->window;
     bool sawSheet = false;

@@ -113,6 +113,23 @@ struct Home : ::testing::Test {
         return path;
     }
 
+    // Stores a machine record whose one interface rule is lo: the show's
+    // OSC is heard and sent on the loopback interface.
+    void saveLoopbackMachine() {
+        MachineConfig m;
+        m.ifaceRules = {IfaceRule{.name = "lo"}};
+        saveMachine(m);
+    }
+
+    // An application object through the real start-up, with the show as
+    // this home's last document.
+    std::unique_ptr<AppDelegate> launchWith(const ParlaneDocument& d) {
+        lastDocument(d);
+        auto app = makeApp();
+        app->applicationDidFinishLaunching();
+        return app;
+    }
+
     // The session log's lines without their time stamps.
     static std::vector<std::string> logLines(const AppDelegate& app) {
         std::vector<std::string> out;

@@ -1,6 +1,7 @@
 // The live rows of the cue table: when their clock runs, which rows a
 // refresh reloads (and only those), and the order of a camera's links.
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/CameraRows.h"
 #include "ui/mainwindow/MonitorApp.h"
 #include "ui/mainwindow/TableRows.h"
@@ -36,11 +37,7 @@ struct ClockApp : MonitorApp {
     bool cuesTabShowing() const override { return showing; }
 };
 
-struct LiveRows : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    ClockApp app{defaults};
-};
+struct LiveRows : mainwindowtest::AppOnHome<ClockApp> {};
 
 }  // namespace
 

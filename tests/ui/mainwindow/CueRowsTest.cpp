@@ -2,6 +2,7 @@
 // folding, camera link order, and that a group shown as off is the group the
 // router holds off.
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/MonitorApp.h"
 #include "ui/mainwindow/TableRows.h"
 
@@ -139,11 +140,7 @@ struct GroupApp : MonitorApp {
     }
 };
 
-struct Groups : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    GroupApp app{defaults};
-
+struct Groups : mainwindowtest::AppOnHome<GroupApp> {
     // What persist hands the router (the shell's persist does this).
     void pushToRouter() {
         app.router.entries = app.doc.entries;

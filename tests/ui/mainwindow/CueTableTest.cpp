@@ -5,6 +5,7 @@
 #include "ui/mainwindow/MonitorApp.h"
 
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/CueCells.h"
 #include "ui/plate/OverrideCellView.h"
 #include "ui/plate/Plate.h"
@@ -42,14 +43,7 @@ CueEntry cue(std::string name, std::optional<std::string> group, bool enabled = 
     return e;
 }
 
-struct CueTable : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    MonitorApp app{defaults};
-    CueTable() {
-        Plate::useDefaults(defaults);
-        QApplication::setStyle("Fusion");
-    }
+struct CueTable : mainwindowtest::PlatedAppOnHome<MonitorApp> {
     void build() {
         app.buildCuesView();
         app.cuesView->resize(1200, 700);

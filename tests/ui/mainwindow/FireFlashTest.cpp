@@ -3,6 +3,7 @@
 // pane's fade, and the clock that stops when nothing is left and clears the
 // rows as it goes.
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/MonitorApp.h"
 #include "ui/mainwindow/RecallGridView.h"
@@ -21,10 +22,7 @@ CueEntry cue(std::optional<std::string> group) {
     return e;
 }
 
-struct Flash : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    MonitorApp app{defaults};
+struct Flash : mainwindowtest::AppOnHome<MonitorApp> {
     // The moment the first cue fired: every tick is given a time after it.
     platform::MonoTime t0;
 
@@ -169,8 +167,8 @@ TEST(FireFlashPane, FadesOverThreeSeconds) {
 namespace {
 
 // The Recall tab's grid, shown or hidden as the test says.
-struct RecallApp : MonitorApp {
-    explicit RecallApp(platform::UserDefaults& d) : AppServices(d), MonitorApp(d) {}
+struct ShownGridApp : MonitorApp {
+    explicit ShownGridApp(platform::UserDefaults& d) : AppServices(d), MonitorApp(d) {}
     RecallGridView* grid = nullptr;
     bool shown = true;
     RecallGridView* recallGridShown() override { return shown ? grid : nullptr; }
@@ -181,7 +179,7 @@ struct RecallApp : MonitorApp {
 TEST(FireFlashRecall, TilesFadeOnlyOnScreenAndCatchUpWhenShownAgain) {
     testsupport::TempHome home;
     platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    RecallApp app{defaults};
+    ShownGridApp app{defaults};
     CueEntry a;
     app.doc.entries = {a};
     RecallGrid grid;

@@ -7,6 +7,7 @@
 
 #include "devices/show/ModbusClient.h"
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/GPIOStripView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -27,15 +28,10 @@
 
 namespace {
 
-struct MonitorControls : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    MonitorApp app{defaults};
+struct MonitorControls : mainwindowtest::PlatedAppOnHome<MonitorApp> {
     platform::MonoTime now = platform::monoNow();
 
     MonitorControls() {
-        Plate::useDefaults(defaults);
-        QApplication::setStyle("Fusion");
         app.monitorClock = [this] { return now; };
         app.buildMonitorView();
         app.monitorView->resize(900, 600);

@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/MonitorApp.h"
 
 #include <gtest/gtest.h>
@@ -6,10 +7,7 @@
 
 namespace {
 
-struct Monitor : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    MonitorApp app{defaults};
+struct Monitor : mainwindowtest::AppOnHome<MonitorApp> {
     std::vector<std::string> logLines() { return app.logLines; }
 };
 

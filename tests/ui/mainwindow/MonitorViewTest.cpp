@@ -5,9 +5,11 @@
 #include "ui/mainwindow/MonitorApp.h"
 
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/GPIOStripView.h"
 #include "ui/mainwindow/LastFieldLabel.h"
 #include "ui/mainwindow/MonitorCells.h"
+#include "ui/mainwindow/MonitorSampleRows.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
@@ -24,14 +26,7 @@
 
 namespace {
 
-struct MonitorView : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    MonitorApp app{defaults};
-    MonitorView() {
-        Plate::useDefaults(defaults);
-        QApplication::setStyle("Fusion");
-    }
+struct MonitorView : mainwindowtest::PlatedAppOnHome<MonitorApp> {
     QAbstractItemModel* model() { return app.monitorTable->model(); }
 };
 
@@ -206,36 +201,10 @@ TEST_F(MonitorView, HeldRowsOnATrimNeverPassWhatCanShow) {
     EXPECT_LE(std::size_t(app.heldRows), app.visibleRows.size());
 }
 
-namespace {
-
-void addMixedRows(MonitorApp& app) {
-    const struct {
-        const char* source;
-        const char* proto;
-        const char* message;
-        const char* triggered;
-    } kinds[] = {
-        {"desk", "MSC", "GO cue 12 list 1", "▶ House to half"},
-        {"qlab", "OSC", "/cue/7/go 3", ""},
-        {"Stage", "SEND", "/eos/cue/1/5/fire → console", ""},
-        {"—", "system", "DMX input on lo: sACN universe 1", ""},
-        {"Hub", "VH", "out 3 ← in 7 (external)", "▶ Cam 3 wide"},
-        {"desk", "FAULT", "not sent — 127.0.0.9 is reached through wg0, which is switched off", ""},
-        {"keys", "MIDI", "note on 60 vel 100 ch 1", "▷ held: show DISABLED"},
-        {"rule", "RULE", "dropped repeat of 'House to half' (40 ms)", ""},
-    };
-    for (int i = 0; i < 40; ++i) {
-        const auto& k = kinds[i % 8];
-        app.addRow(k.source, k.proto, k.message, k.triggered);
-    }
-}
-
-}  // namespace
-
 TEST_F(MonitorView, Grabs) {
     const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "mainwindow";
     std::filesystem::create_directories(dir);
-    addMixedRows(app);
+    monitortest::addSampleRows(app, 40);
     for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
         for (double scale : {1.25, 1.5}) {
             Plate::setMode(mode);

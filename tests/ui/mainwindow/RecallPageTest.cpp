@@ -4,6 +4,7 @@
 
 #include "RecallTestSupport.h"
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/RecallGridView.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
@@ -22,15 +23,8 @@
 
 namespace {
 
-struct RecallPageFixture : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    RecallApp app{defaults};
-    RecallPageFixture() {
-        Plate::useDefaults(defaults);
-        QApplication::setStyle("Fusion");
-        app.enabled = true;
-    }
+struct RecallPageFixture : mainwindowtest::PlatedAppOnHome<RecallApp> {
+    RecallPageFixture() { app.enabled = true; }
     ~RecallPageFixture() override { delete app.recallView.data(); }
 
     std::string note() const { return app.recallNoteLabel->text().toStdString(); }

@@ -4,6 +4,7 @@
 #include "RecallApp.h"
 
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/RecallGridView.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
@@ -19,13 +20,8 @@
 
 namespace {
 
-struct RecallPickFixture : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    RecallApp app{defaults};
+struct RecallPickFixture : mainwindowtest::PlatedAppOnHome<RecallApp> {
     RecallPickFixture() {
-        Plate::useDefaults(defaults);
-        QApplication::setStyle("Fusion");
         app.enabled = true;
         app.buildRecallView();
         app.buildCuesView();

@@ -4,6 +4,7 @@
 // and the test buttons' looks.
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
+#include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/MonitorApp.h"
 #include "ui/mainwindow/TestLog.h"
 #include "ui/plate/PlateButton.h"
@@ -17,10 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct TestMode : ::testing::Test {
-    testsupport::TempHome home;
-    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
-    MonitorApp app{defaults};
+struct TestMode : mainwindowtest::AppOnHome<MonitorApp> {
     int port = testsupport::freeUdpPort();
     testsupport::Oscdump dump{port};
 
