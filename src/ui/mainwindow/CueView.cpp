@@ -23,7 +23,7 @@
 
 namespace {
 
-QHBoxLayout* row(int spacing) {
+QHBoxLayout* commandRow(int spacing) {
     auto* l = new QHBoxLayout;
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(spacing);
@@ -90,7 +90,7 @@ void CueRows::buildCuesView() {
         return b;
     };
     const auto alive = lifetime();
-    auto* commands = row(8);
+    auto* commands = commandRow(8);
     commands->addWidget(command("+ Add", "new cue entry", [this, alive] {
         if (!alive.expired()) addEntry();
     }));
@@ -137,7 +137,7 @@ void CueRows::buildCuesView() {
     // 5. The cue-pick banner, hidden until the Recall tab waits for a pick.
     auto* banner = new QWidget;
     banner->setObjectName("cuePickBanner");
-    auto* bannerRow = row(8);
+    auto* bannerRow = commandRow(8);
     banner->setLayout(bannerRow);
     auto* label = new ElidingLabel;
     label->setFont(Plate::mono(11));

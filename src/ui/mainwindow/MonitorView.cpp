@@ -44,7 +44,7 @@ PlateButton* chip(const QString& title) {
     return b;
 }
 
-QHBoxLayout* row(int spacing) {
+QHBoxLayout* controlRow(int spacing) {
     auto* l = new QHBoxLayout;
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(spacing);
@@ -232,14 +232,14 @@ void MonitorRows::buildMonitorView() {
 
     // 9–11. The toolbar: the find row, and the chips lined up under the field.
     auto* filterCaption = PlateLabels::caption("filter");
-    auto* findRow = row(6);
+    auto* findRow = controlRow(6);
     findRow->addWidget(filterCaption);
     findRow->addWidget(find, 1);
     for (QWidget* w : {static_cast<QWidget*>(all), static_cast<QWidget*>(rxtx), static_cast<QWidget*>(mapped),
                        static_cast<QWidget*>(clear)})
         findRow->addWidget(w);
     findRow->addStretch(1);
-    auto* chipRow = row(6);
+    auto* chipRow = controlRow(6);
     chipRow->setContentsMargins(filterCaption->sizeHint().width() + findRow->spacing(), 0, 0, 0);
     for (const auto& c : protoChips) chipRow->addWidget(c);
     chipRow->addStretch(1);
@@ -281,7 +281,7 @@ void MonitorRows::buildMonitorView() {
         if (!alive.expired()) postNote();
     });
     noteField = note;
-    auto* noteRow = row(8);
+    auto* noteRow = controlRow(8);
     noteRow->addWidget(PlateLabels::caption("note"));
     noteRow->addWidget(note, 1);
 
