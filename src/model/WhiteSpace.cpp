@@ -21,6 +21,11 @@ std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t i) {
         if ((cont & 0xC0) != 0x80) return {0xFFFD, 1};
         c = (c << 6) | (cont & 0x3F);
     }
+    // An over-long form (C0 A0 for a space), a surrogate or a value past
+    // U+10FFFF is malformed too: it must not pass for the character it
+    // spells, or a trim would drop bytes the rest of the program keeps.
+    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < shortest[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {0xFFFD, 1};
     return {c, len};
 }
 
