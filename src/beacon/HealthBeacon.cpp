@@ -1,5 +1,6 @@
 #include "beacon/HealthBeacon.h"
 
+#include "model/WhiteSpace.h"
 #include "platform/Dispatch.h"
 
 #include <arpa/inet.h>
@@ -108,48 +109,12 @@ HealthBeacon::~HealthBeacon() {
     if (replyFD_ >= 0) ::close(replyFD_);
 }
 
-namespace {
-
-// The length of the horizontal white space at `at` (a tab, or a Unicode
-// space such as the no-break space a pasted name can carry), 0 for none.
-std::size_t horizontalSpaceAt(const std::string& s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-    const unsigned b0 = byte(at), b1 = byte(at + 1), b2 = byte(at + 2);
-    if (b0 == '\t') return 1;
-    if (b0 == 0xC2 && b1 == 0xA0) return 2;                                // U+00A0
-    if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;                  // U+1680
-    if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xAF)) return 3;  // U+2000–200A, U+202F
-    if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;                  // U+205F
-    if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;                  // U+3000
-    return 0;
-}
-
-std::string trimmedHorizontally(const std::string& piece) {
-    std::size_t begin = 0;
-    while (std::size_t n = horizontalSpaceAt(piece, begin)) begin += n;
-    std::size_t end = piece.size();
-    // Trailing spaces: walk back over whole characters that are spaces.
-    for (bool again = true; again && end > begin;) {
-        again = false;
-        for (std::size_t len = 1; len <= 3 && len <= end - begin; ++len) {
-            if (horizontalSpaceAt(piece, end - len) == len) {
-                end -= len;
-                again = true;
-                break;
-            }
-        }
-    }
-    return piece.substr(begin, end - begin);
-}
-
-}  // namespace
-
 std::vector<std::string> HealthBeacon::interfaceNames(const std::optional<std::string>& text) {
     std::vector<std::string> names;
     if (!text) return names;
     std::string piece;
     auto flush = [&] {
-        if (auto name = trimmedHorizontally(piece); !name.empty()) names.push_back(std::move(name));
+        if (auto name = WhiteSpace::trimmedBlanks(piece); !name.empty()) names.emplace_back(name);
         piece.clear();
     };
     for (char c : *text) {
