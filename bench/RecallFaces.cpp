@@ -29,6 +29,13 @@ public:
     std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
     void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
+    bool cuesTabShowing() const override { return false; }
+    void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
+                    const std::optional<std::string>&, std::function<void()>) override {}
+    void showCuesTab() override {}
+    RecallGridView* recallGridShown() override { return nullptr; }
+    void recallShowTab(int) override {}
+    void recallDialogEnded() override {}
 };
 
 struct Hub : VideohubClient {

@@ -55,7 +55,7 @@ public:
     std::string remoteOSCStatus() const;
     // Shows remoteOSCStatus() where the settings window keeps it; the window
     // that builds the label answers this.
-    virtual void showRemoteOSCStatus() {}
+    virtual void showRemoteOSCStatus() = 0;
 
 private:
     void bindOSCIn(const std::vector<NetInterface>& ifaces);

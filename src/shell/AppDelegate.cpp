@@ -41,3 +41,10 @@ void AppDelegate::showRemoteOSCStatus() {
     remoteOSCStatusLabel->setText(text);
     remoteOSCStatusLabel->setToolTip(text);
 }
+
+void AppDelegate::showBannerInputs(BannerChoice::Inputs& in) const {
+    in.hasFile = docURL.has_value();
+    in.showIsEmpty = doc.entries.empty() && knownAliasNames().empty();
+    in.saveFailure = saveFailure;
+    in.saveFailureFile = saveFailureFile;
+}

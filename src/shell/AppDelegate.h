@@ -3,8 +3,9 @@
 // (each declared and defined in its own folder and library) and adds the
 // shell's own members: start-up, the ticks, quitting, the document and its
 // backups, the session log, launch at login, stall reports and the house
-// sheet. It answers the calls the parts make of the rest of the program
-// (docs/ARCHITECTURE.md draws them).
+// sheet. The main window, its menu and the tray item are the window frame's
+// (shell/WindowFrame.h). It answers the calls the parts make of the rest of
+// the program (docs/ARCHITECTURE.md draws them).
 //
 // It can be made in a test without any window: windows are built only by the
 // start-up sequence.
@@ -17,7 +18,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
-#include "shell/StatusItemPlan.h"
+#include "shell/WindowFrame.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
 #include "ui/mainwindow/RecallPage.h"
@@ -36,20 +37,9 @@
 #include <vector>
 
 class QCheckBox;
-class QColor;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QMainWindow;
-class QMenu;
-class QMessageBox;
-class QSystemTrayIcon;
-class QWidget;
-class ElidingLabel;
 class HouseSheet;
-class PassThroughView;
-class PlateButton;
-class RecallGridView;
 
 namespace platform {
 class SingleInstance;
@@ -64,7 +54,10 @@ class AppDelegate : public virtual OSCInput,
                     public virtual CueRows,
                     // ---- The Recall tab (ui/mainwindow/RecallPage.h): the page,
                     // EDIT, the press, faces and lamps, the button dialog.
-                    public virtual RecallPage {
+                    public virtual RecallPage,
+                    // ---- The main window's frame (shell/WindowFrame.h): the
+                    // window and its tabs, header, banner, menu and tray item.
+                    public virtual WindowFrame {
 public:
     // Preferences come from the given store, so tests can give it a
     // temporary one.
@@ -75,23 +68,14 @@ public:
     std::optional<std::filesystem::path> docURL;
     platform::WallTime launchedAtWall;  // names this launch's log files
     bool unsavedWarned = false;
-    int selectedTab = 0;  // 0 Monitor, 1 Cues, 2 Settings, 3 Recall
-    std::optional<std::string> bannerFault;
-    bool bannerWarn = false;
-    bool faultBlinkOn = false;
-    std::optional<std::string> lastDotKey;
     bool hardwareChangePending = false;
-    bool showWindowOnSetup = true;
-    bool activateOnSetup = true;
     platform::MonoTime documentRetryUntil = platform::distantPastMono();
     int launchTicks = 0;
     bool backupDirty = false;
     platform::MonoTime lastBackupAt = platform::distantPastMono();
-    std::optional<std::string> bannerText;
     std::optional<std::string> saveFailure;
     std::optional<std::string> saveFailureFile;
     int instanceLockFD = -1;
-    QPointer<QMainWindow> window;  // built by start-up; closing it only hides it
     std::optional<std::filesystem::path> documentRetryURL;
     struct LoadProblem {
         std::string message;
@@ -99,7 +83,6 @@ public:
     };
     std::optional<LoadProblem> launchLoadError;  // shown at the end of start-up
     bool fullPriorityActivity = false;
-    bool discoveryBrowsing = false;
     std::unique_ptr<platform::TimerSource> backupTimer;  // the pending backup
     // Settings controls of the login options, made by the Settings tab.
     QPointer<QCheckBox> loginCheck;
@@ -150,7 +133,7 @@ public:
     enum class TerminateReply { now, cancel };
     bool terminating = false;
     bool quitQuestionOpen = false;
-    void terminate();                   // every quit request: asks while ENABLED
+    void terminate() override;          // every quit request: asks while ENABLED
     void terminateOnSignal(int signo);  // SIGTERM, SIGINT: no question
     TerminateReply applicationShouldTerminate();
     void applicationWillTerminate();
@@ -170,10 +153,10 @@ public:
     void retryPendingDocument();                    // on every supervision tick
     std::chrono::seconds documentRetryWindow{300};  // how long a document is awaited from launch
     void openDocument(const std::filesystem::path& url);
-    void openDoc();
-    void newDoc();
-    void saveDoc();
-    void saveDocAs();
+    void openDoc() override;
+    void newDoc() override;
+    void saveDoc() override;
+    void saveDocAs() override;
     void confirmReplacingShow(const std::string& doing, const std::string& confirmTitle, std::function<void()> action);
     // The open and save panels. chooseFile, when set, answers in place of the
     // file dialog (tests); the answer is nothing when the operator cancelled.
@@ -193,7 +176,7 @@ public:
     void confirmCancelTapped();
     void confirmOKTapped();
     bool sheetIsUp() const;  // a house sheet, a file panel or another sheet on the main window
-    void whenNoSheet(std::function<void()> work);
+    void whenNoSheet(std::function<void()> work) override;
     void runWaitingForSheet();
 
     // Saving after every edit and backups (AppDelegatePersist.cpp, AppDelegateBackups.cpp)
@@ -222,56 +205,20 @@ public:
     std::shared_ptr<BackupOutbox> backupOutbox;
     void deliverBackupResults();
 
-    // ---- The main window's chrome: the window and its tabs, the header and
-    // the banner (AppDelegateWindow.cpp, AppDelegateWindowLayout.cpp,
-    // AppDelegateHeader.cpp, AppDelegateBanner.cpp). Every view field is set
-    // anew by each window build; no view from before a rebuild is used after.
-    std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
-    QPointer<QWidget> settingsView;
-    QPointer<PlateButton> enableButton;
-    QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
-    QPointer<ElidingLabel> statusLabel;
-    std::vector<QPointer<QWidget>> logChrome;  // the bottom-bar controls of the Monitor tab
-    QPointer<QWidget> ifaceBanner;
-    QPointer<ElidingLabel> ifaceBannerLabel;
-    QPointer<PlateButton> bannerFixBtn;
-    void setupWindow();
-    void rebuildUI();
-    void tabChanged();
-    void tabTapped(PlateButton* button);
-    void showWindow();
-    bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    void clampWindowToScreen();
-    void toggleMode();
-    void stepScale(int delta);
-    void scaleDownTapped() { stepScale(-1); }
-    void scaleUpTapped() { stepScale(+1); }
-    // Width rules shared with the Settings pages: a view at least `floor`
-    // and at most the preferred width wide, wanting the preferred width but
-    // giving it up first; a label on one line that yields to the window down
-    // to `floor`; empty spacers in rows that give way to real content.
-    static void giveWidth(QWidget* view, double preferred, double floor);
-    static void yieldsToWindow(ElidingLabel* label, double floor);
-    static void tameSpacers(QWidget* view);
-    void refreshHeader() override;
-    void refreshBanner() override;
-    // The tab views and the view state they carry over a rebuild. Each
-    // builder sets its view fields anew (AppDelegateTabViews.cpp).
-    void buildSettingsView();
-    bool cuesTabShowing() const override;
-    RecallGridView* recallGridShown() override;
-    // The Cues tab brought forward (a cue made from a monitor row).
-    void showCuesTab() override;
+    // ---- The frame's questions (WindowFrame.h), answered here.
+    std::optional<std::filesystem::path> showFile() const override { return docURL; }
+    void showBannerInputs(BannerChoice::Inputs& in) const override;
+    void buildSettingsView() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
     void applySettings();      // settings into the running parts
-    void refreshSettingsUI();  // Settings tab
-    void showSettings(const std::string& sub);
+    void refreshSettingsUI() override;  // Settings tab
+    void showSettings(const std::string& sub) override;
     std::set<std::string> knownAliasNames() const;
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
-    void updateCameraDiscovery();
+    void updateCameraDiscovery() override;
     void refreshDeviceStatus();
     void refreshIfaceActivity();  // Settings network page
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
@@ -294,8 +241,8 @@ public:
     std::filesystem::path newLogURL(int part) const;
     void pruneLogs();
     void beginLogFile(const std::filesystem::path& url);
-    void openLogFolder();
-    void openLogFile();
+    void openLogFolder() override;
+    void openLogFile() override;
     // Main-thread stall reports (AppDelegateStalls.cpp)
     std::shared_ptr<MainThreadWatch> mainWatch;
     platform::WallTime lastHeldRow = platform::distantPastWall();
@@ -304,39 +251,8 @@ public:
     void startMainThreadWatch();
     void noteMainHeld(double held, platform::WallTime at);
 
-    // ---- Menus and the tray item (AppDelegateMenu.cpp, AppDelegateStatusItem.cpp)
-    // The main menu is built once, before any window, and kept here: every
-    // window build shows these same menus, so a key has one action however
-    // often the window is rebuilt.
-    std::vector<std::unique_ptr<QMenu>> mainMenus;
-    void setupMenu();
-    void installMenus(QMainWindow* window);  // ends every window build
-    QPointer<QMessageBox> aboutBox;
-    void showAbout();
-    void focusFind();  // the Monitor tab, ready to find
-    // The tray item: a dot in the colour of the show's state, and a menu of
-    // plain rows. Without a tray on this desktop there is none, and the
-    // supervision tick adds it once a tray appears.
-    using StatusDot = StatusItemPlan::StatusDot;
-    std::unique_ptr<QMenu> statusMenu;
-    std::unique_ptr<QSystemTrayIcon> statusItem;             // shows statusMenu, so it goes first
-    std::unique_ptr<platform::TimerSource> faultBlinkTimer;  // only while the dot shows a fault
-    std::chrono::milliseconds faultBlinkInterval{600};
-    bool noTrayNoted = false;  // the operator was told there is no tray
-    void setupStatusItem();
-    bool menuBarItemAvailable() const;  // a tray is there to bring the window back from
-    StatusDot statusDot() const;
-    static QColor dotColour(StatusDot dot, bool blinkOn);
-    void refreshStatusDot();
-    void blinkStatusDot();
-    void paintStatusDot(StatusDot dot);
-    void rebuildStatusMenu();
-    void gotoNetworkSettings();
-
-    // ---- The Recall tab's hooks into the window (AppDelegateRecall.cpp):
-    // the tab a pick goes to, and the button dialog counted as a sheet, so
-    // that a late document or a rebuild waits for it.
-    void recallShowTab(int tab) override;
+    // ---- The recall button dialog counts as a sheet, so that a late
+    // document or a rebuild waits for it (AppDelegateHouseSheet.cpp).
     void recallDialogEnded() override;
 
     // ---- Calls the parts make of the shell, and the windows' answers

@@ -89,3 +89,6 @@ void AppDelegate::runWaitingForSheet() {
         work();
     }
 }
+
+// The recall button dialog counts as a sheet: what waited for it may go.
+void AppDelegate::recallDialogEnded() { runWaitingForSheet(); }

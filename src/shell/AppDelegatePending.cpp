@@ -30,6 +30,13 @@ void AppDelegate::refreshSettingsUI() {
     // No Settings controls yet.
 }
 
+void AppDelegate::buildSettingsView() {
+    // An empty Settings view; the builder sets its view field anew.
+    auto* view = new QWidget;
+    view->setObjectName("settingsView");
+    settingsView = view;
+}
+
 void AppDelegate::showSettings(const std::string&) {
     // The Settings tab has no sub-tabs yet; it is selected all the same.
     selectedTab = 2;

@@ -6,6 +6,7 @@
 #include "dmx/DMXGlue.h"
 #include "model/CameraLink.h"
 #include "platform/UserDefaults.h"
+#include "support/StandInServices.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct GlueRow {
 
 inline NetInterface loopback() { return {"lo", "lo", "127.0.0.1", "255.0.0.0"}; }
 
-class GlueApp : public virtual DMXGlue {
+class GlueApp : public virtual DMXGlue, public virtual StandInServices {
 public:
     explicit GlueApp(platform::UserDefaults& defaults) : AppServices(defaults) {
         machine = {};
@@ -41,7 +42,6 @@ public:
     NetIfaces::NameMap services;
 
     std::vector<GlueRow> rows;
-    int bannerRefreshes = 0;
 
     // The rows written since the last call.
     std::vector<GlueRow> takeRows() { return std::exchange(rows, {}); }
@@ -52,12 +52,7 @@ public:
         EXPECT_EQ(triggered, "");
         rows.push_back({source, proto, message});
     }
-    void log(const std::string&) override {}
-    void persist() override {}
-    void refreshHeader() override {}
     void refreshRecall() override {}
-    void refreshBanner() override { ++bannerRefreshes; }
-    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     void markFired(const Uuid&, std::int64_t) override {}
     void showLastMessage(const std::string&, const std::string&, const std::string&) override {}
     void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}

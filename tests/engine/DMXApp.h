@@ -11,6 +11,7 @@
 #include "model/CueEntry.h"
 #include "model/Trigger.h"
 #include "platform/UserDefaults.h"
+#include "support/StandInServices.h"
 #include "support/TestSupport.h"
 
 #include <chrono>
@@ -29,7 +30,7 @@ namespace dmxin {
 // One monitor row as the tests compare it: source, protocol, message.
 using Row = std::tuple<std::string, std::string, std::string>;
 
-class DMXApp : public virtual DMXInput {
+class DMXApp : public virtual DMXInput, public virtual StandInServices {
 public:
     explicit DMXApp(platform::UserDefaults& defaults) : AppServices(defaults) {
         // No DMX a test sets leaves this machine: no sACN at all, and no
@@ -42,7 +43,6 @@ public:
     std::vector<Row> rows;
     std::vector<std::string> triggeredColumns;
     std::map<Uuid, int> fired;  // entry → times flashed
-    int bannerRefreshes = 0;
     // Every camera-link write as "camera param level"; cameras named in
     // `unwritten` answer that nothing was written.
     std::vector<std::string> linkWrites;
@@ -53,11 +53,7 @@ public:
         rows.emplace_back(source, proto, message);
         triggeredColumns.push_back(triggered);
     }
-    void log(const std::string&) override {}
-    void persist() override {}
-    void refreshHeader() override {}
     void refreshRecall() override {}
-    void refreshBanner() override { ++bannerRefreshes; }
     std::optional<std::string> writeLink(const CameraLink& link, int level) override {
         linkWrites.push_back(link.camera + " " + link.param + " " + std::to_string(level));
         if (unwritten.count(link.camera)) return std::nullopt;

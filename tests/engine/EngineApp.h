@@ -8,6 +8,7 @@
 #include "model/Uuid.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "support/StandInServices.h"
 
 #include <cstdint>
 #include <map>
@@ -25,7 +26,7 @@ struct EngineRow {
     std::optional<Trigger> suggestedTrigger;
 };
 
-class EngineApp : public virtual OSCInput, public virtual MIDIInput {
+class EngineApp : public virtual OSCInput, public virtual MIDIInput, public virtual StandInServices {
 public:
     explicit EngineApp(platform::UserDefaults& defaults) : AppServices(defaults) {
         // No DMX a test sets leaves this machine: no sACN at all, and no
@@ -37,13 +38,11 @@ public:
 
     std::vector<EngineRow> rows;
     long long msgCount = 0;
-    std::vector<std::string> logLines;
     std::map<Uuid, platform::MonoTime> firedAt;
     std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
     std::map<std::string, std::string> lastFields;  // field → label
-    int persisted = 0;
-    int headerRefreshes = 0;
     int recallRefreshes = 0;
+    int remoteOSCStatusShown = 0;
     std::vector<std::string> dmxStateApplied;
     std::vector<std::string> gpioStateApplied;
 
@@ -52,13 +51,7 @@ public:
         rows.push_back({source, proto, message, triggered, suggested});
         ++msgCount;
     }
-    void log(const std::string& text) override { logLines.push_back(text); }
-    void persist() override { ++persisted; }
-    void refreshHeader() override { ++headerRefreshes; }
     void refreshRecall() override { ++recallRefreshes; }
-    int bannerRefreshes = 0;
-    void refreshBanner() override { ++bannerRefreshes; }
-    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     void markFired(const Uuid& id, std::int64_t sweepMs) override {
         const auto now = platform::monoNow();
         if (sweepMs < 1) firedAt[id] = now;
@@ -74,4 +67,5 @@ public:
     void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>&) override {
         gpioStateApplied.push_back(reason);
     }
+    void showRemoteOSCStatus() override { ++remoteOSCStatusShown; }
 };

@@ -81,12 +81,12 @@ public:
     std::string triggerListText(const Trigger& trigger) const;
     std::optional<std::size_t> entryIndex(int cueRow) const;
     // A pending recall pick takes a cue row; false when it does not (the
-    // Recall part answers; without it, never).
-    virtual bool finishRecallPick(int /*cueRow*/) { return false; }
+    // Recall part answers).
+    virtual bool finishRecallPick(int cueRow) = 0;
     // The pick banner's Cancel (the Recall part answers).
-    virtual void cancelRecallPickTapped() {}
+    virtual void cancelRecallPickTapped() = 0;
     // Shows, hides and words the pick banner (the Recall part answers).
-    virtual void refreshCuePickBanner() {}
+    virtual void refreshCuePickBanner() = 0;
 
     // ---- Commands (CueCommands.cpp)
     void addEntry();
@@ -103,11 +103,11 @@ public:
     std::vector<EditorRequest> editorRequests;
     void presentEditor(const CueEntry& entry, bool isNew);
     // The confirmation sheet on the main window, and the Cues tab brought
-    // forward: the window's (the shell answers; without a window, nothing).
-    virtual void houseSheet(const std::string& /*caption*/, const std::string& /*message*/,
-                            const std::optional<std::string>& /*note*/,
-                            const std::optional<std::string>& /*confirmTitle*/, std::function<void()> /*action*/) {}
-    virtual void showCuesTab() {}
+    // forward: the window's (the shell answers).
+    virtual void houseSheet(const std::string& caption, const std::string& message,
+                            const std::optional<std::string>& note, const std::optional<std::string>& confirmTitle,
+                            std::function<void()> action) = 0;
+    virtual void showCuesTab() = 0;
 
     // What one cell of the cue table shows.
     CueCells::Cell cueCell(int row, const std::string& column) const;
@@ -150,7 +150,7 @@ public:
     void updateCameraRowClock();
     void refreshCameraRows();
     // Whether the Cues tab is the one on screen; the window answers.
-    virtual bool cuesTabShowing() const { return false; }
+    virtual bool cuesTabShowing() const = 0;
 
 private:
     void fireTest(int row, bool exit, PlayButton* sender);

@@ -98,10 +98,10 @@ public:
     void refreshRecallFlash();
     // The recall grid while the Recall tab is on screen, else none; the
     // window answers.
-    virtual RecallGridView* recallGridShown() { return nullptr; }
+    virtual RecallGridView* recallGridShown() = 0;
     // The cue table's rows as of `now`, last in every tick; the cue table
     // answers.
-    virtual void flashCueRows(platform::MonoTime) {}
+    virtual void flashCueRows(platform::MonoTime now) = 0;
 
     // ---- The Monitor tab (MonitorView.cpp), made again at every window
     // build; none before the first. The table is its own scroll view.

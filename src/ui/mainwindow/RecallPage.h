@@ -143,6 +143,6 @@ public:
 
     // Hooks the window overrides: show a tab of the main window; the dialog
     // has ended (work held back while it ran may go).
-    virtual void recallShowTab(int tab) { (void)tab; }
-    virtual void recallDialogEnded() {}
+    virtual void recallShowTab(int tab) = 0;
+    virtual void recallDialogEnded() = 0;
 };

@@ -11,30 +11,25 @@
 #include "devices/video/VideohubClient.h"
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/MonitorRows.h"
+#include "ui/mainwindow/WindowStandIn.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class RecallApp : public virtual MonitorRows, public virtual RecallPage {
+class RecallApp : public virtual WindowStandIn, public virtual RecallPage {
 public:
     explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~RecallApp() override { endLifetime(); }
 
-    int persisted = 0;
     std::vector<int> tabsShown;
-    int bannerRefreshes = 0;
+    int pickBannerRefreshes = 0;
+    int dialogsEnded = 0;
 
-    void log(const std::string&) override {}
-    void persist() override { ++persisted; }
-    void refreshHeader() override {}
-    void refreshBanner() override {}
-    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
-    void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
-    void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
     void recallShowTab(int tab) override { tabsShown.push_back(tab); }
+    void recallDialogEnded() override { ++dialogsEnded; }
     void refreshCuePickBanner() override {
-        ++bannerRefreshes;
+        ++pickBannerRefreshes;
         RecallPage::refreshCuePickBanner();
     }
 };

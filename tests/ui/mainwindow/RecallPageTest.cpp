@@ -156,10 +156,10 @@ TEST_F(RecallPageFixture, LeavingEditDropsAPickAndRemovingSaves) {
     ASSERT_TRUE(app.pendingRecallPick);
     EXPECT_EQ(*app.pendingRecallPick, (RecallPick{recallpick::NewButton{1, 3}}));
     EXPECT_EQ(app.tabsShown, std::vector<int>{1});
-    const int banners = app.bannerRefreshes;
+    const int banners = app.pickBannerRefreshes;
     app.toggleRecallEdit();
     EXPECT_FALSE(app.pendingRecallPick);
-    EXPECT_EQ(app.bannerRefreshes, banners + 1);
+    EXPECT_EQ(app.pickBannerRefreshes, banners + 1);
     EXPECT_FALSE(app.recallSizeRow->isVisibleTo(app.recallView));
 
     const int saves = app.persisted;

@@ -3,7 +3,7 @@
 // menus themselves are made once, before any window, and every window build
 // shows those same menus. Their keys are application-wide, so they act from
 // any tab and any part of the window, and once, however often it was built.
-#include "shell/AppDelegate.h"
+#include "shell/WindowFrame.h"
 
 #include "shell/BuildInfo.h"
 #include "shell/MainMenuPlan.h"
@@ -35,7 +35,7 @@ void sendToFocus(const char* slot) {
 
 }  // namespace
 
-void AppDelegate::setupMenu() {
+void WindowFrame::setupMenu() {
     if (!mainMenus.empty()) return;
     using MainMenuPlan::Command;
     for (const auto& spec : MainMenuPlan::menus()) {
@@ -97,13 +97,13 @@ void AppDelegate::setupMenu() {
     }
 }
 
-void AppDelegate::installMenus(QMainWindow* w) {
+void WindowFrame::installMenus(QMainWindow* w) {
     if (!w) return;
     QMenuBar* bar = w->menuBar();
     for (const auto& menu : mainMenus) bar->addMenu(menu.get());
 }
 
-void AppDelegate::showAbout() {
+void WindowFrame::showAbout() {
     // Not modal: the program goes on translating while it is open.
     if (!aboutBox) {
         auto* box = new QMessageBox(window);
@@ -123,7 +123,7 @@ void AppDelegate::showAbout() {
     aboutBox->activateWindow();
 }
 
-void AppDelegate::focusFind() {
+void WindowFrame::focusFind() {
     selectedTab = 0;
     tabChanged();
     if (filterField) filterField->setFocus(Qt::ShortcutFocusReason);

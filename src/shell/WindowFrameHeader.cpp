@@ -1,6 +1,6 @@
 // The header: the gate button, the red border, the status line and the
 // window title, drawn afresh from the state of the moment at every call.
-#include "shell/AppDelegate.h"
+#include "shell/WindowFrame.h"
 
 #include "devices/video/HyperDeckClient.h"
 #include "devices/video/VideohubClient.h"
@@ -12,7 +12,7 @@
 
 #include <QMainWindow>
 
-void AppDelegate::refreshHeader() {
+void WindowFrame::refreshHeader() {
     if (enableButton) {
         enableButton->setLabel(HeaderStatus::gateTitle(enabled));
         enableButton->setStateTint(enabled ? Plate::ok() : Plate::alarm());
@@ -20,7 +20,7 @@ void AppDelegate::refreshHeader() {
     if (disabledBorder) disabledBorder->setVisible(!enabled);
 
     HeaderStatus::Counts c;
-    c.docName = HeaderStatus::docName(docURL);
+    c.docName = HeaderStatus::docName(showFile());
     c.entries = doc.entries.size();
     c.sources = connected.size();
     c.messages = msgCount;

@@ -7,7 +7,7 @@
 // The rows are made again each time the menu opens and whenever the dot's
 // key changes, since some desktops show an exported copy of the menu that
 // never asks before opening.
-#include "shell/AppDelegate.h"
+#include "shell/WindowFrame.h"
 
 #include "shell/StatusDotIcon.h"
 #include "ui/plate/Plate.h"
@@ -39,9 +39,9 @@ QColor markColour(Mark mark) {
 
 }  // namespace
 
-bool AppDelegate::menuBarItemAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool WindowFrame::menuBarItemAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void AppDelegate::setupStatusItem() {
+void WindowFrame::setupStatusItem() {
     if (!statusMenu) {
         statusMenu = std::make_unique<QMenu>();
         QObject::connect(statusMenu.get(), &QMenu::aboutToShow, statusMenu.get(), [this, alive = lifetime()] {
@@ -75,15 +75,15 @@ void AppDelegate::setupStatusItem() {
     statusItem->show();
 }
 
-AppDelegate::StatusDot AppDelegate::statusDot() const {
+WindowFrame::StatusDot WindowFrame::statusDot() const {
     return StatusItemPlan::statusDot(enabled, bannerFault, bannerWarn);
 }
 
-QColor AppDelegate::dotColour(StatusDot dot, bool blinkOn) {
+QColor WindowFrame::dotColour(StatusDot dot, bool blinkOn) {
     return Plate::srgbHex(StatusItemPlan::rgb(StatusItemPlan::dotColour(dot, blinkOn)));
 }
 
-void AppDelegate::refreshStatusDot() {
+void WindowFrame::refreshStatusDot() {
     const StatusDot dot = statusDot();
     if (dot == StatusDot::fault) {
         if (!faultBlinkTimer) {
@@ -106,14 +106,14 @@ void AppDelegate::refreshStatusDot() {
     paintStatusDot(dot);
 }
 
-void AppDelegate::blinkStatusDot() {
+void WindowFrame::blinkStatusDot() {
     faultBlinkOn = !faultBlinkOn;
     const StatusDot dot = statusDot();
     lastDotKey = StatusItemPlan::dotKey(dot, faultBlinkOn, bannerFault);
     paintStatusDot(dot);
 }
 
-void AppDelegate::paintStatusDot(StatusDot dot) {
+void WindowFrame::paintStatusDot(StatusDot dot) {
     if (statusItem) {
         statusItem->setIcon(QIcon(StatusDotIcon::pixmap(dotColour(dot, faultBlinkOn))));
         statusItem->setToolTip(QString::fromStdString(StatusItemPlan::tooltip(bannerFault)));
@@ -122,7 +122,7 @@ void AppDelegate::paintStatusDot(StatusDot dot) {
     if (statusMenu && !statusMenu->isVisible()) rebuildStatusMenu();
 }
 
-void AppDelegate::rebuildStatusMenu() {
+void WindowFrame::rebuildStatusMenu() {
     if (!statusMenu) return;
     statusMenu->clear();
     for (const auto& row : StatusItemPlan::menuRows(enabled, bannerFault, bannerWarn)) {
@@ -167,4 +167,4 @@ void AppDelegate::rebuildStatusMenu() {
     }
 }
 
-void AppDelegate::gotoNetworkSettings() { showSettings("network"); }
+void WindowFrame::gotoNetworkSettings() { showSettings("network"); }

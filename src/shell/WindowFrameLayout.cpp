@@ -1,7 +1,7 @@
 // The width rules of the window's rows, shared with the Settings pages: how
 // a control wants its width, how a long label gives way to the window, and
 // how empty spacers give way to real content.
-#include "shell/AppDelegate.h"
+#include "shell/WindowFrame.h"
 
 #include "ui/plate/ElidingLabel.h"
 
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-void AppDelegate::giveWidth(QWidget* view, double preferred, double floor) {
+void WindowFrame::giveWidth(QWidget* view, double preferred, double floor) {
     if (!view) return;
     const int most = static_cast<int>(std::ceil(preferred));
     view->setMinimumWidth(static_cast<int>(std::lround(std::min(floor, preferred))));
@@ -26,7 +26,7 @@ void AppDelegate::giveWidth(QWidget* view, double preferred, double floor) {
     view->setSizePolicy(policy);
 }
 
-void AppDelegate::yieldsToWindow(ElidingLabel* label, double floor) {
+void WindowFrame::yieldsToWindow(ElidingLabel* label, double floor) {
     if (!label) return;
     label->setWordWrap(false);
     label->setMinimumWidth(static_cast<int>(std::lround(floor)));
@@ -63,7 +63,7 @@ void tameLayout(QLayout* layout) {
 
 } // namespace
 
-void AppDelegate::tameSpacers(QWidget* view) {
+void WindowFrame::tameSpacers(QWidget* view) {
     if (!view) return;
     if (QLayout* layout = view->layout()) tameLayout(layout);
     for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) tameSpacers(child);

@@ -2,7 +2,7 @@
 // with the title, the tab buttons and the gate; the banner; the bottom bar;
 // the red border while DISABLED), tab switching, the rebuild after a change
 // of look or of the show, and keeping the window on its screen.
-#include "shell/AppDelegate.h"
+#include "shell/WindowFrame.h"
 
 #include "shell/BannerView.h"
 #include "shell/BuildInfo.h"
@@ -43,7 +43,13 @@ int points(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
-void AppDelegate::setupWindow() {
+WindowFrame::WindowFrame() = default;
+
+// The application object deletes the window before its parts go; a window
+// left here (a test's frame) goes with the frame.
+WindowFrame::~WindowFrame() { delete window.data(); }
+
+void WindowFrame::setupWindow() {
     tabButtons.clear();
     logChrome.clear();
     const double scale = Plate::scale();
@@ -149,7 +155,7 @@ void AppDelegate::setupWindow() {
     statusLabel = status;
 
     // 10. Bottom-bar buttons.
-    auto quiet = [this, w](const char* text, const char* tip, void (AppDelegate::*run)()) {
+    auto quiet = [this, w](const char* text, const char* tip, void (WindowFrame::*run)()) {
         auto* b = new PlateButton(text, PlateButton::Kind::quiet);
         b->setToolTip(tip);
         QObject::connect(b, &QAbstractButton::clicked, w, [this, alive = lifetime(), run] {
@@ -157,12 +163,12 @@ void AppDelegate::setupWindow() {
         });
         return b;
     };
-    auto* logFolder = quiet("Log Folder", "open the log folder in the file manager", &AppDelegate::openLogFolder);
-    auto* viewLog = quiet("View Log", "open today's persistent log file", &AppDelegate::openLogFile);
-    auto* smaller = quiet("A\u2212", "smaller drawing text", &AppDelegate::scaleDownTapped);
-    auto* larger = quiet("A+", "larger drawing text", &AppDelegate::scaleUpTapped);
+    auto* logFolder = quiet("Log Folder", "open the log folder in the file manager", &WindowFrame::openLogFolder);
+    auto* viewLog = quiet("View Log", "open today's persistent log file", &WindowFrame::openLogFile);
+    auto* smaller = quiet("A\u2212", "smaller drawing text", &WindowFrame::scaleDownTapped);
+    auto* larger = quiet("A+", "larger drawing text", &WindowFrame::scaleUpTapped);
     auto* mode = quiet(WindowChrome::modeTitle(Plate::mode() == Plate::Mode::day), WindowChrome::modeTip,
-                       &AppDelegate::toggleMode);
+                       &WindowFrame::toggleMode);
     mode->setFixedWidth(64);
 
     // 11. What only the Monitor tab shows.
@@ -287,7 +293,7 @@ void AppDelegate::setupWindow() {
     activateOnSetup = true;
 }
 
-void AppDelegate::rebuildUI() {
+void WindowFrame::rebuildUI() {
     // The recall button dialog hangs on the window: the window stays until
     // it has closed.
     if (recallDialog) {
@@ -329,7 +335,7 @@ void AppDelegate::rebuildUI() {
     log(WindowChrome::scaleLogLine(Plate::scale()));
 }
 
-void AppDelegate::tabChanged() {
+void WindowFrame::tabChanged() {
     for (PlateButton* b : tabButtons) {
         if (!b) continue;
         b->setKind(b->property("tag").toInt() == selectedTab ? PlateButton::Kind::prominent
@@ -351,7 +357,7 @@ void AppDelegate::tabChanged() {
     clampWindowToScreen();
 }
 
-void AppDelegate::tabTapped(PlateButton* button) {
+void WindowFrame::tabTapped(PlateButton* button) {
     if (!button) return;
     // Ends any edit in progress.
     if (window) {
@@ -361,7 +367,7 @@ void AppDelegate::tabTapped(PlateButton* button) {
     tabChanged();
 }
 
-void AppDelegate::showWindow() {
+void WindowFrame::showWindow() {
     if (!window) return;
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
     window->show();
@@ -369,12 +375,12 @@ void AppDelegate::showWindow() {
     window->activateWindow();
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+bool WindowFrame::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows) showWindow();
     return true;
 }
 
-void AppDelegate::clampWindowToScreen() {
+void WindowFrame::clampWindowToScreen() {
     if (!window) return;
     QScreen* screen = window->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -388,13 +394,13 @@ void AppDelegate::clampWindowToScreen() {
     window->setGeometry(clamped->marginsRemoved(edges));
 }
 
-void AppDelegate::toggleMode() {
+void WindowFrame::toggleMode() {
     Plate::setMode(Plate::mode() == Plate::Mode::day ? Plate::Mode::night : Plate::Mode::day);
     Plate::applyPalette();
     rebuildUI();
 }
 
-void AppDelegate::stepScale(int delta) {
+void WindowFrame::stepScale(int delta) {
     const auto next = WindowChrome::steppedScale(Plate::scale(), delta);
     if (!next) return;
     Plate::setScale(*next);

@@ -1,6 +1,6 @@
 // The banner under the header: the single most urgent problem of the
 // running show, also handed to the health beacon as its fault.
-#include "shell/AppDelegate.h"
+#include "shell/WindowFrame.h"
 
 #include "shell/BannerChoice.h"
 #include "shell/BannerView.h"
@@ -26,12 +26,9 @@ QColor toneColor(BannerChoice::Tone tone) {
 
 }  // namespace
 
-void AppDelegate::refreshBanner() {
+void WindowFrame::refreshBanner() {
     BannerChoice::Inputs in;
-    in.hasFile = docURL.has_value();
-    in.showIsEmpty = doc.entries.empty() && knownAliasNames().empty();
-    in.saveFailure = saveFailure;
-    in.saveFailureFile = saveFailureFile;
+    showBannerInputs(in);
     in.silentSlots = dmxSilentSlots;
     in.settling = settling();
     in.missingIfaces = lastMissingIfaces;
@@ -61,8 +58,8 @@ void AppDelegate::refreshBanner() {
             const QVariant wired(static_cast<int>(banner.fix));
             if (bannerFixBtn->property("wiredFix") != wired) {
                 QObject::disconnect(bannerFixBtn, &QAbstractButton::clicked, nullptr, nullptr);
-                const auto action = banner.fix == BannerChoice::Fix::saveAs ? &AppDelegate::saveDocAs
-                                                                            : &AppDelegate::gotoNetworkSettings;
+                const auto action = banner.fix == BannerChoice::Fix::saveAs ? &WindowFrame::saveDocAs
+                                                                            : &WindowFrame::gotoNetworkSettings;
                 QObject::connect(bannerFixBtn, &QAbstractButton::clicked, bannerFixBtn,
                                  [this, alive = lifetime(), action] {
                                      if (!alive.expired()) (this->*action)();

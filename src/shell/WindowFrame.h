@@ -1,0 +1,149 @@
+#pragma once
+// The main window's frame, the application object's part that holds the
+// window itself: its tabs, the header (title, tab buttons, the gate, the
+// status line, the red border), the banner, the bottom bar, the main menu
+// and the tray item. It builds on the tab views' parts (the Monitor, the
+// cue table and the Recall page) and answers their questions about the
+// window: which tab shows, the Cues tab brought forward, the recall grid on
+// screen. What it needs of the rest of the shell (the documents, the session
+// log, quitting, the settings, the sheets) it asks through the pure calls
+// at the end, which the application object answers.
+//
+// Every view field is set anew by each window build; no view from before a
+// rebuild is used after.
+// The part first: Qt's keywords must not meet the engine's headers.
+#include "ui/mainwindow/RecallPage.h"
+
+#include "engine/MIDIInput.h"
+#include "platform/Dispatch.h"
+#include "shell/BannerChoice.h"
+#include "shell/StatusItemPlan.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ElidingLabel;
+class PassThroughView;
+class PlateButton;
+class QColor;
+class QMainWindow;
+class QMenu;
+class QMessageBox;
+class QSystemTrayIcon;
+class QWidget;
+
+class WindowFrame : public virtual RecallPage, public virtual MIDIInput {
+public:
+    WindowFrame();
+    ~WindowFrame() override;
+
+    // ---- The window and its tabs (WindowFrame.cpp)
+    QPointer<QMainWindow> window;  // built by start-up; closing it only hides it
+    int selectedTab = 0;           // 0 Monitor, 1 Cues, 2 Settings, 3 Recall
+    bool showWindowOnSetup = true;
+    bool activateOnSetup = true;
+    bool discoveryBrowsing = false;
+    std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
+    QPointer<QWidget> settingsView;
+    QPointer<PlateButton> enableButton;
+    QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
+    QPointer<ElidingLabel> statusLabel;
+    std::vector<QPointer<QWidget>> logChrome;  // the bottom-bar controls of the Monitor tab
+    void setupWindow();
+    void rebuildUI();
+    void tabChanged();
+    void tabTapped(PlateButton* button);
+    void showWindow();
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    void clampWindowToScreen();
+    void toggleMode();
+    void stepScale(int delta);
+    void scaleDownTapped() { stepScale(-1); }
+    void scaleUpTapped() { stepScale(+1); }
+    // Width rules shared with the Settings pages (WindowFrameLayout.cpp): a
+    // view at least `floor` and at most the preferred width wide, wanting
+    // the preferred width but giving it up first; a label on one line that
+    // yields to the window down to `floor`; empty spacers in rows that give
+    // way to real content.
+    static void giveWidth(QWidget* view, double preferred, double floor);
+    static void yieldsToWindow(ElidingLabel* label, double floor);
+    static void tameSpacers(QWidget* view);
+    // The tab views' questions about the window (WindowFrameTabs.cpp).
+    bool cuesTabShowing() const override;
+    RecallGridView* recallGridShown() override;
+    void showCuesTab() override;  // a cue made from a monitor row
+    void recallShowTab(int tab) override;
+
+    // ---- The header and the banner (WindowFrameHeader.cpp,
+    // WindowFrameBanner.cpp), drawn afresh from the state of the moment.
+    QPointer<QWidget> ifaceBanner;
+    QPointer<ElidingLabel> ifaceBannerLabel;
+    QPointer<PlateButton> bannerFixBtn;
+    std::optional<std::string> bannerText;
+    std::optional<std::string> bannerFault;  // for the beacon and the tray dot
+    bool bannerWarn = false;
+    void refreshHeader() override;
+    void refreshBanner() override;
+    void gotoNetworkSettings();
+
+    // ---- The main menu (WindowFrameMenu.cpp): built once, before any
+    // window, and kept here: every window build shows these same menus, so
+    // a key has one action however often the window is rebuilt.
+    std::vector<std::unique_ptr<QMenu>> mainMenus;
+    void setupMenu();
+    void installMenus(QMainWindow* window);  // ends every window build
+    QPointer<QMessageBox> aboutBox;
+    void showAbout();
+    void focusFind();  // the Monitor tab, ready to find
+
+    // ---- The tray item (WindowFrameStatusItem.cpp): a dot in the colour of
+    // the show's state, and a menu of plain rows. Without a tray on this
+    // desktop there is none, and the supervision tick adds it once a tray
+    // appears.
+    using StatusDot = StatusItemPlan::StatusDot;
+    std::unique_ptr<QMenu> statusMenu;
+    std::unique_ptr<QSystemTrayIcon> statusItem;             // shows statusMenu, so it goes first
+    std::unique_ptr<platform::TimerSource> faultBlinkTimer;  // only while the dot shows a fault
+    std::chrono::milliseconds faultBlinkInterval{600};
+    bool faultBlinkOn = false;
+    std::optional<std::string> lastDotKey;
+    bool noTrayNoted = false;  // the operator was told there is no tray
+    void setupStatusItem();
+    bool menuBarItemAvailable() const;  // a tray is there to bring the window back from
+    StatusDot statusDot() const;
+    static QColor dotColour(StatusDot dot, bool blinkOn);
+    void refreshStatusDot();
+    void blinkStatusDot();
+    void paintStatusDot(StatusDot dot);
+    void rebuildStatusMenu();
+
+    // ---- What the frame asks of the rest of the shell; the application
+    // object answers.
+    // The show's file, none while it has none.
+    virtual std::optional<std::filesystem::path> showFile() const = 0;
+    // The banner's facts about the show itself: its file, whether it is
+    // empty, the last failed save.
+    virtual void showBannerInputs(BannerChoice::Inputs& in) const = 0;
+    virtual void newDoc() = 0;
+    virtual void openDoc() = 0;
+    virtual void saveDoc() = 0;
+    virtual void saveDocAs() = 0;
+    virtual void openLogFolder() = 0;
+    virtual void openLogFile() = 0;
+    virtual void terminate() = 0;  // every quit request
+    // The Settings tab: built with the window, refreshed after a rebuild,
+    // shown on one of its pages; and device browsing, which follows it.
+    virtual void buildSettingsView() = 0;
+    virtual void refreshSettingsUI() = 0;
+    virtual void showSettings(const std::string& sub) = 0;
+    virtual void updateCameraDiscovery() = 0;
+    // Runs the work once no sheet is up on the window.
+    virtual void whenNoSheet(std::function<void()> work) = 0;
+};

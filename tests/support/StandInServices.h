@@ -1,0 +1,28 @@
+#pragma once
+// What the shell answers of the parts' calls up to the rest of the program,
+// in a part's tests: session-log lines are kept, saves and the header's and
+// banner's refreshes counted, and no camera link is written. Every test's
+// stand-in for the application object builds on it and answers, besides,
+// what the parts above its own would (a row, a fire mark, the recall page).
+#include "services/AppServices.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class StandInServices : public virtual AppServices {
+public:
+    std::vector<std::string> logLines;
+    int persisted = 0;
+    int headerRefreshes = 0;
+    int bannerRefreshes = 0;
+
+    void log(const std::string& text) override { logLines.push_back(text); }
+    void persist() override { ++persisted; }
+    void refreshHeader() override { ++headerRefreshes; }
+    void refreshBanner() override { ++bannerRefreshes; }
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
+
+protected:
+    StandInServices() = default;
+};
