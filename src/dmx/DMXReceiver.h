@@ -48,6 +48,10 @@ struct DMXReceiverTiming {
     std::chrono::milliseconds longestRejoinWindow{120000};
     // sACN or discovery heard this recently: the interface is not silent.
     std::chrono::milliseconds heardWithin{5000};
+    // How long a universe's sACN sources are collected once the receiver
+    // begins to listen to it, before the winner's levels are its first
+    // frame: the first source heard is not always the one that wins.
+    std::chrono::milliseconds samplingPeriod{1500};
 };
 
 class DMXReceiver {
@@ -161,6 +165,12 @@ public:
     static constexpr std::chrono::seconds subscriberHold{12};
     // A poll is answered with at most this many replies (BindIndex is one byte).
     static constexpr int maxPollReplies = 255;
+    // An asking address gets at most one answer in this time: a 14-byte poll
+    // draws up to 255 replies of 239 bytes. At most maxPollersHeld addresses
+    // are remembered; while that many were answered within the time, a new
+    // one waits.
+    static constexpr std::chrono::seconds pollAnswerEvery{1};
+    static constexpr std::size_t maxPollersHeld = 1024;
 
     explicit DMXReceiver(TxLedger& ledger = TxLedger::shared(), Timing timing = {});
     ~DMXReceiver();
@@ -189,6 +199,11 @@ public:
     int openSocket(std::uint16_t port, const std::optional<NetInterface>& iface, bool sacn, bool presenceOnly);
     // Receive queue: closes every socket and forgets what was heard on them.
     void teardown();
+    // Receive queue: the interface (its name, or "any") began to listen for
+    // sACN at `since` (its socket was opened). A universe first heard
+    // there within the sampling period reports no frame until the period
+    // has ended, and then the winner's levels as its first frame.
+    void noteListening(const std::string& ifaceKey, platform::MonoTime since);
     // Receive queue: the silence watch (started by the first reopen).
     void watchForSilence();
     void checkSACNSilence(platform::MonoTime now = platform::monoNow());
@@ -218,8 +233,10 @@ public:
     // dotted address; `fd` is that socket, which poll answers leave by.
     void handleArtNet(View datagram, const std::string& from, int fd, const std::optional<NetInterface>& iface,
                       Stamp now = Stamp::current());
-    // Receive queue: answers one ArtPoll from `to` on `fd`, UDP port 6454.
-    void replyToArtPoll(const std::string& to, int fd, const std::optional<NetInterface>& iface);
+    // Receive queue: answers one ArtPoll from `to` on `fd`, UDP port 6454,
+    // unless that address was answered less than pollAnswerEvery ago.
+    void replyToArtPoll(const std::string& to, int fd, const std::optional<NetInterface>& iface,
+                        platform::MonoTime now = platform::monoNow());
 
     // Presence, noted on the receive queue under its own lock.
     void notePresence(const std::string& iface, int artUniverse, std::optional<std::string_view> from,
@@ -302,6 +319,15 @@ private:
 
     // sACN and Art-Net steps past their first checks.
     void takeSACNData(const SACNPacket& p);
+    // The sampling period of a universe on an interface: begun with its
+    // first packet when the interface or the universe began to listen less
+    // than the period ago, and ended by a timer or by the first packet
+    // after it.
+    std::optional<platform::MonoTime> listeningSince(std::string_view ifaceKey, int universe) const;
+    void startSampling(const SACNPacket& p);
+    // Ends the sampling of a universe when it is still the one that ends
+    // at `ends` (a rebuild may have begun another since).
+    void endSampling(const std::optional<NetInterface>& iface, int u, platform::MonoTime ends, Stamp now);
     void takeArtDmx(const ArtPacket& p);
     void takeObservedOnly(const ArtPacket& p);
     void takePollReply(View datagram, const std::string& from, const std::string& ifaceName,
@@ -345,9 +371,28 @@ private:
         int error = 0;
     };
     struct ReadBuffers;
+    // What the sockets of one interface were opened for. They stay open
+    // while all of it holds: the interface's name, address and netmask,
+    // the kernel's index of it (a re-plugged adapter comes back under the
+    // same name with a new index, and a socket tied to the old one hears
+    // nothing), what it listens to and on which ports.
+    struct Listening {
+        NetInterface iface;
+        unsigned index = 0;  // 0: the kernel does not know the name
+        bool art = false;
+        bool sacn = false;
+        bool presence = false;  // an Art-Net socket watched for activity only
+        std::uint16_t artPort = 0;
+        std::uint16_t sacnPort = 0;
+        bool sameSockets(const Listening& o) const;
+    };
+    static std::map<std::string, Listening> listeningFor(const Config& config);
     void handleOnSocket(View data, const std::string& from, const RxSocket& socket);
     void apply(const Config& config);
-    void reopen(std::int64_t generation, const Config& config);
+    void reopen(std::int64_t generation);
+    // Closes the sockets of one interface and forgets what was heard there.
+    void closeInterface(const std::string& name);
+    void forgetInterface(const std::string& name);
     bool retryPending() const;
     void retryFailedOpens();
     int newReceiveSocket(std::uint16_t port, const std::optional<NetInterface>& iface);
@@ -368,10 +413,19 @@ private:
     std::vector<std::unique_ptr<Reader>> readers_;
     std::vector<SACNSocket> sacnSockets_;
     std::vector<Failed> failedOpens_;
+    std::map<std::string, Listening> listening_;  // by interface name, opened or about to be
+    // The reason a port could not be bound, per port and interface key, as
+    // last said: a port that stays taken is said again only for another
+    // reason.
+    std::map<std::pair<std::uint16_t, std::string>, int> bindErrors_;
+    std::set<std::string> toOpen_;                // interfaces the next reopen opens
     std::int64_t configGeneration_ = 0;
     std::map<std::string, int> rejoinAttempts_;
     std::map<std::string, platform::MonoTime> rejoinNextAt_;
-    std::map<std::string, platform::MonoTime> socketOpenedAt_;
+    std::map<std::string, platform::MonoTime, std::less<>> socketOpenedAt_;
+    // When each sACN universe declared while the sockets stayed open began
+    // to be listened to.
+    std::map<int, platform::MonoTime> universeListenSince_;
     std::unique_ptr<platform::TimerSource> silenceTimer_;
     std::unique_ptr<ReadBuffers> buffers_;
     std::atomic<int> rcvbufGranted_{0};

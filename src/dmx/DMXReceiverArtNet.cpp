@@ -24,7 +24,7 @@ void DMXReceiver::handleArtNet(View datagram, const std::string& from, int fd,
     const auto op = ArtNetPackets::opCode(datagram);
     if (!op) return;
     switch (*op) {
-    case ArtNetPackets::OpCode::poll: replyToArtPoll(from, fd, iface); return;
+    case ArtNetPackets::OpCode::poll: replyToArtPoll(from, fd, iface, now.mono); return;
     case ArtNetPackets::OpCode::pollReply: takePollReply(datagram, from, dmxrx::nameOf(iface), now.mono); return;
     case ArtNetPackets::OpCode::dmx: break;
     }
@@ -100,7 +100,10 @@ void DMXReceiver::takeArtDmx(const ArtPacket& p) {
     if (p.sequence != 0 && seq.held && seq.last != 0) {
         const int delta = static_cast<std::int8_t>(p.sequence - seq.last);
         if (delta > -sequenceWindow && delta <= 0) return;  // repeated or late
-        if (delta >= 2) addSeqGaps(frame, dmxrx::artNet, u, name, delta - 1);
+        // Senders skip 0, so counting past 255 leaves out one number: 255
+        // followed by 1 is the next packet.
+        const int missed = delta - 1 - (p.sequence < seq.last ? 1 : 0);
+        if (missed > 0) addSeqGaps(frame, dmxrx::artNet, u, name, missed);
     }
     seq.last = p.sequence;
     seq.held = true;

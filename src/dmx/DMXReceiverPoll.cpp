@@ -39,7 +39,18 @@ std::vector<Run> runsOf(const std::set<int>& declared) {
 
 } // namespace
 
-void DMXReceiver::replyToArtPoll(const std::string& to, int fd, const std::optional<NetInterface>& iface) {
+void DMXReceiver::replyToArtPoll(const std::string& to, int fd, const std::optional<NetInterface>& iface,
+                                 platform::MonoTime now) {
+    auto& answeredAt = tables_->pollAnsweredAt;
+    if (const auto last = answeredAt.find(to); last != answeredAt.end()) {
+        if (now - last->second < pollAnswerEvery) return;
+        last->second = now;
+    } else {
+        if (answeredAt.size() >= maxPollersHeld)
+            std::erase_if(answeredAt, [&](const auto& a) { return now - a.second >= pollAnswerEvery; });
+        if (answeredAt.size() >= maxPollersHeld) return;
+        answeredAt.emplace(to, now);
+    }
     const std::string& name = dmxrx::nameOf(iface);
     sockaddr_in dest{};
     dest.sin_family = AF_INET;

@@ -6,6 +6,7 @@
 
 #include "dmx/DMXReceiverTables.h"
 #include "dmx/WireText.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,11 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
     const int u = d.universe;
     const std::string& name = dmxrx::nameOf(p.iface);
 
+    if (universe.sampling && p.now.mono >= universe.samplingEnds)
+        endSampling(p.iface, u, universe.samplingEnds, p.now);
+    else if (!universe.hasLevels && !universe.sampling)
+        startSampling(p);
+
     // The current sources: those heard within the timeout. A source that
     // leaves takes its sequence record with it.
     std::erase_if(sources, [&](const Source& s) { return p.now.mono - s.last >= sourceTimeout; });
@@ -132,7 +138,7 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
         }
     }
     Frame*& frame = universe.frame[p.iface ? 0 : 1];
-    if (winner) setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
+    if (winner && !universe.sampling) setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
 
     // A terminated stream's slots are never used, nor those of a source
     // left out past the cap.
@@ -152,6 +158,14 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
 
     // Alternate START codes carry no levels, yet their sequence counted.
     if (d.startCode != 0 || d.slots.empty()) return;
+    if (universe.sampling) {
+        // Held for the end of the period; a new winner starts afresh.
+        if (!universe.staged || universe.stagedFrom != self->cid) universe.levels = {};
+        std::copy(d.slots.begin(), d.slots.end(), universe.levels.begin());
+        universe.staged = true;
+        universe.stagedFrom = self->cid;
+        return;
+    }
     const Levels old = universe.levels;
     std::copy(d.slots.begin(), d.slots.end(), universe.levels.begin());
     const auto watched = index_->watchedOf(true, u);
@@ -161,4 +175,63 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
     } else {
         takeDiff(frame, dmxrx::sacnNet, u, old, universe.levels, name, watched, p.now);
     }
+}
+
+std::optional<platform::MonoTime> DMXReceiver::listeningSince(std::string_view ifaceKey, int universe) const {
+    std::optional<platform::MonoTime> since;
+    if (const auto it = socketOpenedAt_.find(ifaceKey); it != socketOpenedAt_.end()) since = it->second;
+    if (!since) return since;  // no socket: nothing began to listen
+    if (const auto it = universeListenSince_.find(universe); it != universeListenSince_.end())
+        since = std::max(*since, it->second);
+    return since;
+}
+
+void DMXReceiver::noteListening(const std::string& ifaceKey, platform::MonoTime since) {
+    socketOpenedAt_[ifaceKey] = since;
+}
+
+void DMXReceiver::startSampling(const SACNPacket& p) {
+    const int u = p.data.universe;
+    const auto since = listeningSince(dmxrx::wireNameOf(p.iface), u);
+    if (!since) return;
+    const auto ends = *since + timing_.samplingPeriod;
+    if (p.now.mono >= ends) return;
+    auto& universe = p.universe;
+    universe.sampling = true;
+    universe.samplingEnds = ends;
+    universe.staged = false;
+    if (!queue_) return;  // no queue runs the timer: the first packet after the period ends it
+    std::weak_ptr<int> alive = alive_;
+    queue_->after(ends - p.now.mono, [this, alive, iface = p.iface, u, ends] {
+                      if (alive.lock()) endSampling(iface, u, ends, Stamp::current());
+                  });
+}
+
+void DMXReceiver::endSampling(const std::optional<NetInterface>& iface, int u, platform::MonoTime ends, Stamp now) {
+    const auto wire = tables_->wires.find(dmxrx::wireNameOf(iface));
+    if (wire == tables_->wires.end()) return;
+    const auto found = wire->second.sacn.find(static_cast<std::uint16_t>(u));
+    if (found == wire->second.sacn.end()) return;
+    auto& universe = found->second;
+    if (!universe.sampling || universe.samplingEnds != ends) return;
+    universe.sampling = false;
+
+    const auto& sources = universe.sources;
+    const auto winner = std::find_if(sources.begin(), sources.end(), [&](const Tables::Source& s) {
+        return universe.active && s.cid == *universe.active;
+    });
+    const bool taken = universe.staged && winner != sources.end() && winner->cid == universe.stagedFrom;
+    universe.staged = false;
+    if (!taken) {
+        // The winner has sent no levels yet: its next packet is the first frame.
+        universe.levels = {};
+        return;
+    }
+    const std::string& name = dmxrx::nameOf(iface);
+    Frame*& frame = universe.frame[iface ? 0 : 1];
+    setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
+    report("dmx", "sACN universe " + std::to_string(u) + " on " + std::string(dmxrx::wireNameOf(iface)) +
+                      ": first frame from “" + winner->name + "” prio " + std::to_string(winner->priority));
+    universe.hasLevels = true;
+    takeBaseline(frame, dmxrx::sacnNet, u, universe.levels, name, index_->watchedOf(true, u), now);
 }

@@ -104,17 +104,60 @@ bool DMXReceiver::retryPending() const {
     return false;
 }
 
+bool DMXReceiver::Listening::sameSockets(const Listening& o) const {
+    return iface.name == o.iface.name && iface.ip == o.iface.ip && iface.netmask == o.iface.netmask &&
+           index == o.index && art == o.art && sacn == o.sacn && presence == o.presence && artPort == o.artPort &&
+           sacnPort == o.sacnPort;
+}
+
+std::map<std::string, DMXReceiver::Listening> DMXReceiver::listeningFor(const Config& config) {
+    std::map<std::string, Listening> out;
+    const auto entry = [&](const NetInterface& i) -> Listening& {
+        auto [it, made] = out.try_emplace(i.name);
+        if (made) {
+            it->second.iface = i;
+            it->second.index = ::if_nametoindex(i.name.c_str());
+            it->second.artPort = config.artPort;
+            it->second.sacnPort = config.sacnPort;
+        }
+        return it->second;
+    };
+    for (const auto& i : config.artIfaces) entry(i).art = true;
+    for (const auto& i : config.sacnIfaces) entry(i).sacn = true;
+    for (const auto& i : config.presenceIfaces) {
+        auto& l = entry(i);
+        if (!l.art) l.presence = true;
+    }
+    return out;
+}
+
 void DMXReceiver::apply(const Config& config) {
-    if (config == config_ && !retryPending()) return;
+    // Only the interfaces whose sockets would differ are rebuilt: one that
+    // came, went, changed its address, netmask or kernel index, or what it
+    // listens to. The others keep their sockets and everything heard there.
+    const auto wanted = listeningFor(config);
+    std::vector<std::string> rebuilt;
+    for (const auto& [name, held] : listening_) {
+        const auto w = wanted.find(name);
+        if (w == wanted.end() || !w->second.sameSockets(held)) rebuilt.push_back(name);
+    }
+    for (const auto& [name, w] : wanted)
+        if (!listening_.contains(name)) rebuilt.push_back(name);
+    if (config == config_ && rebuilt.empty() && !retryPending()) return;
+
     const Config old = config_;
-    const bool hadSockets = !readers_.empty();
     setConfig(config);
     std::set<std::string> ips;
     for (const auto& i : NetIfaces::all())
         if (!i.ip.empty()) ips.insert(i.ip);
     setLocalIPs(std::move(ips));
+    // A universe declared now begins to be listened to on the sockets kept.
+    const auto now = platform::monoNow();
+    std::erase_if(universeListenSince_, [&](const auto& e) { return !config.sacnUniverses.contains(e.first); });
+    for (int u : config.sacnUniverses)
+        if (!old.sacnUniverses.contains(u)) universeListenSince_[u] = now;
 
-    if (hadSockets && !needsNewSockets(old, config)) {
+    if (rebuilt.empty()) {
         // Only what failed is tried again; the sockets, their frames and
         // arbitration stay.
         retryFailedOpens();
@@ -128,32 +171,79 @@ void DMXReceiver::apply(const Config& config) {
         return;
     }
 
-    report("system", "dmx: configure: rebuilding sockets — sacn ifaces " + listOf(old.sacnIfaces) + " → " +
-                         listOf(config.sacnIfaces) + ", art " + listOf(old.artIfaces) + " → " +
+    std::sort(rebuilt.begin(), rebuilt.end());
+    std::string names = "[";
+    for (std::size_t i = 0; i < rebuilt.size(); ++i) names += (i ? ", \"" : "\"") + rebuilt[i] + "\"";
+    names += "]";
+    report("system", "dmx: configure: rebuilding sockets of " + names + " — sacn ifaces " + listOf(old.sacnIfaces) +
+                         " → " + listOf(config.sacnIfaces) + ", art " + listOf(old.artIfaces) + " → " +
                          listOf(config.artIfaces) + ", universes " + listOf(old.sacnUniverses) + " → " +
                          listOf(config.sacnUniverses));
-    teardown();
-    emptyPresence();
-    failedOpens_.clear();
+    for (const auto& name : rebuilt) {
+        closeInterface(name);
+        forgetInterface(name);
+        listening_.erase(name);
+        toOpen_.erase(name);
+        if (const auto w = wanted.find(name); w != wanted.end()) {
+            listening_.emplace(name, w->second);
+            toOpen_.insert(name);
+        }
+    }
+    // The interfaces kept follow the new universes and retry what failed.
+    retryFailedOpens();
+    updateSACNMemberships();
+
     const std::int64_t generation = ++configGeneration_;
     std::weak_ptr<int> alive = alive_;
     // The reopen runs after this step; sockets cancelled above may still be
     // open then, and address reuse lets the new ones bind beside them.
-    queue_->async([this, alive, generation, config] {
-        if (alive.lock()) reopen(generation, config);
+    queue_->async([this, alive, generation] {
+        if (alive.lock()) reopen(generation);
     });
 }
 
-void DMXReceiver::reopen(std::int64_t generation, const Config& config) {
-    if (generation != configGeneration_) return;  // a later rebuild superseded this one
-    for (const auto& i : config.artIfaces) openSocket(config.artPort, i, false, false);
-    for (const auto& i : config.sacnIfaces) openSocket(config.sacnPort, i, true, false);
+void DMXReceiver::reopen(std::int64_t generation) {
+    if (generation != configGeneration_) return;  // a later rebuild superseded this one (and opens these too)
+    const auto open = std::exchange(toOpen_, {});
+    const Config& config = config_;
+    for (const auto& i : config.artIfaces)
+        if (open.contains(i.name)) openSocket(config.artPort, i, false, false);
+    for (const auto& i : config.sacnIfaces)
+        if (open.contains(i.name)) openSocket(config.sacnPort, i, true, false);
     for (const auto& i : config.presenceIfaces) {
-        const bool hasArt = std::any_of(config.artIfaces.begin(), config.artIfaces.end(),
-                                        [&](const NetInterface& a) { return a.name == i.name; });
-        if (!hasArt) openSocket(config.artPort, i, false, true);
+        if (!open.contains(i.name)) continue;
+        const auto l = listening_.find(i.name);
+        if (l != listening_.end() && l->second.presence) openSocket(config.artPort, i, false, true);
     }
+    // The index the sockets were tied to is the one the kernel has now.
+    for (const auto& name : open)
+        if (const auto l = listening_.find(name); l != listening_.end())
+            l->second.index = ::if_nametoindex(name.c_str());
     watchForSilence();
+}
+
+void DMXReceiver::closeInterface(const std::string& name) {
+    std::vector<int> fds;
+    for (const auto& r : readers_)
+        if (r->socket.iface && r->socket.iface->name == name) fds.push_back(r->socket.fd);
+    for (int fd : fds) closeReader(fd);
+    std::erase_if(sacnSockets_, [&](const SACNSocket& s) { return s.iface && s.iface->name == name; });
+    std::erase_if(failedOpens_, [&](const Failed& f) { return f.iface && f.iface->name == name; });
+    artRxFD_.erase(name);
+}
+
+void DMXReceiver::forgetInterface(const std::string& name) {
+    {
+        // The tables point into the frames: both go together.
+        std::lock_guard l(frameLock_);
+        if (const auto w = tables_->wires.find(name); w != tables_->wires.end()) tables_->wires.erase(w);
+        if (const auto o = tables_->observed.find(name); o != tables_->observed.end()) tables_->observed.erase(o);
+        if (const auto s = tables_->subscribers.find(name); s != tables_->subscribers.end())
+            tables_->subscribers.erase(s);
+        std::erase_if(frames_, [&](const auto& f) { return f.first.iface == name; });
+    }
+    std::lock_guard l(presenceLock_);
+    if (const auto p = presenceMap_.find(name); p != presenceMap_.end()) presenceMap_.erase(p);
 }
 
 void DMXReceiver::retryFailedOpens() {
@@ -181,14 +271,16 @@ int DMXReceiver::openSocket(std::uint16_t port, const std::optional<NetInterface
     const int fd = newReceiveSocket(port, iface);
     if (fd < 0) {
         const int error = errno;
+        if (!presenceOnly) failedOpens_.push_back({port, iface, sacn});
+        auto [said, first] = bindErrors_.try_emplace({port, key}, error);
+        if (!first && said->second == error) return -1;  // still taken for the reason said
+        said->second = error;
         report("system", "dmx: could NOT bind " + std::to_string(port) + " on " + key + " (" +
                              std::strerror(error) + ")");
-        if (!presenceOnly) {
-            failedOpens_.push_back({port, iface, sacn});
-            report("fault", "DMX: cannot bind UDP " + std::to_string(port) + " on " + key);
-        }
+        if (!presenceOnly) report("fault", "DMX: cannot bind UDP " + std::to_string(port) + " on " + key);
         return -1;
     }
+    bindErrors_.erase({port, key});
     if (!sacn && !presenceOnly && iface) artRxFD_[iface->name] = fd;
     addReader({fd, iface, sacn, presenceOnly, iface ? ::if_nametoindex(iface->name.c_str()) : 0u});
     if (sacn) {
@@ -226,6 +318,8 @@ void DMXReceiver::closeReader(int fd) {
 }
 
 void DMXReceiver::teardown() {
+    listening_.clear();
+    toOpen_.clear();
     for (auto& r : readers_) {
         const int fd = r->socket.fd;
         r->source->cancel([fd] { ::close(fd); });

@@ -58,6 +58,12 @@ struct DMXReceiver::Tables {
         std::optional<E131Packets::CID> active;
         bool hasLevels = false;
         Levels levels{};
+        // Sampling: the winner's levels are held here, unreported, until
+        // the period ends.
+        bool sampling = false;
+        platform::MonoTime samplingEnds{};
+        bool staged = false;
+        E131Packets::CID stagedFrom{};
         bool previewWarned = false;
         std::vector<E131Packets::CID> prioWarned;
         Frame* frame[2] = {nullptr, nullptr};  // [noIface]
@@ -92,6 +98,8 @@ struct DMXReceiver::Tables {
     // Once-only reports keyed by what the wire says.
     std::size_t prioRows = 0;
     std::set<std::string, std::less<>> pollAnswered;
+    // When each asking address was last answered.
+    std::map<std::string, platform::MonoTime, std::less<>> pollAnsweredAt;
 
     // Nodes passed on as subscribers, per interface name and universe.
     struct Node {

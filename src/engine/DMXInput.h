@@ -32,6 +32,7 @@ public:
     // source's first frame or read
     void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) override;
     void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>& onlyBox) override;
+    void applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels* firstFrame) override;
     std::optional<int> currentDMXLevel(const std::string& slot, std::int64_t channel) const;
     // Why an alias has no level, in a few words.
     std::string dmxLevelExcuse(const std::string& slot) const;
@@ -39,4 +40,10 @@ public:
 
     // An Art-Net node asked for a universe: the sender unicasts it there.
     void noteArtSubscriber(int universe, const std::string& ip);
+
+private:
+    // The current-state pass; with `firstFrame`, the levels of `onlySlot`
+    // are those and not the receiver's newest.
+    void applyDMXState(const std::string& reason, const std::optional<std::string>& onlySlot,
+                       const DMXReceiver::Levels* firstFrame);
 };

@@ -27,16 +27,34 @@ bool inUniverse(std::int64_t channel) { return channel >= 1 && channel <= 512; }
 }  // namespace
 
 void DMXInput::applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) {
+    applyDMXState(reason, onlySlot, nullptr);
+}
+
+void DMXInput::applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels* firstFrame) {
+    applyDMXState("first frame of " + slot, slot, firstFrame);
+}
+
+void DMXInput::applyDMXState(const std::string& reason, const std::optional<std::string>& onlySlot,
+                             const DMXReceiver::Levels* firstFrame) {
     if (!enabled || !doc.settings.effApplyStateOnEnable()) return;
 
     // One frame per alias for the whole pass, so triggers and links of one
     // alias see the same levels. The frame follows the alias's pin: a level
     // from another console on the same universe must not fire its cues.
+    // A first frame is judged on its own levels: the receiver may hold a
+    // later frame already, whose changes reach here after this pass.
     std::map<std::string, std::optional<DMXReceiver::Frame>> frames;
     auto frameOf = [&](const std::string& slot) -> const std::optional<DMXReceiver::Frame>& {
         auto it = frames.find(slot);
-        if (it == frames.end()) it = frames.emplace(slot, frameForSlot(slot)).first;
-        return it->second;
+        if (it != frames.end()) return it->second;
+        std::optional<DMXReceiver::Frame> frame;
+        if (firstFrame && onlySlot && *onlySlot == slot) {
+            frame.emplace();
+            frame->levels = *firstFrame;
+        } else {
+            frame = frameForSlot(slot);
+        }
+        return frames.emplace(slot, std::move(frame)).first->second;
     };
     std::set<std::string> applied;
     auto level = [&](const std::string& slot, std::int64_t channel) -> std::optional<std::int64_t> {

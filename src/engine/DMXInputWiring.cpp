@@ -41,8 +41,13 @@ void DMXInput::wireVideohub() {
     };
     dmxRx.onBaseline = [this, main, alive](const std::string& net, int universe, int channel, int value,
                                            const std::string& iface) {
-        onMain(main, alive, [this, net, universe, channel, value, iface] {
-            handleDMXBaseline(net, universe, channel, value, iface);
+        // Here, on the receive queue, the frame is still the first one; by
+        // the time the hop runs, later frames may have been taken, their
+        // changes queued behind it. Their levels go along with the hop.
+        std::optional<DMXReceiver::Levels> first;
+        if (const auto frame = dmxRx.frame(net, universe, iface)) first = frame->levels;
+        onMain(main, alive, [this, net, universe, channel, value, iface, first] {
+            handleDMXBaseline(net, universe, channel, value, iface, first ? &*first : nullptr);
         });
     };
     dmxRx.onEvent = [this, main, alive](const std::string& kind, const std::string& text) {

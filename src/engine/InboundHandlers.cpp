@@ -34,7 +34,8 @@ std::string InboundHandlers::cameraTrack(const std::optional<std::string>&, std:
 }
 
 void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
-                                        std::int64_t value, const std::string& iface) {
+                                        std::int64_t value, const std::string& iface,
+                                        const DMXReceiver::Levels* firstFrame) {
     const auto& gate = doc.settings.remoteDMX;
     if (gate && gate->wire() == DMXNet::word(net) && gate->universe == universe && gate->channel == channel &&
         !remoteDMXLast) {
@@ -48,7 +49,11 @@ void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t uni
     auto slot = dmxSlot(net, universe, iface);
     if (!slot) return;
     router.prime(inevent::Dmx{slot->name, channel, value});
-    if (!appliedStateSlots.count(slot->name)) applyCurrentDMXState("first frame of " + slot->name, slot->name);
+    if (!appliedStateSlots.count(slot->name)) applyFirstFrameState(slot->name, firstFrame);
+}
+
+void InboundHandlers::applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels*) {
+    applyCurrentDMXState("first frame of " + slot, slot);
 }
 
 void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std::string& text) {

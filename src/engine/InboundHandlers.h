@@ -2,6 +2,7 @@
 // The inbound handlers of DMX levels, Videohub route changes, Eos cue events
 // and GPIO inputs, as a part of the application object. Main thread; the
 // sources hop there first.
+#include "dmx/DMXReceiver.h"
 #include "engine/CueEngine.h"
 #include "engine/EosCueEvent.h"
 #include "model/DMXAlias.h"
@@ -17,9 +18,16 @@ public:
     std::optional<bool> remoteDMXLast;
     void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                    const std::string& iface);
-    // The first levels of a universe the DMX receiver sees.
+    // The first levels of a universe the DMX receiver sees. `firstFrame`,
+    // when given, holds every level of that first frame: the current state
+    // is judged on it, not on a later frame whose changes are still on
+    // their way here.
     void handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
-                           std::int64_t value, const std::string& iface);
+                           std::int64_t value, const std::string& iface,
+                           const DMXReceiver::Levels* firstFrame = nullptr);
+    // The current state of an alias on its first frame; the DMX input part
+    // judges it on the frame's own levels when they came along.
+    virtual void applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels* firstFrame);
     // A note or fault of the DMX receiver.
     void handleDMXReceiverEvent(const std::string& kind, const std::string& text);
     void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);

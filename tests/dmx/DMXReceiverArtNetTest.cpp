@@ -114,13 +114,24 @@ TEST(DMXReceiverArtNet, SequenceRuleWithZeroMeaningUncounted) {
              {10, art({.seq = 0, .level = 2}), {change(2)}},
              {20, art({.seq = 250, .level = 3}), {change(3)}},  // after a stored 0
              {30, art({.seq = 240, .level = 4}), {}},          // -10
-             {40, art({.seq = 5, .level = 5}), {change(5)}},   // +11: 10 missed
+             {40, art({.seq = 5, .level = 5}), {change(5)}},   // +11 past 0, never sent: 9 missed
              {50, art({.seq = 0, .level = 6}), {change(6)}},
              {60, art({.seq = 1, .level = 7}), {change(7)}},   // after a stored 0
              {70, art({.seq = 1, .level = 8}), {}},            // 0
              {80, art({.seq = 200, .level = 9}), {change(9)}},  // -57
          },
-         10},
+         9},
+        {"Senders skip 0: 255 then 1 is the next packet",
+         {
+             {0, art({.seq = 254, .level = 1}), {firstFrame(), baseline(1)}},
+             {10, art({.seq = 255, .level = 2}), {change(2)}},
+             {20, art({.seq = 1, .level = 3}), {change(3)}},  // the next one
+             {30, art({.seq = 2, .level = 4}), {change(4)}},
+             {40, art({.seq = 0, .level = 5}), {change(5)}},
+             {50, art({.seq = 253, .level = 6}), {change(6)}},  // after a stored 0
+             {60, art({.seq = 3, .level = 7}), {change(7)}},    // 254, 255, 1 and 2 missed
+         },
+         4},
     });
 }
 

@@ -15,7 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -110,7 +113,9 @@ protected:
 
 TEST_F(ArtPollAnswers, AnArtPollIsAnsweredWithOneReplyPerRunOfFourOfAGroup) {
     declare({15, 16});
-    rx.handleArtNet(ArtNetWire::poll(), "127.0.0.2", ours, lo);
+    auto earlier = DMXReceiver::Stamp::current();
+    earlier.mono -= DMXReceiver::pollAnswerEvery;
+    rx.handleArtNet(ArtNetWire::poll(), "127.0.0.2", ours, lo, earlier);
     const auto got = drain(controller);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].bytes, expected(0, {15}, 1));
@@ -123,9 +128,9 @@ TEST_F(ArtPollAnswers, AnArtPollIsAnsweredWithOneReplyPerRunOfFourOfAGroup) {
     EXPECT_EQ(events, std::vector<std::string>{
                           "dmx: Art-Net: answered ArtPoll from 127.0.0.2 — Parlane is now discoverable"});
 
-    // Answered in full every time; reported once.
+    // Answered in full every time, a second later; reported once.
     declare({1, 2, 3, 4, 5, 40});
-    rx.handleArtNet(ArtNetWire::poll(), "127.0.0.2", ours, lo);
+    rx.handleArtNet(ArtNetWire::poll(), "127.0.0.2", ours, lo, DMXReceiver::Stamp::current());
     const auto again = drain(controller);
     ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(again[0].bytes, expected(0, {1, 2, 3, 4}, 1));
@@ -174,4 +179,29 @@ TEST_F(ArtPollAnswers, AReplyTheSocketRefusesIsNotCounted) {
     EXPECT_EQ(counted(), 0);
     EXPECT_EQ(events.size(), 1u);
     EXPECT_TRUE(drain(controller).empty());
+}
+
+TEST_F(ArtPollAnswers, AnAskingAddressIsAnsweredAtMostOnceASecond) {
+    // A poll is 14 bytes and may draw 255 replies of 239: each address that
+    // asks gets one answer a second, whatever it sends meanwhile.
+    declare({1});
+    const auto t0 = platform::monoNow();
+    struct Poll {
+        std::chrono::milliseconds at;
+        const char* from;
+        bool answered;
+    };
+    const std::vector<Poll> polls = {
+        {0ms, "127.0.0.2", true},    {10ms, "127.0.0.2", false}, {999ms, "127.0.0.2", false},
+        {500ms, "127.0.0.3", true},  {1000ms, "127.0.0.2", true}, {1400ms, "127.0.0.3", false},
+        {1500ms, "127.0.0.3", true}, {1999ms, "127.0.0.2", false},
+    };
+    std::int64_t replies = 0;
+    for (const auto& p : polls) {
+        rx.replyToArtPoll(p.from, ours, lo, t0 + p.at);
+        if (p.answered) ++replies;
+        EXPECT_EQ(counted(), replies) << p.from << " at " << p.at.count() << " ms";
+    }
+    // Only 127.0.0.2 listens here: its two answers arrived, nothing more.
+    EXPECT_EQ(drain(controller).size(), 2u);
 }

@@ -30,16 +30,24 @@ std::string baseline(int v, const char* on = "en0") {
     return "baseline sacn/1 ch1=" + std::to_string(v) + " on " + on;
 }
 std::string change(int v, const char* on = "en0") { return "change sacn/1 ch1=" + std::to_string(v) + " on " + on; }
+std::string firstFrom(const char* name, int prio) {
+    return std::string("dmx: sACN universe 1 on en0: first frame from “") + name + "” prio " + std::to_string(prio);
+}
 
 struct Script {
     const char* name;
     std::vector<Step> steps;
     std::int64_t seqGaps = 0;  // of frame sacn/1/en0 at the end
+    // en0 began to listen at 0 ms: the sources are sampled for 1.5 s
+    // before the first frame. Without it, no socket listens and the first
+    // packet of the winner is the first frame.
+    bool listening = false;
 };
 
 void play(const std::vector<Script>& scripts) {
     for (const auto& s : scripts) {
         Listener l(sacnConfig());
+        if (s.listening) l.rx.noteListening("en0", at(0).mono);
         l.run(s.steps, s.name);
         const auto f = l.rx.frame("sacn", 1, "en0");
         ASSERT_TRUE(f) << s.name;
@@ -51,21 +59,51 @@ void play(const std::vector<Script>& scripts) {
 
 TEST(DMXReceiverSACN, ArbitrationByPriorityThenCIDWithTimeoutAndTakeover) {
     play({
-        {"priority 120 beats 100; 100 takes over 2.5 s after 120's last packet",
+        {"priority 120 beats 100 heard first: after the sampling period 120's levels are the first frame; "
+         "100 takes over 2.5 s after 120's last packet",
          {
-             {0, sacn({.cid = A, .name = "A", .prio = 100, .seq = 1, .level = 10}),
-              {source("A", 100), active(A), baseline(10)}},
-             {100, sacn({.cid = B, .name = "B", .prio = 120, .seq = 1, .level = 20}),
-              {source("B", 120), active(B), change(20)}},
+             {0, sacn({.cid = A, .name = "A", .prio = 100, .seq = 1, .level = 10}), {source("A", 100), active(A)}},
+             {100, sacn({.cid = B, .name = "B", .prio = 120, .seq = 1, .level = 20}), {source("B", 120), active(B)}},
              {200, sacn({.cid = A, .name = "A", .prio = 100, .seq = 2, .level = 11}), {}},
-             {300, sacn({.cid = B, .name = "B", .prio = 120, .seq = 2, .level = 21}), {change(21)}},
-             {1500, sacn({.cid = A, .name = "A", .prio = 100, .seq = 3, .level = 12}), {}},
-             {2799, sacn({.cid = A, .name = "A", .prio = 100, .seq = 4, .level = 12}), {}},
-             {2800, sacn({.cid = A, .name = "A", .prio = 100, .seq = 5, .level = 13}), {active(A), change(13)}},
+             {300, sacn({.cid = B, .name = "B", .prio = 120, .seq = 2, .level = 21}), {}},
+             {1499, sacn({.cid = A, .name = "A", .prio = 100, .seq = 3, .level = 12}), {}},
+             {1500, sacn({.cid = A, .name = "A", .prio = 100, .seq = 4, .level = 12}),
+              {firstFrom("B", 120), baseline(21)}},
+             {2799, sacn({.cid = A, .name = "A", .prio = 100, .seq = 5, .level = 12}), {}},
+             {2800, sacn({.cid = A, .name = "A", .prio = 100, .seq = 6, .level = 13}), {active(A), change(13)}},
              // Heard again after its silence: a source anew, and the winner.
              {2900, sacn({.cid = B, .name = "B", .prio = 120, .seq = 3, .level = 22}),
               {source("B", 120), active(B), change(22)}},
-         }},
+         },
+         0,
+         true},
+        {"a priority-50 work light at 44 Hz and a priority-150 console at 1 Hz, both sending as listening "
+         "begins: the console's levels are the first frame",
+         {
+             {0, sacn({.cid = A, .name = "Work", .prio = 50, .seq = 1, .level = 200}),
+              {source("Work", 50), active(A)}},
+             {23, sacn({.cid = A, .name = "Work", .prio = 50, .seq = 2, .level = 200}), {}},
+             {700, sacn({.cid = C, .name = "Desk", .prio = 150, .seq = 9, .level = 0}),
+              {source("Desk", 150), active(C)}},
+             {723, sacn({.cid = A, .name = "Work", .prio = 50, .seq = 3, .level = 200}), {}},
+             {1523, sacn({.cid = A, .name = "Work", .prio = 50, .seq = 4, .level = 200}),
+              {firstFrom("Desk", 150), baseline(0)}},
+             {1700, sacn({.cid = C, .name = "Desk", .prio = 150, .seq = 10, .level = 0}), {}},
+             {1723, sacn({.cid = A, .name = "Work", .prio = 50, .seq = 5, .level = 200}), {}},
+         },
+         0,
+         true},
+        {"the winner of the sampling period sent no levels yet: its next packet is the first frame",
+         {
+             {0, sacn({.cid = A, .name = "A", .prio = 100, .seq = 1, .level = 10}), {source("A", 100), active(A)}},
+             {100, with(sacn({.cid = B, .name = "B", .prio = 120, .seq = 1, .level = 20}),
+                        [](Bytes& b) { b[125] = 0xDD; }),
+              {source("B", 120), active(B)}},
+             {1600, sacn({.cid = A, .name = "A", .prio = 100, .seq = 2, .level = 11}), {}},
+             {1700, sacn({.cid = B, .name = "B", .prio = 120, .seq = 2, .level = 21}), {baseline(21)}},
+         },
+         0,
+         true},
         {"equal priorities: the smaller CID wins, whoever started first",
          {
              {0, sacn({.cid = C, .name = "C", .seq = 1, .level = 30}), {source("C", 100), active(C), baseline(30)}},

@@ -8,6 +8,7 @@
 #include "dmx/ArtNetWire.h"
 #include "dmx/E131Packets.h"
 #include "support/NetnsThread.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,8 @@ TEST_F(ReceiverSockets, KeepsTheSocketsForNewUniversesAndRebuildsForNewInterface
     configure(sacnOn({1}));
     auto said = take();
     ASSERT_GE(said.size(), 3u);
-    EXPECT_EQ(said[0], "system: dmx: configure: rebuilding sockets — sacn ifaces [] → [\"va\"], art [] → [], "
-                       "universes [] → [1]");
+    EXPECT_EQ(said[0], "system: dmx: configure: rebuilding sockets of [\"va\"] — sacn ifaces [] → [\"va\"], "
+                       "art [] → [], universes [] → [1]");
     EXPECT_TRUE(said[1].starts_with("system: dmx: opened sACN socket fd ")) << said[1];
     EXPECT_TRUE(said[1].ends_with(" on va (10.50.0.1) port 5568")) << said[1];
     EXPECT_EQ(said[2], "system: dmx: joined 2 group(s) on va — kernel took them all");
@@ -165,13 +166,13 @@ TEST_F(ReceiverSockets, KeepsTheSocketsForNewUniversesAndRebuildsForNewInterface
     configure(named);
     EXPECT_TRUE(take().empty());
 
-    // Another address on the interface: every socket is made again.
+    // Another address on the interface: its sockets are made again.
     auto moved = sacnOn({1, 2});
     moved.sacnIfaces[0].ip = "10.50.0.9";
     configure(moved);
     said = take();
     ASSERT_FALSE(said.empty());
-    EXPECT_TRUE(said[0].starts_with("system: dmx: configure: rebuilding sockets")) << said[0];
+    EXPECT_TRUE(said[0].starts_with("system: dmx: configure: rebuilding sockets of [\"va\"] — ")) << said[0];
 }
 
 TEST_F(ReceiverSockets, AStaleReopenDoesNothing) {
@@ -236,10 +237,11 @@ TEST_F(ReceiverSockets, FiveHundredTwelveUniversesAtTheStockMembershipLimit) {
 namespace {
 
 // The silence watch at a fifth of its pace: checks every 0.4 s, the first
-// step after 1 s of silence, the next after 2 s.
+// step after 1 s of silence, the next after 2 s; the first frame comes
+// 0.2 s after listening begins.
 class SilenceWatch : public ReceiverSockets {
 protected:
-    DMXReceiver::Timing timing() const override { return {400ms, 1000ms, 24000ms, 1000ms}; }
+    DMXReceiver::Timing timing() const override { return {400ms, 1000ms, 24000ms, 1000ms, 200ms}; }
 };
 
 } // namespace
@@ -308,11 +310,11 @@ TEST_F(ReceiverSockets, AFailedBindIsRetriedAloneAndTheOtherSocketsKeepTheirFram
     sendSACN(1, 7);
     EXPECT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
 
-    // Still held: the next configuration tries that one socket again.
+    // Still held: the next configuration tries that one socket again, and
+    // says nothing of a port that stays taken for the reason already said.
     configure(c);
-    said = take();
-    ASSERT_EQ(said.size(), 3u);
-    EXPECT_EQ(said[0], "system: dmx: could NOT bind 6454 on va (Address already in use)");
+    EXPECT_EQ(take(), (std::vector<std::string>{
+                          "system: dmx: configure: universes only [1] → [1] — kept the sockets, memberships 2 → 2"}));
 
     ::close(blocker);
     configure(c);
@@ -323,4 +325,43 @@ TEST_F(ReceiverSockets, AFailedBindIsRetriedAloneAndTheOtherSocketsKeepTheirFram
     // The sACN socket was kept, and with it the frame: a change, not a first frame.
     sendSACN(1, 8, 1);
     EXPECT_EQ(waitFor("change", 1), (std::vector<std::string>{"change sacn/1 ch1=8 on va"}));
+}
+
+TEST_F(ReceiverSockets, ADatagramLongerThanAnEthernetFrameIsHandledAsItsFirst1500Bytes) {
+    // A universe discovery list of 1,600 bytes: universes 1000-1689 in its
+    // first 1,500 bytes, 1-50 after them. Presence keeps the 64 smallest it
+    // was told of, so it shows where the datagram was cut.
+    configure(sacnOn({1}));
+    sendSACN(1, 1);  // opens the sender
+    const std::uint16_t one[] = {1000};
+    auto bytes = E131Packets::discovery(E131Packets::CID{0x42}, E131Packets::SourceName{}, one);
+    ASSERT_EQ(bytes.size(), 122u);
+    bytes.resize(120);
+    for (int u = 1000; bytes.size() < 1500; ++u) {
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    }
+    for (int u = 1; bytes.size() < 1600; ++u) {
+        bytes.push_back(0);
+        bytes.push_back(static_cast<std::uint8_t>(u));
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(5568);
+    ::inet_pton(AF_INET, "239.255.250.214", &to.sin_addr);
+    ASSERT_EQ(::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1600);
+
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const auto p = rx->presence();
+        const auto va = p.find("va");
+        return va != p.end() && va->second.lastSACNAnnounce;
+    }));
+    rx->settle();  // the list is being noted: let it end
+    const auto heard = rx->presence()["va"].sacnUniverses;
+    std::set<int> first64;
+    for (int u = 1000; u < 1064; ++u) first64.insert(u);
+    // Universe 1 is there from its data packet.
+    first64.erase(1063);
+    first64.insert(1);
+    EXPECT_EQ(heard, first64);
 }

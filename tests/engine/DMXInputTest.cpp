@@ -3,6 +3,7 @@
 // queue in order, and one console's sACN on a real socket.
 #include "DMXApp.h"
 
+#include "dmx/ArtNetPackets.h"
 #include "dmx/E131Packets.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +204,70 @@ TEST(DMXCallbacks, AConsolesSACNOnLoopbackFiresThroughTheMainQueue) {
                            {dash, "system", "applied current DMX state (first frame of Desk): Warm \u25B6 WHEN MET"},
                            {"sACN", "SACN", "Desk \u00B7 u1 ch1 = 12% (30)"}}));
     EXPECT_EQ(app.currentDMXLevel("Desk", 1), 30);
+}
+
+TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
+    // The receiver takes a universe's first frames while the main queue is
+    // busy: their hops wait there, and the first frame's current state must
+    // be judged on that frame, not on the newest one the receiver holds.
+    struct Case {
+        std::vector<int> levels;  // of channel 1, frame by frame
+        std::vector<std::string> fires;
+    };
+    const std::vector<Case> cases = {
+        {{127, 128}, {"out", "in"}},
+        {{128, 127}, {"in", "out"}},
+        {{127, 128, 127}, {"out", "in", "out"}},
+        {{127, 127, 128}, {"out", "in"}},
+        {{200, 210}, {"in"}},
+    };
+    const NetInterface en0{"en0", "en0", "10.0.0.1", "255.255.255.0"};
+    for (const bool sacn : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(sacn ? "sACN" : "Art-Net") + ", first level " + std::to_string(c.levels[0]) +
+                         ", " + std::to_string(c.levels.size()) + " frames");
+            dmxin::Rig rig;
+            auto& app = *rig.app;
+            app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = sacn ? "sacn" : "artnet", .universe = 1}};
+            const auto warm = cue("Warm", trigger::DmxLevel{"Desk", 1, 128, 255}, true);
+            app.router.entries = {warm};
+            app.setEnabled(true);
+            app.wireVideohub();
+            DMXReceiver::Config config;
+            (sacn ? config.sacnUniverses : config.artUniverses) = {1};
+            config.channels[sacn ? "sacn/1" : "artnet/1"] = {1};
+            app.dmxRx.setConfig(config);
+
+            // The main queue runs nothing until every frame is taken.
+            fromOtherThread([&] {
+                std::uint8_t sequence = 1;
+                for (int level : c.levels) {
+                    if (sacn) {
+                        E131Packets::DataFields f;
+                        f.cid[0] = 0x42;
+                        f.universe = 1;
+                        f.sequenceNumber = sequence++;
+                        E131Packets::Levels l{};
+                        l[0] = static_cast<std::uint8_t>(level);
+                        app.dmxRx.handleSACN(E131Packets::data(f, l), en0);
+                    } else {
+                        ArtNetPackets::Levels l{};
+                        l[0] = static_cast<std::uint8_t>(level);
+                        app.dmxRx.handleArtNet(ArtNetPackets::dmx(sequence++, 1, l), "10.0.0.7", -1, en0);
+                    }
+                }
+            });
+            rig.settle();
+
+            std::vector<std::string> fires;
+            for (std::size_t i = 0; i < app.rows.size(); ++i) {
+                const auto& text = std::get<2>(app.rows[i]);
+                const auto& column = app.triggeredColumns[i];
+                if (text.ends_with("WHEN UNMET") || column.ends_with("(exit)")) fires.push_back("out");
+                else if (text.ends_with("WHEN MET") || column.ends_with("(enter)")) fires.push_back("in");
+            }
+            EXPECT_EQ(fires, c.fires);
+            EXPECT_EQ(app.timesFired(warm), static_cast<int>(c.fires.size()));
+        }
+    }
 }

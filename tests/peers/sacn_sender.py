@@ -2,7 +2,7 @@
 """An sACN (E1.31) source for the tests: a lighting desk sending one universe,
 its data packets built byte for byte here, not by the program's codec.
 
-    sacn_sender.py UNIVERSE [--name NAME] [--every-ms MS]
+    sacn_sender.py UNIVERSE [--name NAME] [--priority P] [--every-ms MS]
 
 It reads commands on stdin, one per line, and answers each on stdout with
 "ok" and the command once a packet of the new state has been sent:
@@ -54,6 +54,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("universe", type=int)
     parser.add_argument("--name", default="Test desk")
+    parser.add_argument("--priority", type=int, default=100, choices=range(0, 201))
     parser.add_argument("--every-ms", type=int, default=100)
     args = parser.parse_args()
 
@@ -74,7 +75,7 @@ def main():
 
     def send():
         nonlocal sequence
-        packet = data_packet(cid, args.name, 100, sequence, args.universe, levels)
+        packet = data_packet(cid, args.name, args.priority, sequence, args.universe, levels)
         sequence = (sequence + 1) & 0xFF
         sock = multicast_socket if destination == group else unicast_socket
         sock.sendto(packet, (destination, PORT))

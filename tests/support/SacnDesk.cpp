@@ -14,7 +14,7 @@ extern char** environ;
 
 namespace testsupport {
 
-SacnDesk::SacnDesk(int universe, const std::string& name) {
+SacnDesk::SacnDesk(int universe, const std::string& name, int priority, std::chrono::milliseconds every) {
     int toDesk[2];
     int fromDesk[2];
     if (::pipe2(toDesk, O_CLOEXEC) != 0) return;
@@ -27,7 +27,10 @@ SacnDesk::SacnDesk(int universe, const std::string& name) {
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, toDesk[0], STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, fromDesk[1], STDOUT_FILENO);
-    std::vector<std::string> args{"python3", PARLANE_PEERS "/sacn_sender.py", std::to_string(universe), "--name", name};
+    std::vector<std::string> args{"python3",  PARLANE_PEERS "/sacn_sender.py", std::to_string(universe),
+                                  "--name",   name,
+                                  "--priority", std::to_string(priority),
+                                  "--every-ms", std::to_string(every.count())};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -11,7 +11,9 @@ namespace testsupport {
 
 class SacnDesk {
 public:
-    explicit SacnDesk(int universe, const std::string& name = "Test desk");
+    // Priority 0-200; a packet every `every` once started.
+    explicit SacnDesk(int universe, const std::string& name = "Test desk", int priority = 100,
+                      std::chrono::milliseconds every = std::chrono::milliseconds(100));
     ~SacnDesk();
     SacnDesk(const SacnDesk&) = delete;
     SacnDesk& operator=(const SacnDesk&) = delete;

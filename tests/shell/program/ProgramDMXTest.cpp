@@ -175,6 +175,58 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }
 
+TEST(ProgramDMX, AtLaunchTheConsolesLevelsAreTheFirstFrameNotTheSourceHeardFirst) {
+    // A work light at priority 50 and 44 Hz and the console at priority 150
+    // with a 1 Hz keep-alive are both sending when the program starts: the
+    // work light is heard first, yet the console wins, and its level is the
+    // first frame the show's current state is judged on.
+    NetnsHere ns;
+    REQUIRE_NETNS(ns);
+    const int port = testsupport::freeUdpPort();
+    testsupport::Oscdump dump(port);
+    ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
+
+    Home home;
+    ParlaneDocument show;
+    show.settings.startEnabled = true;
+    show.settings.debounceMs = 0;
+    show.settings.oscDestinations = {
+        OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
+    show.settings.dmxAliases = {DMXAlias{.name = "desk", .net = "sacn", .universe = 1}};
+    CueEntry cue;
+    cue.name = "Stage wash";
+    cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 5, .lo = 100, .hi = 255};
+    cue.actions = {action::OscSend{.dest = "Desk", .address = "/wash/on", .args = {}}};
+    cue.exitActions = {action::OscSend{.dest = "Desk", .address = "/wash/off", .args = {}}};
+    show.entries = {cue};
+    MachineConfig machine;
+    machine.ifaceRules = {IfaceRule{.name = "lo"}};
+    home.prepare(show, machine);
+
+    testsupport::SacnDesk workLight(1, "Work light", 50, 23ms);
+    testsupport::SacnDesk console(1, "Console", 150, 1000ms);
+    ASSERT_TRUE(workLight.started() && console.started()) << "python3 is not installed";
+    for (auto* desk : {&workLight, &console}) ASSERT_TRUE(desk->say("unicast 127.0.0.1"));
+    ASSERT_TRUE(workLight.say("level 5 200"));
+    ASSERT_TRUE(console.say("level 5 0"));
+    ASSERT_TRUE(workLight.say("start"));
+    ASSERT_TRUE(console.say("start"));
+
+    Program parlane(home.path);
+    ASSERT_TRUE(home.logHasPart(" cue entries. ENABLED.")) << parlane.stderrText();
+    auto line = dump.line(10s);
+    ASSERT_TRUE(line) << logText(home) << parlane.stderrText();
+    EXPECT_EQ(addressOf(*line), "/wash/off") << *line;
+    EXPECT_TRUE(home.logHasPart("sACN universe 1 on lo: first frame from \u201cConsole\u201d prio 150"))
+        << logText(home);
+    EXPECT_TRUE(home.logHas(
+        "system \u2014 \u2014 applied current DMX state (first frame of desk): Stage wash \u25B6 WHEN UNMET"));
+    // Nothing else: the console keeps the universe at its next keep-alive.
+    EXPECT_FALSE(dump.line(1500ms));
+    EXPECT_EQ(linesWith(home, "applied current DMX state"), 1);
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+}
+
 TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     NetnsHere ns;
     REQUIRE_NETNS(ns);
