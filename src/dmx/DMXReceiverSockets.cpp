@@ -110,7 +110,8 @@ void DMXReceiver::apply(const Config& config) {
     const bool hadSockets = !readers_.empty();
     setConfig(config);
     std::set<std::string> ips;
-    for (const auto& i : NetIfaces::all())
+    // Without the display names: those may wait on the system bus.
+    for (const auto& i : NetIfaces::bare())
         if (!i.ip.empty()) ips.insert(i.ip);
     setLocalIPs(std::move(ips));
 

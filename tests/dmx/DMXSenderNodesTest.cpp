@@ -191,7 +191,9 @@ TEST_F(SenderNodes, ADeadInterfaceGivesOneSendErrorLinePerPeriodForEveryKind) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_LE(lines.size(), 3u);
     for (const auto& l : lines)
-        EXPECT_TRUE(l == "sACN send failed: errno 101" || l == "Art-Net send failed: errno 101") << l;
+        EXPECT_TRUE(l == "sACN send failed: no route to the network" ||
+                    l == "Art-Net send failed: no route to the network")
+            << l;
     {
         std::lock_guard l(m);
         // The lines are timed where they arrive, after a hop that a busy
