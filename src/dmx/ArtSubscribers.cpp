@@ -1,16 +1,24 @@
 #include "dmx/ArtSubscribers.h"
 
-bool ArtSubscribers::note(const DMXTarget& target, const std::string& ip, Time now) {
-    auto& nodes = byTarget_[target];
-    const bool isNew = !nodes.contains(ip);
-    nodes[ip] = now;
-    return isNew;
+ArtSubscribers::Noted ArtSubscribers::note(const DMXTarget& target, const std::string& ip, Time now) {
+    if (auto t = byTarget_.find(target); t != byTarget_.end()) {
+        if (auto n = t->second.find(ip); n != t->second.end()) {
+            n->second = now;
+            return Noted::again;
+        }
+        if (t->second.size() >= maxPerTarget) return Noted::refused;
+    }
+    if (count_ >= maxNodes) return Noted::refused;
+    byTarget_[target][ip] = now;
+    ++count_;
+    return Noted::added;
 }
 
 void ArtSubscribers::expire(Time now, Time::duration keep) {
     for (auto t = byTarget_.begin(); t != byTarget_.end();) {
         auto& nodes = t->second;
-        std::erase_if(nodes, [&](const auto& node) { return !(node.second > now - keep); });
+        count_ -= static_cast<std::size_t>(
+            std::erase_if(nodes, [&](const auto& node) { return !(node.second > now - keep); }));
         t = nodes.empty() ? byTarget_.erase(t) : std::next(t);
     }
 }

@@ -35,6 +35,9 @@ public:
     // exists already: the most-derived object makes AppServices first.
     DMXSender dmxTx{defaults()};
 
+    // The receiver leaves out what the sender puts on the wire.
+    DMXGlue();
+
     // ---- The configuration (main thread)
     // Where the configuration reads this machine's interfaces, its default
     // route and the operators' connection names. Tests put a machine of

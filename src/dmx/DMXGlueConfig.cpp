@@ -81,6 +81,8 @@ std::vector<std::string> rulesHearing(const std::vector<IfaceRule>& rules, Iface
 
 }  // namespace
 
+DMXGlue::DMXGlue() { dmxRx.leaveOut(dmxTx.ownOutput()); }
+
 std::optional<std::set<std::string>> SACNWatch::wires(const std::vector<DMXAlias>& aliases,
                                                       const std::map<std::string, std::string>& pins,
                                                       const std::optional<std::string>& remoteDMXNet) {
@@ -129,22 +131,35 @@ void DMXGlue::applyDMXConfig() {
     }
 
     // Disabled cues are listened for too: switching one on must not wait
-    // for the next configuration to hear its universe.
+    // for the next configuration to hear its universe. What listens (the
+    // triggers, the remote gate, the camera links) is noted by net: a show
+    // that only sends is not deaf for want of a rule that hears.
+    std::set<std::string> listening;
     for (const auto& a : aliases) watch(config, a.wire(), a.universe, std::nullopt);
     for (const auto& e : doc.entries) {
         const auto* t = std::get_if<trigger::DmxLevel>(&e.trigger);
         if (!t) continue;
-        if (const auto* a = aliasNamed(aliases, t->slot)) watch(config, a->wire(), a->universe, t->channel);
+        if (const auto* a = aliasNamed(aliases, t->slot)) {
+            watch(config, a->wire(), a->universe, t->channel);
+            listening.insert(a->wire());
+        }
     }
-    if (settings.remoteDMX)
+    if (settings.remoteDMX) {
         watch(config, settings.remoteDMX->wire(), settings.remoteDMX->universe, settings.remoteDMX->channel);
+        listening.insert(settings.remoteDMX->wire());
+    }
     config.sacnWatched =
         SACNWatch::wires(aliases, machine.slotInterfaces,
                          settings.remoteDMX ? std::optional<std::string>(settings.remoteDMX->wire()) : std::nullopt);
     for (const auto& link : settings.cameraLinks.value_or(std::vector<CameraLink>{})) {
         if (!link.effEnabled() || !link.valid()) continue;
-        if (const auto* a = aliasNamed(aliases, link.slot)) watch(config, a->wire(), a->universe, link.channel);
+        if (const auto* a = aliasNamed(aliases, link.slot)) {
+            watch(config, a->wire(), a->universe, link.channel);
+            listening.insert(a->wire());
+        }
     }
+    const bool artListens = listening.contains(std::string(DMXNet::artnet));
+    const bool sacnListens = listening.contains(std::string(DMXNet::sacn));
     dmxRx.configure(config);
 
     const std::string defaultRoute = ifaceSource.defaultRoute().value_or("");
@@ -160,23 +175,33 @@ void DMXGlue::applyDMXConfig() {
         if (!sending.contains(a.name)) continue;
         const std::string pin = pinOf(machine, a.name);
         const bool sacn = DMXNet::isSACN(a.net);
-        if ((sacn ? sacnTxOff : artTxOff).contains(pin)) {
+        const auto& off = sacn ? sacnTxOff : artTxOff;
+        const std::string named = "DMX alias \u201c" + a.name + "\u201d: ";
+        const std::string tx = std::string("TX ") + (sacn ? "SACN" : "ART-NET");
+        // An unpinned alias, and one pinned to an interface that is not
+        // here, leave by the default route, under its switches.
+        const bool absent = !pin.empty() && !present.contains(pin);
+        if (off.contains(pin)) {
             const std::string where = !pin.empty()            ? pin
                                       : !defaultRoute.empty() ? defaultRoute
                                                               : std::string("the default route");
-            faults.insert("DMX alias \u201c" + a.name + "\u201d: TX " + (sacn ? "SACN" : "ART-NET") + " is off on " +
-                          where + " \u2014 nothing will be sent");
-        } else if (!pin.empty() && !present.contains(pin)) {
-            faults.insert("DMX alias \u201c" + a.name + "\u201d: interface " + pin +
-                          " is not present \u2014 sending via default route");
+            faults.insert(named + tx + " is off on " + where + " \u2014 nothing will be sent");
+        } else if (pin.empty() && defaultRoute.empty()) {
+            faults.insert("no default route \u2014 pin DMX alias " + a.name + " to an interface");
+        } else if (absent && defaultRoute.empty()) {
+            faults.insert(named + "interface " + pin +
+                          " is not present and there is no default route \u2014 nothing will be sent");
+        } else if (absent && off.contains(std::string())) {
+            faults.insert(named + "interface " + pin + " is not present, and " + tx + " is off on the default route " +
+                          defaultRoute + " \u2014 nothing will be sent");
+        } else if (absent) {
+            faults.insert(named + "interface " + pin + " is not present \u2014 sending via default route");
         }
     }
     const auto artHearing = rulesHearing(rules, IfaceProtocol::artnet);
     const auto sacnHearing = rulesHearing(rules, IfaceProtocol::sacn);
-    if (auto f = dmxListenFault("Art-Net", !config.artUniverses.empty(), artHearing, names(config.artIfaces)))
-        faults.insert(*f);
-    if (auto f = dmxListenFault("sACN", !config.sacnUniverses.empty(), sacnHearing, names(config.sacnIfaces)))
-        faults.insert(*f);
+    if (auto f = dmxListenFault("Art-Net", artListens, artHearing, names(config.artIfaces))) faults.insert(*f);
+    if (auto f = dmxListenFault("sACN", sacnListens, sacnHearing, names(config.sacnIfaces))) faults.insert(*f);
     const auto rows = faultRows(faults, lastDMXFaults, settling());
     for (const auto& text : rows.log) addRow("\u2014", "FAULT", text);
     for (const auto& text : rows.resolved) addRow("\u2014", "system", "resolved: " + text);
@@ -216,9 +241,9 @@ void DMXGlue::applyDMXConfig() {
             silenced.push_back("Watchkeep beacon \u2014 " + name +
                                " is a virtual network, and those are off (Settings \u2192 network)");
     if (!present.empty()) {
-        if (!config.artUniverses.empty() && artHearing.empty())
+        if (artListens && artHearing.empty())
             silenced.push_back("no interface allows Art-Net \u2014 " + dmxDependents(std::string(DMXNet::artnet)));
-        if (!config.sacnUniverses.empty() && sacnHearing.empty())
+        if (sacnListens && sacnHearing.empty())
             silenced.push_back("no interface allows sACN \u2014 " + dmxDependents(std::string(DMXNet::sacn)));
         if (settings.oscInEnabled && rulesHearing(rules, IfaceProtocol::osc).empty())
             silenced.push_back("no interface allows OSC \u2014 OSC-in");

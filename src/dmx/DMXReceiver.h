@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+class DMXOwnOutput;
+
 namespace platform {
 class DispatchQueue;
 class TimerSource;
@@ -185,6 +187,15 @@ public:
     void configure(const Config& config);
     // Any thread: waits until every step queued so far has run.
     void settle();
+    // Any thread: what this program's own sender puts on the wire. From the
+    // step queued here on, sACN carrying its CID (data and discovery) and
+    // ArtDmx from one of its Art-Net sockets are dropped on arrival: they are
+    // not a source, not presence and not a frame.
+    void leaveOut(std::shared_ptr<const DMXOwnOutput> own);
+    // Receive queue: whether a datagram read on an Art-Net socket is an
+    // ArtDmx of our own sender, heard back (a broadcast is always looped
+    // back to this machine).
+    bool isOwnArtDmx(View data, const std::string& from, std::uint16_t fromPort) const;
     // Any thread: the receive buffer the kernel granted the last socket
     // opened (bytes; 0 before any).
     int receiveBufferGranted() const { return rcvbufGranted_.load(); }
@@ -431,6 +442,7 @@ private:
     std::atomic<int> rcvbufGranted_{0};
 
     TxLedger& ledger_;
+    std::shared_ptr<const DMXOwnOutput> own_;
     Config config_;
     std::set<std::string> localIPs_;
     // The Art-Net socket of each Art-Net interface, for answers to datagrams

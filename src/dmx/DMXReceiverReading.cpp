@@ -32,7 +32,9 @@ void DMXReceiver::readBatch(const RxSocket& socket) {
         const msghdr& m = b.msgs[i].msg_hdr;
         char from[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &b.from[i].sin_addr, from, sizeof from);
+        const View data(b.data[i].data(), std::min<std::size_t>(len, datagramSize));
+        if (!socket.sacn && isOwnArtDmx(data, from, ntohs(b.from[i].sin_port))) continue;
         const Arrival arrival = parseArrival(b.control[i], static_cast<long>(m.msg_controllen));
-        route(View(b.data[i].data(), std::min<std::size_t>(len, datagramSize)), arrival, from, socket);
+        route(data, arrival, from, socket);
     }
 }

@@ -4,6 +4,7 @@
 // taken into the frame. Drops are silent; the few reports are below.
 #include "dmx/DMXReceiver.h"
 
+#include "dmx/DMXOwnOutput.h"
 #include "dmx/DMXReceiverTables.h"
 #include "dmx/WireText.h"
 #include "platform/Dispatch.h"
@@ -48,6 +49,8 @@ struct DMXReceiver::SACNPacket {
 
 void DMXReceiver::handleSACN(View datagram, const std::optional<NetInterface>& iface, Stamp now) {
     if (datagram.size() < E131Packets::discoveryMinimum) return;
+    // Our own output, heard back: not a source, and no sign of life either.
+    if (own_ && E131Packets::carriesCID(datagram, own_->cid())) return;
     const std::string& name = dmxrx::nameOf(iface);
 
     if (auto listed = E131Packets::readDiscovery(datagram)) {

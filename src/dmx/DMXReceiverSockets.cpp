@@ -148,7 +148,8 @@ void DMXReceiver::apply(const Config& config) {
     const Config old = config_;
     setConfig(config);
     std::set<std::string> ips;
-    for (const auto& i : NetIfaces::all())
+    // Without the display names: those may wait on the system bus.
+    for (const auto& i : NetIfaces::bare())
         if (!i.ip.empty()) ips.insert(i.ip);
     setLocalIPs(std::move(ips));
     // A universe declared now begins to be listened to on the sockets kept.

@@ -12,6 +12,7 @@ DMXSender::DMXSender(platform::UserDefaults& defaults, TxLedger& ledger, Timing 
       ledger_(ledger),
       timing_(std::move(timing)),
       cid_(SacnCID::settle(defaults)),
+      own_(std::make_shared<DMXOwnOutput>(cid_)),
       sourceNameBytes_(SACNSourceName::bytes(std::nullopt)) {}
 
 DMXSender::~DMXSender() {
@@ -22,6 +23,7 @@ DMXSender::~DMXSender() {
         refresh_.reset();
         discoveryTimer_.reset();
         pollTimer_.reset();
+        expiryTimer_.reset();
         closeSockets();
         onLog_ = nullptr;
         onInfo_ = nullptr;
@@ -83,10 +85,33 @@ void DMXSender::setGate(bool open) {
 void DMXSender::noteSubscriber(std::int64_t universe, const std::string& ip, const std::string& iface) {
     queue_->async([this, universe, ip, iface] {
         const DMXTarget target{iface, static_cast<int>(universe)};
-        if (!artSubs_.note(target, ip, platform::monoNow())) return;
+        const std::string on = "Art-Net universe " + std::to_string(universe) + " on " +
+                               (iface.empty() ? std::string("the default route") : iface) + ": ";
+        switch (artSubs_.note(target, ip, platform::monoNow())) {
+        case ArtSubscribers::Noted::again: return;
+        case ArtSubscribers::Noted::refused:
+            if (warnedFull_.insert(target).second)
+                say(onLog_, on + "more nodes offer it than the " + std::to_string(ArtSubscribers::maxPerTarget) +
+                                " kept \u2014 node " + ip + " and any further ones get nothing");
+            return;
+        case ArtSubscribers::Noted::added: break;
+        }
+        startExpiry();
         warnedNoSubs_.erase(target);
-        say(onInfo_, "Art-Net universe " + std::to_string(universe) + " on " +
-                         (iface.empty() ? std::string("the default route") : iface) + ": node " + ip + " subscribed");
+        // The first node of a universe is news at once; a crowd answering
+        // the same poll is one row, not one each.
+        if (auto folded = foldedNews_.find(target); folded != foldedNews_.end()) {
+            folded->second.push_back(ip);
+            return;
+        }
+        foldedNews_.emplace(target, std::vector<std::string>{});
+        say(onInfo_, on + "node " + ip + " subscribed");
+        if (foldPending_) return;
+        foldPending_ = true;
+        queue_->after(timing_.subscriberNewsFold, [this] {
+            foldPending_ = false;
+            sayFoldedNews();
+        });
     });
 }
 
@@ -97,6 +122,7 @@ void DMXSender::terminate() {
         refresh_.reset();
         discoveryTimer_.reset();
         pollTimer_.reset();
+        expiryTimer_.reset();
         endStreams();
     });
 }
@@ -107,6 +133,12 @@ void DMXSender::onLog(Callback callback) {
 
 void DMXSender::onInfo(Callback callback) {
     queue_->async([this, callback = std::move(callback)]() mutable { onInfo_ = std::move(callback); });
+}
+
+std::size_t DMXSender::subscriberCount() const {
+    std::size_t n = 0;
+    queue_->sync([&] { n = artSubs_.size(); });
+    return n;
 }
 
 bool DMXSender::gate() const {

@@ -13,6 +13,7 @@
 // the queue). Nothing on the queue ever waits for another thread, so the main
 // thread may wait for it. onLog and onInfo are called on the queue.
 #include "dmx/ArtSubscribers.h"
+#include "dmx/DMXOwnOutput.h"
 #include "dmx/DMXTarget.h"
 #include "dmx/SacnCID.h"
 #include "net/NetInterface.h"
@@ -47,6 +48,11 @@ struct DMXSenderTiming {
     Duration pollFirst = std::chrono::milliseconds(200);
     Duration pollEvery = std::chrono::seconds(3);
     Duration subscriberKeep = std::chrono::seconds(12);
+    // Nodes are expired on a clock of their own, whether or not Art-Net is
+    // being sent; the news of nodes that subscribe after the first one of a
+    // universe is gathered this long into one row.
+    Duration subscriberSweep = std::chrono::seconds(1);
+    Duration subscriberNewsFold = std::chrono::seconds(1);
     Duration sendErrorEvery = std::chrono::seconds(10);
 };
 
@@ -83,6 +89,9 @@ public:
 
     // An Art-Net node at `ip` said it outputs `universe`, which this program
     // sends on `iface`; it gets unicast ArtDmx for it while it keeps saying so.
+    // The first node of a universe is said at once; those that follow within
+    // a moment are said together in one row. Past the table's caps a node is
+    // left out, and that is said once per universe.
     void noteSubscriber(std::int64_t universe, const std::string& ip, const std::string& iface);
 
     // Ends every sACN stream with stream-terminated packets and stops for
@@ -101,6 +110,11 @@ public:
     std::optional<int> level(const std::string& net, std::int64_t universe, std::int64_t channel,
                              const std::optional<std::string>& iface = std::nullopt) const;
     const SacnCID::CID& cid() const { return cid_; }
+    // The CID and the Art-Net source ports of this sender, for the receiver
+    // to leave out what it hears of them.
+    std::shared_ptr<const DMXOwnOutput> ownOutput() const { return own_; }
+    // The Art-Net nodes held, in all (waiting for the queue).
+    std::size_t subscriberCount() const;
     // The transmit settings the last configure() left.
     struct Transmit {
         std::vector<std::string> interfaces;  // by name, in name order
@@ -128,6 +142,13 @@ private:
     void pollTick();
     void closeGate();
     void endStreams();
+    void startExpiry();
+    void expireSubscribers();
+    void sayFoldedNews();
+    // Whether sending is off for a target's interface: by its own switch,
+    // or, for an interface that is not present (the datagram leaves by the
+    // default route), by the default route's.
+    bool sendingOff(const std::set<std::string>& off, const std::string& iface) const;
     std::set<std::string> sacnInterfaces() const;
 
     // Packets (DMXSenderPackets.cpp).
@@ -151,6 +172,7 @@ private:
     TxLedger& ledger_;
     const Timing timing_;
     const SacnCID::CID cid_;
+    const std::shared_ptr<DMXOwnOutput> own_;
 
     // Owned by the queue from here on.
     std::map<DMXTarget, Levels> artBuf_;
@@ -169,6 +191,11 @@ private:
     std::set<std::string> sacnTxOff_;
     bool legacyBroadcast_ = false;
     ArtSubscribers artSubs_;
+    std::unique_ptr<platform::TimerSource> expiryTimer_;
+    // Nodes new since the first of their universe's row, said together.
+    std::map<DMXTarget, std::vector<std::string>> foldedNews_;
+    bool foldPending_ = false;
+    std::set<DMXTarget> warnedFull_;
     std::set<DMXTarget> warnedNoSubs_;
     bool warnedNoIPVersion_ = false;
     bool gateOpen_ = true;

@@ -8,10 +8,39 @@
 #include "dmx/E131Packets.h"
 
 #include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The system's reasons for a failed send, in the operator's words; the rare
+// others in the system's own.
+std::string sendErrorWords(int error) {
+    switch (error) {
+    case ENETUNREACH: return "no route to the network";
+    case EHOSTUNREACH: return "no route to the host";
+    case ENETDOWN: return "the network is down";
+    case ENODEV:
+    case ENXIO: return "the interface is gone";
+    case EADDRNOTAVAIL: return "the address is not available on this machine";
+    case ENOBUFS:
+    case EAGAIN: return "the send queue is full";
+    case EPERM: return "refused by this machine's firewall";
+    case EACCES: return "not permitted";
+    case EMSGSIZE: return "the packet is too large for the interface";
+    default: return std::strerror(error);
+    }
+}
+
+} // namespace
+
+bool DMXSender::sendingOff(const std::set<std::string>& off, const std::string& iface) const {
+    if (off.contains(iface)) return true;
+    return !iface.empty() && !ifaces_.contains(iface) && off.contains(std::string());
+}
 
 void DMXSender::sendSACN(const DMXTarget& target, std::uint8_t options) {
     const auto buf = sacnBuf_.find(target);
-    if (buf == sacnBuf_.end() || sacnTxOff_.contains(target.iface)) return;
+    if (buf == sacnBuf_.end() || sendingOff(sacnTxOff_, target.iface)) return;
     if (!useIPv4_ && !useIPv6_) {
         if (!warnedNoIPVersion_) {
             warnedNoIPVersion_ = true;
@@ -52,7 +81,7 @@ void DMXSender::sendSACN(const DMXTarget& target, std::uint8_t options) {
 
 void DMXSender::sendArt(const DMXTarget& target) {
     const auto buf = artBuf_.find(target);
-    if (buf == artBuf_.end() || artTxOff_.contains(target.iface)) return;
+    if (buf == artBuf_.end() || sendingOff(artTxOff_, target.iface)) return;
     const auto last = artSeq_.find(target);
     // 1 to 255, then 1 again: 0 would tell a receiver not to check the order.
     const std::uint8_t seq = last == artSeq_.end() || last->second == 255 ? 1 : static_cast<std::uint8_t>(last->second + 1);
@@ -82,7 +111,7 @@ void DMXSender::sendArt(const DMXTarget& target) {
     }
     const auto to = broadcastAddress(target.iface);
     if (!to) {
-        reportSendError("Art-Net: no interface to broadcast on", EADDRNOTAVAIL);
+        reportSendError("Art-Net: no interface to broadcast on", 0);
         return;
     }
     const int err = fd < 0 ? openError : sendTo4(fd, bytes, *to, ArtNetWire::port);
@@ -91,7 +120,7 @@ void DMXSender::sendArt(const DMXTarget& target) {
 }
 
 void DMXSender::sendDiscovery(const std::string& iface, const std::vector<std::uint16_t>& universes) {
-    if (sacnTxOff_.contains(iface)) return;
+    if (sendingOff(sacnTxOff_, iface)) return;
     const auto bytes = E131Packets::discovery(cid_, sourceNameBytes_, universes);
     // Failures are not reported: the next announcement comes in 10 s, and
     // the data packets' own failures are.
@@ -112,7 +141,8 @@ void DMXSender::reportSendError(const std::string& text, int error) {
     const auto now = platform::monoNow();
     if (lastSendErrAt_ && now - *lastSendErrAt_ <= timing_.sendErrorEvery) return;
     lastSendErrAt_ = now;
-    say(onLog_, text + " send failed: errno " + std::to_string(error));
+    // Without a system error the text says it all.
+    say(onLog_, error == 0 ? text + " \u2014 nothing sent" : text + " send failed: " + sendErrorWords(error));
 }
 
 void DMXSender::say(const Callback& to, const std::string& text) const {

@@ -87,10 +87,10 @@ void DMXSender::startPolling() {
 }
 
 void DMXSender::pollTick() {
-    artSubs_.expire(platform::monoNow(), timing_.subscriberKeep);
+    expireSubscribers();
     std::set<std::string> ifaces;
     for (const auto& [target, _] : artBuf_)
-        if (!artTxOff_.contains(target.iface)) ifaces.insert(target.iface);
+        if (!sendingOff(artTxOff_, target.iface)) ifaces.insert(target.iface);
     for (const auto& iface : ifaces) {
         const auto to = broadcastAddress(iface);
         if (!to) continue;
@@ -98,6 +98,34 @@ void DMXSender::pollTick() {
         if (sendTo4(ensureArtFD(iface), ArtNetWire::poll(), *to, ArtNetWire::port) == 0)
             ledger_.note(iface, TxKind::artPoll);
     }
+}
+
+void DMXSender::startExpiry() {
+    if (expiryTimer_) return;
+    // Nodes go when they stop answering, whether or not anything is sent to
+    // them: the poll's clock starts only with the first Art-Net level.
+    expiryTimer_ = queue_->repeating(timing_.subscriberSweep, [this] { expireSubscribers(); });
+}
+
+void DMXSender::expireSubscribers() {
+    artSubs_.expire(platform::monoNow(), timing_.subscriberKeep);
+    std::erase_if(warnedFull_, [&](const DMXTarget& t) { return !artSubs_.has(t); });
+    if (artSubs_.empty()) expiryTimer_.reset();
+}
+
+void DMXSender::sayFoldedNews() {
+    for (const auto& [target, ips] : foldedNews_) {
+        if (ips.empty()) continue;
+        std::string listed;
+        constexpr std::size_t shown = 4;
+        for (std::size_t i = 0; i < ips.size() && i < shown; ++i) listed += (i ? ", " : "") + ips[i];
+        if (ips.size() > shown) listed += ", \u2026";
+        say(onInfo_, "Art-Net universe " + std::to_string(target.universe) + " on " +
+                         (target.iface.empty() ? std::string("the default route") : target.iface) + ": " +
+                         std::to_string(ips.size()) + " more node" + (ips.size() == 1 ? "" : "s") +
+                         " subscribed (" + listed + ")");
+    }
+    foldedNews_.clear();
 }
 
 std::set<std::string> DMXSender::sacnInterfaces() const {

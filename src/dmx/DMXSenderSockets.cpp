@@ -1,6 +1,9 @@
 // The sender's sockets: one per interface and kind, opened on first use and
-// kept until the next configuration. None is bound to an address or port.
-// Everything here runs on the sender's queue.
+// kept until the next configuration. None is bound to an address or a port
+// of ours: the system picks the source port. Our own multicast is not
+// looped back to this machine, and the Art-Net sockets' source ports are
+// noted so that our receiver leaves out our own broadcasts, which the
+// system always loops back. Everything here runs on the sender's queue.
 #include "dmx/DMXSender.h"
 
 #include "dmx/ArtNetWire.h"
@@ -39,6 +42,14 @@ int newSocket(int family) {
     return fd;
 }
 
+// The source port the system gave an IPv4 socket; 0 before it has one.
+std::uint16_t localPort(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || a.sin_family != AF_INET) return 0;
+    return ntohs(a.sin_port);
+}
+
 } // namespace
 
 int DMXSender::ensureArtFD(const std::string& iface) {
@@ -51,6 +62,11 @@ int DMXSender::ensureArtFD(const std::string& iface) {
         // there whatever the routes say.
         if (!iface.empty() && ::if_nametoindex(iface.c_str()) != 0)
             ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, iface.c_str(), static_cast<socklen_t>(iface.size()));
+        // The system's choice of source port is taken now rather than at the
+        // first send, so that it is noted before anything can come back.
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0) own_->artPortOpened(localPort(fd));
         return fd;
     });
 }
@@ -61,6 +77,8 @@ int DMXSender::ensureSacnFD(const std::string& iface) {
         if (fd < 0) return fd;
         const unsigned char ttl = 4;
         ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+        const unsigned char loop = 0;
+        ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
         // The multicast leaves through the interface that holds this address.
         if (auto it = ifaces_.find(iface); it != ifaces_.end() && !it->second.ip.empty()) {
             in_addr a{};
@@ -77,6 +95,8 @@ int DMXSender::ensureSacn6FD(const std::string& iface) {
         if (fd < 0) return fd;
         const int hops = 4;
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_HOPS, &hops, sizeof hops);
+        const unsigned loop = 0;
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_LOOP, &loop, sizeof loop);
         if (!iface.empty()) {
             const unsigned index = ::if_nametoindex(iface.c_str());
             if (index != 0) ::setsockopt(fd, IPPROTO_IPV6, IPV6_MULTICAST_IF, &index, sizeof index);
@@ -86,6 +106,8 @@ int DMXSender::ensureSacn6FD(const std::string& iface) {
 }
 
 void DMXSender::closeSockets() {
+    for (const auto& [_, fd] : artFDs_)
+        if (fd >= 0) own_->artPortClosed(localPort(fd));
     for (auto* fds : {&artFDs_, &sacnFDs_, &sacn6FDs_}) {
         for (const auto& [_, fd] : *fds)
             if (fd >= 0) ::close(fd);
@@ -98,10 +120,12 @@ std::optional<std::string> DMXSender::broadcastAddress(const std::string& iface)
         if (auto it = ifaces_.find(iface); it != ifaces_.end()) return it->second.broadcast();
         return std::nullopt;
     }
+    // The default route's interface among those the last configuration
+    // gave: asking the system for its list here would read the connection
+    // names over the system bus with every broadcast.
     const auto route = NetIfaces::defaultRouteInterface();
     if (!route) return std::nullopt;
-    for (const auto& i : NetIfaces::all())
-        if (i.name == *route) return i.broadcast();
+    if (auto it = ifaces_.find(*route); it != ifaces_.end()) return it->second.broadcast();
     return std::nullopt;
 }
 

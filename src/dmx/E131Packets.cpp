@@ -165,4 +165,9 @@ std::optional<std::vector<std::uint16_t>> readDiscovery(View d) {
     return out;
 }
 
+bool carriesCID(View datagram, const CID& cid) {
+    constexpr std::size_t at = 22;
+    return datagram.size() >= at + cid.size() && std::equal(cid.begin(), cid.end(), datagram.begin() + at);
+}
+
 } // namespace E131Packets

@@ -112,4 +112,9 @@ std::optional<DataView> viewData(View datagram);
 // byte is ignored.
 std::optional<std::vector<std::uint16_t>> readDiscovery(View datagram);
 
+// Whether a datagram carries this CID where every E1.31 packet, data or
+// discovery, names its source (the root layer, offsets 22-37). Nothing else
+// of the packet is checked.
+bool carriesCID(View datagram, const CID& cid);
+
 } // namespace E131Packets

@@ -403,8 +403,14 @@ StepResult ActionRun::setDMX(const action::DmxSet& a) {
     // The sender speaks the canonical word, whatever case the show file uses.
     const std::string net = alias->wire();
     const bool sacn = net == DMXNet::sacn;
-    if (!pin.empty() && !snap_.txPermitted(pin, sacn ? &IfaceRule::effTxSacn : &IfaceRule::effTxArtnet))
-        return fault(std::string("blocked: TX ") + (sacn ? "SACN" : "ART-NET") + " is off on " + pin);
+    const auto sends = sacn ? &IfaceRule::effTxSacn : &IfaceRule::effTxArtnet;
+    const std::string tx = std::string("blocked: TX ") + (sacn ? "SACN" : "ART-NET") + " is off on ";
+    if (!pin.empty() && !snap_.txPermitted(pin, sends)) return fault(tx + pin);
+    // Pinned to an interface that is not here: the levels would leave by
+    // the default route, which the operator may have fenced off.
+    if (!pin.empty() && !snap_.present.contains(pin) && snap_.defaultRoute &&
+        !snap_.txPermitted(*snap_.defaultRoute, sends))
+        return fault(tx + *snap_.defaultRoute + ", which is where this would leave by (" + pin + " is not present)");
     // By hand and in tests too: no level is set while the show is DISABLED.
     if (!app_.gateOpen()) return fault("DMX output is released while the show is DISABLED \u2014 nothing sent");
     return judged(app_.dmxTx.set(net, alias->universe, a.channel, a.value, pin));
@@ -455,6 +461,8 @@ StepResult ActionRun::deck(const action::HyperDeck& a) {
 void CueEngine::execute(std::vector<Action> actions, std::string context, bool byHand, RunCompletion completion,
                         bool test) {
     RunSnapshot snap = RunSnapshot::of(doc.settings, machine);
+    for (const auto& i : knownIfaces) snap.present.insert(i.name);
+    snap.defaultRoute = ifaceSource.defaultRoute();
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
     snap.hyperdecks = hyperdecks;

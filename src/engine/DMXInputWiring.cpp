@@ -67,13 +67,14 @@ void DMXInput::wireVideohub() {
 
 void DMXInput::noteArtSubscriber(int universe, const std::string& ip) {
     // The node takes the universe on every interface an Art-Net alias of it
-    // leaves by; with no such alias, on the default route.
+    // that a cue sends to leaves by. A universe the show does not send is
+    // nobody's business here: anyone on the network can offer thousands.
+    const auto sending = dmxSendingSlots(doc.entries);
     std::set<std::string> ifaces;
     for (const auto& alias : doc.settings.dmxAliases) {
-        if (alias.wire() != DMXNet::artnet || alias.universe != universe) continue;
+        if (alias.wire() != DMXNet::artnet || alias.universe != universe || !sending.contains(alias.name)) continue;
         const auto pin = machine.slotInterfaces.find(alias.name);
         ifaces.insert(pin == machine.slotInterfaces.end() ? std::string() : pin->second);
     }
-    if (ifaces.empty()) ifaces.insert(std::string());
     for (const auto& iface : ifaces) dmxTx.noteSubscriber(universe, ip, iface);
 }

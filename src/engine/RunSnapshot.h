@@ -46,6 +46,11 @@ struct RunSnapshot {
     std::vector<OSCDestination> oscDestinations;
     std::map<std::string, std::string> pins;  // alias or destination name → interface name
     std::vector<IfaceRule> rules;             // effective rules
+    // The interfaces present and the one holding the default route, when
+    // the list was started: a pin to an interface that is not here leaves
+    // by the default route, under its switches.
+    std::set<std::string> present;
+    std::optional<std::string> defaultRoute;
     std::optional<int> mscDeviceID;           // the show's, held to 0–127
     std::optional<std::int64_t> mscDeviceIDAsStored;  // the show's, as the file holds it
     int mscFormat = 127;                      // the show's, held to 0–127

@@ -90,11 +90,9 @@ bool readNumber(const std::string& text, T& out, int base) {
 
 } // namespace
 
-std::vector<NetInterface> all() {
-    // Display names: a ZeroTier network name wins over a connection name.
-    NameMap names = serviceNames();
-    for (const auto& kv : zeroTierNames()) names[kv.first] = kv.second;
+namespace {
 
+std::vector<NetInterface> listed(const NameMap& names) {
     const auto addresses = ipv4Addresses();
     if (!addresses) return {};
     std::vector<NetInterface> out;
@@ -111,6 +109,17 @@ std::vector<NetInterface> all() {
                      [](const NetInterface& x, const NetInterface& y) { return x.name < y.name; });
     return out;
 }
+
+} // namespace
+
+std::vector<NetInterface> all() {
+    // Display names: a ZeroTier network name wins over a connection name.
+    NameMap names = serviceNames();
+    for (const auto& kv : zeroTierNames()) names[kv.first] = kv.second;
+    return listed(names);
+}
+
+std::vector<NetInterface> bare() { return listed({}); }
 
 NameMap serviceNames() {
     return serviceNameCache().get(platform::monoNow(), [] { return networkManagerConnectionNames(); });

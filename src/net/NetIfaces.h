@@ -24,6 +24,11 @@ using NameMap = std::map<std::string, std::string>;
 // The interfaces that are up and carry an IPv4 address, one per name (its
 // first address), sorted by name. Empty when the address list cannot be read.
 std::vector<NetInterface> all();
+// The same list with no display names asked for (each is the interface's
+// name, "Loopback" for lo): reads neither the connection names, which may
+// wait on the system bus, nor the ZeroTier names. For the DMX queues, which
+// must never wait on the bus.
+std::vector<NetInterface> bare();
 
 // Interface name -> the name of the network connection that uses it (the
 // operator's names from NetworkManager). Trusted for 10 s after a successful

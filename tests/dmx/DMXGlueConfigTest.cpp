@@ -255,12 +255,14 @@ TEST(DMXGlueConfig, FaultsAreWrittenOnceAndResolvedOnceAndWaitForSettling) {
 
 // The fault texts of sending and listening aliases, after settling. Every
 // alias's universe is listened for, so a rule lets the loopback hear it
-// unless the case is about listening.
+// unless the case is about listening. A case's show sends on its first
+// alias unless it lists cues of its own.
 TEST(DMXGlueConfig, FaultTexts) {
     IfaceRule noSACN = rule("lo");
     noSACN.txSacn = false;
     IfaceRule deaf = rule("lo");
     deaf.artnet = deaf.sacn = false;
+    const auto aLevel = levelCue("a", 1);
     struct Case {
         const char* name;
         std::vector<DMXAlias> aliases;
@@ -268,6 +270,9 @@ TEST(DMXGlueConfig, FaultTexts) {
         std::vector<IfaceRule> rules;
         std::optional<std::string> route;
         Names faults;
+        std::vector<CueEntry> entries = {};
+        std::optional<RemoteDMX> remote = std::nullopt;
+        std::vector<CameraLink> links = {};
     };
     const std::vector<Case> cases = {
         {"pinned, sACN off there, any spelling",
@@ -279,9 +284,30 @@ TEST(DMXGlueConfig, FaultTexts) {
         {"pinned to an absent interface",
          {alias("a", "artnet", 1)},
          {{"a", "eth9"}},
+         {rule("lo"), rule("eth9")},
+         "lo",
+         {"DMX alias \u201ca\u201d: interface eth9 is not present \u2014 sending via default route"}},
+        {"pinned to an absent interface, sACN off on the default route",
+         {alias("s", "sacn", 1)},
+         {{"s", "eth9"}},
+         {noSACN, rule("eth9")},
+         "lo",
+         {"DMX alias \u201cs\u201d: interface eth9 is not present, and TX SACN is off on the default route lo "
+          "\u2014 nothing will be sent"}},
+        {"pinned to an absent interface, no default route",
+         {alias("a", "artnet", 1)},
+         {{"a", "eth9"}},
+         {rule("lo"), rule("eth9")},
+         std::nullopt,
+         {"DMX alias \u201ca\u201d: interface eth9 is not present and there is no default route \u2014 nothing "
+          "will be sent"}},
+        {"unpinned, no default route",
+         {alias("a", "artnet", 1), alias("s", "sacn", 2)},
+         {{"s", "lo"}},
          {rule("lo")},
          std::nullopt,
-         {"DMX alias \u201ca\u201d: interface eth9 is not present \u2014 sending via default route"}},
+         {"no default route \u2014 pin DMX alias a to an interface"},
+         {sendCue("a"), sendCue("s")}},
         {"pinned to an absent interface that is off",
          {alias("a", "other", 1)},
          {{"a", "eth9"}},
@@ -305,15 +331,35 @@ TEST(DMXGlueConfig, FaultTexts) {
          {alias("a", "artnet", 1), alias("s", "sacn", 2)},
          {},
          {deaf, rule("eth2"), rule("eth1")},
-         std::nullopt,
+         "lo",
          {"Art-Net is allowed only on eth1, eth2, which is not present \u2014 not listening",
-          "sACN is allowed only on eth1, eth2, which is not present \u2014 not listening"}},
+          "sACN is allowed only on eth1, eth2, which is not present \u2014 not listening"},
+         {aLevel, levelCue("s", 2)}},
         {"listening allowed nowhere",
          {alias("a", "artnet", 1)},
          {},
          {deaf},
+         "lo",
+         {"Art-Net triggers exist but no interface allows Art-Net (Settings \u2192 network) \u2014 not listening"},
+         {sendCue("a"), aLevel}},
+        {"a show that only sends listens to nothing", {alias("a", "artnet", 1)}, {}, {deaf}, "lo", {}},
+        {"the remote gate listens",
+         {alias("a", "artnet", 1)},
+         {},
+         {deaf},
+         "lo",
+         {"sACN triggers exist but no interface allows sACN (Settings \u2192 network) \u2014 not listening"},
+         {sendCue("a")},
+         RemoteDMX{"sacn", 5, 1}},
+        {"a camera link listens",
+         {alias("a", "artnet", 1)},
+         {},
+         {deaf},
+         "lo",
+         {"Art-Net triggers exist but no interface allows Art-Net (Settings \u2192 network) \u2014 not listening"},
+         {},
          std::nullopt,
-         {"Art-Net triggers exist but no interface allows Art-Net (Settings \u2192 network) \u2014 not listening"}},
+         {link("a", 3)}},
     };
     for (const auto& c : cases) {
         GlueRig rig;
@@ -324,9 +370,14 @@ TEST(DMXGlueConfig, FaultTexts) {
         app.machine.ifaceRules = c.rules;
         app.machine.slotInterfaces = c.pins;
         app.doc.settings.dmxAliases = c.aliases;
-        app.doc.entries = {sendCue(c.aliases.front().name)};
+        app.doc.settings.remoteDMX = c.remote;
+        app.doc.settings.cameraLinks = c.links;
+        app.doc.entries = c.entries.empty() && c.links.empty() ? std::vector<CueEntry>{sendCue(c.aliases.front().name)}
+                                                               : c.entries;
         app.applyDMXConfig();
         EXPECT_EQ(app.lastDMXFaults, c.faults) << c.name;
+        // Nor is a show that hears nothing silenced for want of hearing.
+        if (c.faults.empty()) EXPECT_EQ(app.lastSilenced, std::vector<std::string>{}) << c.name;
         Rows want;
         for (const auto& f : c.faults) want.push_back(fault(f));
         auto faults = only(app.takeRows(), "FAULT");

@@ -8,6 +8,8 @@
 #include "dmx/SenderRig.h"
 #include "dmx/UdpListener.h"
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -39,11 +41,38 @@ struct SenderNodes : SenderRig {
         }
         return out;
     }
-    static std::vector<ArtNetPackets::Dmx> artDmx(const std::vector<UdpListener::Datagram>& ds) {
+    using Heard = std::vector<UdpListener::Datagram>;
+    // Every datagram that arrives until `enough` holds of them, or the bound
+    // passes: a busy machine takes longer, never fails sooner.
+    static Heard until(UdpListener& l, const std::function<bool(const Heard&)>& enough,
+                       std::chrono::milliseconds bound = 10s) {
+        Heard out;
+        const auto end = std::chrono::steady_clock::now() + bound;
+        while (!enough(out)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left <= 0ms) break;
+            if (auto d = l.next(std::min(left, 100ms))) out.push_back(std::move(*d));
+        }
+        return out;
+    }
+    static std::vector<ArtNetPackets::Dmx> artDmx(const std::vector<UdpListener::Datagram>& ds,
+                                                  std::optional<int> universe = {}) {
         std::vector<ArtNetPackets::Dmx> out;
         for (const auto& d : ds)
-            if (auto dmx = ArtNetPackets::readDmx(d.bytes)) out.push_back(*dmx);
+            if (auto dmx = ArtNetPackets::readDmx(d.bytes); dmx && (!universe || dmx->universe == *universe))
+                out.push_back(*dmx);
         return out;
+    }
+    static std::size_t polls(const Heard& ds) {
+        std::size_t n = 0;
+        for (const auto& d : ds) n += ArtNetPackets::opCode(d.bytes) == ArtNetPackets::OpCode::poll;
+        return n;
+    }
+    static std::size_t sacnOf(const Heard& ds, int universe) {
+        std::size_t n = 0;
+        for (const auto& d : ds)
+            if (auto p = E131Packets::readData(d.bytes); p && p->universe == universe) ++n;
+        return n;
     }
 };
 
@@ -54,6 +83,7 @@ DMXSender::Timing quick() {
     t.pollEvery = 100ms;
     t.subscriberKeep = 600ms;
     t.sendErrorEvery = 500ms;
+    t.subscriberSweep = 50ms;
     return t;
 }
 
@@ -101,20 +131,25 @@ TEST_F(SenderNodes, ArtDmxGoesOnlyToSubscribersWhoAreDroppedWhenTheyFallSilent) 
 
     // Polled on the interface's broadcast address; no node, no ArtDmx, and
     // the warning once however many refreshes pass.
-    auto heard = drain(*art, 400ms);
-    std::size_t polls = 0;
-    for (const auto& d : heard) polls += ArtNetPackets::opCode(d.bytes) == ArtNetPackets::OpCode::poll;
-    EXPECT_GE(polls, 2u);
+    auto heard = until(*art, [](const Heard& h) { return polls(h) >= 2; });
+    ASSERT_GE(polls(heard), 2u);
+    // Every poll heard was counted, and every one counted is heard.
+    const auto polled = counted("veth0", TxKind::artPoll);
+    EXPECT_GE(polled, static_cast<std::int64_t>(polls(heard)));
+    const auto more = until(*art, [&](const Heard& h) {
+        return static_cast<std::int64_t>(polls(heard) + polls(h)) >= polled;
+    });
+    EXPECT_GE(static_cast<std::int64_t>(polls(heard) + polls(more)), polled);
+    heard.insert(heard.end(), more.begin(), more.end());
     EXPECT_TRUE(artDmx(heard).empty());
     EXPECT_EQ(logLines(), std::vector<std::string>{noNodeYet});
     EXPECT_EQ(counted("veth0", TxKind::artDmxLevels), 0);
-    EXPECT_EQ(counted("veth0", TxKind::artPoll), static_cast<std::int64_t>(polls));
 
     // A node answers: it gets the levels, unicast, with every refresh.
     sender->noteSubscriber(1, "10.92.1.2", "veth0");
     EXPECT_EQ(infoLines(), std::vector<std::string>{"Art-Net universe 1 on veth0: node 10.92.1.2 subscribed"});
     sender->noteSubscriber(1, "10.92.1.2", "veth0");  // heard again: no news
-    heard = drain(*art, 300ms);
+    heard = until(*art, [](const Heard& h) { return artDmx(h).size() >= 3; });
     const auto levels = artDmx(heard);
     ASSERT_GE(levels.size(), 3u);
     EXPECT_EQ(levels[0].universe, 1);
@@ -123,12 +158,74 @@ TEST_F(SenderNodes, ArtDmxGoesOnlyToSubscribersWhoAreDroppedWhenTheyFallSilent) 
     const auto sent = counted("veth0", TxKind::artDmxLevels);
     EXPECT_GE(sent, static_cast<std::int64_t>(levels.size()));
 
-    // Silent for longer than it is kept: dropped at the next poll, and the
-    // warning is said again, once.
-    pause(900ms);
+    // Silent for longer than it is kept: dropped, and the warning is said
+    // again, once; nothing more reaches the node.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logLines().size() >= 2; }, 10s));
     drain(*art, 10ms);
     EXPECT_TRUE(artDmx(drain(*art, 300ms)).empty());
     EXPECT_EQ(logLines(), (std::vector<std::string>{noNodeYet, noNodeYet}));
+}
+
+// Offers come off the network, where anyone can send thousands: the nodes
+// of a universe are capped (said once), the news of a crowd is one row, and
+// nodes expire on their own clock even when no Art-Net is sent at all.
+TEST_F(SenderNodes, NodesAreCappedTheirNewsFoldedAndTheyExpireWithoutArtNetSent) {
+    auto timing = quick();
+    timing.subscriberNewsFold = 200ms;
+    make(timing);
+    configure({});
+    for (int i = 11; i <= 15; ++i) sender->noteSubscriber(1, "10.92.1." + std::to_string(i), "veth0");
+    for (int i = 1; i <= 40; ++i) sender->noteSubscriber(2, "10.92.2." + std::to_string(i), "");
+    EXPECT_EQ(sender->subscriberCount(), 5u + ArtSubscribers::maxPerTarget);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return infoLines().size() >= 4; }));
+    EXPECT_EQ(infoLines(),
+              (std::vector<std::string>{
+                  "Art-Net universe 1 on veth0: node 10.92.1.11 subscribed",
+                  "Art-Net universe 2 on the default route: node 10.92.2.1 subscribed",
+                  "Art-Net universe 2 on the default route: 31 more nodes subscribed (10.92.2.2, 10.92.2.3, "
+                  "10.92.2.4, 10.92.2.5, \u2026)",
+                  "Art-Net universe 1 on veth0: 4 more nodes subscribed (10.92.1.12, 10.92.1.13, 10.92.1.14, "
+                  "10.92.1.15)",
+              }));
+    EXPECT_EQ(logLines(), std::vector<std::string>{"Art-Net universe 2 on the default route: more nodes offer it than "
+                                                   "the 32 kept \u2014 node 10.92.2.33 and any further ones get "
+                                                   "nothing"});
+    // No Art-Net level was set, so no poll runs: the nodes go all the same.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sender->subscriberCount() == 0; }));
+    EXPECT_EQ(counted("veth0", TxKind::artPoll) + counted("", TxKind::artPoll), 0);
+    // Room again, and news again.
+    sender->noteSubscriber(2, "10.92.2.40", "");
+    EXPECT_EQ(sender->subscriberCount(), 1u);
+    EXPECT_EQ(infoLines().back(), "Art-Net universe 2 on the default route: node 10.92.2.40 subscribed");
+}
+
+// A target pinned to an interface that is not here leaves by the default
+// route, and so obeys the default route's switches.
+TEST_F(SenderNodes, APinToAnAbsentInterfaceObeysTheDefaultRoutesSwitches) {
+    ASSERT_TRUE(tx.sh("ip route add default via 10.92.1.2 dev veth0"));
+    make(quick());
+    auto sacn = listen(E131Packets::port, ArtNetWire::sacn4Group(1));
+    rx.run([&] { EXPECT_TRUE(sacn->join(ArtNetWire::sacn4Group(2), "veth1")); });
+    auto art = listen(ArtNetWire::port);
+    configure({.sacnOff = {""}, .artOff = {""}});  // the default route sends nothing
+    sender->noteSubscriber(1, "10.92.1.2", "eth9");
+    sender->noteSubscriber(2, "10.92.1.2", "veth0");
+    for (const char* net : {"sacn", "artnet"}) {
+        ASSERT_EQ(sender->set(net, 1, 1, 1, "eth9"), "ok");
+        ASSERT_EQ(sender->set(net, 2, 1, 2, "veth0"), "ok");  // present and allowed: it goes
+    }
+    const auto s = until(*sacn, [](const Heard& h) { return sacnOf(h, 2) >= 4; });
+    const auto a = until(*art, [](const Heard& h) { return artDmx(h, 2).size() >= 4; });
+    ASSERT_GE(sacnOf(s, 2), 4u);
+    ASSERT_GE(artDmx(a, 2).size(), 4u);
+    EXPECT_EQ(sacnOf(s, 1), 0u);
+    EXPECT_TRUE(artDmx(a, 1).empty());
+    EXPECT_EQ(counted("eth9", TxKind::sacnLevels) + counted("eth9", TxKind::artDmxLevels), 0);
+
+    // The default route's switches on: the same targets go out by it.
+    configure({});
+    EXPECT_GE(sacnOf(until(*sacn, [](const Heard& h) { return sacnOf(h, 1) >= 1; }), 1), 1u);
+    EXPECT_FALSE(artDmx(until(*art, [](const Heard& h) { return !artDmx(h, 1).empty(); }), 1).empty());
 }
 
 TEST_F(SenderNodes, ConfiguringClosesTheSocketsAndKeepsEverythingElse) {
@@ -191,7 +288,9 @@ TEST_F(SenderNodes, ADeadInterfaceGivesOneSendErrorLinePerPeriodForEveryKind) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_LE(lines.size(), 3u);
     for (const auto& l : lines)
-        EXPECT_TRUE(l == "sACN send failed: errno 101" || l == "Art-Net send failed: errno 101") << l;
+        EXPECT_TRUE(l == "sACN send failed: no route to the network" ||
+                    l == "Art-Net send failed: no route to the network")
+            << l;
     {
         std::lock_guard l(m);
         // The lines are timed where they arrive, after a hop that a busy

@@ -143,8 +143,11 @@ TEST_F(SenderWire, SequenceNumbersRoundAsEachProtocolWants) {
         sender->noteSubscriber(4, "10.92.1.2", "veth0");
         sender->set("sacn", 4, 1, 1, "veth0");
         sender->set("artnet", 4, 1, 1, "veth0");
-        // A little more than 256 packets of each.
-        pause(1400ms);
+        // A little more than 256 packets of each, however long a busy
+        // machine takes to send them.
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] { return counted("veth0", TxKind::sacnLevels) > 260 && counted("veth0", TxKind::artDmxLevels) > 260; },
+            30s));
         sender.reset();
     });
     const auto sacn = seqs(sacnData(all, false, 4));
@@ -283,4 +286,49 @@ TEST_F(SenderWire, QuittingEndsTheStreamsEvenWithTheGateClosedButNotWhereSacnIsO
     EXPECT_EQ(announcedAfter, 0u);
     for (const auto& p : all) EXPECT_NE(p.iface, "veth3") << p.dst;
     EXPECT_EQ(counted("veth2", TxKind::sacnLevels) + counted("veth2", TxKind::sacnTerminated), 0);
+}
+
+// Legacy broadcast, for gear that never answers ArtPoll: with no node
+// subscribed, ArtDmx goes to the broadcast address of the target's
+// interface, or of the default route's; once a node subscribes, to it alone.
+TEST_F(SenderWire, LegacyBroadcastGoesToTheInterfacesBroadcastAddressUntilANodeSubscribes) {
+    ASSERT_TRUE(tx.sh("ip route add default via 10.92.1.2 dev veth0"));
+    DMXSender::Timing fast;
+    fast.refresh = 50ms;
+    make(fast);
+    configure({.legacy = true});
+    double subscribedAt = 0;
+    const auto all = captured([&] {
+        ASSERT_EQ(sender->set("artnet", 3, 1, 30, "veth0"), "ok");
+        ASSERT_EQ(sender->set("artnet", 4, 1, 40, ""), "ok");
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return counted("veth0", TxKind::artDmxLevels) >= 4 && counted("", TxKind::artDmxLevels) >= 4; }));
+        sender->noteSubscriber(3, "10.92.1.2", "veth0");
+        sender->gate();
+        subscribedAt = wallSeconds();
+        const auto at = counted("veth0", TxKind::artDmxLevels);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::artDmxLevels) >= at + 3; }));
+        sender.reset();
+    });
+    std::size_t broadcastBefore = 0, unicastAfter = 0, defaultRoute = 0;
+    for (const auto& p : all) {
+        if (!p.isArtDmx()) continue;
+        EXPECT_EQ(p.dstPort, 6454);
+        if (p.artUniverse == 4) {
+            EXPECT_EQ(p.dst, "10.92.1.255");
+            ++defaultRoute;
+        } else if (p.time < subscribedAt) {
+            EXPECT_EQ(p.dst, "10.92.1.255");
+            ++broadcastBefore;
+        } else {
+            EXPECT_EQ(p.dst, "10.92.1.2");
+            ++unicastAfter;
+        }
+    }
+    // The last datagrams may go uncaptured when the capture stops.
+    EXPECT_GE(broadcastBefore, 4u);
+    EXPECT_GE(unicastAfter, 1u);
+    EXPECT_GE(defaultRoute, 4u);
+    // Broadcast is no fault: nothing is said.
+    EXPECT_TRUE(logs.empty()) << logs.front();
 }

@@ -402,13 +402,21 @@ TEST_F(Runner, AWaitingListKeepsItsSnapshotAndTheClientsInIt) {
 TEST_F(Runner, DMXAndOSCStepsObeyTheInterfaceRules) {
     auto& s = app.doc.settings;
     s.dmxAliases = {DMXAlias{.name = "House"}, DMXAlias{.name = "Pinned", .universe = 2},
-                    DMXAlias{.name = "ArtPinned", .net = "artnet", .universe = 3}};
+                    DMXAlias{.name = "ArtPinned", .net = "artnet", .universe = 3},
+                    DMXAlias{.name = "Roaming", .universe = 4}};
     s.oscDestinations = {OSCDestination{.name = "Lights", .host = "127.0.0.1", .port = 9},
                          OSCDestination{.name = "Named", .host = "localhost", .port = 9},
                          OSCDestination{.name = "Pinned", .host = "127.0.0.1", .port = 9},
                          OSCDestination{.name = "Unruled", .host = "127.0.0.1", .port = 9}};
-    app.machine.ifaceRules = {IfaceRule{.name = "eth9", .txOsc = false, .txSacn = false}};
-    app.machine.slotInterfaces = {{"Pinned", "eth9"}, {"ArtPinned", "eth9"}, {"Unruled", "eth8"}};
+    // eth9 and eth6 are not here: what is pinned to them leaves by the
+    // default route, lo, which sends sACN but not Art-Net.
+    app.machine.ifaceRules = {IfaceRule{.name = "eth9", .txOsc = false, .txSacn = false},
+                              IfaceRule{.name = "lo", .osc = false, .txOsc = false, .txArtnet = false},
+                              IfaceRule{.name = "eth6"}};
+    app.machine.slotInterfaces = {
+        {"Pinned", "eth9"}, {"ArtPinned", "eth9"}, {"Roaming", "eth6"}, {"Unruled", "eth8"}};
+    app.knownIfaces = {NetInterface{"lo", "lo", "127.0.0.1", "255.0.0.0"}};
+    app.ifaceSource.defaultRoute = [] { return std::optional<std::string>("lo"); };
     app.setEnabled(true);
     // A host name is judged by the address it resolves to, once resolved.
     HostResolver::shared().warm("localhost");
@@ -417,6 +425,7 @@ TEST_F(Runner, DMXAndOSCStepsObeyTheInterfaceRules) {
     const auto log = run({action::DmxSet{.slot = "House", .channel = 1, .value = 255},
                           action::DmxSet{.slot = "Pinned", .channel = 1, .value = 1},
                           action::DmxSet{.slot = "ArtPinned", .channel = 2, .value = 7},
+                          action::DmxSet{.slot = "Roaming", .channel = 3, .value = 9},
                           action::DmxSet{.slot = "Nope", .channel = 1, .value = 1},
                           action::DmxSet{.slot = "House", .channel = 513, .value = 1},
                           action::OscSend{.dest = "Lights", .address = "/x"},
@@ -428,7 +437,9 @@ TEST_F(Runner, DMXAndOSCStepsObeyTheInterfaceRules) {
     EXPECT_EQ(log, (std::vector<std::string>{
                        "DMX House ch1 = 100% (255) → ok",
                        "DMX Pinned ch1 = 0% (1) → blocked: TX SACN is off on eth9",
-                       "DMX ArtPinned ch2 = 3% (7) → ok",
+                       "DMX ArtPinned ch2 = 3% (7) → blocked: TX ART-NET is off on lo, which is where this would "
+                       "leave by (eth9 is not present)",
+                       "DMX Roaming ch3 = 4% (9) → ok",
                        "DMX Nope ch1 = 0% (1) → no DMX alias named 'Nope' in this show",
                        "DMX House ch513 = 0% (1) → channel 1–512, value 0–255",
                        "osc Lights /x → blocked: TX OSC is off on lo, which is where this would leave by",
@@ -438,11 +449,12 @@ TEST_F(Runner, DMXAndOSCStepsObeyTheInterfaceRules) {
                        "osc Nowhere /x → unknown destination 'Nowhere'",
                    }));
     EXPECT_EQ(app.dmxTx.level("sacn", 1, 1), 255);
-    EXPECT_EQ(app.dmxTx.level("artnet", 3, 2), 7);
+    EXPECT_FALSE(app.dmxTx.level("artnet", 3, 2));
+    EXPECT_EQ(app.dmxTx.level("sacn", 4, 3), 9);
     EXPECT_FALSE(app.dmxTx.level("sacn", 2, 1));
     const auto rows = rowsOf("Rules");
     for (std::size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i].rfind(i == 0 || i == 2 ? "SEND " : "FAULT ", 0), 0u) << rows[i];
+        EXPECT_EQ(rows[i].rfind(i == 0 || i == 3 ? "SEND " : "FAULT ", 0), 0u) << rows[i];
 }
 
 TEST_F(Runner, WaitsOutsideTheEditorsRangeNeitherOverflowNorStall) {

@@ -112,7 +112,9 @@ TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
     SUCCEED();
 }
 
-TEST(DMXCallbacks, ArtNetSubscribersAreNotedPerInterfaceOfTheirAliases) {
+// Only the universes the show sends take subscribers, on the interfaces of
+// the aliases that send them; offers of any other universe are not kept.
+TEST(DMXCallbacks, ArtNetSubscribersAreNotedPerInterfaceOfTheAliasesTheShowSends) {
     dmxin::Rig rig;
     auto& app = *rig.app;
     app.wireVideohub();
@@ -120,19 +122,23 @@ TEST(DMXCallbacks, ArtNetSubscribersAreNotedPerInterfaceOfTheirAliases) {
         DMXAlias{.name = "A", .net = "artnet", .universe = 3}, DMXAlias{.name = "B", .net = "ArtNet", .universe = 3},
         DMXAlias{.name = "C", .net = "artnet", .universe = 3}, DMXAlias{.name = "S", .net = "sacn", .universe = 3},
         DMXAlias{.name = "Other", .net = "artnet", .universe = 4}};
-    app.machine.slotInterfaces = {{"A", "lo"}, {"C", "lo"}, {"S", "en1"}, {"Other", "en2"}};
+    app.machine.slotInterfaces = {{"A", "lo"}, {"C", "en3"}, {"S", "en1"}, {"Other", "en2"}};
+    CueEntry sends;
+    for (const char* slot : {"A", "B", "S"}) sends.actions.push_back(action::DmxSet{.slot = slot, .channel = 1});
+    app.doc.entries = {sends};
 
     fromOtherThread([&] {
+        app.dmxRx.onArtSubscriber(4, "127.0.0.23");  // only listened to
+        app.dmxRx.onArtSubscriber(9, "127.0.0.22");  // no alias at all
         app.dmxRx.onArtSubscriber(3, "127.0.0.21");
-        app.dmxRx.onArtSubscriber(9, "127.0.0.22");
     });
     // The sender says what it noted; its news come back as rows.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 3; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 2; }));
     rig.settle();
     EXPECT_EQ(app.rows, (std::vector<Row>{
                             {"dmx", "system", "Art-Net universe 3 on the default route: node 127.0.0.21 subscribed"},
-                            {"dmx", "system", "Art-Net universe 3 on lo: node 127.0.0.21 subscribed"},
-                            {"dmx", "system", "Art-Net universe 9 on the default route: node 127.0.0.22 subscribed"}}));
+                            {"dmx", "system", "Art-Net universe 3 on lo: node 127.0.0.21 subscribed"}}));
+    EXPECT_EQ(app.dmxTx.subscriberCount(), 2u);
 }
 
 TEST(DMXCallbacks, SenderFaultsAreRows) {

@@ -247,9 +247,9 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     cue.actions = {action::DmxSet{.slot = "wash", .channel = 3, .value = 128}};
     show.entries = {cue};
     MachineConfig machine;
-    // lo sends sACN and hears OSC; it does not listen to sACN, so the
-    // program's receiver leaves the port to this test.
-    machine.ifaceRules = {IfaceRule{.name = "lo", .sacn = false, .txSacn = true}};
+    // lo sends and hears sACN (and OSC): the program's receiver shares the
+    // port with this test, hears its own universe and must leave it out.
+    machine.ifaceRules = {IfaceRule{.name = "lo", .txSacn = true}};
     machine.sacnSourceName = "Parlane e2e rig";
     machine.slotInterfaces = {{"wash", "lo"}};
     home.prepare(show, machine);
@@ -299,4 +299,10 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     EXPECT_TRUE(std::all_of(after.end() - 3, after.end(), [](const SacnData& d) { return d.terminated(); }));
     EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const SacnData& d) { return d.terminated(); }), 3);
     EXPECT_TRUE(std::all_of(after.end() - 3, after.end(), [](const SacnData& d) { return d.priority == 150; }));
+
+    // The program listened on lo all along, and never took itself for a
+    // source.
+    EXPECT_TRUE(home.logHasPart("dmx: opened sACN socket")) << logText(home);
+    EXPECT_EQ(linesWith(home, "source \u201cParlane e2e rig\u201d"), 0) << logText(home);
+    EXPECT_EQ(linesWith(home, "active source now"), 0) << logText(home);
 }
