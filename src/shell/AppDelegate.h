@@ -232,14 +232,18 @@ public:
     std::optional<std::filesystem::path> logDirOverride;
     int logRollIndex = 0;
     long long logBytes = 0;
-    std::optional<std::string> logWriteError;  // first failed write, for the operator
-    long long logRollBytes = 20'000'000;       // a new part past this many counted bytes
+    long long logRollBytes = 20'000'000;  // a new part past this many counted bytes; tests shrink it
+    bool logFaultSaid = false;  // a FAULT row said lines are not written; its end is said once
+    bool logLineCut = false;    // the last write stopped inside its line
 
     std::filesystem::path logDirURL() const;
     void setupLog();
     void log(const std::string& text) override;
     std::filesystem::path newLogURL(int part) const;
     void pruneLogs();
+    void reportLogState();
+    // Says once that lines are not written (failure: why), and once that they are again.
+    void noteLogState(const std::optional<std::string>& failure);
     void beginLogFile(const std::filesystem::path& url);
     void openLogFolder() override;
     void openLogFile() override;

@@ -122,10 +122,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     log(upLine(BuildInfo::shortVersion(), BuildInfo::buildNumber(), doc.entries.size(), enabled));
 
     // 16, 17. What went wrong before anyone could see it.
-    if (logOpenError) {
-        addRow("—", "FAULT",
-               "the session log file could not be opened, so nothing is being written to disk — " + *logOpenError);
-    }
+    reportLogState();
     if (fontProblem) addRow("—", "system", *fontProblem);
     if (MachineConfig::loadFailed) {
         addRow("—", "FAULT",

@@ -18,7 +18,26 @@ namespace {
 // Each line's time prefix: "[", 23 characters of time, "] ". The line feed
 // is not counted.
 constexpr long long kPrefixBytes = 26;
+// The newest session log files the folder keeps.
+constexpr int kLogsKept = 40;
+
+// Deletes the oldest of this program's log files so that `keep` remain,
+// never `current` (the file being written), which counts as one of them.
+// Files of other programs in the folder are never recognised, so never
+// touched. A folder that cannot be listed, or a file that cannot be deleted,
+// is left as it is.
+void pruneLogFolder(const fs::path& dir, int keep, const std::string& current) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        auto name = it->path().filename().string();
+        if (it->path().extension() == ".log" && name != current) names.push_back(std::move(name));
+    }
+    if (ec) return;
+    for (const auto& n : SessionLogs::doomed(names, current.empty() ? keep : keep - 1)) fs::remove(dir / n, ec);
 }
+
+} // namespace
 
 fs::path AppDelegate::logDirURL() const {
     if (logDirOverride) return *logDirOverride;
@@ -42,14 +61,27 @@ void AppDelegate::setupLog() {
     beginLogFile(newLogURL(0));
 }
 
-void AppDelegate::pruneLogs() {
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(logDirURL(), ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".log") names.push_back(it->path().filename().string());
-    }
-    if (ec) return;
-    for (const auto& n : SessionLogs::doomed(names, 40)) fs::remove(logDirURL() / n, ec);
+void AppDelegate::pruneLogs() { pruneLogFolder(logDirURL(), kLogsKept, {}); }
+
+void AppDelegate::reportLogState() {
+    if (!logOpenError) return;
+    addRow("—", "FAULT", "the session log file could not be opened, so nothing is being written to disk — " + *logOpenError);
+    logFaultSaid = true;
+}
+
+void AppDelegate::noteLogState(const std::optional<std::string>& failure) {
+    if (failure.has_value() == logFaultSaid) return;
+    logFaultSaid = failure.has_value();
+    const std::string folder = logDirURL().string();
+    std::string proto = failure ? "FAULT" : "system";
+    std::string text = failure ? "the session log could not be written, so lines are not being kept on disk — " +
+                                     folder + ": " + *failure
+                               : "resolved: the session log is being written to " + folder + " again";
+    // The row comes after the line being written, in the Monitor as in the
+    // file, and its own line is written as any other.
+    platform::DispatchQueue::main()->async([this, alive = lifetime(), proto, text] {
+        if (!alive.expired()) addRow("—", proto, text);
+    });
 }
 
 void AppDelegate::beginLogFile(const fs::path& url) {
@@ -58,6 +90,7 @@ void AppDelegate::beginLogFile(const fs::path& url) {
         if (logHandle >= 0) ::close(logHandle);
         logHandle = fd;
         logOpenError.reset();
+        logLineCut = false;
     } else {
         int e = errno;
         if (logHandle >= 0) ::close(logHandle);
@@ -69,27 +102,41 @@ void AppDelegate::beginLogFile(const fs::path& url) {
 
 void AppDelegate::log(const std::string& text) {
     if (logHandle >= 0) {
-        std::string line = "[" + platform::formatLocalMillis(platform::wallNow()) + "] " + text + "\n";
+        // A line cut short by a full disk is ended before the next one.
+        std::string line = std::string(logLineCut ? "\n" : "") + "[" +
+                           platform::formatLocalMillis(platform::wallNow()) + "] " + text + "\n";
         const char* p = line.data();
         std::size_t left = line.size();
+        std::optional<std::string> failure;
         while (left > 0) {
             ssize_t n = ::write(logHandle, p, left);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 // A full or vanished disk must not stop the show: the line is
-                // dropped, and the first such failure is kept for the operator.
-                if (!logWriteError) logWriteError = std::strerror(errno);
+                // dropped, and the operator is told once.
+                failure = std::strerror(n < 0 ? errno : ENOSPC);
                 break;
             }
             p += n;
             left -= static_cast<std::size_t>(n);
         }
+        if (left < line.size()) logLineCut = line[line.size() - left - 1] != '\n';
+        noteLogState(failure);
     }
     logBytes += static_cast<long long>(text.size()) + kPrefixBytes;
     if (logBytes > logRollBytes) {
         logBytes = 0;
         ++logRollIndex;
+        // The folder is made again if it went while the program ran.
+        std::error_code ec;
+        fs::create_directories(logDirURL(), ec);
         beginLogFile(newLogURL(logRollIndex));
+        if (logOpenError) noteLogState(logOpenError);
+        // However long the launch, the folder holds the newest parts only;
+        // the deleting is done away from the main thread.
+        backgroundQueue().async([dir = logDirURL(), current = currentLogURL->filename().string()] {
+            pruneLogFolder(dir, kLogsKept, current);
+        });
     }
 }
 

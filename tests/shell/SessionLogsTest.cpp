@@ -1,11 +1,17 @@
 #include "shell/AppDelegate.h"
 #include "shell/SessionLogs.h"
+#include "support/MountNamespace.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -113,4 +119,136 @@ TEST(SessionLogs, CountingGoesOnWithoutAFileAndTheFailureIsKept) {
     app.log("y");
     EXPECT_EQ(app.logRollIndex, 1);
     EXPECT_EQ(app.currentLogURL, app.newLogURL(1));
+}
+
+namespace {
+std::vector<std::string> ourFiles(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (SessionLogs::key(e.path().filename().string())) out.push_back(e.path().filename().string());
+    return out;
+}
+} // namespace
+
+TEST(SessionLogs, ALongLaunchKeepsTheNewest40PartsAndNeverTheFileBeingWritten) {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults(platform::UserDefaults::standardPath());
+    AppDelegate app(defaults);
+    auto dir = app.logDirURL();
+    fs::create_directories(dir);
+    // Older launches, and other programs' files that look nearly like ours.
+    for (int i = 0; i < 10; ++i) std::ofstream(dir / ("parlane 2020-01-01 10000" + std::to_string(i) + ".log")) << "old\n";
+    const std::vector<std::string> others = {"parlane 2020-01-01 000000 part1.log", "mine.log", "notes.txt",
+                                             "parlane 2020-01-01  000000.log"};
+    for (const auto& n : others) std::ofstream(dir / n) << "keep\n";
+
+    app.logRollBytes = 100;
+    app.setupLog();
+    ASSERT_FALSE(app.logOpenError);
+    // Every line crosses the roll size: each starts a new part, 45 in all.
+    for (int i = 0; i < 45; ++i) app.log(std::string(80, 'a' + static_cast<char>(i % 26)));
+    ASSERT_EQ(app.logRollIndex, 45);
+    app.backgroundQueue().sync([] {});  // the deleting done off the main thread has ended
+
+    auto ours = ourFiles(dir);
+    EXPECT_EQ(ours.size(), 40u);
+    // The newest left is the one being written, and it was not deleted.
+    ASSERT_TRUE(app.currentLogURL);
+    EXPECT_TRUE(fs::exists(*app.currentLogURL));
+    auto newest = *std::max_element(ours.begin(), ours.end(), [](const auto& a, const auto& b) {
+        auto ka = *SessionLogs::key(a), kb = *SessionLogs::key(b);
+        return std::tie(ka.stamp, ka.part) < std::tie(kb.stamp, kb.part);
+    });
+    EXPECT_EQ(newest, app.currentLogURL->filename().string());
+    // The older launches went first; no file of another program went.
+    EXPECT_FALSE(fs::exists(dir / "parlane 2020-01-01 100009.log"));
+    for (const auto& n : others) EXPECT_EQ(readAll(dir / n), "keep\n") << n;
+
+    // The line after the last roll is in the file being written.
+    app.log("z");
+    EXPECT_EQ(readAll(*app.currentLogURL).substr(26), "z\n");
+}
+
+namespace {
+struct FullDisk : ::testing::Test {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    testsupport::TempDir mountPoint;
+    testsupport::HeldTmpfs disk{mountPoint.path(), 128 * 1024};
+
+    static int count(const AppDelegate& app, const std::string& proto, const std::string& part) {
+        return static_cast<int>(std::count_if(app.rows.begin(), app.rows.end(), [&](const MonRow& r) {
+            return r.proto == proto && r.message.find(part) != std::string::npos;
+        }));
+    }
+    // Whatever was posted to the main queue before this has run.
+    static bool drainMainQueue() {
+        auto drained = std::make_shared<bool>(false);
+        platform::DispatchQueue::main()->async([drained] { *drained = true; });
+        return testsupport::waitUntil([drained] { return *drained; });
+    }
+    // Fills what the tmpfs has left with one file.
+    static bool fill(const fs::path& file) {
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        const std::string block(4096, 'f');
+        ssize_t n = 0;
+        while ((n = ::write(fd, block.data(), block.size())) > 0) {}
+        const int e = errno;
+        ::close(fd);
+        return n < 0 && e == ENOSPC;
+    }
+};
+} // namespace
+
+TEST_F(FullDisk, AFailedWriteIsSaidOnceRowsFlowAndTheLogSaysWhenItResumes) {
+    ASSERT_EQ(disk.error(), "");
+    AppDelegate app(defaults);
+    app.logDirOverride = disk.path() / "logs";
+    app.setupLog();
+    ASSERT_FALSE(app.logOpenError);
+    app.addRow("—", "system", "before the disk filled");
+    ASSERT_TRUE(fill(disk.path() / "filler"));
+
+    // Enough rows to fill whatever the log file's last page had left.
+    const std::string folder = app.logDirURL().string();
+    const std::size_t before = app.rows.size();
+    for (int i = 0; i < 100; ++i) app.addRow("—", "system", "row " + std::to_string(i) + std::string(100, '.'));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return count(app, "FAULT", "") > 0; }));
+    // One FAULT row, naming the folder and the reason; every row reached the Monitor.
+    EXPECT_EQ(count(app, "FAULT", "the session log could not be written, so lines are not being kept on disk — " +
+                                      folder + ": No space left on device"),
+              1);
+    EXPECT_EQ(count(app, "FAULT", ""), 1);
+    EXPECT_EQ(app.rows.size(), before + 101);
+    for (int i = 0; i < 20; ++i) app.addRow("—", "system", "still full " + std::to_string(i));
+    ASSERT_TRUE(drainMainQueue());
+    EXPECT_EQ(count(app, "FAULT", ""), 1);
+
+    // Space returns: the next line is written, and one row says so.
+    fs::remove(disk.path() / "filler");
+    app.addRow("—", "system", "after space returned");
+    const std::string resolved = "resolved: the session log is being written to " + folder + " again";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return count(app, "system", resolved) > 0; }));
+    app.addRow("—", "system", "and on");
+    EXPECT_EQ(count(app, "system", "resolved: "), 1);
+    EXPECT_EQ(count(app, "FAULT", ""), 1);
+
+    // The file holds the rows from before, then the resumed ones; a line the
+    // full disk cut short is ended, so every line starts with its time.
+    auto text = readAll(*app.currentLogURL);
+    auto at = [&](const std::string& part) { return text.find(part); };
+    ASSERT_NE(at("before the disk filled"), std::string::npos) << text;
+    ASSERT_NE(at("after space returned"), std::string::npos) << text;
+    EXPECT_LT(at("after space returned"), at(resolved));
+    EXPECT_LT(at(resolved), at("and on"));
+    EXPECT_EQ(at("still full"), std::string::npos);
+    const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] )");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto found = std::sregex_iterator(line.begin(), line.end(), stamp);
+        const auto stamps = std::distance(found, std::sregex_iterator());
+        EXPECT_LE(stamps, 1) << line;
+        if (stamps == 1) EXPECT_EQ(found->position(), 0) << line;
+    }
 }

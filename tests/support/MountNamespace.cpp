@@ -1,11 +1,15 @@
 #include "support/MountNamespace.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -41,6 +45,54 @@ std::string inMountNamespace(const Mounts& mounts, const std::function<void()>& 
     });
     t.join();
     return error;
+}
+
+struct HeldTmpfs::Holder {
+    std::filesystem::path folder;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ready = false;
+    bool release = false;
+    std::string error;
+    long tid = 0;
+    std::thread thread;
+};
+
+HeldTmpfs::HeldTmpfs(const std::filesystem::path& folder, std::size_t size) : holder_(std::make_unique<Holder>()) {
+    Holder& h = *holder_;
+    h.folder = folder;
+    h.thread = std::thread([&h, size] {
+        std::string error = makeMounts({});
+        if (error.empty() &&
+            ::mount("none", h.folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + std::to_string(size)).c_str()) !=
+                0)
+            error = failure("mount a tmpfs on " + h.folder.string());
+        std::unique_lock hold(h.lock);
+        h.error = error;
+        h.tid = static_cast<long>(::syscall(SYS_gettid));
+        h.ready = true;
+        h.changed.notify_all();
+        // The mount lives as long as this thread: it waits to be let go.
+        h.changed.wait(hold, [&h] { return h.release; });
+    });
+    std::unique_lock hold(h.lock);
+    h.changed.wait(hold, [&h] { return h.ready; });
+}
+
+HeldTmpfs::~HeldTmpfs() {
+    {
+        std::lock_guard hold(holder_->lock);
+        holder_->release = true;
+    }
+    holder_->changed.notify_all();
+    holder_->thread.join();
+}
+
+const std::string& HeldTmpfs::error() const { return holder_->error; }
+
+std::filesystem::path HeldTmpfs::path() const {
+    return std::filesystem::path("/proc/self/task") / std::to_string(holder_->tid) / "root" /
+           holder_->folder.relative_path();
 }
 
 } // namespace testsupport
