@@ -29,9 +29,9 @@ struct Counts {
     std::size_t decks = 0;  // HyperDeck clients
     std::size_t decksConnected = 0;
 };
-// The parts joined with " · ": the document, entries, sources and
-// messages always; what the filter shows, the hold, and the Videohubs and
-// HyperDecks only when they apply.
+// The parts joined with " · ": the hold and what waits first when the log
+// is held; the document, entries, sources and messages always; what the
+// filter shows, and the Videohubs and HyperDecks only when they apply.
 std::string statusLine(const Counts& c);
 
 } // namespace HeaderStatus

@@ -62,7 +62,7 @@ TEST_F(Header, StatusLineAndTitle) {
     app->logPaused = true;
     app->heldRows = 3;
     app->refreshHeader();
-    EXPECT_EQ(status(), "Show.parlane · entries: 12 · sources: 2 · messages: 340 · PAUSED · 3 waiting · vh: 1/2");
+    EXPECT_EQ(status(), "PAUSED · 3 waiting · Show.parlane · entries: 12 · sources: 2 · messages: 340 · vh: 1/2");
 
     app->docURL.reset();
     app->logPaused = false;

@@ -122,7 +122,7 @@ TEST(HeaderStatus, StatusLineParts) {
              c.held = true;
              c.heldRows = 3;
          },
-         "Show.parlane · entries: 12 · sources: 2 · messages: 340 · showing: 40/340 · PAUSED · 3 waiting"},
+         "PAUSED · 3 waiting · Show.parlane · entries: 12 · sources: 2 · messages: 340 · showing: 40/340"},
         {"two hubs, one up, and decks",
          [](auto& c) {
              c.hubs = 2;

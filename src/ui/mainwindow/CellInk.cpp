@@ -1,6 +1,7 @@
 #include "ui/mainwindow/CellInk.h"
 
 #include "ui/plate/Plate.h"
+#include "ui/plate/RowSelection.h"
 
 QColor cellInkColor(CellInk ink) {
     switch (ink) {
@@ -20,4 +21,9 @@ QColor cellInkColor(CellInk ink) {
             return Plate::mute();
     }
     return Plate::ink();
+}
+
+QColor cellInkColor(CellInk ink, bool selected) {
+    const QColor color = cellInkColor(ink);
+    return selected ? RowSelection::ink(color) : color;
 }

@@ -6,3 +6,6 @@
 enum class CellInk { ink, inkContext, inkFaint, ok, warn, alarm, mute };
 
 QColor cellInkColor(CellInk ink);
+// The role's colour on a selected row: taken towards the ink where it would
+// not read on the selection.
+QColor cellInkColor(CellInk ink, bool selected);

@@ -15,11 +15,13 @@ void CueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const QString id = index.column() < ids_.size() ? ids_[index.column()] : QString();
     const auto cell = cellAt_(index.row(), id);
     const QRectF bounds(option.rect);
+    // A selected row's texts in inks that read on the selection under them.
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
     painter->save();
     painter->setClipRect(option.rect);
     switch (cell.kind) {
         case CueCells::Kind::text:
-            MonoCellView::draw(*painter, bounds, QString::fromStdString(cell.text), CueCells::color(cell.ink),
+            MonoCellView::draw(*painter, bounds, QString::fromStdString(cell.text), cellInkColor(cell.ink, selected),
                                cell.indent);
             break;
         case CueCells::Kind::header:
@@ -40,7 +42,7 @@ void CueCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
             break;
         }
         case CueCells::Kind::level:
-            LevelCellView::draw(*painter, bounds, QString::fromStdString(cell.text), CueCells::color(cell.ink),
+            LevelCellView::draw(*painter, bounds, QString::fromStdString(cell.text), cellInkColor(cell.ink, selected),
                                 cell.on);
             break;
         default:

@@ -27,16 +27,18 @@ namespace CueCells {
 struct Column {
     const char* id;
     const char* title;
-    double width;  // before the text-scale rule
+    double width;     // before the text-scale rule
+    double minWidth;  // likewise; the switches and test buttons keep theirs
+    bool flexible;    // grows and shrinks with the table
 };
 inline constexpr Column columns[] = {
-    {"on", "On", 48},
-    {"test", "", 60},
-    {"name", "Name", 192},
-    {"trigger", "Trigger", 216},
-    {"level", "Level", 92},
-    {"override", "Manual", 150},
-    {"actions", "Actions", 300},
+    {"on", "On", 48, 48, false},
+    {"test", "", 60, 60, false},
+    {"name", "Name", 192, 96, true},
+    {"trigger", "Trigger", 216, 96, true},
+    {"level", "Level", 92, 40, false},
+    {"override", "Manual", 150, 40, false},
+    {"actions", "Actions", 300, 96, true},
 };
 
 inline constexpr const char* headerTip =

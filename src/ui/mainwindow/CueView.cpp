@@ -71,7 +71,7 @@ void CueRows::buildCuesView() {
     };
 
     auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
-    RowTableLook::dressHeader(header, CueCells::columns);
+    RowTableLook::dressHeader(header, table, RowTableLook::scaledColumns(CueCells::columns));
     header->setHouseTip(QString::fromUtf8(CueCells::headerTip));
 
     QObject::connect(table, &QAbstractItemView::clicked, table, [this, alive = lifetime(), ids](const QModelIndex& i) {

@@ -12,9 +12,10 @@ MonitorCellDelegate::MonitorCellDelegate(RowAt rowAt, QStringList columnIDs, QOb
 void MonitorCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const MonRow* row = rowAt_(index.row());
     if (!row) return;
-    // The selection is already under the cell: the table draws it across
-    // the row in the plate's colour.
+    // The selection is already under the cell: the table lays it lightly
+    // across the row, and a selected row's inks are ones that read on it.
     const auto column = index.column() < ids_.size() ? ids_[index.column()].toStdString() : std::string();
     const auto c = MonitorCells::cell(*row, column);
-    MonoCellView::draw(*painter, option.rect, QString::fromStdString(c.text), MonitorCells::color(c.ink), 0);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    MonoCellView::draw(*painter, option.rect, QString::fromStdString(c.text), cellInkColor(c.ink, selected), 0);
 }

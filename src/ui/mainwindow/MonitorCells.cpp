@@ -2,6 +2,8 @@
 
 #include "ui/plate/Plate.h"
 
+#include <QFontMetricsF>
+
 namespace MonitorCells {
 
 Cell cell(const MonRow& row, std::string_view column) {
@@ -16,6 +18,16 @@ Cell cell(const MonRow& row, std::string_view column) {
     if (column == "proto") return {row.proto, tone.value_or(system ? Ink::inkFaint : Ink::inkContext)};
     if (column == "triggered") return {row.triggered, row.triggered.starts_with("\u25B7") ? Ink::mute : Ink::ok};
     return {row.message, tone.value_or(system ? Ink::inkFaint : Ink::ink)};
+}
+
+QString widestClock(const QFont& font) {
+    const QFontMetricsF m(font);
+    QChar widest('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (m.horizontalAdvance(QChar(d)) > m.horizontalAdvance(widest)) widest = QChar(d);
+    QString clock = QStringLiteral("00:00:00.000");
+    clock.replace(QChar('0'), widest);
+    return clock;
 }
 
 std::string notePlaceholder(const std::optional<std::string>& selectedTime) {

@@ -6,6 +6,8 @@
 #include "ui/mainwindow/MonRow.h"
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -25,6 +27,10 @@ inline constexpr Column columns[] = {
     {"proto", "Protocol", 96, 40, false},       {"message", "Message", 560, 120, true},
     {"triggered", "Triggered", 340, 120, true},
 };
+
+// The widest text the time column shows: a row's clock with every digit the
+// widest of the font's digits.
+QString widestClock(const QFont& font);
 
 // The palette colours a cell is drawn in, by their role.
 using Ink = CellInk;

@@ -23,6 +23,8 @@ const std::set<std::string> kPaneProtos = {"MSC", "MIDI", "OSC", "SysEx"};
 }  // namespace
 
 MonitorRows::MonitorRows() {
+    // Every chip on at launch; from then on the operator's.
+    activeProtos = {std::begin(MonitorFilter::knownProtoChips), std::end(MonitorFilter::knownProtoChips)};
     // The Monitor's own choice is kept in the preferences.
     newestOnTop = defaults().boolValue("Parlane.newestOnTop").value_or(false);
 }

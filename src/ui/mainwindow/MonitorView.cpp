@@ -4,12 +4,14 @@
 #include "ui/mainwindow/MonitorRows.h"
 
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/FittedColumns.h"
 #include "ui/mainwindow/GPIOStripView.h"
 #include "ui/mainwindow/LastFieldLabel.h"
 #include "ui/mainwindow/MonitorCellDelegate.h"
 #include "ui/mainwindow/MonitorCells.h"
 #include "ui/mainwindow/RowTableLook.h"
 #include "ui/mainwindow/TableRows.h"
+#include "ui/plate/MonoCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
@@ -24,11 +26,15 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
 constexpr const char* kColumnsKey = "monitor-columns";
+// Room after the clock, so it never touches the source beside it.
+constexpr int kTimeAir = 8;
 const char* const kPaneLines[] = {"MSC", "MIDI", "OSC", "DMX", "VH"};
 
 // A preferred width the view may shrink from, down to a floor.
@@ -103,7 +109,14 @@ void MonitorRows::buildMonitorView() {
     auto* header = static_cast<PlateHeaderView*>(table->horizontalHeader());
     header->setSectionsMovable(true);
     header->setMinimumSectionSize(int(Plate::colW(40)));
-    RowTableLook::dressHeader(header, MonitorCells::columns);
+    auto widths = RowTableLook::scaledColumns(MonitorCells::columns);
+    static_assert(std::string_view(MonitorCells::columns[0].id) == "time");
+    // The time column holds a whole clock at any text scale, also after a
+    // layout kept from a smaller one.
+    const int clock = int(MonoCellView::fittingWidth(MonitorCells::widestClock(Plate::rowFont()))) + kTimeAir;
+    widths[0].least = clock;
+    widths[0].wanted = std::max(widths[0].wanted, clock);
+    auto* fitted = RowTableLook::dressHeader(header, table, std::move(widths));
     header->setHouseTip(
         QStringLiteral("everything received and sent, newest at the end Newest points to. "
                        "Right-click a message to make a cue from it"));
@@ -115,9 +128,11 @@ void MonitorRows::buildMonitorView() {
             defaults().remove(kColumnsKey);
             for (int i = 0; i < int(std::size(MonitorCells::columns)); ++i) {
                 header->moveSection(header->visualIndex(i), i);
-                header->resizeSection(i, int(Plate::colW(MonitorCells::columns[i].width)));
+                header->resizeSection(i, fitted->columns()[std::size_t(i)].wanted);
             }
         }
+        // The widths restored (or put back) are what the columns want.
+        fitted->takeWidths();
     }
     const auto saveColumns = [this, alive = lifetime(), header] {
         if (alive.expired()) return;
@@ -173,7 +188,8 @@ void MonitorRows::buildMonitorView() {
         auto* c = chip(name);
         c->setToolTip(QStringLiteral("show / hide %1 rows").arg(name));
         c->setIsToggle(true);
-        c->setToggledOn(true);
+        // The operator's choice of chips outlives a rebuild of the window.
+        c->setToggledOn(activeProtos.count(name) > 0);
         QObject::connect(c, &QAbstractButton::clicked, c, [this, alive = lifetime(), c] {
             if (!alive.expired()) protoChipTapped(c);
         });
@@ -221,7 +237,7 @@ void MonitorRows::buildMonitorView() {
     auto* mapped = chip("Mapped");
     mapped->setToolTip(QStringLiteral("only messages that fired a cue \u2014 unmapped inbound noise drops out"));
     mapped->setIsToggle(true);
-    mapped->setToggledOn(false);
+    mapped->setToggledOn(mappedOnly);
     mappedChip = mapped;
     auto* clear = new PlateButton("Clear", PlateButton::Kind::quiet);
     clear->setToolTip(QStringLiteral("clear the find text and turn every protocol filter back on"));

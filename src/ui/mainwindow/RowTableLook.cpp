@@ -1,8 +1,10 @@
 #include "ui/mainwindow/RowTableLook.h"
 
+#include "ui/mainwindow/FittedColumns.h"
 #include "ui/plate/EmphasizedRowView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateHeaderView.h"
+#include "ui/plate/RowSelection.h"
 
 #include <QTableView>
 
@@ -15,24 +17,25 @@ void dressTable(QTableView* table) {
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setWordWrap(false);
-    // The plate's selection under the cells' own inks.
+    // The plate's selection laid lightly under the cells' inks, which the
+    // delegates keep readable on it.
     QPalette tp = table->palette();
-    tp.setColor(QPalette::Active, QPalette::Highlight, Plate::selection());
+    tp.setColor(QPalette::Active, QPalette::Highlight, RowSelection::fill());
     table->setPalette(tp);
     EmphasizedRowView::apply(table);
 }
 
-void dressHeader(PlateHeaderView* header, const std::vector<double>& widths) {
+ColumnFit::Column scaledColumn(double width, double minWidth, bool flexible) {
+    return {int(Plate::colW(width)), int(Plate::colW(minWidth)), flexible};
+}
+
+FittedColumns* dressHeader(PlateHeaderView* header, QTableView* table, std::vector<ColumnFit::Column> columns) {
     const auto caps = Plate::capsAttributes(8.5, Plate::inkFaint(), 1.2);
     header->setFont(caps.font);
     QPalette hp = header->palette();
     hp.setColor(QPalette::ButtonText, caps.color);
     header->setPalette(hp);
-    for (int i = 0; i < int(widths.size()); ++i) {
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
-        header->resizeSection(i, int(Plate::colW(widths[std::size_t(i)])));
-    }
-    header->setStretchLastSection(true);
+    return FittedColumns::install(table, std::move(columns));
 }
 
 }  // namespace RowTableLook

@@ -2,13 +2,18 @@
 // What the main window's two tables of rows (the Monitor's, the cue table's)
 // share past the plate's ruled table: one row selected at a time and never
 // edited, scrolled by the pixel with the bar always there, one line to a
-// cell, the plate's selection kept bright; a header in faint capitals whose
-// columns start at their own widths, the last taking what is left.
+// cell, the plate's selection laid lightly under the row and kept when the
+// keyboard is elsewhere; a header in faint capitals, and columns that share
+// the table's width (the flexible ones take what it gains and give what it
+// loses) so none ends outside it.
+#include "ui/mainwindow/ColumnFit.h"
+
 #include <QStringList>
 
 #include <cstddef>
 #include <vector>
 
+class FittedColumns;
 class PlateHeaderView;
 class QTableView;
 
@@ -33,14 +38,17 @@ ColumnNames names(const Column (&columns)[N]) {
 // ruleTable.
 void dressTable(QTableView* table);
 
-// The header's capitals and the columns' widths (before the text-scale
-// rule), in order.
-void dressHeader(PlateHeaderView* header, const std::vector<double>& widths);
+// A column's wanted and least widths at the text scale of the moment.
+ColumnFit::Column scaledColumn(double width, double minWidth, bool flexible);
 template <class Column, std::size_t N>
-void dressHeader(PlateHeaderView* header, const Column (&columns)[N]) {
-    std::vector<double> widths;
-    for (const auto& c : columns) widths.push_back(c.width);
-    dressHeader(header, widths);
+std::vector<ColumnFit::Column> scaledColumns(const Column (&columns)[N]) {
+    std::vector<ColumnFit::Column> out;
+    for (const auto& c : columns) out.push_back(scaledColumn(c.width, c.minWidth, c.flexible));
+    return out;
 }
+
+// The header's capitals, and the columns (in order, at their scaled widths)
+// kept inside the table's width from now on.
+FittedColumns* dressHeader(PlateHeaderView* header, QTableView* table, std::vector<ColumnFit::Column> columns);
 
 }  // namespace RowTableLook

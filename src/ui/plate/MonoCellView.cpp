@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <cmath>
+
 MonoCellView::MonoCellView(QWidget* parent) : QWidget(parent), color_(Plate::ink()) {}
 
 void MonoCellView::setText(const QString& text) {
@@ -24,13 +26,25 @@ void MonoCellView::setIndent(double indent) {
     update();
 }
 
+// The text starts 2 in from the cell's edge after the indent, and ends
+// 2 before the other edge.
+constexpr double kInset = 2;
+
+double MonoCellView::fittingWidth(const QString& text, double indent) {
+    return std::ceil(QFontMetricsF(Plate::rowFont()).horizontalAdvance(text)) + indent + 2 * kInset;
+}
+
+QString MonoCellView::shownText(const QString& text, double width, double indent) {
+    return QFontMetricsF(Plate::rowFont()).elidedText(text, Qt::ElideRight, width - indent - 2 * kInset);
+}
+
 void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, const QColor& color,
                         double indent) {
     const auto a = Plate::textAttributes(Plate::rowFont(), color, {{}, {}, Qt::ElideRight});
     const QFontMetricsF m(a.font);
     const double lineHeight = m.ascent() + m.descent();
-    const QRectF r(bounds.left() + indent + 2, bounds.top() + (bounds.height() - lineHeight) * 0.5,
-                   bounds.width() - 4 - indent, lineHeight + 2);
+    const QRectF r(bounds.left() + indent + kInset, bounds.top() + (bounds.height() - lineHeight) * 0.5,
+                   bounds.width() - 2 * kInset - indent, lineHeight + 2);
     if (r.width() <= 0) return;
     p.save();
     p.setFont(a.font);

@@ -20,6 +20,11 @@ public:
 
     static void draw(QPainter& painter, const QRectF& bounds, const QString& text, const QColor& color,
                      double indent);
+    // The least cell width that draws the text whole in the row font.
+    static double fittingWidth(const QString& text, double indent = 0);
+    // The text as a cell of that width draws it: cut with an ellipsis when
+    // it does not fit.
+    static QString shownText(const QString& text, double width, double indent = 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

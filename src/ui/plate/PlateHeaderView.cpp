@@ -1,6 +1,10 @@
 #include "ui/plate/PlateHeaderView.h"
 
+#include "ui/plate/Plate.h"
+
 #include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QToolTip>
 
@@ -41,4 +45,41 @@ bool PlateHeaderView::viewportEvent(QEvent* event) {
         return true;
     }
     return QHeaderView::viewportEvent(event);
+}
+
+void PlateHeaderView::paintEvent(QPaintEvent* event) {
+    // Drawn here whole, past the last column too: the style's header and
+    // its empty area are not the plate's.
+    QPainter p(viewport());
+    const QRect area = event->rect();
+    p.fillRect(area, Plate::cell());
+    p.fillRect(QRect(area.left(), viewport()->height() - 1, area.width(), 1), Plate::frameLine());
+    const bool across = orientation() == Qt::Horizontal;
+    for (int visual = 0; visual < count(); ++visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical)) continue;
+        const int at = sectionViewportPosition(logical);
+        const int size = sectionSize(logical);
+        const QRect r = across ? QRect(at, 0, size, viewport()->height()) : QRect(0, at, viewport()->width(), size);
+        if (r.intersects(area)) paintSection(&p, r, logical);
+    }
+}
+
+void PlateHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!rect.isValid()) return;
+    painter->save();
+    painter->fillRect(rect, Plate::cell());
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), Plate::frameLine());
+    painter->fillRect(QRect(rect.right(), rect.top() + rect.height() / 4, 1, rect.height() / 2),
+                      Plate::withAlpha(Plate::frameLine(), 0.6));
+    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                  : QString();
+    const QRect text = rect.adjusted(6, 0, -6, 0);
+    if (!title.isEmpty() && text.width() > 0) {
+        painter->setFont(font());
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          fontMetrics().elidedText(title, Qt::ElideRight, text.width()));
+    }
+    painter->restore();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A table header with one tool tip of its own for the whole header, shown
-// over every column and kept through anything that clears the tips.
+// over every column and kept through anything that clears the tips, drawn in
+// the plate: the cells' colour, a rule under it and between the columns,
+// and each title in the header's font and text colour.
 #include <QHeaderView>
 
 #include <optional>
@@ -19,6 +21,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -90,7 +90,10 @@ TEST_F(CueTable, ColumnsHeaderAndSections) {
     EXPECT_EQ(titles, (QStringList{"ON", "", "NAME", "TRIGGER", "LEVEL", "MANUAL", "ACTIONS"}));
     auto* header = static_cast<PlateHeaderView*>(app.cuesTable->horizontalHeader());
     EXPECT_EQ(header->houseTip(), QString::fromUtf8(CueCells::headerTip));
-    EXPECT_EQ(header->sectionSize(column("name")), int(Plate::colW(192)));
+    // The switches' column keeps its width; the name takes a share of the
+    // room the table has over what the columns want.
+    EXPECT_EQ(header->sectionSize(column("on")), int(Plate::colW(48)));
+    EXPECT_GE(header->sectionSize(column("name")), int(Plate::colW(192)));
 
     // A collapsed, switched-off group of three counts the blank-padded name.
     const int h = rowOf(Header{"Act 1"});

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,64 @@ TEST_F(MonitorView, PaneLinesShowTheLastMessage) {
     for (const char* p : {"RULE", "FAULT", "system", "SEND"}) app.addRow("x", p, "other");
     EXPECT_EQ(app.lastFields.at("OSC").label, "qlab · /go   ▶ Intro");
     EXPECT_EQ(app.lastFields.at("DMX").label, "—");
+}
+
+TEST_F(MonitorView, ALastMessageFromAnotherPartReachesItsLineAndTheBeacon) {
+    app.buildMonitorView();
+    app.showLastMessage("DMX", "ART 0:0:1 ch 12 → 255", "desk · ch 12 → 255   ▶ Blackout");
+    EXPECT_EQ(app.lastFields.at("DMX").labelView->text().toStdString(), "desk · ch 12 → 255   ▶ Blackout");
+    EXPECT_NE(app.lastFields.at("DMX").flashAt, platform::distantPastMono());  // it flashes
+    ASSERT_TRUE(app.flashTimer);
+    EXPECT_EQ(app.beacon.fields().lastIn, "ART 0:0:1 ch 12 → 255");
+
+    // No line (Eos, GPIO) or a line the pane does not have: the beacon only.
+    for (const char* field : {"", "EOS"}) {
+        app.showLastMessage(field, std::string("EOS cue 1/5 fire ") + field, "no line shows this");
+        EXPECT_EQ(app.beacon.fields().lastIn, std::string("EOS cue 1/5 fire ") + field);
+    }
+    for (const auto& [name, line] : app.lastFields) EXPECT_NE(line.label, "no line shows this") << name;
+    EXPECT_EQ(app.lastFields.at("VH").label, "—");
+
+    // Outside text is kept bounded, as a row's is.
+    app.showLastMessage("VH", std::string(100000, 'x'), std::string(100000, 'y'));
+    EXPECT_LT(app.lastFields.at("VH").label.size(), 100000u);
+    EXPECT_LT(app.beacon.fields().lastIn.size(), 100000u);
+}
+
+TEST_F(MonitorView, TheOperatorsChipsOutliveARebuild) {
+    app.buildMonitorView();
+    app.addRow("desk", "OSC", "/go");
+    app.addRow("Hub", "VH", "out 1 ← in 2");
+    auto chipNamed = [this](const std::string& word) -> PlateButton* {
+        for (const auto& c : app.protoChips)
+            if (c->text().toStdString() == word) return c;
+        return nullptr;
+    };
+    const auto chipStates = [this] {
+        std::vector<bool> on;
+        for (const auto& c : app.protoChips) on.push_back(c->toggledOn());
+        return on;
+    };
+    // The operator's RX·TX view with Mapped, then one chip more.
+    app.rxTxTapped();
+    app.mappedTapped();
+    QTest::mouseClick(chipNamed("SYS"), Qt::LeftButton);
+    const auto before = chipStates();
+    const auto active = app.activeProtos;
+
+    app.buildMonitorView();  // as an interface change rebuilds the window
+    EXPECT_EQ(chipStates(), before);
+    EXPECT_TRUE(app.mappedChip->toggledOn());
+    app.applyFilter();  // as the rebuild ends
+    EXPECT_EQ(app.activeProtos, active);
+    EXPECT_TRUE(app.mappedOnly);
+    for (const auto& r : app.visibleRows) EXPECT_NE(r.proto, "VH");
+
+    // "All" still brings every chip back.
+    app.allProtosTapped();
+    app.buildMonitorView();
+    for (const auto& c : app.protoChips) EXPECT_TRUE(c->toggledOn()) << c->text().toStdString();
+    EXPECT_FALSE(app.mappedChip->toggledOn());
 }
 
 TEST_F(MonitorView, CellInks) {

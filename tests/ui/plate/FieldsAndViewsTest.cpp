@@ -175,6 +175,34 @@ TEST_F(Plated, ARuledTable) {
     }
 }
 
+TEST_F(Plated, TheHeaderIsDrawnInThePlate) {
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        look(mode, 1.25);
+        Plate::applyPalette();
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({"TIME", "SOURCE"});
+        QTableView table;
+        table.setModel(&model);
+        PlateLabels::ruleTable(&table);
+        table.resize(300, 120);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        auto* header = table.horizontalHeader();
+        const QImage image = grabOf(*header);
+        // Right of the first title, and past the last column: the cells'
+        // colour, never the style's light gradient; a rule along its foot.
+        const int mid = header->height() / 2;
+        for (int x : {header->sectionSize(0) - 12, header->width() - 4})
+            EXPECT_TRUE(near(image.pixelColor(x, mid), Plate::cell())) << Plate::rawValue(mode) << " " << x << " "
+                                                                        << hex(image.pixelColor(x, mid));
+        EXPECT_TRUE(near(image.pixelColor(10, header->height() - 1), Plate::frameLine()))
+            << hex(image.pixelColor(10, header->height() - 1));
+        saveGrab(*header, "header-" + Plate::rawValue(mode) + ".png");
+    }
+    look(Plate::Mode::night, 1.25);  // later tests meet the usual palette
+    Plate::applyPalette();
+}
+
 TEST_F(Plated, TheHeadersOwnTipComesBackAfterItWasCleared) {
     PlateHeaderView header;
     header.setHouseTip("drag a column to reorder");

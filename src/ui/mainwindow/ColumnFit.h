@@ -1,0 +1,25 @@
+#pragma once
+// How a table's columns share its width: every column has the width it
+// wants (its own, or what the operator dragged it to) and a least width;
+// the flexible ones take what the table gains and give up what it loses,
+// down to their least widths, before any other column gives anything. So
+// every column stays inside the table at any width the window allows, and
+// a wider window gives the room to the texts that need it.
+#include <optional>
+#include <vector>
+
+namespace ColumnFit {
+
+struct Column {
+    int wanted = 0;  // the width it has when nothing needs to give
+    int least = 0;
+    bool flexible = false;
+};
+
+// The columns' widths (in their order) that fill `available` exactly when
+// the least widths allow it, else every column at its least. The column
+// `held` (the one the operator is dragging) keeps what it wants while the
+// others can make room for it; it gives only what they cannot.
+std::vector<int> fit(const std::vector<Column>& columns, int available, std::optional<int> held = std::nullopt);
+
+}  // namespace ColumnFit

@@ -1,0 +1,72 @@
+#include "ui/mainwindow/FittedColumns.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTableView>
+
+FittedColumns::FittedColumns(QTableView* table, std::vector<ColumnFit::Column> columns)
+    : QObject(table), header_(table->horizontalHeader()), viewport_(table->viewport()), columns_(std::move(columns)) {}
+
+FittedColumns* FittedColumns::install(QTableView* table, std::vector<ColumnFit::Column> columns) {
+    auto* f = new FittedColumns(table, std::move(columns));
+    QHeaderView* header = table->horizontalHeader();
+    // The fitter decides every width: nothing stretches on its own.
+    header->setStretchLastSection(false);
+    header->setCascadingSectionResizes(false);
+    for (int i = 0; i < int(f->columns_.size()) && i < header->count(); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        f->fitting_ = true;
+        header->resizeSection(i, f->columns_[std::size_t(i)].wanted);
+        f->fitting_ = false;
+    }
+    QObject::connect(header, &QHeaderView::sectionResized, f,
+                     [f](int logical, int, int newSize) { f->resized(logical, newSize); });
+    table->viewport()->installEventFilter(f);
+    f->refit();
+    return f;
+}
+
+void FittedColumns::takeWidths() {
+    if (!header_) return;
+    const QHeaderView* header = header_;
+    for (int i = 0; i < int(columns_.size()) && i < header->count(); ++i)
+        columns_[std::size_t(i)].wanted = header->sectionSize(i);
+    refit();
+}
+
+void FittedColumns::refit(std::optional<int> held) {
+    if (!header_ || !viewport_ || fitting_) return;
+    QHeaderView* header = header_;
+    // The stretch of a restored layout would fight the fitting.
+    header->setStretchLastSection(false);
+    std::vector<ColumnFit::Column> shown;
+    std::vector<int> logical;
+    std::optional<int> heldShown;
+    for (int i = 0; i < int(columns_.size()) && i < header->count(); ++i) {
+        if (header->isSectionHidden(i)) continue;
+        if (held && *held == i) heldShown = int(shown.size());
+        shown.push_back(columns_[std::size_t(i)]);
+        logical.push_back(i);
+    }
+    const auto widths = ColumnFit::fit(shown, viewport_->width(), heldShown);
+    fitting_ = true;
+    for (std::size_t k = 0; k < widths.size(); ++k)
+        if (header->sectionSize(logical[k]) != widths[k]) header->resizeSection(logical[k], widths[k]);
+    fitting_ = false;
+}
+
+void FittedColumns::resized(int logical, int newSize) {
+    if (fitting_ || logical < 0 || logical >= int(columns_.size())) return;
+    columns_[std::size_t(logical)].wanted = newSize;
+    refit(logical);
+    // What shows after a drag is the layout the operator wants: a narrower
+    // window and back again brings it back as it was.
+    const QHeaderView* header = header_;
+    for (int i = 0; i < int(columns_.size()) && header && i < header->count(); ++i)
+        if (!header->isSectionHidden(i)) columns_[std::size_t(i)].wanted = header->sectionSize(i);
+}
+
+bool FittedColumns::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == viewport_.data()) refit();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Keeps a table's columns inside its width: at every change of the table's
+// width, and whenever a column is resized (by the operator's drag or by a
+// restored layout), the columns are shared out again by ColumnFit. A
+// resized column keeps the width it was given while the others make room,
+// and the layout that results is the one the columns want from then on, so
+// the operator's drags outlast any later change of the window's width.
+#include "ui/mainwindow/ColumnFit.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+#include <vector>
+
+class QHeaderView;
+class QTableView;
+class QWidget;
+
+class FittedColumns : public QObject {
+    Q_OBJECT
+public:
+    // Sizes the table's columns to what each wants, in logical order, and
+    // keeps them fitted for the table's life (the fitter is the table's
+    // child).
+    static FittedColumns* install(QTableView* table, std::vector<ColumnFit::Column> columns);
+
+    // The columns' present widths become what they want: after a layout
+    // was restored.
+    void takeWidths();
+    // The columns shared out over the table's width now.
+    void refit(std::optional<int> held = std::nullopt);
+    const std::vector<ColumnFit::Column>& columns() const { return columns_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FittedColumns(QTableView* table, std::vector<ColumnFit::Column> columns);
+    void resized(int logical, int newSize);
+
+    // Not the table itself: its parts outlive its own destructor, and the
+    // viewport still sends events from its own.
+    QPointer<QHeaderView> header_;
+    QPointer<QWidget> viewport_;
+    std::vector<ColumnFit::Column> columns_;
+    bool fitting_ = false;
+};

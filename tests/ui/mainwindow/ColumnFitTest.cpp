@@ -1,0 +1,85 @@
+// How the columns share a table's width: the flexible ones take and give,
+// down to their least widths, before any other; a held column keeps what it
+// was dragged to while the others can make room.
+#include "ui/mainwindow/ColumnFit.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+namespace {
+
+using Columns = std::vector<ColumnFit::Column>;
+int sum(const std::vector<int>& w) { return std::accumulate(w.begin(), w.end(), 0); }
+
+// The Monitor's shape: three fixed columns, two flexible ones.
+const Columns monitor = {{120, 40, false}, {60, 40, false}, {96, 40, false}, {560, 120, true}, {340, 120, true}};
+
+}  // namespace
+
+TEST(ColumnFit, TheFlexibleColumnsTakeAndGiveTheWidth) {
+    struct Case {
+        const char* what;
+        Columns columns;
+        int available;
+        std::optional<int> held;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"exactly as wanted", monitor, 1176, {}, {120, 60, 96, 560, 340}},
+        {"more room: shared by what each wants", monitor, 1176 + 90, {}, {120, 60, 96, 616, 374}},
+        {"less room: shared by what each holds above its least", monitor, 1176 - 340, {}, {120, 60, 96, 334, 226}},
+        {"flexible at their least first", monitor, 276 + 240, {}, {120, 60, 96, 120, 120}},
+        {"then the fixed ones give", monitor, 480, {}, {102, 56, 82, 120, 120}},
+        {"too narrow for the least: every column at its least", monitor, 100, {}, {40, 40, 40, 120, 120}},
+        {"a held column keeps its width, the others make room", monitor, 1176, 3, {120, 60, 96, 560, 340}},
+        {"dragged wider: the other flexible one gives",
+         {{120, 40, false}, {60, 40, false}, {96, 40, false}, {660, 120, true}, {340, 120, true}},
+         1176,
+         3,
+         {120, 60, 96, 660, 240}},
+        {"dragged narrower: the other flexible one takes",
+         {{120, 40, false}, {60, 40, false}, {96, 40, false}, {460, 120, true}, {340, 120, true}},
+         1176,
+         3,
+         {120, 60, 96, 460, 440}},
+        {"dragged past what the others can give: it gives the rest",
+         {{120, 40, false}, {60, 40, false}, {96, 40, false}, {1000, 120, true}, {340, 120, true}},
+         1176,
+         3,
+         {40, 40, 40, 936, 120}},
+        {"a fixed column dragged: the flexible ones make room",
+         {{220, 40, false}, {60, 40, false}, {96, 40, false}, {560, 120, true}, {340, 120, true}},
+         1176,
+         0,
+         {220, 60, 96, 494, 306}},
+        {"no flexible column: every column takes its share",
+         {{100, 40, false}, {100, 40, false}},
+         300,
+         {},
+         {150, 150}},
+        {"a width below its least is raised to it", {{10, 40, false}, {500, 100, true}}, 540, {}, {40, 500}},
+    };
+    for (const auto& c : cases) {
+        const auto widths = ColumnFit::fit(c.columns, c.available, c.held);
+        EXPECT_EQ(widths, c.widths) << c.what;
+        int least = 0;
+        for (const auto& col : c.columns) least += col.least;
+        if (c.available >= least) EXPECT_EQ(sum(widths), c.available) << c.what;
+        for (std::size_t i = 0; i < widths.size(); ++i) EXPECT_GE(widths[i], c.columns[i].least) << c.what;
+    }
+}
+
+TEST(ColumnFit, ShrinkingAndGrowingBackGivesTheSameWidths) {
+    // What each wants is kept, so a narrow window on the way never changes
+    // the shares of a wide one.
+    const auto wide = ColumnFit::fit(monitor, 1500);
+    ColumnFit::fit(monitor, 700);
+    EXPECT_EQ(ColumnFit::fit(monitor, 1500), wide);
+    for (int width = 500; width <= 2000; width += 37) {
+        const auto w = ColumnFit::fit(monitor, width);
+        EXPECT_EQ(sum(w), width) << width;
+        EXPECT_LE(w[3] + w[4], width) << width;
+    }
+}
