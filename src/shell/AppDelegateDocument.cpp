@@ -117,6 +117,7 @@ void AppDelegate::openDocument(const fs::path& url) {
     doc = std::move(d);
     docURL = url;
     DocStore::setLastURL(url, defaults());
+    recallShowReplaced();
 
     pushCueTable();
     router.resetEdgeState();
@@ -216,6 +217,7 @@ void AppDelegate::newDoc() {
         writeBackup(false);  // owed by the show being replaced, of its file
         doc = ParlaneDocument();
         docURL.reset();
+        recallShowReplaced();
         // The disabled groups and the debounce follow with the next save.
         router.entries.clear();
         router.resetEdgeState();

@@ -141,7 +141,24 @@ TEST_F(CueTestMode, Grabs) {
         app->window->resize(1280, 720);
         QApplication::processEvents();
         const auto name = std::string("cues-testmode-") + (mode == Plate::Mode::day ? "day" : "night") + "-1.25.png";
-        EXPECT_TRUE(app->window->grab().save(QString::fromStdString((dir / name).string())));
+        const QImage shot = app->window->grab().toImage();
+        EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string())));
+        // Half-way through its sweep, Go 1's row is lit from the left to
+        // about its middle and not beyond (seen above its letters).
+        const QWidget* viewport = app->cuesTable->viewport();
+        int goRow = -1;
+        for (std::size_t r = 0; r < app->cueDisplayRows.size(); ++r)
+            if (app->entryIndex(int(r)) == std::optional<std::size_t>(0)) goRow = int(r);
+        ASSERT_GE(goRow, 0);
+        const auto across = [&](double share) {
+            return shot.pixelColor(viewport->mapTo(
+                app->window, QPoint(int(viewport->width() * share), app->cuesTable->rowViewportPosition(goRow) + 3)));
+        };
+        const QColor lit = across(0.3), unlit = across(0.8);
+        EXPECT_GT(std::abs(lit.red() - unlit.red()) + std::abs(lit.green() - unlit.green()) +
+                      std::abs(lit.blue() - unlit.blue()),
+                  24)
+            << name;
     }
     Plate::useDefaults(defaults);
     Plate::applyPalette();

@@ -1,6 +1,9 @@
 #include "shell/ShellTestSupport.h"
 
 #include "shell/HouseSheet.h"
+#include "ui/mainwindow/CueCells.h"
+#include "ui/mainwindow/RecallGridView.h"
+#include "ui/plate/PlateButton.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -10,8 +13,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -447,4 +455,56 @@ TEST_F(Lifecycle, ThePanelsAreFileDialogsOnTheMainWindow) {
     ASSERT_TRUE(panelUp());
     delete panelUp();
     EXPECT_FALSE(app->filePanelUp);
+}
+
+// A cue pick and EDIT mode belong to the show they were begun on: another
+// show opened, or a new one, ends both and hides the pick's banner, and a
+// click on the new show's cue then adds no button to it.
+TEST_F(Lifecycle, ReplacingTheShowEndsARecallPickAndEdit) {
+    ParlaneDocument next;
+    next.entries = {CueEntry{}};
+    next.entries[0].name = "Walk-in";
+    const auto nextFile = saved(next, "Next.parlane");
+    const std::pair<const char*, std::function<void(AppDelegate&)>> replacements[] = {
+        {"another show opened", [&](AppDelegate& a) { a.openDocument(nextFile); }},
+        {"a new show", [](AppDelegate& a) { a.newDoc(); }},
+    };
+    for (const auto& [what, replace] : replacements) {
+        SCOPED_TRACE(what);
+        auto a = makeApp();
+        a->setupWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(a->window));
+        a->selectedTab = 3;
+        a->tabChanged();
+        QTest::mouseClick(a->recallEditButton, Qt::LeftButton);
+        ASSERT_TRUE(a->recallEditing);
+        a->recallGridView->onAdd(0, 1);  // a click on an empty cell
+        ASSERT_TRUE(a->pendingRecallPick);
+        ASSERT_FALSE(a->cuePickBanner->isHidden());
+
+        replace(*a);
+        EXPECT_FALSE(a->sheetIsUp());  // nothing to lose: no question asked
+        EXPECT_FALSE(a->pendingRecallPick);
+        EXPECT_TRUE(a->cuePickBanner->isHidden());
+        EXPECT_FALSE(a->recallEditing);
+        EXPECT_FALSE(a->recallEditButton->toggledOn());
+        EXPECT_FALSE(a->recallSizeRow->isVisibleTo(a->recallView));
+
+        if (a->doc.entries.empty()) continue;
+        // The new show's cue, clicked on the Cues tab, is only a click.
+        a->selectedTab = 1;
+        a->tabChanged();
+        QTableView* table = a->cuesTable;
+        int row = -1;
+        for (std::size_t r = 0; r < a->cueDisplayRows.size(); ++r)
+            if (a->entryIndex(int(r))) row = int(r);
+        ASSERT_GE(row, 0);
+        const int name = int(
+            std::ranges::find_if(CueCells::columns, [](const auto& c) { return std::string_view(c.id) == "name"; }) -
+            std::begin(CueCells::columns));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(row, name)).center());
+        EXPECT_FALSE(a->doc.recall);
+        EXPECT_EQ(a->selectedTab, 1);
+    }
 }

@@ -2,17 +2,26 @@
 // on its tile while the show is DISABLED sends its switched-off cue to
 // oscdump and says so in the Monitor; a two-state button over a stand-in
 // router fires its first cue until the route reads back live, then its
-// second, which the face names.
+// second, which the face names; the whole tab worked by clicks.
 #include "shell/ShellTestSupport.h"
 #include "support/LibloTools.h"
+#include "ui/mainwindow/CueCells.h"
+#include "ui/mainwindow/RecallEmptyView.h"
 #include "ui/mainwindow/RecallGridView.h"
 #include "ui/mainwindow/RecallTileView.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
 
 #include "devices/video/VideohubClient.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <string_view>
 
 using namespace std::chrono_literals;
 
@@ -172,4 +181,120 @@ TEST_F(RecallTile, ARebuildWaitsForTheButtonDialog) {
     EXPECT_TRUE(sawSheet);
     EXPECT_NE(app->window, first);  // rebuilt once the dialog had gone
     EXPECT_FALSE(app->sheetIsUp());
+}
+
+// The Recall tab worked by clicks alone, in the real window: EDIT, the
+// steppers, a button added through an empty cell and a click on a cue row
+// of the Cues tab, named in its dialog, pressed (its cue fires), and removed
+// by its ×. Every button is reached as the operator reaches it.
+TEST_F(RecallTile, TheRecallTabWorkedByClicks) {
+    ParlaneDocument d;
+    CueEntry house;
+    house.name = "House to half";
+    house.actions = {action::LogMessage{.text = "house at half"}};
+    d.entries = {house};
+    auto app = launchWith(d);
+    ASSERT_TRUE(app->window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    const auto click = [](QWidget* w) {
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(w, Qt::LeftButton);
+    };
+    const auto tab = [&](const QString& title) -> QWidget* {
+        for (const auto& b : app->tabButtons)
+            if (b->text() == title) return b.data();
+        return nullptr;
+    };
+    const auto stepper = [&](const char* tip) -> QWidget* {
+        for (auto* b : app->recallView->findChildren<PlateButton*>())
+            if (b->toolTip() == tip) return b;
+        return nullptr;
+    };
+
+    click(tab("Recall"));
+    ASSERT_EQ(app->selectedTab, 3);
+    click(app->recallEditButton);
+    EXPECT_TRUE(app->recallEditing);
+    EXPECT_TRUE(app->recallEditButton->toggledOn());
+
+    click(stepper("one row more"));
+    click(stepper("one column fewer"));
+    ASSERT_TRUE(app->doc.recall);
+    EXPECT_EQ(app->doc.recall->rows, 5);
+    EXPECT_EQ(app->doc.recall->cols, 5);
+    EXPECT_EQ(app->recallRowsField->text(), "5");
+    EXPECT_EQ(app->recallColsField->text(), "5");
+    click(stepper("one row fewer"));
+    click(stepper("one column more"));
+    EXPECT_EQ(app->doc.recall->rows, 4);
+    EXPECT_EQ(app->doc.recall->cols, 6);
+
+    // An empty cell asks for a cue on the Cues tab; a click on the cue's row
+    // there adds the button and comes back.
+    ASSERT_EQ(app->recallGridView->empties().size(), 24u);
+    click(app->recallGridView->empties()[7]);  // row 2, column 2
+    ASSERT_EQ(app->selectedTab, 1);
+    EXPECT_FALSE(app->cuePickBanner->isHidden());
+    QTableView* table = app->cuesTable;
+    ASSERT_TRUE(table);
+    int row = -1;
+    for (std::size_t r = 0; r < app->cueDisplayRows.size(); ++r)
+        if (app->entryIndex(int(r))) row = int(r);
+    ASSERT_GE(row, 0);
+    const int name =
+        int(std::ranges::find_if(CueCells::columns, [](const auto& c) { return std::string_view(c.id) == "name"; }) -
+            std::begin(CueCells::columns));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(row, name)).center());
+    EXPECT_EQ(app->selectedTab, 3);
+    ASSERT_EQ(app->doc.recall->buttons.size(), 1u);
+    const RecallButton added = app->doc.recall->buttons.front();
+    EXPECT_EQ(added.cue, house.id);
+    EXPECT_EQ(added.row, 1);
+    EXPECT_EQ(added.col, 1);
+    QApplication::processEvents();  // the tile takes its place
+    RecallTileView* tile = app->recallGridView->tile(added.id);
+    ASSERT_TRUE(tile);
+
+    // A double click names it in its dialog.
+    bool named = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(app->recallDialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->recallDialog.data()));
+        auto* name = app->recallDialog->findChild<QLineEdit*>("recallSheetName");
+        ASSERT_TRUE(name);
+        name->selectAll();
+        QTest::keyClicks(name, "Walk-in");
+        QTest::mouseClick(app->recallDialog->findChild<PlateButton*>("recallDialogDone"), Qt::LeftButton);
+        named = true;
+    });
+    const QPoint body = tile->rect().center();
+    QTest::mousePress(tile, Qt::LeftButton, {}, body);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, body);
+    QTest::mouseDClick(tile, Qt::LeftButton, {}, body);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, body);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(app->doc.recall->buttons.front().title, "Walk-in");
+
+    // Out of EDIT, a press fires the cue.
+    click(app->recallEditButton);
+    EXPECT_FALSE(app->recallEditing);
+    tile = app->recallGridView->tile(added.id);
+    ASSERT_TRUE(tile);
+    click(tile);
+    const auto rows = recallRows(*app);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front()->triggered, "▶ House to half");
+    EXPECT_TRUE(app->firedAt.contains(house.id));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return std::ranges::any_of(app->rows, [](const MonRow& r) { return r.source == "House to half"; }); }));
+
+    // In EDIT again, its × removes it.
+    click(app->recallEditButton);
+    tile = app->recallGridView->tile(added.id);
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->removeBox().center().toPoint());
+    EXPECT_TRUE(app->doc.recall->buttons.empty());
+    EXPECT_FALSE(app->recallGridView->tile(added.id));
 }

@@ -71,6 +71,10 @@ public:
     void recallColsMore();
     void recallColsFewer();
     void removeRecall(const RecallButton& button);
+    // Another show has replaced the one in memory (a new show, another
+    // opened): a cue pick and EDIT mode belong to the grid they began on,
+    // so both end, and the pick's banner goes with them.
+    void recallShowReplaced();
     // The common end of every edit: the change on the stored grid (or the
     // grid a show without one shows), saved, the tiles rebuilt, the page
     // refreshed.

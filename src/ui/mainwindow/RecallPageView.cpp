@@ -189,6 +189,14 @@ void RecallPage::toggleRecallEdit() {
     refreshRecall();
 }
 
+void RecallPage::recallShowReplaced() {
+    recallEditing = false;
+    if (recallEditButton) recallEditButton->setToggledOn(false);
+    pendingRecallPick.reset();
+    refreshCuePickBanner();
+    refreshRecall();
+}
+
 void RecallPage::mutateRecall(const std::function<void(RecallGrid&)>& change) {
     auto grid = recallGridOrDefault();
     change(grid);

@@ -148,7 +148,11 @@ RecallPage::RecallSheet RecallPage::recallSheet(const RecallButton& button) {
     r4->addWidget(PlateLabels::caption("glyph"));
     sheet.glyph = field(button.glyph.value_or(""), 44, "recallSheetGlyph");
     r4->addWidget(sheet.glyph);
-    r4->addWidget(PlateLabels::body("any one character — a letter, a symbol, an emoji", 10, Plate::inkFaint()));
+    // Only what the system's fonts can draw is promised: Debian ships no
+    // emoji face, and a glyph it cannot draw shows as an empty box.
+    auto* hint = PlateLabels::body("any one character — a letter or a symbol", 10, Plate::inkFaint());
+    hint->setObjectName("recallSheetGlyphHint");
+    r4->addWidget(hint);
     r4->addStretch(1);
     stack->addLayout(r4);
 

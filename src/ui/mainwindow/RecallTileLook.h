@@ -32,9 +32,12 @@ struct RecallTileLook {
 
     struct Glyph {
         QString text;
-        QFont font;  // the system font at its own size: the text scale does not reach it
+        // The system font at its own size: the text scale does not reach
+        // it. Smaller where the title would have no line below it.
+        QFont font;
         QColor colour;
         QRectF box;  // where it is drawn, its measured size
+        QRectF ink;  // what it covers of that box
     };
     std::optional<Glyph> glyph;
 
@@ -47,14 +50,14 @@ struct RecallTileLook {
     QFont titleFont;
     QColor titleInk;  // inkOn(band colour) over a band, else `text`
 
-    double bandMargin = 0;
+    double bandMargin = 0;       // the band's margins as the tile's height gives them (less where room is short)
     std::optional<QColor> bar;   // the face's bar colour
     std::optional<QRectF> band;  // the part of the band drawn; none when no bar or a bright flash
 
     struct Lamp {
         QString word;  // upper-cased
         QRectF row;
-        double size = 0;
+        double size = 0;  // the caps size the word was fitted at
         QFont font;
         QColor colour;
         std::optional<QRectF> dot;  // the tally dot of a pulsing face
@@ -64,6 +67,7 @@ struct RecallTileLook {
     std::optional<Lamp> lamp;
 
     std::optional<QRectF> removeMark;  // the "×" box in edit mode
+    QColor removeInk;                  // the alarm's red, or the band's ink over a band
 
     static RecallTileLook of(const RecallFace& face, const RecallTileState& state, const QSizeF& size);
     // What the pulse phase changes: the alphas of the frame and the lamp.

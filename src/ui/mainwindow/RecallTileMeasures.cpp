@@ -9,6 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+namespace {
+
+// The tally dot's diameter and the gap after it, for a lamp word's size.
+std::pair<double, double> dotAndGap(double size) {
+    return {std::max(std::round(size * 0.72), 5.0), std::max(std::round(size * 0.45), 3.0)};
+}
+
+}  // namespace
 
 std::optional<QColor> RecallTileView::barColour(const RecallFace& face) {
     if (face.active) {
@@ -38,15 +48,32 @@ double RecallTileView::bandHeight(double base, double textHeight, double pad) {
 
 double RecallTileView::lampWordSize(double tileHeight) { return std::clamp(tileHeight / 6, 8.0, 11.0); }
 
+double RecallTileView::lampWordFit(const QString& word, double rowWidth, double start, bool dot) {
+    const auto room = [&](double size) {
+        if (!dot) return rowWidth;
+        const auto [d, g] = dotAndGap(size);
+        return rowWidth - d - g;
+    };
+    const auto wide = [&](double size) {
+        return QFontMetricsF(Plate::capsAttributes(size, Qt::black, 1.2).font).horizontalAdvance(word);
+    };
+    double size = std::max(start, 8.0);
+    while (wide(size) > room(size) && size > 8) size = std::max(size - 0.5, 8.0);
+    return size;
+}
+
 QRectF RecallTileView::lampRow(const QRectF& in) {
-    const double b = 1.6 * lampWordSize(in.height());
+    const double size = lampWordSize(in.height());
+    // The word is drawn from the row's top, in the text scale's size: at the
+    // larger scales the row grows to hold its capitals above the tile's foot.
+    const QFontMetricsF m(Plate::capsAttributes(size, Qt::black, 1.2).font);
+    const double b = std::max(1.6 * size, m.ascent() + m.descent() / 2);
     return {3, in.height() - b - 3, in.width() - 6, b};
 }
 
 RecallTileView::TallyDot RecallTileView::tallyDot(const QRectF& row, double wordWidth, double ascender,
                                                   double capHeight, double size) {
-    const double d = std::max(std::round(size * 0.72), 5.0);
-    const double g = std::max(std::round(size * 0.45), 3.0);
+    const auto [d, g] = dotAndGap(size);
     const double w = std::min(wordWidth, std::max(row.width() - d - g, 0.0));
     const double x0 = row.center().x() - (d + g + w) / 2;
     const QRectF dot(x0, row.top() + ascender - capHeight / 2 - d / 2, d, d);

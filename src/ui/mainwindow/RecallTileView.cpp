@@ -131,10 +131,11 @@ void paintParts(QPainter& p, const RecallTileLook& k, const RecallTileText& titl
         word->draw(p, l.wordBox, l.colour);
     }
     if ((parts & body) && k.removeMark) {
-        const auto mark = Plate::capsAttributes(11, Plate::alarm());
+        const auto mark = Plate::capsAttributes(11, k.removeInk);
         p.setFont(mark.font);
         p.setPen(mark.color);
-        p.drawText(*k.removeMark, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("\u00d7"));
+        // Centred on the remove box, so the text scale never cuts it.
+        p.drawText(*k.removeMark, Qt::AlignCenter | Qt::TextDontClip, QStringLiteral("\u00d7"));
     }
 }
 

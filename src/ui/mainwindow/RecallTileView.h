@@ -65,6 +65,12 @@ public:
     static double bandHeight(double base, double textHeight, double pad);
     // Tile height / 6, held within 8 to 11.
     static double lampWordSize(double tileHeight);
+    // The caps size of the lamp word: from `start` down in steps of 0.5
+    // (while above 8) until the word fits the row's width, less the tally
+    // dot and its gap when it has one. At 8 a word still too wide is cut.
+    static double lampWordFit(const QString& word, double rowWidth, double start, bool dot);
+    // 3 from the sides and the foot, 1.6 × the lamp word's size high, or
+    // taller where the text scale makes its capitals taller.
     static QRectF lampRow(const QRectF& in);
     struct TallyDot {
         QRectF dot;

@@ -11,6 +11,7 @@
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateHeaderView.h"
+#include "ui/plate/PlateTestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -386,7 +387,16 @@ TEST_F(CueTable, Grabs) {
             tab->resize(1200, 640);
             QApplication::processEvents();
             const auto name = "cues-" + Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : "1.5") + ".png";
-            EXPECT_TRUE(tab->grab().save(QString::fromStdString((dir / name).string()))) << name;
+            const QImage shot = platetest::grabOf(*tab);
+            EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string()))) << name;
+            // The selected row stands apart from a row of the same group
+            // that is not, at the blank end of the last column.
+            const auto endOf = [&](int row) {
+                const QRect r = app.cuesTable->visualRect(app.cuesTable->model()->index(row, 0));
+                const QWidget* viewport = app.cuesTable->viewport();
+                return shot.pixelColor(viewport->mapTo(tab, QPoint(viewport->width() - 4, r.top() + 3)));
+            };
+            EXPECT_GT(platetest::apart(endOf(rowOf(Entry{2})), endOf(rowOf(Entry{6}))), 24) << name;
         }
     }
 }

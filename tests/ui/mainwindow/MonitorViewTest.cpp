@@ -13,6 +13,7 @@
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
+#include "ui/plate/PlateTestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -270,14 +271,25 @@ TEST_F(MonitorView, Grabs) {
             Plate::setScale(scale);
             Plate::applyPalette();
             app.buildMonitorView();
-            app.monitorTable->selectRow(2);
+            // A row the view shows as it follows the newest.
+            const int selected = app.monitorTable->model()->rowCount() - 2;
+            app.monitorTable->selectRow(selected);
             auto* tab = app.monitorView.data();
             tab->setAutoFillBackground(true);
             tab->resize(1040, 760);
             tab->show();
             QApplication::processEvents();
             const auto name = "monitor-" + Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : "1.5") + ".png";
-            EXPECT_TRUE(tab->grab().save(QString::fromStdString((dir / name).string()))) << name;
+            const QImage shot = platetest::grabOf(*tab);
+            EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string()))) << name;
+            // The selected row stands apart from the newest below it, at the
+            // viewport's right end, above the letters.
+            const auto endOf = [&](int row) {
+                const QWidget* viewport = app.monitorTable->viewport();
+                return shot.pixelColor(viewport->mapTo(
+                    tab, QPoint(viewport->width() - 4, app.monitorTable->rowViewportPosition(row) + 3)));
+            };
+            EXPECT_GT(platetest::apart(endOf(selected), endOf(selected + 1)), 24) << name;
         }
     }
 }

@@ -1,11 +1,12 @@
 // The recall views in every state, night and day, saved as pictures under
 // the build folder for review: the grid at work, the grid in edit mode,
-// and tiles 120 and 60 high.
+// and tiles 120 and 60 high; each checks one thing the picture shows.
 #include "RecallTestSupport.h"
 
 #include "ui/mainwindow/RecallEmptyView.h"
 #include "ui/mainwindow/RecallGridView.h"
 #include "ui/mainwindow/RecallLamp.h"
+#include "ui/mainwindow/RecallTileLook.h"
 #include "ui/mainwindow/RecallTileView.h"
 #include "ui/plate/GridView.h"
 
@@ -58,6 +59,11 @@ struct Board {
     }
 };
 
+// The picture at a point of a view inside the grabbed window.
+QColor at(const QImage& window, QWidget& parent, const QWidget* view, QPointF inView) {
+    return window.pixelColor(view->mapTo(&parent, inView.toPoint()));
+}
+
 Target live(std::string word = "LIVE", bool pulses = false) {
     return {.device = "Main Videohub", .asAsked = true, .word = std::move(word), .pulses = pulses};
 }
@@ -78,6 +84,7 @@ TEST_F(RecallGrabs, TheGridInEveryFaceState) {
         b.add(0, 4, "Both decks", {{.device = "A", .answering = false}, {.device = "B", .answering = false}});
         b.add(0, 5, "Cams to program", {idle(), live("ON"), live("ON")});
         b.add(1, 0, "Cam 1 to program", {live(), live()});
+        const Uuid onAir = b.grid.buttons.back().id;
         b.add(1, 1, "Record", {live("REC", true)});
         b.phase(0.7);
         auto& house = b.add(1, 2, "House", {live()});
@@ -115,6 +122,10 @@ TEST_F(RecallGrabs, TheGridInEveryFaceState) {
         // (3, 2) to (3, 5) stay empty.
         b.show(false);
         saveGrab(b.window, std::string("recall-grid-") + modeName(mode) + ".png");
+        // A lamp in the ok colour frames its tile in that colour.
+        const auto* tile = b.view->tile(onAir);
+        EXPECT_TRUE(platetest::near(at(platetest::grabOf(b.window), b.window, tile, QPointF(0, tile->height() / 2)),
+                                    Plate::ok(), 8));
     }
 }
 
@@ -131,6 +142,11 @@ TEST_F(RecallGrabs, TheGridInEditModeWithOneEmptySlotLit) {
         // As while a tile is dragged over it.
         b.view->empties().at(8)->setHighlighted(true);
         saveGrab(b.window, std::string("recall-edit-") + modeName(mode) + ".png");
+        // The lit slot is filled with the cell colour (away from its "+").
+        const auto* slot = b.view->empties().at(8);
+        EXPECT_TRUE(platetest::near(
+            at(platetest::grabOf(b.window), b.window, slot, QPointF(slot->width() / 4, slot->height() / 4)),
+            Plate::cell(), 2));
     }
 }
 
@@ -164,6 +180,7 @@ TEST_F(RecallGrabs, TilesOf120And60High) {
                 {plain, {.editing = true}},
             };
             int x = 8;
+            RecallTileView* first = nullptr;
             for (const auto& v : variants) {
                 auto* tile = new RecallTileView(&window);
                 tile->setGeometry(x, 8, 124, height);
@@ -171,9 +188,19 @@ TEST_F(RecallGrabs, TilesOf120And60High) {
                 tile->setEditing(v.state.editing);
                 tile->setFlashLevel(v.state.flashLevel);
                 tile->setPulsePhase(v.state.pulsePhase);
+                if (!first) first = tile;
                 x += 132;
             }
             saveGrab(window, "tile-" + std::to_string(height) + "-" + modeName(mode) + ".png");
+            // The band reaches below its title's last line: a white title
+            // below its band vanishes on the day plate. (Its left margin
+            // holds no letter.)
+            const auto look = RecallTileLook::of(banded, variants[0].state, first->size());
+            ASSERT_TRUE(look.band);
+            EXPECT_TRUE(platetest::near(at(platetest::grabOf(window), window, first,
+                                           QPointF(look.band->left() + 2, look.titleBox.bottom() - 1)),
+                                        *look.bar, 2))
+                << height << " " << modeName(mode);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/RecallGridView.h"
+#include "ui/mainwindow/RecallTileLook.h"
+#include "ui/mainwindow/RecallTileView.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -230,6 +232,8 @@ TEST_F(RecallPageFixture, TheDialogRowsForEveryStateOfTheCues) {
                     EXPECT_EQ(n->palette().color(QPalette::WindowText), r.warn ? Plate::warn() : Plate::inkFaint())
                         << r.what;
                     EXPECT_GE(n->width(), 440) << r.what;
+                    // It promises only what the system's fonts draw: no emoji face ships.
+                    EXPECT_EQ(textOf(d, "recallSheetGlyphHint"), "any one character — a letter or a symbol");
                     QTest::mouseClick(buttonIn(d, "recallDialogCancel"), Qt::LeftButton);
                 }),
             1);
@@ -316,18 +320,27 @@ TEST_F(RecallPageFixture, GrabsOfThePageAndTheDialog) {
     const auto& off = cue("House lights");
     app.doc.entries.back().enabled = false;
     const auto& stop = cue("Stop");
+    // The picture at a point of a tile, in the page's grab.
+    const auto at = [&](const QImage& page, const Uuid& button, QPointF inTile) {
+        const QPoint p = app.recallGridView->tile(button)->mapTo(app.recallView.data(), inTile.toPoint());
+        return page.pixelColor(p);
+    };
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
         const char* m = recalltest::modeName(mode);
         Plate::setMode(mode);
         Plate::applyPalette();
         app.doc.recall.reset();
-        place(RecallButton{.cue = rec.id, .secondCue = stop.id, .title = "", .row = 0, .col = 0, .colour = "red"});
-        place(RecallButton{.cue = wide.id, .row = 0, .col = 1, .colour = "blue", .glyph = "◉"});
+        const auto recId =
+            place(RecallButton{.cue = rec.id, .secondCue = stop.id, .title = "", .row = 0, .col = 0, .colour = "red"})
+                .id;
+        const auto wideId = place(RecallButton{.cue = wide.id, .row = 0, .col = 1, .colour = "blue", .glyph = "◉"}).id;
         place(RecallButton{.cue = off.id, .row = 0, .col = 2});
         place(RecallButton{.title = "Spare", .row = 1, .col = 0});
         place(
             RecallButton{.cue = Uuid::random(), .row = 1, .col = 3, .lines = std::vector<std::string>{"Gone", "cue"}});
-        for (const double scale : {1.25, 1.5}) {
+        for (const double scale : {1.25, 1.5, 2.0}) {
+            SCOPED_TRACE(std::string(m) + " at " + std::to_string(scale));
+            const std::string scaleName = scale == 1.25 ? "1.25" : scale == 1.5 ? "1.5" : "2.0";
             Plate::setScale(scale);
             Plate::applyPalette();
             if (app.recallView) delete app.recallView.data();
@@ -337,22 +350,52 @@ TEST_F(RecallPageFixture, GrabsOfThePageAndTheDialog) {
             app.recallView->resize(900, 520);
             app.recallView->show();
             QApplication::processEvents();
-            app.recallView->grab().save(QString::fromStdString(
-                (dir / ("recall-page-" + std::string(m) + "-" + (scale == 1.25 ? "1.25" : "1.5") + ".png")).string()));
-            if (scale == 1.25) {
-                app.toggleRecallEdit();
-                QApplication::processEvents();
-                app.recallView->grab().save(
-                    QString::fromStdString((dir / ("recall-edit-" + std::string(m) + "-1.25.png")).string()));
-                app.toggleRecallEdit();
+            QImage page = platetest::grabOf(*app.recallView);
+            page.save(
+                QString::fromStdString((dir / ("recall-page-" + std::string(m) + "-" + scaleName + ".png")).string()));
+            // The glyph shows above its band: its ink is the bar's colour on
+            // the plate, not lost in a band of that colour.
+            {
+                RecallTileView* tile = app.recallGridView->tile(wideId);
+                const auto look = RecallTileLook::of(tile->face(), {}, tile->size());
+                ASSERT_TRUE(look.glyph);
+                int bar = 0, other = 0;
+                const QRect ink = look.glyph->ink.toAlignedRect();
+                for (int y = ink.top(); y <= ink.bottom(); ++y)
+                    for (int x = ink.left(); x <= ink.right(); ++x)
+                        ++(platetest::near(at(page, wideId, QPointF(x, y)), *look.bar, 24) ? bar : other);
+                EXPECT_GT(bar, 0);
+                EXPECT_GT(other, 0);
             }
+
+            app.toggleRecallEdit();
+            QApplication::processEvents();
+            page = platetest::grabOf(*app.recallView);
+            page.save(
+                QString::fromStdString((dir / ("recall-edit-" + std::string(m) + "-" + scaleName + ".png")).string()));
+            // The × of the tile on a red band is drawn in the band's white.
+            {
+                RecallTileView* tile = app.recallGridView->tile(recId);
+                const auto look = RecallTileLook::of(tile->face(), {.editing = true}, tile->size());
+                ASSERT_TRUE(look.band && look.band->intersects(*look.removeMark));
+                int white = 0;
+                const QRect mark = look.removeMark->toAlignedRect();
+                for (int y = mark.top(); y <= mark.bottom(); ++y)
+                    for (int x = mark.left(); x <= mark.right(); ++x)
+                        if (platetest::near(at(page, recId, QPointF(x, y)), Qt::white, 40)) ++white;
+                EXPECT_GT(white, 3);
+            }
+            app.toggleRecallEdit();
             app.recallView->hide();
         }
         Plate::setScale(1.25);
         runDialog(app.doc.recall->buttons.front(), [&](QDialog& d) {
             d.adjustSize();
             QApplication::processEvents();
-            d.grab().save(QString::fromStdString((dir / ("recall-sheet-" + std::string(m) + ".png")).string()));
+            const QImage sheet = platetest::grabOf(d);
+            sheet.save(QString::fromStdString((dir / ("recall-sheet-" + std::string(m) + ".png")).string()));
+            // The dialog stands on the plate's ground, in the mode.
+            EXPECT_TRUE(platetest::near(sheet.pixelColor(3, 3), Plate::ground()));
             d.done(0);
         });
     }

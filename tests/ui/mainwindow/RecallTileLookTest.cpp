@@ -5,7 +5,12 @@
 
 #include "ui/mainwindow/RecallColourBar.h"
 #include "ui/mainwindow/RecallTileLook.h"
+#include "ui/mainwindow/RecallTileText.h"
 #include "ui/mainwindow/RecallTileView.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
 
 using platetest::Plated;
 using Tint = RecallFace::Tint;
@@ -302,5 +307,152 @@ TEST_F(RecallTileLookTest, TheTallyDotAndWordAreCentredTogether) {
         const double x0 = row.center().x() - (c.d + c.g + c.w) / 2;
         EXPECT_EQ(t.dot, QRectF(x0, 41 + 12 - 4 - c.d / 2, c.d, c.d)) << c.size;
         EXPECT_EQ(t.word, QRectF(x0 + c.d + c.g, 41, row.right() - (x0 + c.d + c.g), 16)) << c.size;
+    }
+}
+
+// The band starts below the glyph (drawn in the bar's colour, a glyph under
+// the band vanishes) and holds the whole title, above the lamp row: a white
+// title below its band vanishes on the day plate. Where a tile is short the
+// band's margins give way, then the glyph shrinks or goes; the title keeps
+// at least one whole line.
+TEST_F(RecallTileLookTest, TheBandStartsBelowTheGlyphAndHoldsTheTitle) {
+    struct Face {
+        const char* what;
+        bool glyph, lamp;
+        std::vector<std::string> lines;
+        std::string title;
+    };
+    const Face faces[] = {
+        {"glyph, title and lamp", true, true, {}, "House"},
+        {"glyph and title", true, false, {}, "House lights"},
+        {"glyph, three lines and lamp", true, true, {"Act 1", "Scene 2", "Cue 40"}, ""},
+        {"long title and lamp", false, true, {}, "A title far too long to fit in any tile of this grid"},
+        {"title alone", false, false, {}, "House"},
+    };
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        look(Plate::Mode::day, scale);
+        for (const double height : {45.0, 60.0, 90.0, 120.0}) {
+            // (At the largest scales a tile 45 high has not the room for a
+            // line of the title and the lamp's capitals one above the other.)
+            if (height < 60 && scale > 1.5) continue;
+            for (const auto& f : faces) {
+                RecallFace face;
+                face.title = f.title;
+                face.lines = f.lines;
+                face.colour = "red";
+                if (f.glyph) face.glyph = "\u2605";
+                if (f.lamp) {
+                    face.word = "LIVE";
+                    face.tint = Tint::ok;
+                }
+                const QSizeF size(124, height);
+                const auto k = RecallTileLook::of(face, {}, size);
+                const auto why = ::testing::Message() << f.what << " at " << height << " high, scale " << scale;
+                ASSERT_TRUE(k.band) << why;
+                const double foot =
+                    (f.lamp ? RecallTileView::lampRow(QRectF(QPointF(), size)).top() : k.plate.bottom()) - 1;
+                EXPECT_LE(k.band->bottom(), foot + 1e-9) << why;
+                if (k.glyph) EXPECT_GE(k.band->top(), k.glyph->ink.bottom() - 1e-9) << why;
+                // On the tiles of a grid an operator sees, the glyph stays.
+                if (height >= 60 && scale <= 1.25) EXPECT_TRUE(k.glyph.has_value() == f.glyph) << why;
+                EXPECT_LE(k.band->top(), k.titleBox.top() + 1e-9) << why;
+                EXPECT_GE(k.band->bottom(), k.titleBox.bottom() - 1e-9) << why;
+                // The lines drawn lie in the title box, the first one whole.
+                const double firstLine = RecallTileText(QStringLiteral("M"), k.titleFont, k.titleBox.width(),
+                                                        RecallTileText::Break::wrap, Qt::AlignHCenter)
+                                             .height();
+                EXPECT_GE(k.titleBox.height(), firstLine - 1e-9) << why;
+            }
+        }
+    }
+}
+
+// The remove mark is the alarm's red, which vanishes on a red band: over a
+// band it takes the band's own ink.
+TEST_F(RecallTileLookTest, TheRemoveMarkOverABandTakesTheBandsInk) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> colour;
+        std::optional<std::string> glyph;
+        double height;
+        bool overBand;
+    };
+    const Case cases[] = {
+        {"red band up to the top", "red", std::nullopt, 60, true},
+        {"blue band up to the top", "blue", std::nullopt, 60, true},
+        {"band below a glyph", "red", "\u2605", 200, false},
+        {"no band", std::nullopt, std::nullopt, 60, false},
+    };
+    for (const auto& c : cases) {
+        RecallFace face;
+        face.title = "Record both decks";
+        face.colour = c.colour;
+        face.glyph = c.glyph;
+        const auto k = RecallTileLook::of(face, {.editing = true}, QSizeF(124, c.height));
+        ASSERT_TRUE(k.removeMark) << c.what;
+        EXPECT_EQ(k.band && k.band->intersects(*k.removeMark), c.overBand) << c.what;
+        EXPECT_EQ(k.removeInk, c.overBand ? RecallTileView::inkOn(*RecallColour::bar(c.colour)) : Plate::alarm())
+            << c.what;
+    }
+}
+
+// A long lamp word ("STUDIO A OFFLINE") is set smaller, step by step down
+// to 8, before its tail is cut; a short one keeps the tile's size.
+TEST_F(RecallTileLookTest, ALongLampWordShrinksToEightBeforeItIsCut) {
+    const QString word = QStringLiteral("STUDIO A OFFLINE");
+    const auto wide = [&](double size) {
+        return QFontMetricsF(Plate::capsAttributes(size, Qt::black, 1.2).font).horizontalAdvance(word);
+    };
+    for (const double scale : {1.25, 2.0}) {
+        look(Plate::Mode::night, scale);
+        for (const double height : {60.0, 120.0}) {
+            for (const bool pulse : {false, true}) {
+                const double start = RecallTileView::lampWordSize(height);
+                const auto why = ::testing::Message() << height << " high, scale " << scale << " pulse " << pulse;
+                RecallFace face = lit("Studio A offline", Tint::alarm, pulse);
+                // A tile whose lamp row holds the word at 9 but not at its own size.
+                // (The dot and its gap at 9, centred with an empty word in a row from 0 to 1000.)
+                const QRectF dotted = RecallTileView::tallyDot(QRectF(0, 0, 1000, 10), 0, 0, 0, 9).word;
+                const double dotRoom = pulse ? 2 * (dotted.left() - 500) : 0;
+                const double width = std::ceil(wide(9) + dotRoom) + 6 + 1;
+                ASSERT_GT(wide(start), width - 6 - dotRoom) << why;
+                const auto k = RecallTileLook::of(face, {}, QSizeF(width, height));
+                ASSERT_TRUE(k.lamp) << why;
+                EXPECT_LT(k.lamp->size, start) << why;
+                EXPECT_GE(k.lamp->size, 8) << why;
+                // The word shows whole at the size chosen, the largest that does.
+                const QFontMetricsF m(k.lamp->font);
+                EXPECT_EQ(m.elidedText(word, Qt::ElideRight, k.lamp->wordBox.width()), word) << why;
+                EXPECT_GT(wide(k.lamp->size + 0.5), width - 6 - dotRoom) << why;
+                EXPECT_EQ(k.lamp->centred, !pulse) << why;
+                // Its line keeps the middle of the lamp row.
+                EXPECT_GE(k.lamp->wordBox.top(), k.lamp->row.top()) << why;
+
+                // Too long even at 8: cut at 8.
+                const auto narrow = RecallTileLook::of(face, {}, QSizeF(40, height));
+                EXPECT_EQ(narrow.lamp->size, 8) << why;
+                // A short word keeps the tile's own size.
+                EXPECT_EQ(RecallTileLook::of(lit("LIVE", Tint::ok, pulse), {}, QSizeF(124, height)).lamp->size, start)
+                    << why;
+            }
+        }
+    }
+}
+
+// The lamp word is drawn from its row's top in the text scale's size: at
+// every scale its capitals stand inside the row, above the tile's foot, and
+// the title's room ends above the row.
+TEST_F(RecallTileLookTest, TheLampRowHoldsItsCapitalsAtEveryTextScale) {
+    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        look(Plate::Mode::night, scale);
+        for (const double height : {60.0, 120.0}) {
+            const auto k = RecallTileLook::of(lit("NO DECK", Tint::alarm), {}, QSizeF(140, height));
+            const auto why = ::testing::Message() << height << " high, scale " << scale;
+            ASSERT_TRUE(k.lamp) << why;
+            EXPECT_NEAR(k.lamp->row.bottom(), height - 3, 1e-9) << why;
+            EXPECT_LE(k.lamp->wordBox.top() + QFontMetricsF(k.lamp->font).ascent(), k.lamp->row.bottom() + 1e-9) << why;
+            // The title's room ends where it ends at the usual scale, from the row's top.
+            EXPECT_NEAR(height - k.lampReserve - 2 - k.lamp->row.top(), height == 60 ? 5 : -5.4, 1e-9) << why;
+        }
     }
 }

@@ -80,4 +80,10 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 1) {
 
 inline std::string hex(const QColor& c) { return c.name(QColor::HexRgb).toStdString(); }
 
+// How far apart two colours are: the steps between them, summed over the
+// three channels. A grab's check that one thing stands apart from another.
+inline int apart(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 } // namespace platetest

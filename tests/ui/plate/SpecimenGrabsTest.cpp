@@ -289,6 +289,18 @@ TEST_F(Plated, SpecimenOfEveryWidgetAndState) {
             specimen.showAndPose();
             saveGrab(specimen.window,
                      "specimen-" + Plate::rawValue(mode) + "-" + scaleName(scale) + ".png");
+            // The ruled table's selected row stands apart from a plain one,
+            // seen at the blank end of its last cell.
+            const auto* table = specimen.window.findChild<QTableView*>();
+            ASSERT_TRUE(table);
+            const QImage shot = grabOf(specimen.window);
+            const auto endOf = [&](int row) {
+                const QRect cell = table->visualRect(table->model()->index(row, 2));
+                return shot.pixelColor(
+                    table->viewport()->mapTo(&specimen.window, QPoint(cell.right() - 4, cell.top() + 3)));
+            };
+            const QColor selected = endOf(1), plain = endOf(0);
+            EXPECT_GT(apart(selected, plain), 24) << Plate::rawValue(mode) << " " << scaleName(scale);
         }
     }
     QApplication::setPalette(before);
