@@ -3,8 +3,13 @@
 #include "shell/MenuKeys.h"
 #include "shell/ShellTestSupport.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
+
+#include <QScreen>
+#include <QTest>
+
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -67,29 +72,33 @@ struct OnX : shelltest::Home {
 
 }  // namespace
 
-TEST_F(OnX, TheGateKeysActOnEveryTabAndAFocusedFieldKeepsItsOwnKeys) {
+TEST_F(OnX, TheGateKeysActOnEveryTabAndFromAFocusedField) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     launch(false);
     menukeys::expectGateKeysOnEveryTab(*app);
 
-    // Here a line edit takes Ctrl+E (end of line) and Ctrl+U (delete to the
-    // start) before any menu sees them: the gate stays as it is.
-    auto* field = new QLineEdit("House", app->window);
-    field->show();
+    // A line edit here claims Ctrl+E (end of line) for itself; the gate's
+    // keys act all the same from the find field and the note field, and
+    // neither field moves its cursor for them or loses a letter typed next.
+    app->selectedTab = 0;
+    app->tabChanged();
     ASSERT_TRUE(menukeys::activate(app->window));
-    field->setFocus();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
-    field->setCursorPosition(0);
-    menukeys::press(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_FALSE(app->enabled);
-    EXPECT_EQ(field->cursorPosition(), 5);
-    // Away from the field the key is the menu's again.
-    auto* away = new QPushButton("away", app->window);  // takes focus, answers no edit item
-    away->show();
-    away->setFocus();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return away->hasFocus(); }));
-    menukeys::press(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_TRUE(app->enabled);
+    for (PlateField* field : {app->filterField.data(), app->noteField.data()}) {
+        ASSERT_TRUE(field);
+        SCOPED_TRACE(field == app->filterField ? "find field" : "note field");
+        field->setText("House");
+        field->setFocus();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
+        field->setCursorPosition(0);
+        menukeys::press(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(app->enabled);
+        menukeys::press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(app->enabled);
+        EXPECT_EQ(field->cursorPosition(), 0);
+        menukeys::press(Qt::Key_B, Qt::NoModifier);
+        EXPECT_EQ(field->text(), "bHouse");
+        field->clear();
+    }
 }
 
 TEST_F(OnX, WithoutATrayTheWindowStaysAndTheItemComesWithTheTray) {
