@@ -101,6 +101,34 @@ TEST_F(OnX, TheGateKeysActOnEveryTabAndFromAFocusedField) {
     }
 }
 
+// This server's screen is 1,280 px wide, as a small booth laptop's is.
+TEST_F(OnX, AtTheLargestScaleTheWindowFitsTheScreenAndEveryTabItsTitle) {
+    struct Scale {
+        explicit Scale(platform::UserDefaults& d) {
+            Plate::useDefaults(d);
+            Plate::setScale(2.0);
+            Plate::applyPalette();
+        }
+        ~Scale() {
+            Plate::setScale(1.25);  // later tests start at the usual scale
+            Plate::applyPalette();
+        }
+    } scale(defaults);
+    launch(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    const QRect screen = app->window->screen()->availableGeometry();
+    ASSERT_EQ(screen.width(), 1280);
+    EXPECT_LE(app->window->minimumWidth(), screen.width());
+    EXPECT_LE(app->window->frameGeometry().width(), screen.width());
+    for (int tab : {0, 1, 2, 3}) {
+        app->selectedTab = tab;
+        app->tabChanged();
+        QApplication::processEvents();
+        for (const auto& b : app->tabButtons)
+            EXPECT_GE(b->width(), b->sizeHint().width()) << "tab " << tab << ": " << b->text().toStdString();
+    }
+}
+
 TEST_F(OnX, WithoutATrayTheWindowStaysAndTheItemComesWithTheTray) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     launch(true);
