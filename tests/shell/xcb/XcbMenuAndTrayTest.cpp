@@ -8,6 +8,8 @@
 #include "ui/plate/PlateField.h"
 
 #include <QScreen>
+
+#include <filesystem>
 #include <QTest>
 
 #include <QMenu>
@@ -127,6 +129,11 @@ TEST_F(OnX, AtTheLargestScaleTheWindowFitsTheScreenAndEveryTabItsTitle) {
         for (const auto& b : app->tabButtons)
             EXPECT_GE(b->width(), b->sizeHint().width()) << "tab " << tab << ": " << b->text().toStdString();
     }
+    // For review: the header of a window as wide as this screen.
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "window";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(app->window->centralWidget()->grab().save(
+        QString::fromStdString((dir / "window-night-2.0-screen-1280.png").string())));
 }
 
 TEST_F(OnX, WithoutATrayTheWindowStaysAndTheItemComesWithTheTray) {
