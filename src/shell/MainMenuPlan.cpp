@@ -66,4 +66,12 @@ const char* editSlot(Command command) {
     }
 }
 
+std::vector<std::string> keysBeforeFields() {
+    std::vector<std::string> keys;
+    for (const auto& menu : menus())
+        for (const auto& item : menu.items)
+            if (item.command == Command::enable || item.command == Command::disable) keys.push_back(item.key);
+    return keys;
+}
+
 }  // namespace MainMenuPlan

@@ -48,4 +48,9 @@ const std::vector<Menu>& menus();
 // What the Edit items ask of the focused field (its slot); empty for others.
 const char* editSlot(Command command);
 
+// The keys that act from anywhere in the window, a focused text field
+// included: the gate's, Enable and Disable. A field that would take one for
+// its own editing (a line edit's Ctrl+E, end of line) is refused it.
+std::vector<std::string> keysBeforeFields();
+
 }  // namespace MainMenuPlan

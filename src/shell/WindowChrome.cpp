@@ -58,6 +58,19 @@ Showing showing(bool showWindowOnSetup, bool activateOnSetup, bool programActive
     return programActive ? Showing::makeKey : Showing::orderFront;
 }
 
+int tabFloor(int titleWidth, int floor) { return std::max(titleWidth, floor); }
+
+QSize leastSize(QSize needed, const QRect& visible) {
+    if (visible.isEmpty()) return needed;
+    return QSize(std::min(needed.width(), visible.width()), needed.height());
+}
+
+QSize startSize(int wantedWidth, int menuBar, int monitorChrome, int rowPitch, QSize least, const QRect& visible) {
+    QSize size(std::max(1040, wantedWidth), std::max(660 + menuBar, monitorChrome + startRows * rowPitch));
+    if (!visible.isEmpty()) size = size.boundedTo(visible.size());
+    return size.expandedTo(least);
+}
+
 std::optional<QRect> clampedFrame(const QRect& frame, const QRect& visible) {
     if (frame.width() <= visible.width() && frame.height() <= visible.height() && visible.contains(frame))
         return std::nullopt;

@@ -4,6 +4,7 @@
 // step, the line a rebuild writes, and where a window that left the screen
 // goes.
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <optional>
@@ -51,6 +52,23 @@ enum class Showing {
     activate,    // in front, taking the keys, and this program brought forward
 };
 Showing showing(bool showWindowOnSetup, bool activateOnSetup, bool programActive);
+
+// The least width of a tab button: the whole of its title, and never less
+// than the kit's floor.
+int tabFloor(int titleWidth, int floor = 110);
+
+// The window's least size: what its rows need, but never wider than the
+// screen's visible area, so that a large text scale still fits the screen
+// (the caption and the free space have given way first).
+QSize leastSize(QSize needed, const QRect& visible);
+
+// The size a window build starts at: 1040 × 660 (plus the menu bar), as
+// wide as the rows want, and tall enough for the Monitor's controls and
+// pane (`monitorChrome`, the window's height less the table's rows) and
+// eight table rows at the row pitch of the scale; never under the least
+// size, and held to the screen's visible area where the least size allows.
+inline constexpr int startRows = 8;
+QSize startSize(int wantedWidth, int menuBar, int monitorChrome, int rowPitch, QSize least, const QRect& visible);
 
 // Where a window goes so that it lies inside the visible area of its
 // screen; nothing when it already does. A window wholly off that area is

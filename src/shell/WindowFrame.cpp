@@ -19,6 +19,9 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -68,14 +71,19 @@ void WindowFrame::setupWindow() {
     title->setFont(Plate::sans(24, QFont::DemiBold));
     setTextColor(title, Plate::ink());
     const std::string version = BuildInfo::shortVersion();
-    auto* caption = PlateLabels::caption(QString::fromStdString(WindowChrome::captionText(version)));
+    // The caption gives way first when the header is short (a large text
+    // scale on a small screen): cut with an ellipsis before a tab's title.
+    auto* caption = new ElidingLabel;
+    caption->setTextFormat(Qt::PlainText);
+    PlateLabels::recaption(caption, QString::fromStdString(WindowChrome::captionText(version)));
     caption->setObjectName("caption");
+    caption->setMinimumWidth(0);
     caption->setToolTip(QString::fromStdString(WindowChrome::captionTip(
         version, BuildInfo::buildNumber(), QCoreApplication::applicationFilePath().toStdString())));
     caption->setContentsMargins(
         0, 0, 0, std::max(0, QFontMetrics(title->font()).descent() - QFontMetrics(caption->font()).descent()));
     auto* titleGroup = new QWidget;
-    titleGroup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    titleGroup->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* titleRow = new QHBoxLayout(titleGroup);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(14);
@@ -89,7 +97,10 @@ void WindowFrame::setupWindow() {
         b->setProperty("tag", tab.tag);
         b->setToolTip(QString::fromStdString(WindowChrome::tabTip(tab.tag)));
         b->setTitleSize(13);
-        giveWidth(b, 150 * scale, 110);
+        // Never narrower than its title: at a large scale a tab would show
+        // "ETTINGS".
+        const int floor = WindowChrome::tabFloor(b->sizeHint().width());
+        giveWidth(b, std::max<double>(150 * scale, floor), floor);
         b->setFixedHeight(buttonH);
         QObject::connect(b, &QAbstractButton::clicked, w, [this, alive = lifetime(), b] {
             if (!alive.expired()) tabTapped(b);
@@ -109,7 +120,9 @@ void WindowFrame::setupWindow() {
     }
     // The strip wants its buttons' width as each button does.
     strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    strip->setMaximumWidth(stripRow->count() * static_cast<int>(std::ceil(150 * scale)));
+    int stripMost = 0;
+    for (int i = 0; i < stripRow->count(); ++i) stripMost += stripRow->itemAt(i)->widget()->maximumWidth();
+    strip->setMaximumWidth(stripMost);
 
     // 6. The master gate.
     auto* gate = new PlateButton("DISABLED");
@@ -250,29 +263,41 @@ void WindowFrame::setupWindow() {
 
     // Content 1040 × 660, at least 820 × 440, centred on the screen. The
     // rows' controls at a large text scale may need more: the window is
-    // never narrower than they can be, and starts as wide as they want.
-    // One tab view shows at a time: the window must hold the largest of them
-    // alone, never all four stacked.
+    // never narrower than they can be (nor wider than the screen), and
+    // starts as wide as they want and tall enough for the Monitor to show
+    // eight rows. One tab view shows at a time: the window must hold the
+    // largest of them alone, never all four stacked.
     const int bar = w->menuWidget() ? w->menuWidget()->sizeHint().height() : 0;
     const std::pair<QWidget*, int> tabViews[] = {
         {monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
     QSize needed(0, 0);
+    int monitorChrome = 0;  // the window's height less the Monitor table's rows
     for (const auto& [shown, tag] : tabViews) {
         if (!shown) continue;
         for (const auto& [view, other] : tabViews)
             if (view) view->setVisible(view == shown);
         column->layout()->activate();
         needed = needed.expandedTo(w->minimumSizeHint());
+        if (shown == monitorView && monitorTable)
+            monitorChrome = w->sizeHint().height() - monitorTable->sizeHint().height() +
+                            monitorTable->horizontalHeader()->sizeHint().height() + 2 * monitorTable->frameWidth() +
+                            (monitorTable->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                 ? 0
+                                 : monitorTable->horizontalScrollBar()->sizeHint().height());
     }
     for (const auto& [view, tag] : tabViews)
         if (view) view->setVisible(tag == selectedTab);
     column->layout()->activate();
-    const QSize least = needed.expandedTo(w->minimumSizeHint()).expandedTo(QSize(820, 440 + bar));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    const QSize least = WindowChrome::leastSize(
+        needed.expandedTo(w->minimumSizeHint()).expandedTo(QSize(820, 440 + bar)), visible);
     w->setMinimumSize(least);
-    w->resize(QSize(std::max(1040, w->sizeHint().width()), 660 + bar).expandedTo(least));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const int pitch = monitorTable ? monitorTable->verticalHeader()->defaultSectionSize() : 0;
+    w->resize(WindowChrome::startSize(w->sizeHint().width(), bar, monitorChrome, pitch, least, visible));
+    if (screen) {
         QRect frame(QPoint(0, 0), w->size());
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(visible.center());
         w->move(frame.topLeft());
     }
     tabChanged();
@@ -285,6 +310,17 @@ void WindowFrame::setupWindow() {
         const bool key = how != WindowChrome::Showing::orderFront;
         w->setAttribute(Qt::WA_ShowWithoutActivating, !key);
         w->show();
+        // Laid out now, the Monitor's rows say what they really have: the
+        // window grows for the eight rows it promised (within the screen).
+        // The pane shares in the growth, so it takes a step or two.
+        for (int step = 0; step < 4 && selectedTab == 0 && monitorTable && monitorTable->isVisible(); ++step) {
+            const int chrome = w->height() - monitorTable->viewport()->height();
+            const QSize start = WindowChrome::startSize(w->width(), bar, chrome, pitch, least, visible);
+            if (start.height() <= w->height()) break;
+            QRect frame(w->pos(), QSize(w->width(), start.height()));
+            if (screen) frame.moveCenter(visible.center());
+            w->setGeometry(frame);
+        }
         w->raise();
         if (key) w->activateWindow();
     }

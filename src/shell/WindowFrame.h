@@ -97,6 +97,7 @@ public:
     // window, and kept here: every window build shows these same menus, so
     // a key has one action however often the window is rebuilt.
     std::vector<std::unique_ptr<QMenu>> mainMenus;
+    std::unique_ptr<QObject> keysBeforeFields;  // the gate's keys reach the menu from a focused field
     void setupMenu();
     void installMenus(QMainWindow* window);  // ends every window build
     QPointer<QMessageBox> aboutBox;
@@ -115,6 +116,14 @@ public:
     bool faultBlinkOn = false;
     std::optional<std::string> lastDotKey;
     bool noTrayNoted = false;  // the operator was told there is no tray
+    // What the menu's rows show now: they are made again only when this
+    // changes, never under the operator's pointer for a blink of the dot.
+    struct StatusMenuShown {
+        std::vector<StatusItemPlan::MenuRow> rows;
+        bool day = false;  // the marks' colours are the plate's
+        bool operator==(const StatusMenuShown&) const = default;
+    };
+    std::optional<StatusMenuShown> statusMenuShown;
     void setupStatusItem();
     bool menuBarItemAvailable() const;  // a tray is there to bring the window back from
     StatusDot statusDot() const;

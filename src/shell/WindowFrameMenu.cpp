@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,10 +34,40 @@ void sendToFocus(const char* slot) {
     }
 }
 
+// A line edit claims Ctrl+E (end of line) before any menu sees it, and the
+// gate would not answer while the find or a note field has the focus. The
+// gate's keys act from anywhere: every field is refused exactly those.
+class KeysBeforeFields : public QObject {
+public:
+    KeysBeforeFields() {
+        for (const auto& key : MainMenuPlan::keysBeforeFields())
+            keys_.push_back(QKeySequence(QString::fromStdString(key), QKeySequence::PortableText));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+            for (const auto& k : keys_) {
+                if (k != pressed) continue;
+                key->ignore();  // not the field's: the menu's shortcut runs
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<QKeySequence> keys_;
+};
+
 }  // namespace
 
 void WindowFrame::setupMenu() {
     if (!mainMenus.empty()) return;
+    keysBeforeFields = std::make_unique<KeysBeforeFields>();
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(keysBeforeFields.get());
     using MainMenuPlan::Command;
     for (const auto& spec : MainMenuPlan::menus()) {
         auto menu = std::make_unique<QMenu>(QString::fromStdString(spec.title));

@@ -4,9 +4,10 @@
 // the banner calls the most urgent problem is what the dot shows.
 //
 // A tray menu here holds plain rows only; each mark is a small painted dot.
-// The rows are made again each time the menu opens and whenever the dot's
-// key changes, since some desktops show an exported copy of the menu that
-// never asks before opening.
+// The rows are brought up to date each time the menu opens and whenever the
+// dot's key changes, since some desktops show an exported copy of the menu
+// that never asks before opening; they are made again only when what they
+// show changed, so a blinking dot leaves an open copy alone.
 #include "shell/WindowFrame.h"
 
 #include "shell/StatusDotIcon.h"
@@ -124,8 +125,11 @@ void WindowFrame::paintStatusDot(StatusDot dot) {
 
 void WindowFrame::rebuildStatusMenu() {
     if (!statusMenu) return;
+    StatusMenuShown shown{StatusItemPlan::menuRows(enabled, bannerFault, bannerWarn), Plate::mode() == Plate::Mode::day};
+    if (shown == statusMenuShown) return;
     statusMenu->clear();
-    for (const auto& row : StatusItemPlan::menuRows(enabled, bannerFault, bannerWarn)) {
+    statusMenuShown = shown;
+    for (const auto& row : shown.rows) {
         if (row.row == Row::separator) {
             statusMenu->addSeparator();
             continue;

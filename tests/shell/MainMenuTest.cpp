@@ -2,6 +2,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include "shell/BuildInfo.h"
+#include "shell/MainMenuPlan.h"
 #include "ui/plate/PlateField.h"
 
 #include <QLineEdit>
@@ -88,6 +89,10 @@ TEST_F(MainMenu, FiveMenusWithCtrlKeysAndNoUpdateItem) {
         {"Help", "Collect Support Report…", "", false},
     };
     EXPECT_EQ(shown, expected);
+}
+
+TEST(MainMenuPlan, OnlyTheGateKeysGoBeforeAFocusedField) {
+    EXPECT_EQ(MainMenuPlan::keysBeforeFields(), (std::vector<std::string>{"Ctrl+E", "Ctrl+Shift+E"}));
 }
 
 TEST_F(MainMenu, TheGateKeysActOnEveryTabAndOnceAfterTwoRebuilds) {

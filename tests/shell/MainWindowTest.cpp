@@ -82,7 +82,9 @@ TEST_F(MainWindow, HeaderTabsCaptionAndGate) {
         EXPECT_EQ(b->kind(), tags[i] == 0 ? PlateButton::Kind::prominent : PlateButton::Kind::normal) << i;
         EXPECT_EQ(b->height(), Plate::ctrlH() + 10);
         EXPECT_EQ(b->maximumWidth(), static_cast<int>(std::ceil(150 * Plate::scale())));
-        EXPECT_EQ(b->minimumWidth(), 110);
+        // Never under the kit's floor, nor under its title.
+        EXPECT_GE(b->minimumWidth(), 110);
+        EXPECT_GE(b->minimumWidth(), b->sizeHint().width());
     }
 
     auto* caption = app->window->findChild<QLabel*>("caption");

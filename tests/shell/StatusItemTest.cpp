@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 
 using namespace StatusItemPlan;
 
@@ -173,6 +174,31 @@ TEST_F(TrayItem, AFaultBlinksRedFirstAndStopsWhenItClears) {
     app->bannerWarn = false;
     app->refreshStatusDot();
     EXPECT_EQ(app->lastDotKey, "ok|false|");
+}
+
+// Some desktops show an exported copy of the menu that never says it is
+// open: rows made again at every blink would change under the pointer.
+TEST_F(TrayItem, ABlinkingDotLeavesTheMenuRowsAlone) {
+    launch();
+    app->enabled = true;
+    app->bannerFault = "nothing arriving on Desk";
+    app->refreshStatusDot();
+    ASSERT_TRUE(app->faultBlinkTimer);
+    const QList<QAction*> rows = app->statusMenu->actions();
+    QPointer<QAction> state = rows.value(0);
+    ASSERT_TRUE(state);
+    for (int i = 0; i < 4; ++i) app->blinkStatusDot();
+    app->refreshStatusDot();  // the banner's second: nothing new
+    EXPECT_TRUE(state);
+    EXPECT_EQ(app->statusMenu->actions(), rows);
+
+    // What the rows say changes: they are made again, and show it.
+    app->bannerFault = "missing interface en1";
+    app->refreshStatusDot();
+    EXPECT_FALSE(state);
+    EXPECT_EQ(opened().at(1), "missing interface en1");
+    app->setEnabled(false);
+    EXPECT_EQ(opened().at(0), "Parlane\tDISABLED");
 }
 
 TEST_F(TrayItem, StartingInTheTrayWithoutATrayKeepsTheWindowAndSaysSoOnce) {

@@ -54,6 +54,53 @@ TEST(WindowChrome, ScaleLineIsTheShortestExactFormWithAPoint) {
     EXPECT_EQ(WindowChrome::scaleLogLine(1.0), "text scale -> 1.0");
 }
 
+TEST(WindowChrome, ATabIsNeverNarrowerThanItsTitle) {
+    const std::pair<int, int> cases[] = {{60, 110}, {110, 110}, {212, 212}};  // title width → least width
+    for (const auto& [title, least] : cases) EXPECT_EQ(WindowChrome::tabFloor(title), least) << title;
+}
+
+TEST(WindowChrome, TheLeastSizeFitsTheScreenAcross) {
+    const QRect laptop(0, 0, 1280, 800);
+    struct Case {
+        const char* what;
+        QSize needed;
+        QRect visible;
+        QSize least;
+    };
+    const Case cases[] = {
+        {"fits", {820, 480}, laptop, {820, 480}},
+        {"wider than the screen: held to it", {1514, 700}, laptop, {1280, 700}},
+        {"the visible area is not at the origin", {1514, 700}, QRect(100, 30, 1180, 770), {1180, 700}},
+        {"no screen: as needed", {1514, 700}, QRect(), {1514, 700}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WindowChrome::leastSize(c.needed, c.visible), c.least) << c.what;
+}
+
+TEST(WindowChrome, TheWindowStartsWithEightMonitorRows) {
+    const QRect big(0, 0, 1920, 1200);
+    struct Case {
+        const char* what;
+        int wantedWidth, monitorChrome, pitch;
+        QSize least;
+        QRect visible;
+        QSize start;
+    };
+    const Case cases[] = {
+        {"the usual scale: 1040 × 660 holds them", 900, 300, 24, {820, 440}, big, {1040, 660}},
+        {"the rows want more width", 1200, 300, 24, {820, 440}, big, {1200, 660}},
+        {"a large scale: taller for eight rows", 1100, 520, 48, {820, 600}, big, {1100, 520 + 8 * 48}},
+        {"a short screen: held to it", 1100, 520, 48, {820, 600}, QRect(0, 0, 1280, 800), {1100, 800}},
+        {"a screen narrower than 1040", 900, 300, 24, {820, 440}, QRect(0, 0, 1000, 700), {1000, 660}},
+        {"never under the least size", 900, 700, 48, {820, 900}, QRect(0, 0, 1280, 800), {1040, 900}},
+        {"no screen", 1100, 520, 48, {820, 600}, QRect(), {1100, 520 + 8 * 48}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowChrome::startSize(c.wantedWidth, 0, c.monitorChrome, c.pitch, c.least, c.visible), c.start)
+            << c.what;
+    // The menu bar comes on top of the 660.
+    EXPECT_EQ(WindowChrome::startSize(900, 22, 300, 24, {820, 440}, big), QSize(1040, 682));
+}
+
 TEST(WindowChrome, AWindowOffItsScreenComesBackInside) {
     const QRect visible(0, 25, 1440, 875);
     struct Case {

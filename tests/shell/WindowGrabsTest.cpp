@@ -6,6 +6,7 @@
 #include "shell/WindowChrome.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableView>
 
 using shelltest::Window;
@@ -61,6 +62,9 @@ TEST_F(Grabs, WindowInEveryLook) {
             auto* table = app->window->findChild<QTableView*>("monitorTable");
             ASSERT_TRUE(table);
             ASSERT_TRUE(testsupport::waitUntil([&] { return table->model()->rowCount() >= 7; }));
+            // The window starts tall enough for eight of the Monitor's rows.
+            EXPECT_GE(table->viewport()->height(),
+                      WindowChrome::startRows * table->verticalHeader()->defaultSectionSize());
             for (bool on : {true, false}) {
                 app->enabled = on;
                 app->refreshHeader();
@@ -69,6 +73,19 @@ TEST_F(Grabs, WindowInEveryLook) {
                 expectNothingCut();
                 saveGrab(content, "window-" + look + "-" + (on ? "enabled" : "disabled") + ".png");
             }
+            // Every other tab, its whole window: each tab's title (and
+            // every other control's) whole inside its button, inside the
+            // window.
+            for (const auto& tab : WindowChrome::tabs()) {
+                if (tab.tag == 0) continue;
+                app->selectedTab = tab.tag;
+                app->tabChanged();
+                QApplication::processEvents();
+                expectNothingCut();
+                saveGrab(content, "window-" + look + "-" + tab.title + ".png");
+            }
+            app->selectedTab = 0;
+            app->tabChanged();
         }
     }
 }

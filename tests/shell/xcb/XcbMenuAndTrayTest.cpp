@@ -3,8 +3,15 @@
 #include "shell/MenuKeys.h"
 #include "shell/ShellTestSupport.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
+
+#include <QScreen>
+
+#include <filesystem>
+#include <QTest>
+
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
@@ -67,29 +74,66 @@ struct OnX : shelltest::Home {
 
 }  // namespace
 
-TEST_F(OnX, TheGateKeysActOnEveryTabAndAFocusedFieldKeepsItsOwnKeys) {
+TEST_F(OnX, TheGateKeysActOnEveryTabAndFromAFocusedField) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     launch(false);
     menukeys::expectGateKeysOnEveryTab(*app);
 
-    // Here a line edit takes Ctrl+E (end of line) and Ctrl+U (delete to the
-    // start) before any menu sees them: the gate stays as it is.
-    auto* field = new QLineEdit("House", app->window);
-    field->show();
+    // A line edit here claims Ctrl+E (end of line) for itself; the gate's
+    // keys act all the same from the find field and the note field, and
+    // neither field moves its cursor for them or loses a letter typed next.
+    app->selectedTab = 0;
+    app->tabChanged();
     ASSERT_TRUE(menukeys::activate(app->window));
-    field->setFocus();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
-    field->setCursorPosition(0);
-    menukeys::press(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_FALSE(app->enabled);
-    EXPECT_EQ(field->cursorPosition(), 5);
-    // Away from the field the key is the menu's again.
-    auto* away = new QPushButton("away", app->window);  // takes focus, answers no edit item
-    away->show();
-    away->setFocus();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return away->hasFocus(); }));
-    menukeys::press(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_TRUE(app->enabled);
+    for (PlateField* field : {app->filterField.data(), app->noteField.data()}) {
+        ASSERT_TRUE(field);
+        SCOPED_TRACE(field == app->filterField ? "find field" : "note field");
+        field->setText("House");
+        field->setFocus();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
+        field->setCursorPosition(0);
+        menukeys::press(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(app->enabled);
+        menukeys::press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(app->enabled);
+        EXPECT_EQ(field->cursorPosition(), 0);
+        menukeys::press(Qt::Key_B, Qt::NoModifier);
+        EXPECT_EQ(field->text(), "bHouse");
+        field->clear();
+    }
+}
+
+// This server's screen is 1,280 px wide, as a small booth laptop's is.
+TEST_F(OnX, AtTheLargestScaleTheWindowFitsTheScreenAndEveryTabItsTitle) {
+    struct Scale {
+        explicit Scale(platform::UserDefaults& d) {
+            Plate::useDefaults(d);
+            Plate::setScale(2.0);
+            Plate::applyPalette();
+        }
+        ~Scale() {
+            Plate::setScale(1.25);  // later tests start at the usual scale
+            Plate::applyPalette();
+        }
+    } scale(defaults);
+    launch(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    const QRect screen = app->window->screen()->availableGeometry();
+    ASSERT_EQ(screen.width(), 1280);
+    EXPECT_LE(app->window->minimumWidth(), screen.width());
+    EXPECT_LE(app->window->frameGeometry().width(), screen.width());
+    for (int tab : {0, 1, 2, 3}) {
+        app->selectedTab = tab;
+        app->tabChanged();
+        QApplication::processEvents();
+        for (const auto& b : app->tabButtons)
+            EXPECT_GE(b->width(), b->sizeHint().width()) << "tab " << tab << ": " << b->text().toStdString();
+    }
+    // For review: the header of a window as wide as this screen.
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "window";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(app->window->centralWidget()->grab().save(
+        QString::fromStdString((dir / "window-night-2.0-screen-1280.png").string())));
 }
 
 TEST_F(OnX, WithoutATrayTheWindowStaysAndTheItemComesWithTheTray) {
