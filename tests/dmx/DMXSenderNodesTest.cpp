@@ -199,6 +199,17 @@ TEST_F(SenderNodes, NodesAreCappedTheirNewsFoldedAndTheyExpireWithoutArtNetSent)
     EXPECT_EQ(infoLines().back(), "Art-Net universe 2 on the default route: node 10.92.2.40 subscribed");
 }
 
+// An isolated lighting network: static addresses, no gateway. Unpinned
+// sending has nowhere to go, and says so in words.
+TEST_F(SenderNodes, WithoutADefaultRouteUnpinnedSendingSaysWhyInWords) {
+    make(quick());
+    configure({});
+    sender->set("sacn", 1, 1, 1, "");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !logLines().empty(); }));
+    EXPECT_EQ(logLines().front(), "sACN send failed: no route to the network");
+    EXPECT_EQ(counted("", TxKind::sacnLevels), 0);
+}
+
 // A target pinned to an interface that is not here leaves by the default
 // route, and so obeys the default route's switches.
 TEST_F(SenderNodes, APinToAnAbsentInterfaceObeysTheDefaultRoutesSwitches) {

@@ -84,6 +84,7 @@ FakeNetworkManager::~FakeNetworkManager() {
 QString FakeNetworkManager::introspect(const QString&) const { return {}; }
 
 bool FakeNetworkManager::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    ++calls_;
     if (silent_) return true;
     if (message.interface() != QStringLiteral("org.freedesktop.DBus.Properties") ||
         message.member() != QStringLiteral("Get") || message.arguments().size() != 2) {

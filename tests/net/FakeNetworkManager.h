@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,8 @@ public:
     FakeNetworkManager(const QString& busAddress, Table table, bool silent = false);
     ~FakeNetworkManager() override;
     bool ok() const { return ok_; }
+    // How many calls reached it.
+    int calls() const { return calls_.load(); }
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -54,6 +57,7 @@ private:
     Table table_;
     bool silent_;
     bool ok_ = false;
+    std::atomic<int> calls_{0};
     QString connectionName_;
     QThread thread_;
 };

@@ -119,3 +119,29 @@ TEST(ServiceNameCache, TrustsAGoodReadFor10SecondsAndNeverAFailure) {
     EXPECT_EQ(failing.get(t0 + 1s, fetch), (NetIfaces::NameMap{{"eth0", "Dante"}}));
     EXPECT_EQ(reads, 4);
 }
+
+// The bare list, which the DMX queues read, never asks the bus: a slow
+// NetworkManager cannot hold up what is received or sent.
+TEST_F(ServiceNames, TheBareListAsksNothingOverTheBus) {
+    FakeNetworkManager::Table t;
+    t[{root, "ActiveConnections"}] = paths({"/ActiveConnection/1"});
+    t[{root + "/ActiveConnection/1", "Id"}] = QStringLiteral("Backstage loop");
+    t[{root + "/ActiveConnection/1", "Devices"}] = paths({"/Devices/1"});
+    t[{root + "/Devices/1", "IpInterface"}] = QStringLiteral("lo");
+    FakeNetworkManager nm(bus->address(), t);
+    ASSERT_TRUE(nm.ok());
+
+    const auto bare = NetIfaces::bare();
+    EXPECT_EQ(nm.calls(), 0);
+    auto lo = std::find_if(bare.begin(), bare.end(), [](const NetInterface& i) { return i.name == "lo"; });
+    ASSERT_NE(lo, bare.end());
+    EXPECT_EQ(lo->display, "Loopback");
+    EXPECT_EQ(lo->ip, "127.0.0.1");
+
+    // The named list asks, and shows the operator's name.
+    const auto all = NetIfaces::all();
+    EXPECT_GT(nm.calls(), 0);
+    lo = std::find_if(all.begin(), all.end(), [](const NetInterface& i) { return i.name == "lo"; });
+    ASSERT_NE(lo, all.end());
+    EXPECT_EQ(lo->display, "Backstage loop");
+}
