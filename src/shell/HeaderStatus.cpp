@@ -10,11 +10,15 @@ std::string docName(const std::optional<std::filesystem::path>& docURL) {
 
 std::string windowTitle(const std::string& docName) { return "Parlane — " + docName; }
 
+std::string statusLead(const Counts& c) {
+    return c.held ? "PAUSED · " + std::to_string(c.heldRows) + " waiting" : std::string();
+}
+
 std::string statusLine(const Counts& c) {
     std::vector<std::string> parts;
     // The bottom bar gives the line little room: a held log says so, and
     // how much waits, before anything else, where it is never cut.
-    if (c.held) parts.push_back("PAUSED · " + std::to_string(c.heldRows) + " waiting");
+    if (c.held) parts.push_back(statusLead(c));
     parts.insert(parts.end(), {
         c.docName,
         "entries: " + std::to_string(c.entries),

@@ -8,6 +8,9 @@
 
 namespace HeaderStatus {
 
+// The least width of the status line, which yields to the window down to it.
+inline constexpr int statusFloor = 100;
+
 inline const char* gateTitle(bool enabled) { return enabled ? "ENABLED" : "DISABLED"; }
 
 // The show's file name with its extension, or "unsaved" without a file.
@@ -33,5 +36,8 @@ struct Counts {
 // is held; the document, entries, sources and messages always; what the
 // filter shows, and the Videohubs and HyperDecks only when they apply.
 std::string statusLine(const Counts& c);
+// What of the line must never be cut: the hold and what waits while the log
+// is held, else nothing.
+std::string statusLead(const Counts& c);
 
 } // namespace HeaderStatus

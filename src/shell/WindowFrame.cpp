@@ -6,6 +6,7 @@
 
 #include "shell/BannerView.h"
 #include "shell/BuildInfo.h"
+#include "shell/HeaderStatus.h"
 #include "shell/WindowChrome.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/GridView.h"
@@ -164,7 +165,7 @@ void WindowFrame::setupWindow() {
     status->setObjectName("statusLabel");
     status->setFont(Plate::mono(9.5));
     setTextColor(status, Plate::inkFaint());
-    yieldsToWindow(status, 100);
+    yieldsToWindow(status, HeaderStatus::statusFloor);
     statusLabel = status;
 
     // 10. Bottom-bar buttons.

@@ -12,6 +12,8 @@
 
 #include <QMainWindow>
 
+#include <algorithm>
+
 void WindowFrame::refreshHeader() {
     if (enableButton) {
         enableButton->setLabel(HeaderStatus::gateTitle(enabled));
@@ -38,6 +40,12 @@ void WindowFrame::refreshHeader() {
         const QString line = QString::fromStdString(HeaderStatus::statusLine(c));
         statusLabel->setText(line);
         statusLabel->setToolTip(line);  // the whole line, when the window cuts it
+        // The line yields to the window, but never so far as to cut what
+        // waits while the log is held.
+        // (Room for the ellipsis that ends a cut line, too.)
+        const QString lead = QString::fromStdString(HeaderStatus::statusLead(c)) + QChar(0x2026);
+        const int least = std::max(HeaderStatus::statusFloor, statusLabel->fontMetrics().horizontalAdvance(lead) + 2);
+        if (statusLabel->minimumWidth() != least) statusLabel->setMinimumWidth(least);
     }
 
     if (window) {

@@ -1,4 +1,4 @@
-// The Monitor's controls in the built window: the filter across a
+// The Monitor's controls in the built window: the filter kept across a
 // text-scale step, and a grab of the tab filtered to traffic and held.
 #include "shell/WindowTestSupport.h"
 
@@ -26,7 +26,7 @@ struct MonitorWindow : Window {
 
 }  // namespace
 
-TEST_F(MonitorWindow, AScaleStepTurnsTheChipsBackOnAndKeepsTheFind) {
+TEST_F(MonitorWindow, AScaleStepKeepsTheChipsAndTheFind) {
     look(Plate::Mode::night, 1.25);
     build();
     app->addRow("desk", "OSC", "/cue/go");
@@ -39,14 +39,16 @@ TEST_F(MonitorWindow, AScaleStepTurnsTheChipsBackOnAndKeepsTheFind) {
 
     button("A+")->click();
     EXPECT_EQ(Plate::scale(), 1.5);
-    for (const auto& c : app->protoChips) EXPECT_TRUE(c->toggledOn()) << c->text().toStdString();
-    EXPECT_FALSE(app->mappedChip->toggledOn());
-    EXPECT_FALSE(app->mappedOnly);
-    EXPECT_EQ(app->activeProtos.size(), 11u);
+    // The operator's view survives the new window: OSC off, Mapped on.
+    for (const auto& c : app->protoChips) EXPECT_EQ(c->toggledOn(), c->text() != "OSC") << c->text().toStdString();
+    EXPECT_TRUE(app->mappedChip->toggledOn());
+    EXPECT_TRUE(app->mappedOnly);
+    EXPECT_EQ(app->activeProtos.size(), 10u);
+    EXPECT_FALSE(app->activeProtos.count("OSC"));
     EXPECT_EQ(app->filterField->text(), "desk");
-    // Still filtering by it: rows the find text misses stay out.
-    app->addRow("qlab", "OSC", "/elsewhere");
-    for (const auto& r : app->visibleRows) EXPECT_NE(r.message, "/elsewhere");
+    // Still filtering by them: an OSC row that fired nothing stays out.
+    app->addRow("desk", "OSC", "/desk/go");
+    for (const auto& r : app->visibleRows) EXPECT_NE(r.message, "/desk/go");
 }
 
 TEST_F(MonitorWindow, GrabOfTrafficHeld) {

@@ -184,6 +184,9 @@ TEST(HeaderStatus, StatusLineParts) {
         auto counts = base;
         c.change(counts);
         EXPECT_EQ(HeaderStatus::statusLine(counts), c.line) << c.what;
+        // What the line must never cut leads it.
+        EXPECT_EQ(c.line.rfind(HeaderStatus::statusLead(counts), 0), 0u) << c.what;
+        EXPECT_EQ(HeaderStatus::statusLead(counts).empty(), !counts.held) << c.what;
     }
     EXPECT_EQ(HeaderStatus::docName(std::filesystem::path("/home/op/Shows/Show.parlane")), "Show.parlane");
     EXPECT_EQ(HeaderStatus::windowTitle("unsaved"), "Parlane — unsaved");

@@ -4,6 +4,10 @@
 #include "shell/WindowTestSupport.h"
 
 #include "shell/WindowChrome.h"
+#include "ui/mainwindow/MonitorSampleRows.h"
+#include "ui/mainwindow/TableRows.h"
+#include "ui/plate/Contrast.h"
+#include "ui/plate/RowSelection.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -33,6 +37,37 @@ struct Grabs : Window {
             EXPECT_TRUE(inside.contains(QRect(b->mapTo(app->window->centralWidget(), QPoint()), b->size())))
                 << b->text().toStdString();
         }
+    }
+    // Every column of the table ends inside its viewport.
+    static void expectColumnsInside(const QTableView* table, const std::string& where) {
+        const QHeaderView* header = table->horizontalHeader();
+        for (int i = 0; i < header->count(); ++i)
+            EXPECT_LE(header->sectionViewportPosition(i) + header->sectionSize(i), table->viewport()->width())
+                << where << " " << table->objectName().toStdString() << " column " << i;
+    }
+    // The table at the window's own width and at the least it allows.
+    void expectColumnsInsideAtEveryWidth(const QTableView* table, const std::string& where) {
+        const QSize size = app->window->size();
+        expectColumnsInside(table, where);
+        app->window->resize(app->window->minimumWidth(), size.height());
+        QApplication::processEvents();
+        expectColumnsInside(table, where + " at the least width");
+        app->window->resize(size);
+        QApplication::processEvents();
+    }
+    // How well the selected row's text in one column reads, as drawn: its
+    // strongest pixel against the row's ground beside the text.
+    static double selectedTextContrast(QTableView* table, int row, int column) {
+        const QImage image = table->viewport()->grab().toImage();
+        const int top = table->rowViewportPosition(row), height = table->rowHeight(row);
+        const QRect cell(table->columnViewportPosition(column), top, table->columnWidth(column), height);
+        const QColor ground = image.pixelColor(table->viewport()->width() - 2, top + height / 2);
+        double best = 1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                best = std::max(best, Contrast::ratio(image.pixelColor(x, y), ground));
+        EXPECT_LT(Contrast::ratio(ground, RowSelection::ground()), 1.1) << "not the selection's ground";
+        return best;
     }
 };
 
@@ -105,4 +140,61 @@ TEST_F(Grabs, BannerNotSavedAndSilenced) {
     QApplication::processEvents();
     EXPECT_EQ(app->ifaceBannerLabel->palette().color(QPalette::WindowText), Plate::warn());
     saveGrab(app->ifaceBanner, "banner-silenced-day-1.25.png");
+}
+
+TEST_F(Grabs, TablesWithASelectedRowInEveryLook) {
+    CueEntry off;
+    off.name = "Sting";
+    off.group = "Act 1";
+    off.enabled = false;  // drawn in the mute ink, the faintest of a row
+    off.trigger = trigger::OscAddress{.address = "/sting"};
+    off.actions = {action::LogMessage{.text = "sting"}};
+    app->doc.entries.resize(3);
+    app->doc.entries.push_back(off);
+    app->docURL = home.path() / "Show.parlane";
+    monitortest::addSampleRows(*app, 24);
+
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        for (double scale : {1.25, 1.5, 2.0}) {
+            app->selectedTab = 0;
+            build(mode, scale);
+            const std::string look = Plate::rawValue(mode) + "-" + WindowChrome::scaleText(scale);
+            SCOPED_TRACE(look);
+
+            // The Monitor, held with rows waiting, a row selected.
+            QTableView* monitor = app->monitorTable;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return monitor->model()->rowCount() >= 24; }));
+            if (!app->logPaused) app->toggleHold();
+            for (int i = 0; i < 3; ++i) app->addRow("qlab", "OSC", "/cue/" + std::to_string(i) + "/go");
+            app->refreshHeader();
+            const int picked = monitor->model()->rowCount() - 3;
+            monitor->selectRow(picked);
+            QApplication::processEvents();
+            expectColumnsInsideAtEveryWidth(monitor, look);
+            // The time, in the faint ink, reads on the selection.
+            EXPECT_GE(selectedTextContrast(monitor, picked, 0), Contrast::readable);
+            // The waiting count is seen, whatever the line leaves out.
+            EXPECT_TRUE(app->statusLabel->shown().startsWith("PAUSED · 3 waiting"))
+                << app->statusLabel->shown().toStdString();
+            saveGrab(app->window->centralWidget(), "tables-monitor-" + look + ".png");
+            app->jumpToNow();
+
+            // The cue table, the switched-off cue selected.
+            app->selectedTab = 1;
+            app->tabChanged();
+            QApplication::processEvents();
+            QTableView* cues = app->cuesTable;
+            int row = -1;
+            for (int r = 0; r < cues->model()->rowCount(); ++r)
+                if (app->entryIndex(r) == std::optional<std::size_t>(3)) row = r;
+            ASSERT_GE(row, 0);
+            cues->selectRow(row);
+            QApplication::processEvents();
+            expectColumnsInsideAtEveryWidth(cues, look);
+            const auto* rows = qobject_cast<const TableRows*>(cues->model());
+            ASSERT_TRUE(rows);
+            EXPECT_GE(selectedTextContrast(cues, row, int(rows->ids().indexOf("name"))), Contrast::readable);
+            saveGrab(app->window->centralWidget(), "tables-cues-" + look + ".png");
+        }
+    }
 }

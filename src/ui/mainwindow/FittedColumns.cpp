@@ -35,7 +35,9 @@ void FittedColumns::takeWidths() {
 }
 
 void FittedColumns::refit(std::optional<int> held) {
-    if (!header_ || !viewport_ || fitting_) return;
+    // A table not on screen has no width yet: it is fitted when it shows,
+    // from the widths its columns want.
+    if (!header_ || !viewport_ || fitting_ || !viewport_->isVisible()) return;
     QHeaderView* header = header_;
     // The stretch of a restored layout would fight the fitting.
     header->setStretchLastSection(false);
@@ -58,6 +60,7 @@ void FittedColumns::refit(std::optional<int> held) {
 void FittedColumns::resized(int logical, int newSize) {
     if (fitting_ || logical < 0 || logical >= int(columns_.size())) return;
     columns_[std::size_t(logical)].wanted = newSize;
+    if (!viewport_ || !viewport_->isVisible()) return;
     refit(logical);
     // What shows after a drag is the layout the operator wants: a narrower
     // window and back again brings it back as it was.
