@@ -61,7 +61,7 @@ struct RecallTileLook {
         QFont font;
         QColor colour;
         std::optional<QRectF> dot;  // the tally dot of a pulsing face
-        QRectF wordBox;             // where the word goes (the row when centred)
+        QRectF wordBox;             // its part of the row (beside a dot), lowered to keep a smaller word centred
         bool centred = true;
     };
     std::optional<Lamp> lamp;
