@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const NetInterface va{"va", "va", "10.50.0.1", "255.255.255.0"};
+const NetInterface olaSide{"va", "va", "10.50.0.1", "255.255.255.0"};
 
 class ReceiverOla : public ::testing::Test {
 protected:
@@ -86,8 +86,8 @@ protected:
 
 TEST_F(ReceiverOla, OladsSACNAndAPythonArtNetSenderArriveOnTheirInterface) {
     DMXReceiver::Config c;
-    c.sacnIfaces = {va};
-    c.artIfaces = {va};
+    c.sacnIfaces = {olaSide};
+    c.artIfaces = {olaSide};
     c.sacnUniverses = {3};
     c.artUniverses = {4};
     c.channels = {{"sacn/3", {1, 2}}, {"artnet/4", {1, 2}}};
