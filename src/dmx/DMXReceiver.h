@@ -81,10 +81,6 @@ public:
         bool operator==(const Config&) const;
     };
 
-    // True when the interfaces or ports differ: the sockets must be rebuilt.
-    // Universes, channels and the watched set alone never need new sockets.
-    static bool needsNewSockets(const Config& a, const Config& b);
-
     using Timing = DMXReceiverTiming;
 
     // The live state of one universe received on one interface.
@@ -181,9 +177,10 @@ public:
 
     // Any thread: applies a configuration on the receive queue "parlane.dmx.rx"
     // and returns at once. Equal to the one in force, it only retries the
-    // sockets and group joins that failed; with the same interfaces and
-    // ports it keeps the sockets and changes group memberships; otherwise it
-    // rebuilds every socket.
+    // sockets and group joins that failed; it rebuilds the sockets of the
+    // interfaces that came, went or changed (address, netmask, kernel index,
+    // what they listen to, ports) and forgets what was heard there; the
+    // other sockets stay, with their tables, and change group memberships.
     void configure(const Config& config);
     // Any thread: waits until every step queued so far has run.
     void settle();
@@ -232,7 +229,7 @@ public:
     // "Parlane" is this program's own answer heard back.
     void setLocalIPs(std::set<std::string> ips) { localIPs_ = std::move(ips); }
     // Forgets everything heard (sources, owners, sequence numbers, levels,
-    // frames, once-only reports, subscribers) when the sockets are rebuilt.
+    // frames, once-only reports, subscribers) when every socket is closed.
     // Presence is emptied separately.
     void emptyTables();
     void emptyPresence();

@@ -1,5 +1,6 @@
-// The receiver's sockets: applying a configuration (keep the sockets and
-// change memberships, or rebuild them all), opening one socket, closing them.
+// The receiver's sockets: applying a configuration (rebuild the sockets of
+// the interfaces that changed, keep the others and change their
+// memberships), opening one socket, closing them.
 // Everything but configure() and settle() runs on the receive queue.
 #include "dmx/DMXReceiverSockets.h"
 
@@ -56,11 +57,6 @@ bool DMXReceiver::Config::operator==(const Config& o) const {
            artUniverses == o.artUniverses && sacnUniverses == o.sacnUniverses && channels == o.channels &&
            artPort == o.artPort && sacnPort == o.sacnPort && sameIfaces(presenceIfaces, o.presenceIfaces) &&
            sacnWatched == o.sacnWatched;
-}
-
-bool DMXReceiver::needsNewSockets(const Config& a, const Config& b) {
-    return !sameIfaces(a.artIfaces, b.artIfaces) || !sameIfaces(a.sacnIfaces, b.sacnIfaces) ||
-           !sameIfaces(a.presenceIfaces, b.presenceIfaces) || a.artPort != b.artPort || a.sacnPort != b.sacnPort;
 }
 
 DMXReceiver::DMXReceiver(TxLedger& ledger, Timing timing)

@@ -1,13 +1,16 @@
 // The receiver while the machine's interfaces change under it, in network
 // namespaces of the test's own: ours holds va (10.50.1.1), the lighting
 // network's namespace the other end vb (10.50.1.2), where a desk sends sACN
-// and ArtDmx, polls, and a node answers polls. The receiver's queue is made
-// from our namespace's thread, so its sockets belong there.
+// and ArtDmx, polls, and a node answers polls and takes our ArtDmx. The
+// receiver's and the sender's queues are made from our namespace's thread,
+// so their sockets belong there.
 #include "dmx/DMXReceiver.h"
 
 #include "dmx/ArtNetPackets.h"
 #include "dmx/ArtNetWire.h"
+#include "dmx/DMXSender.h"
 #include "dmx/E131Packets.h"
+#include "platform/UserDefaults.h"
 #include "support/NetnsProcess.h"
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
@@ -77,7 +80,8 @@ protected:
         });
     }
     void TearDown() override {
-        rx.reset();
+        rx.reset();  // its callbacks reach the sender
+        tx.reset();
         if (desk >= 0) ::close(desk);
     }
 
@@ -144,20 +148,33 @@ protected:
         if (++artSeq == 0) artSeq = 1;
         return ArtNetPackets::dmx(artSeq, 1, levels);
     }
-    // Whether an ArtPollReply reached the desk's socket within the time.
-    bool pollAnswered(std::chrono::milliseconds within) {
+    // Whether a datagram of the OpCode reached the desk's socket within the
+    // time.
+    bool arrived(ArtNetPackets::OpCode op, std::chrono::milliseconds within) {
         pollfd p{desk, POLLIN, 0};
         const auto end = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < end) {
             if (::poll(&p, 1, 50) != 1) continue;
             std::uint8_t b[1500];
             const ssize_t n = ::recv(desk, b, sizeof b, 0);
-            if (n > 0 && ArtNetPackets::opCode(std::span<const std::uint8_t>(b, static_cast<std::size_t>(n))) ==
-                             ArtNetPackets::OpCode::pollReply)
+            if (n > 0 && ArtNetPackets::opCode(std::span<const std::uint8_t>(b, static_cast<std::size_t>(n))) == op)
                 return true;
         }
         return false;
     }
+    bool pollAnswered(std::chrono::milliseconds within) { return arrived(ArtNetPackets::OpCode::pollReply, within); }
+    // Our DMX sender beside the receiver, as the application wires them:
+    // a node that offers a universe is sent that universe.
+    void makeSender() {
+        ours.run([&] { tx = std::make_unique<DMXSender>(defaults, ledger); });
+        rx->onArtSubscriber = [this](int u, const std::string& ip) {
+            add("subscriber " + std::to_string(u) + " " + ip);
+            tx->noteSubscriber(u, ip, "va");
+        };
+    }
+    // The application configures the sender on every tick: sACN off, Art-Net
+    // on va.
+    void configureSender() { tx->configure({va}, 100, {}, {}, false, false, false, std::nullopt); }
     // Polls from the lighting network until an answer comes (bounded): an
     // address is answered once a second.
     bool pollUntilAnswered() {
@@ -189,7 +206,11 @@ protected:
 
     NetnsThread ours;
     NetnsThread lan;
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    TxLedger ledger;
     std::unique_ptr<DMXReceiver> rx;
+    std::unique_ptr<DMXSender> tx;
     std::mutex m;
     std::vector<std::string> lines;
     int desk = -1;
@@ -203,11 +224,16 @@ TEST_F(ChangingInterfaces, AReplugedAdapterWithTheSameNameAndAddressIsHeardAgain
     const auto group = ArtNetWire::sacn4Group(1);
     const std::uint16_t offered[] = {1};
     const auto reply = *ArtNetPackets::pollReply("10.50.1.2", 0, offered, 1);
+    makeSender();
     configure(showLan());
+    configureSender();
     EXPECT_FALSE(sendUntil(sacn(7), group, "baseline sacn/1 ch1=7 on va").empty());
     EXPECT_FALSE(sendUntil(artDmx(9), "10.50.1.1", "baseline artnet/1 ch1=9 on va").empty());
     EXPECT_FALSE(sendUntil(reply, "10.50.1.1", "subscriber 1 10.50.1.2").empty());
     EXPECT_TRUE(pollUntilAnswered());
+    // The node is sent the universe it offered.
+    ASSERT_EQ(tx->set("artnet", 1, 1, 200, "va"), "ok");
+    EXPECT_TRUE(arrived(ArtNetPackets::OpCode::dmx, 5s));
 
     // Pulled and plugged back between two configurations: the same name and
     // addresses, a new kernel index.
@@ -218,6 +244,7 @@ TEST_F(ChangingInterfaces, AReplugedAdapterWithTheSameNameAndAddressIsHeardAgain
     openDesk();  // the desk's end was made anew too
     take();
     configure(showLan());
+    configureSender();
     const auto said = take();
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said[0], "system: dmx: configure: rebuilding sockets of [\"va\"] — sacn ifaces [\"va\"] → [\"va\"], "
@@ -230,6 +257,9 @@ TEST_F(ChangingInterfaces, AReplugedAdapterWithTheSameNameAndAddressIsHeardAgain
     EXPECT_FALSE(sendUntil(artDmx(10), "10.50.1.1", "baseline artnet/1 ch1=10 on va").empty());
     EXPECT_FALSE(sendUntil(reply, "10.50.1.1", "subscriber 1 10.50.1.2").empty());
     EXPECT_TRUE(pollUntilAnswered());
+    // The node that answers polls is sent the universe again.
+    ASSERT_EQ(tx->set("artnet", 1, 1, 201, "va"), "ok");
+    EXPECT_TRUE(arrived(ArtNetPackets::OpCode::dmx, 5s));
     // A configuration that finds nothing changed keeps the new sockets.
     configure(showLan());
     EXPECT_TRUE(take().empty());
