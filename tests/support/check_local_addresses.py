@@ -32,6 +32,8 @@ NAMESPACE_TESTS = {
     "dmx/WireCapture.h",
     "dmx/DMXReceiverSocketsNetnsTest.cpp",
     "dmx/DMXReceiverOlaTest.cpp",
+    "dmx/DMXReceiverInterfacesNetnsTest.cpp",
+    "dmx/DMXOwnOutputNetnsTest.cpp",
     "shell/ArtNetNodeTest.cpp",
 }
 
