@@ -108,7 +108,13 @@ TEST_F(SenderNodes, ArtDmxGoesOnlyToSubscribersWhoAreDroppedWhenTheyFallSilent) 
     EXPECT_TRUE(artDmx(heard).empty());
     EXPECT_EQ(logLines(), std::vector<std::string>{noNodeYet});
     EXPECT_EQ(counted("veth0", TxKind::artDmxLevels), 0);
-    EXPECT_EQ(counted("veth0", TxKind::artPoll), static_cast<std::int64_t>(polls));
+    // Polls go on while the test reads: the ledger holds every poll heard,
+    // and beyond them only those sent since, which arrive a moment later.
+    const auto pollsCounted = counted("veth0", TxKind::artPoll);
+    std::size_t late = 0;
+    for (const auto& d : drain(*art, 150ms)) late += ArtNetPackets::opCode(d.bytes) == ArtNetPackets::OpCode::poll;
+    EXPECT_GE(pollsCounted, static_cast<std::int64_t>(polls));
+    EXPECT_LE(pollsCounted, static_cast<std::int64_t>(polls + late));
 
     // A node answers: it gets the levels, unicast, with every refresh.
     sender->noteSubscriber(1, "10.92.1.2", "veth0");
