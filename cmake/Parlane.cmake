@@ -107,6 +107,13 @@ endfunction()
 # case of the folder hold that ctest lock (tests that need a fixed port).
 # XVFB runs each case on an X display of its own (tests/support/with_xvfb.sh)
 # instead of the offscreen platform: what only a real X server does.
+# Last, one case runs the whole executable in one process with its tests in a
+# shuffled order (GoogleTest prints the seed; --gtest_random_seed=<seed>
+# repeats the order): a test that leaves something behind for the next one
+# fails there, where one process per file hides it. It waits for the other
+# cases of its executable, so no test ever runs beside itself, and holds the
+# same lock. A skipped test fails its case: a test lacking what the test
+# command provides must fail, never pass unseen.
 set(PARLANE_TEST_QPA "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
 function(parlane_test name)
   cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
@@ -136,17 +143,19 @@ function(parlane_test name)
     PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Offscreen, on one screen large enough for the main window at every
   # text scale (the plugin's own screen is 800 × 800).
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=${PARLANE_TEST_QPA}" TIMEOUT 300)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=${PARLANE_TEST_QPA}")
   set(run ${name})
   if(ARG_XVFB)
-    set(props TIMEOUT 300)
+    set(props "")
     set(run "${PROJECT_SOURCE_DIR}/tests/support/with_xvfb.sh" $<TARGET_FILE:${name}>)
   endif()
+  list(APPEND props FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   if(ARG_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
 
   set(claimed "")
+  set(cases "")
   set(everyFilter "")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   foreach(src ${sources})
@@ -156,7 +165,8 @@ function(parlane_test name)
       continue()
     endif()
     add_test(NAME ${name}.${stem} COMMAND ${run} --gtest_filter=${filter})
-    set_tests_properties(${name}.${stem} PROPERTIES ${props})
+    set_tests_properties(${name}.${stem} PROPERTIES ${props} TIMEOUT 300)
+    list(APPEND cases ${name}.${stem})
     if(everyFilter STREQUAL "")
       set(everyFilter "${filter}")
     else()
@@ -166,7 +176,11 @@ function(parlane_test name)
   # Whatever the filters above missed (a test declared through a macro of
   # its own); normally nothing, which passes.
   add_test(NAME ${name}.unclaimed COMMAND ${run} --gtest_filter=-${everyFilter})
-  set_tests_properties(${name}.unclaimed PROPERTIES ${props})
+  set_tests_properties(${name}.unclaimed PROPERTIES ${props} TIMEOUT 300)
+  list(APPEND cases ${name}.unclaimed)
+
+  add_test(NAME ${name}.shuffled COMMAND ${run} --gtest_shuffle)
+  set_tests_properties(${name}.shuffled PROPERTIES ${props} TIMEOUT 600 DEPENDS "${cases}")
 endfunction()
 
 # parlane_test_code(<target>)

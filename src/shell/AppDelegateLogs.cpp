@@ -21,20 +21,22 @@ constexpr long long kPrefixBytes = 26;
 // The newest session log files the folder keeps.
 constexpr int kLogsKept = 40;
 
-// Deletes the oldest of this program's log files so that `keep` remain,
-// never `current` (the file being written), which counts as one of them.
-// Files of other programs in the folder are never recognised, so never
-// touched. A folder that cannot be listed, or a file that cannot be deleted,
-// is left as it is.
+// Deletes the oldest of this program's log files so that the `keep` newest
+// remain, but never `current`, the file being written (should older launches
+// carry later stamps, the clock having been set back, it stays as one more).
+// The deleting may run behind the rolls, so `current` may already have been
+// followed by newer parts; they count among the newest. Files of other
+// programs in the folder are never recognised, so never touched. A folder
+// that cannot be listed, or a file that cannot be deleted, is left as it is.
 void pruneLogFolder(const fs::path& dir, int keep, const std::string& current) {
     std::error_code ec;
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        auto name = it->path().filename().string();
-        if (it->path().extension() == ".log" && name != current) names.push_back(std::move(name));
+        if (it->path().extension() == ".log") names.push_back(it->path().filename().string());
     }
     if (ec) return;
-    for (const auto& n : SessionLogs::doomed(names, current.empty() ? keep : keep - 1)) fs::remove(dir / n, ec);
+    for (const auto& n : SessionLogs::doomed(names, keep))
+        if (n != current) fs::remove(dir / n, ec);
 }
 
 } // namespace

@@ -45,7 +45,25 @@ PrivateBus::PrivateBus(const std::string& folder) {
     daemon_.start();
     if (!daemon_.waitForStarted(5000)) return;
     for (int i = 0; i < 500 && !QFile::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ok_ = QFile::exists(socket);
+    if (!QFile::exists(socket)) return;
+    // The program gives the bus a quarter of a second a call: a daemon still
+    // coming up on a loaded machine would fail the test, not the program.
+    // It is up once it answers.
+    const QString probe = QStringLiteral("parlane-test-bus-probe");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ok_ && std::chrono::steady_clock::now() < deadline) {
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address_, probe);
+            if (bus.isConnected()) {
+                QDBusMessage ask = QDBusMessage::createMethodCall(
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+                ok_ = bus.call(ask, QDBus::Block, 10'000).type() == QDBusMessage::ReplyMessage;
+            }
+        }
+        QDBusConnection::disconnectFromBus(probe);
+        if (!ok_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 PrivateBus::~PrivateBus() {

@@ -1,5 +1,6 @@
 // ZeroTier network names asked of a stand-in ZeroTier service on 127.0.0.1
 // (tests/peers/zerotier_service.py), with the times shortened.
+#include "FakeNetworkManager.h"
 #include "net/NetIfaces.h"
 #include "net/ZeroTierNames.h"
 #include "support/FakeZeroTier.h"
@@ -39,8 +40,14 @@ protected:
     void SetUp() override {
         heard = &messages;
         previous = qInstallMessageHandler(hear);
-        // No connection names from whatever system bus this machine has.
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/parlane-bus", 1);
+        // No connection names from whatever system bus this machine has:
+        // this process's system bus is a folder of its own where no daemon
+        // runs outside the tests that start one. libdbus reads the address
+        // once per process, so it is checked here, never changed: a
+        // changed address would stay in force for every later test.
+        const char* bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        ASSERT_NE(bus, nullptr);
+        ASSERT_EQ(std::string(bus), "unix:path=" + systemBusFolder() + "/bus");
     }
     void TearDown() override {
         NetIfaces::useZeroTierNames(nullptr);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -145,10 +146,15 @@ TEST(SessionLogs, ALongLaunchKeepsTheNewest40PartsAndNeverTheFileBeingWritten) {
     app.logRollBytes = 100;
     app.setupLog();
     ASSERT_FALSE(app.logOpenError);
+    // The deleting, done off the main thread, falls behind the rolls (as on
+    // a slow disk): it starts only once every part is there.
+    std::promise<void> go;
+    app.backgroundQueue().async([late = go.get_future().share()] { late.wait(); });
     // Every line crosses the roll size: each starts a new part, 45 in all.
     for (int i = 0; i < 45; ++i) app.log(std::string(80, 'a' + static_cast<char>(i % 26)));
     ASSERT_EQ(app.logRollIndex, 45);
-    app.backgroundQueue().sync([] {});  // the deleting done off the main thread has ended
+    go.set_value();
+    app.backgroundQueue().sync([] {});  // the deleting has ended
 
     auto ours = ourFiles(dir);
     EXPECT_EQ(ours.size(), 40u);

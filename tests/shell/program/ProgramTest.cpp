@@ -133,7 +133,8 @@ TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
 TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
     // Another program on the lock's port, with every option that would let a
     // careless second socket share it.
-    int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    // Close-on-exec: a copy of it in the program would hold the port too.
+    int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     ::setsockopt(holder, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one);
@@ -290,7 +291,7 @@ TEST(ProgramOnX, StartedInTheTrayItDocksTheIconAndLeavesTheWindowUnmapped) {
     Program parlane(home.path, x.environment());
     ASSERT_TRUE(home.logHas(upLine(0))) << parlane.stderrText();
     EXPECT_TRUE(testsupport::waitUntil([&] { return x.iconDocked(); }, 20s)) << parlane.stderrText();
-    EXPECT_TRUE(x.mappedTitled("Parlane").empty());
+    EXPECT_TRUE(x.mappedTitled(kUnsavedTitle).empty());
     for (const auto& l : home.logLines()) EXPECT_EQ(l.find("no tray on this desktop"), std::string::npos) << l;
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }
