@@ -227,7 +227,7 @@ TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
         {{127, 127, 128}, {"out", "in"}},
         {{200, 210}, {"in"}},
     };
-    const NetInterface en0{"en0", "en0", "10.0.0.1", "255.255.255.0"};
+    const NetInterface en0{"en0", "en0", "127.0.9.1", "255.255.255.0"};
     for (const bool sacn : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(sacn ? "sACN" : "Art-Net") + ", first level " + std::to_string(c.levels[0]) +
@@ -259,7 +259,7 @@ TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
                     } else {
                         ArtNetPackets::Levels l{};
                         l[0] = static_cast<std::uint8_t>(level);
-                        app.dmxRx.handleArtNet(ArtNetPackets::dmx(sequence++, 1, l), "10.0.0.7", -1, en0);
+                        app.dmxRx.handleArtNet(ArtNetPackets::dmx(sequence++, 1, l), "127.0.9.7", -1, en0);
                     }
                 }
             });
