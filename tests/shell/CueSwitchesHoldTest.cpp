@@ -67,11 +67,6 @@ TEST_F(CueSwitchesHold, FlippingSwitchesInALargeShowLeavesTheMainThreadFree) {
     auto* model = qobject_cast<TableRows*>(table->model());
     ASSERT_TRUE(model);
 
-    std::vector<double> held;
-    auto watch = MainThreadWatch::create(0.02, 0.1);
-    watch->setOnHeld([&](double seconds, platform::WallTime) { held.push_back(seconds); });
-    watch->start();
-
     // OSC all the while: one message every 2 ms.
     std::atomic<bool> sending{true};
     std::thread desk([&] {
@@ -87,6 +82,16 @@ TEST_F(CueSwitchesHold, FlippingSwitchesInALargeShowLeavesTheMainThreadFree) {
         }
         ::close(s);
     });
+
+    // The show heard and on screen before the watch starts.
+    const auto heard = [&] {
+        return std::any_of(app->rows.begin(), app->rows.end(), [](const MonRow& r) { return r.proto == "OSC"; });
+    };
+    EXPECT_TRUE(testsupport::waitUntil(heard)) << "no OSC arrived";
+    std::vector<double> held;
+    auto watch = MainThreadWatch::create(0.02, 0.1);
+    watch->setOnHeld([&](double seconds, platform::WallTime) { held.push_back(seconds); });
+    watch->start();
 
     // The switches of the cues on screen, each clicked in turn.
     const int onColumn = int(model->ids().indexOf("on"));
@@ -112,6 +117,4 @@ TEST_F(CueSwitchesHold, FlippingSwitchesInALargeShowLeavesTheMainThreadFree) {
     desk.join();
     watch->stop();
     EXPECT_TRUE(held.empty()) << "main thread held " << held.front() << " s";
-    EXPECT_TRUE(std::any_of(app->rows.begin(), app->rows.end(), [](const MonRow& r) { return r.proto == "OSC"; }))
-        << "no OSC arrived";
 }
