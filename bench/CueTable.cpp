@@ -4,7 +4,10 @@
 // Cues tab shown offscreen. Beside them, the floor: the same number of rows
 // in a bare table (the rows' model reset, its layout and the paint of the
 // rows on screen, one plain text per cell). Aims: a reload under 20 ms at
-// 5,000 cues, growing with the rows; a flipped switch under 5 ms.
+// 5,000 cues, growing with the rows; a flipped switch under 5 ms. Apart, the
+// writing of such a show's file, which every edit in the program also does
+// on the main thread.
+#include "model/DocStore.h"
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -136,11 +140,22 @@ void BM_FlipSwitch(benchmark::State& state) {
         state.SkipWithError("the clicks did not flip the switch");
 }
 
+// The show file written as every edit writes it.
+void BM_SaveShow(benchmark::State& state) {
+    ParlaneDocument doc;
+    doc.entries = show(int(state.range(0)));
+    QTemporaryDir dir;
+    const std::filesystem::path path = dir.filePath("Show.parlane").toStdString();
+    for (auto _ : state)
+        if (DocStore::save(doc, path)) state.SkipWithError("the show was not saved");
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReloadCues)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadFloor)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlipSwitch)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveShow)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
