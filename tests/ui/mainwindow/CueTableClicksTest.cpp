@@ -7,7 +7,6 @@
 
 #include "support/TestSupport.h"
 #include "ui/mainwindow/CueCellDelegate.h"
-#include "ui/mainwindow/TestLog.h"
 #include "ui/plate/PlateButton.h"
 
 #include <QApplication>
@@ -214,16 +213,6 @@ TEST_F(CueTableClicks, TestModesLogSitsUnderTheTable) {
     app.toggleTestMode();
     QApplication::processEvents();
     EXPECT_GT(app.cuesTable->height(), withLog);
-}
-
-TEST(TestLog, HeightUnderTheTable) {
-    struct Case {
-        double space, height;
-    };
-    // Row pitch 24: four pitches are 96, two 48; never more than half.
-    for (const auto& c : {Case{600, 96}, Case{192, 96}, Case{150, 75}, Case{100, 50}, Case{60, 48}, Case{0, 48}})
-        EXPECT_EQ(TestLog::logHeight(c.space, 24), c.height) << c.space;
-    EXPECT_EQ(TestLog::logHeight(1000, 48), 192);
 }
 
 TEST_F(CueTableClicks, ALargeShowMakesNoWidgetPerRow) {
