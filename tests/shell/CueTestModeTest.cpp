@@ -5,10 +5,11 @@
 // Test Mode.
 #include "shell/ShellTestSupport.h"
 #include "support/LibloTools.h"
+#include "ui/mainwindow/CueCellDelegate.h"
+#include "ui/mainwindow/CueControls.h"
 #include "ui/mainwindow/TableRows.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
-#include "ui/plate/PlayButton.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -59,17 +60,16 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
     ASSERT_TRUE(row);
     auto* model = qobject_cast<TableRows*>(app->cuesTable->model());
     ASSERT_TRUE(model);
-    QWidget* cell = app->cuesTable->indexWidget(model->index(*row, int(model->ids().indexOf("test"))));
-    ASSERT_TRUE(cell);
-    const auto buttons = cell->findChildren<PlayButton*>();
-    ASSERT_EQ(buttons.size(), 2);
-    PlayButton* go = buttons[0]->x() < buttons[1]->x() ? buttons[0] : buttons[1];
+    const QRect cell = app->cuesTable->visualRect(model->index(*row, int(model->ids().indexOf("test"))));
+    const QPoint go = CueControls::fireRect(QRectF(cell)).center().toPoint();
+    auto* delegate = qobject_cast<CueCellDelegate*>(app->cuesTable->itemDelegate());
+    ASSERT_TRUE(delegate);
     std::optional<std::string> received;
     for (int i = 0; i < 50 && !received; ++i) {
-        QTest::mouseClick(go, Qt::LeftButton);
+        QTest::mouseClick(app->cuesTable->viewport(), Qt::LeftButton, {}, go);
         if (i == 0) {
             EXPECT_NEAR(app->cueRowFlash(std::size_t(*row)), 0.3, 0.01);  // lit at once
-            EXPECT_TRUE(go->flashing());
+            EXPECT_TRUE(delegate->flashing(*row, CueControls::Part::fire));
         }
         received = dump.line(100ms);
     }

@@ -31,6 +31,14 @@ Cell chip(Kind kind, bool on, const char* tip, int tag) {
     return Cell{.kind = kind, .text = on ? "On" : "Off", .on = on, .tip = tip, .tag = tag};
 }
 
+// Switching a camera's links by hand comes with the camera links: until
+// then their switches show their state and cannot be clicked.
+Cell heldSwitch(Cell cell) {
+    cell.enabled = false;
+    cell.alpha = 0.35;
+    return cell;
+}
+
 Cell entryCell(const Context& c, std::size_t index, int row, std::string_view column) {
     const auto& e = c.entries[index];
     const std::string group(e.groupName());
@@ -51,8 +59,8 @@ Cell entryCell(const Context& c, std::size_t index, int row, std::string_view co
         return Cell{.kind = Kind::test, .on = live, .enabled = !e.exitActions.empty(), .tag = row};
     }
     if (column == "on") {
+        // The indent is the name's alone: the chip keeps to its column.
         auto cell = chip(Kind::entrySwitch, e.enabled, entrySwitchTip, row);
-        cell.indent = indent;
         cell.enabled = !c.testMode;
         cell.alpha = c.testMode ? 0.4 : groupOn ? 1.0 : 0.35;
         return cell;
@@ -69,8 +77,11 @@ Cell headerCell(const Context& c, const std::string& group, int row, std::string
     const bool on = c.groupEnabled(group);
     if (column == "on") return chip(Kind::groupSwitch, on, groupSwitchTip, row);
     if (column == "name") {
-        const auto count = std::count_if(c.entries.begin(), c.entries.end(),
-                                         [&](const CueEntry& e) { return e.groupName() == group; });
+        const auto counted = c.groupSizes ? c.groupSizes->find(group) : decltype(c.groupSizes->end()){};
+        const auto count = c.groupSizes && counted != c.groupSizes->end()
+                               ? std::ptrdiff_t(counted->second)
+                               : std::count_if(c.entries.begin(), c.entries.end(),
+                                               [&](const CueEntry& e) { return e.groupName() == group; });
         std::string title = c.collapsed.contains(group) ? "\u25B8" : "\u25BE";
         title += "  " + upper(group) + "  (" + std::to_string(count) + ")";
         if (!on) title += "  \u2014 OFF";
@@ -87,7 +98,7 @@ Cell cameraHeaderCell(const Context& c, const std::string& camera, int row, std:
             ++count;
             anyOn = anyOn || l.effEnabled();
         }
-    if (column == "on") return chip(Kind::cameraSwitch, anyOn, cameraSwitchTip, row);
+    if (column == "on") return heldSwitch(chip(Kind::cameraSwitch, anyOn, cameraSwitchTip, row));
     if (column == "name") {
         const auto suffix = c.cameraSuffix(camera);
         std::string title = c.collapsed.contains(CueDisplayRows::cameraGroupKey(camera)) ? "\u25B8" : "\u25BE";
@@ -104,7 +115,7 @@ Cell linkCell(const Context& c, std::size_t index, int row, std::string_view col
     const bool linkOn = link.effEnabled();
     const auto manual = c.manualOverrides.find(link.id);
     const bool isManual = manual != c.manualOverrides.end();
-    if (column == "on") return chip(Kind::linkSwitch, linkOn, linkSwitchTip, int(index));
+    if (column == "on") return heldSwitch(chip(Kind::linkSwitch, linkOn, linkSwitchTip, int(index)));
     if (column == "test") return Cell{.kind = Kind::empty};
     const auto* param = link.parameter();
     if (column == "name")
@@ -149,6 +160,18 @@ Cell levelCell(std::optional<int> level, bool on) {
                 .text = std::to_string(DMXLevel::percent(*level)) + "%  " + std::to_string(*level),
                 .ink = on ? Ink::ok : Ink::mute,
                 .on = true};
+}
+
+std::map<std::string, std::size_t, std::less<>> groupSizes(const std::vector<CueEntry>& entries) {
+    std::map<std::string, std::size_t, std::less<>> out;
+    for (const auto& e : entries) {
+        const auto name = e.groupName();
+        if (name.empty()) continue;
+        auto it = out.find(name);
+        if (it == out.end()) it = out.emplace(std::string(name), 0).first;
+        ++it->second;
+    }
+    return out;
 }
 
 std::optional<std::size_t> entryIndex(const std::vector<CueDisplayRow>& rows, int row, std::size_t entryCount) {

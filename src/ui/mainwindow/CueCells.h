@@ -98,7 +98,13 @@ struct Context {
     // A camera's state suffix: "  — no camera by that name" without a
     // client, "" when connected.
     std::function<std::string(const std::string& camera)> cameraSuffix;
+    // The number of cues of each group, counted once for all the cells of
+    // one rebuild; a group it does not hold is counted here.
+    const std::map<std::string, std::size_t, std::less<>>* groupSizes = nullptr;
 };
+
+// The number of cues of each group (by trimmed name).
+std::map<std::string, std::size_t, std::less<>> groupSizes(const std::vector<CueEntry>& entries);
 
 // The cell of one column of one display row; an unknown column is served as
 // the last, default column.

@@ -100,4 +100,28 @@ bool selectable(const std::vector<CueDisplayRow>& rows, int row, std::size_t ent
     return std::holds_alternative<cuerow::CameraHeader>(*r) || std::holds_alternative<cuerow::CameraLinkRow>(*r);
 }
 
+bool foldsOnClick(const std::vector<CueDisplayRow>& rows, int row) {
+    const auto* r = rowAt(rows, row);
+    return r && (std::holds_alternative<cuerow::Header>(*r) || std::holds_alternative<cuerow::CameraHeader>(*r));
+}
+
+std::optional<RowKey> rowKey(const std::vector<CueDisplayRow>& rows, int row, const std::vector<CueEntry>& entries,
+                             const std::vector<CameraLink>& links) {
+    const auto* r = rowAt(rows, row);
+    if (!r) return std::nullopt;
+    if (const auto* e = std::get_if<cuerow::Entry>(r); e && e->index < entries.size())
+        return RowKey{RowKey::Kind::cue, entries[e->index].id, {}};
+    if (const auto* c = std::get_if<cuerow::CameraHeader>(r)) return RowKey{RowKey::Kind::camera, {}, c->camera};
+    if (const auto* l = std::get_if<cuerow::CameraLinkRow>(r); l && l->index < links.size())
+        return RowKey{RowKey::Kind::link, links[l->index].id, {}};
+    return std::nullopt;
+}
+
+std::optional<int> rowOf(const std::vector<CueDisplayRow>& rows, const RowKey& key,
+                         const std::vector<CueEntry>& entries, const std::vector<CameraLink>& links) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rowKey(rows, int(i), entries, links) == key) return int(i);
+    return std::nullopt;
+}
+
 }  // namespace CueDisplayRows

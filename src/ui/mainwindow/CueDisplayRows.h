@@ -5,8 +5,10 @@
 // find what a row number stands for here.
 #include "model/CameraLink.h"
 #include "model/CueEntry.h"
+#include "model/Uuid.h"
 
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -58,5 +60,25 @@ double rowHeight(const std::vector<CueDisplayRow>& rows, int row, double tableRo
 bool leftRail(const std::vector<CueDisplayRow>& rows, int row, const std::vector<CueEntry>& entries);
 // Cues and camera rows can be selected; a click on a group header folds it.
 bool selectable(const std::vector<CueDisplayRow>& rows, int row, std::size_t entryCount);
+// Rows a single click acts on: a group's or a camera's header folds. A
+// double-click on one acts once.
+bool foldsOnClick(const std::vector<CueDisplayRow>& rows, int row);
+
+// What a selected row stands for, so that a rebuild of the rows finds it
+// again wherever it moved: a cue or a camera link by its id, a camera by its
+// name.
+struct RowKey {
+    enum class Kind { cue, camera, link };
+    Kind kind;
+    Uuid id;             // a cue's or a link's
+    std::string camera;  // a camera's
+    bool operator==(const RowKey&) const = default;
+};
+std::optional<RowKey> rowKey(const std::vector<CueDisplayRow>& rows, int row, const std::vector<CueEntry>& entries,
+                             const std::vector<CameraLink>& links);
+// The row that stands for a key now, if one does (a cue in a folded group,
+// or removed, has none).
+std::optional<int> rowOf(const std::vector<CueDisplayRow>& rows, const RowKey& key,
+                         const std::vector<CueEntry>& entries, const std::vector<CameraLink>& links);
 
 }  // namespace CueDisplayRows

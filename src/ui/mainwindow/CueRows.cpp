@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/TableRows.h"
 
+#include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -26,15 +28,35 @@ std::string CueRows::cameraGroupKey(const std::string& camera) { return CueDispl
 void CueRows::reloadCues() {
     static const std::vector<CameraLink> none;
     const auto& links = doc.settings.cameraLinks ? *doc.settings.cameraLinks : none;
+    // The selection is the operator's: a reload finds the selected cue,
+    // camera or link again wherever it moved, and never scrolls to it.
+    std::optional<CueDisplayRows::RowKey> selected;
+    if (cuesTable) selected = CueDisplayRows::rowKey(cueDisplayRows, selectedCueRow(), doc.entries, links);
     // Rebuilt before the table hears of it: the table asks by row number.
     cueDisplayRows = CueDisplayRows::build(doc.entries, links, collapsedGroups);
+    cueGroupSizes = CueCells::groupSizes(doc.entries);
     // Rows start without a flash; the next tick of a running clock gives
     // them theirs.
     cueFlashes.assign(cueDisplayRows.size(), {});
     if (cuesTable)
         if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) {
+            QScrollBar* bar = cuesTable->verticalScrollBar();
+            const int scrolled = bar->value();
             model->reload();
             placeCueWidgets();
+            if (const auto row = selected ? CueDisplayRows::rowOf(cueDisplayRows, *selected, doc.entries, links)
+                                          : std::nullopt) {
+                const QModelIndex at = model->index(*row, 0);
+                // The current row too, for the keys, without the scroll a
+                // new current row brings.
+                const bool autoScroll = cuesTable->hasAutoScroll();
+                cuesTable->setAutoScroll(false);
+                cuesTable->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+                cuesTable->setAutoScroll(autoScroll);
+                cuesTable->selectionModel()->select(at,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            bar->setValue(scrolled);
         }
     updateCameraRowClock();
     refreshRecall();

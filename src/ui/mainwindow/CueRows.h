@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,9 +30,7 @@
 
 class ElidingLabel;
 class PlateButton;
-class PlateCheck;
 class OverrideCellView;
-class PlayButton;
 class QPlainTextEdit;
 class QTableView;
 class QTimer;
@@ -76,8 +75,11 @@ public:
     // cueDisplayRows and does nothing for a row of another kind.
     // A click in the table, with the clicked column's identifier.
     void cuesTableClicked(int row, const std::string& column);
-    void toggleGroupEnabled(PlateCheck* sender);
-    void toggleEntryEnabled(PlateCheck* sender);
+    // A group's switch flipped to `on` on its header row; with Ctrl held,
+    // switching on also switches on every cue of the group that is off.
+    void toggleGroupEnabled(int row, bool on, bool withCtrl = false);
+    // A cue's switch flipped to `on` on its row.
+    void toggleEntryEnabled(int row, bool on);
     std::string triggerListText(const Trigger& trigger) const;
     std::optional<std::size_t> entryIndex(int cueRow) const;
     // A pending recall pick takes a cue row; false when it does not (the
@@ -138,10 +140,10 @@ public:
     void appendTestLog(const std::string& text);
     // The editor's test buttons: the built step or list, or why it failed.
     void runEditorTest(const std::variant<std::vector<Action>, DSLError>& built, const std::string& label);
-    // A cue row's two test buttons, given the row; the button that fired,
-    // when one did, lights.
-    void testRow(int row, PlayButton* sender = nullptr);
-    void testRowExit(int row, PlayButton* sender = nullptr);
+    // A cue row's two test buttons, given the row (the table lights the
+    // button that was clicked).
+    void testRow(int row);
+    void testRowExit(int row);
 
     // ---- The live rows' clock (CueRowsCameraClock.cpp): DMX-level cues
     // and camera links redrawn every 0.25 s while the Cues tab shows.
@@ -153,12 +155,13 @@ public:
     virtual bool cuesTabShowing() const = 0;
 
 private:
-    void fireTest(int row, bool exit, PlayButton* sender);
+    // The cues of each group, counted at every rebuild for the headers.
+    std::map<std::string, std::size_t, std::less<>> cueGroupSizes;
+    void fireTest(int row, bool exit);
     int selectedCueRow() const;
-    // The table's switches, test buttons and override sliders, laid over
-    // their cells after every reload, and the spacers' heights.
+    // The camera links' override sliders, laid over their cells after every
+    // reload, and the spacers' heights.
     void placeCueWidgets();
-    void placeCueRowWidgets(int row);
     // A live row's widgets brought up to date in place: a camera link's
     // override slider reads its level again.
     void refreshCueRowWidgets(int row);

@@ -7,7 +7,6 @@
 #include "ui/mainwindow/TestLog.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
-#include "ui/plate/PlayButton.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -52,11 +51,11 @@ void CueRows::runEditorTest(const std::variant<std::vector<Action>, DSLError>& b
         true);
 }
 
-void CueRows::testRow(int row, PlayButton* sender) { fireTest(row, false, sender); }
+void CueRows::testRow(int row) { fireTest(row, false); }
 
-void CueRows::testRowExit(int row, PlayButton* sender) { fireTest(row, true, sender); }
+void CueRows::testRowExit(int row) { fireTest(row, true); }
 
-void CueRows::fireTest(int row, bool exit, PlayButton* sender) {
+void CueRows::fireTest(int row, bool exit) {
     if (row < 0 || std::size_t(row) >= cueDisplayRows.size()) return;
     const auto* shown = std::get_if<cuerow::Entry>(&cueDisplayRows[std::size_t(row)]);
     if (!shown || shown->index >= doc.entries.size()) return;
@@ -65,7 +64,6 @@ void CueRows::fireTest(int row, bool exit, PlayButton* sender) {
     if (exit && actions.empty()) return;
 
     markFired(cue.id, totalWaitMs(actions));
-    if (sender) sender->flash();
     const std::string suffix = cue.enabled ? "" : " \u00B7 entry off";
     const std::string what = exit ? " exit" : "";
     addRow("test", "RULE", std::string(exit ? "test button (exit)" : "test button") + suffix,

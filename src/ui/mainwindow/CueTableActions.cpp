@@ -2,17 +2,8 @@
 #include "ui/mainwindow/CueRows.h"
 
 #include "platform/UserDefaults.h"
-#include "ui/plate/PlateCheck.h"
-
-#include <QTableView>
 
 #include <nlohmann/json.hpp>
-
-namespace {
-
-int tagOf(const PlateCheck* sender) { return sender ? sender->property("tag").toInt() : -1; }
-
-}  // namespace
 
 std::optional<std::size_t> CueRows::entryIndex(int cueRow) const {
     return CueCells::entryIndex(cueDisplayRows, cueRow, doc.entries.size());
@@ -40,24 +31,22 @@ void CueRows::cuesTableClicked(int row, const std::string& column) {
     reloadCues();
 }
 
-void CueRows::toggleEntryEnabled(PlateCheck* sender) {
-    const auto index = entryIndex(tagOf(sender));
+void CueRows::toggleEntryEnabled(int row, bool on) {
+    const auto index = entryIndex(row);
     if (!index) return;
     auto& entry = doc.entries[*index];
-    entry.enabled = sender->toggledOn();
+    entry.enabled = on;
     router.resetEdgeState(entry.id);
     persist();
     reloadCues();
 }
 
-void CueRows::toggleGroupEnabled(PlateCheck* sender) {
-    const int row = tagOf(sender);
+void CueRows::toggleGroupEnabled(int row, bool on, bool withCtrl) {
     if (row < 0 || std::size_t(row) >= cueDisplayRows.size()) return;
     const auto* header = std::get_if<cuerow::Header>(&cueDisplayRows[std::size_t(row)]);
     if (!header) return;
     const std::string group = header->group;
-    const bool on = sender->toggledOn();
-    if (on && (sender->lastClickModifiers() & Qt::ControlModifier)) {
+    if (on && withCtrl) {
         int count = 0;
         for (auto& e : doc.entries)
             if (e.groupName() == group && !e.enabled) {

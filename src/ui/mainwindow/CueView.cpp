@@ -6,16 +6,14 @@
 #include "ui/mainwindow/CueCellDelegate.h"
 #include "ui/mainwindow/CueCells.h"
 #include "ui/mainwindow/CueTableView.h"
+#include "ui/mainwindow/TableOverLog.h"
 #include "ui/mainwindow/RowTableLook.h"
 #include "ui/mainwindow/TableRows.h"
 #include "ui/plate/ElidingLabel.h"
-#include "ui/plate/OverrideCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
-#include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateHeaderView.h"
 #include "ui/plate/PlateLabels.h"
-#include "ui/plate/PlayButton.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -53,13 +51,38 @@ void CueRows::buildCuesView() {
         [this, alive = lifetime()](int r, const QString& id) {
             return alive.expired() ? CueCells::Cell{} : cueCell(r, id.toStdString());
         },
-        ids, table));
+        ids,
+        [this, alive = lifetime()](int r, const QString& id, CueControls::Part part, bool on,
+                                   Qt::KeyboardModifiers modifiers) {
+            if (alive.expired()) return;
+            switch (part) {
+                case CueControls::Part::fire:
+                    testRow(r);
+                    break;
+                case CueControls::Part::exit:
+                    testRowExit(r);
+                    break;
+                case CueControls::Part::chip: {
+                    const auto kind = cueCell(r, id.toStdString()).kind;
+                    if (kind == CueCells::Kind::entrySwitch) toggleEntryEnabled(r, on);
+                    else if (kind == CueCells::Kind::groupSwitch)
+                        toggleGroupEnabled(r, on, modifiers.testFlag(Qt::ControlModifier));
+                    break;
+                }
+                case CueControls::Part::none:
+                    break;
+            }
+        },
+        table));
     RowTableLook::dressTable(table);
     // The table and the test log share the tab's height and give it up
-    // before the window has to grow: two rows each at least.
+    // before the window has to grow: two rows each at least (TableOverLog).
     table->setMinimumHeight(int(Plate::rowPitch() * 2));
     table->canSelect = [this, alive = lifetime()](int r) {
         return !alive.expired() && CueDisplayRows::selectable(cueDisplayRows, r, doc.entries.size());
+    };
+    table->actsOnClick = [this, alive = lifetime()](int r) {
+        return !alive.expired() && CueDisplayRows::foldsOnClick(cueDisplayRows, r);
     };
     table->dressRow = [this, alive = lifetime()](int r, FlashRowView& view) {
         if (alive.expired() || r < 0) return;
@@ -128,8 +151,7 @@ void CueRows::buildCuesView() {
     auto* testLog = new QPlainTextEdit;
     testLog->setObjectName("testLogScroll");
     testLog->setReadOnly(true);
-    PlateLabels::styleTextView(testLog);
-    testLog->setMinimumHeight(int(Plate::rowPitch() * 2));
+    PlateLabels::styleTextView(testLog, 10, Plate::inkContext());
     testLog->setVisible(testMode);
     testLog->setPlainText(QString::fromStdString(this->testLog));
     testLogScroll = testLog;
@@ -166,8 +188,7 @@ void CueRows::buildCuesView() {
     column->setSpacing(8);
     column->addLayout(commands);
     column->addWidget(banner);
-    column->addWidget(table, 1);
-    column->addWidget(testLog, 1);
+    column->addWidget(new TableOverLog(table, testLog, 8), 1);
     cuesView = view;
 
     // A pick under way survives a rebuild of the window.
@@ -193,6 +214,7 @@ CueCells::Cell CueRows::cueCell(int row, const std::string& column) const {
         .levelExcuse = [this](const std::string& slot) { return dmxLevelExcuse(slot); },
         .manualOverrides = manualOverrides,
         .cameraSuffix = [this](const std::string& camera) { return cameraSuffix(camera); },
+        .groupSizes = &cueGroupSizes,
     };
     return CueCells::cell(context, cueDisplayRows, row, column);
 }

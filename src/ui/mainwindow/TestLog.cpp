@@ -1,6 +1,7 @@
 #include "ui/mainwindow/TestLog.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace TestLog {
 
@@ -26,6 +27,10 @@ ButtonLook exitButton(bool live, bool hasExitActions) {
     if (!hasExitActions) return {ButtonLook::Tint::mute, false, 0.25, "this entry has no exit actions"};
     return {live ? ButtonLook::Tint::warn : ButtonLook::Tint::mute, true, 1.0,
             "fire this entry's EXIT actions now \u2014 the sends are REAL"};
+}
+
+double logHeight(double space, double rowPitch) {
+    return std::clamp(std::floor(space * 0.5), rowPitch * 2, rowPitch * 4);
 }
 
 std::string runLine(const std::string& what, const std::vector<std::string>& steps) {

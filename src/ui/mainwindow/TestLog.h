@@ -28,6 +28,12 @@ ButtonLook fireButton(bool live);
 // The second fires its exit actions; without any it is dimmed and closed.
 ButtonLook exitButton(bool live, bool hasExitActions);
 
+// The log's height under the cue table, given the height the table and the
+// log share (the gap between them left out) and the row pitch: four pitches,
+// fewer on a short window down to two, and never more than half the space,
+// so it never grows over the table.
+double logHeight(double space, double rowPitch);
+
 // The line of a finished run: "▶ ", what ran, " — " and its steps, or
 // "no actions" when none ran.
 std::string runLine(const std::string& what, const std::vector<std::string>& steps);

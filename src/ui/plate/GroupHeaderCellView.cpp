@@ -34,7 +34,7 @@ void GroupHeaderCellView::drawRule(QPainter& p, const QRectF& bounds, double sta
                on ? Plate::frameLine() : Plate::withAlpha(Plate::mute(), 0.5));
 }
 
-void GroupHeaderCellView::draw(QPainter& p, const QRectF& bounds, const QString& title, bool on) {
+void GroupHeaderCellView::drawTitle(QPainter& p, const QRectF& bounds, const QString& title, bool on) {
     const auto a = attrs(on);
     const QFontMetricsF m(a.font);
     const double lineHeight = m.ascent() + m.descent();
@@ -43,7 +43,11 @@ void GroupHeaderCellView::draw(QPainter& p, const QRectF& bounds, const QString&
     p.setPen(a.color);
     p.drawText(QPointF(bounds.left() + 2, bounds.top() + (bounds.height() - lineHeight) * 0.5 + m.ascent()), title);
     p.restore();
-    drawRule(p, bounds, m.horizontalAdvance(title) + 2 + 12, on);
+}
+
+void GroupHeaderCellView::draw(QPainter& p, const QRectF& bounds, const QString& title, bool on) {
+    drawTitle(p, bounds, title, on);
+    drawRule(p, bounds, ruleStart(title, on), on);
 }
 
 void GroupHeaderCellView::paintEvent(QPaintEvent*) {

@@ -23,6 +23,9 @@ public:
     // The cell's drawing into a rectangle (a delegate's cell as much as this
     // widget).
     static void draw(QPainter& painter, const QRectF& bounds, const QString& title, bool on);
+    // The title alone, from 2 points after the left of `bounds`: a row that
+    // runs its title on over the cells after this one draws it in each.
+    static void drawTitle(QPainter& painter, const QRectF& bounds, const QString& title, bool on);
     // The rule every ruled cell draws: from `start` to 4 points before the
     // end, at mid-height; nothing when that is no length at all.
     static void drawRule(QPainter& painter, const QRectF& bounds, double start, bool on);

@@ -52,7 +52,7 @@ void PlateButton::refresh() {
     PlateButtonState s = state_;
     s.kind = lookKind();
     look_ = PlateButtonLook::of(s, Plate::palette());
-    titleFont_ = Plate::capsAttributes(look_.titleSize, look_.titleColor, look_.kern).font;
+    titleFont_ = titleFont(look_);
     update();
 }
 
@@ -73,21 +73,32 @@ QSize PlateButton::sizeHint() const {
     return QSize(static_cast<int>(std::ceil(w) + m.margin), static_cast<int>(m.height));
 }
 
-void PlateButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setOpacity(dimming_.alpha);
-    if (look_.background.alpha() > 0) p.fillRect(rect(), look_.background);
-    if (look_.border && look_.borderWidth > 0) {
+QFont PlateButton::titleFont(const PlateButtonLook& look) {
+    return Plate::capsAttributes(look.titleSize, look.titleColor, look.kern).font;
+}
+
+void PlateButton::paint(QPainter& p, const QRectF& bounds, const PlateButtonLook& look, const QFont& titleFont,
+                        const QString& labelText, double alpha) {
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
+    if (look.background.alpha() > 0) p.fillRect(bounds, look.background);
+    if (look.border && look.borderWidth > 0) {
         // A one-pixel line along the inside of the edge.
-        p.setPen(QPen(*look_.border, look_.borderWidth));
+        p.setPen(QPen(*look.border, look.borderWidth));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.drawRect(bounds.adjusted(0, 0, -1, -1));
     }
-    p.setFont(titleFont_);
-    p.setPen(look_.titleColor);
+    p.setFont(titleFont);
+    p.setPen(look.titleColor);
     // The letter spacing also follows the last letter; half of it on each
     // side keeps the title centred.
-    p.drawText(QRectF(rect()).adjusted(look_.kern / 2, 0, look_.kern / 2, 0), Qt::AlignCenter, labelText_);
+    p.drawText(bounds.adjusted(look.kern / 2, 0, look.kern / 2, 0), Qt::AlignCenter, labelText);
+    p.restore();
+}
+
+void PlateButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QRectF(rect()), look_, titleFont_, labelText_, dimming_.alpha);
 }
 
 void PlateButton::setHovering(bool on) {

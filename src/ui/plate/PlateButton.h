@@ -13,8 +13,11 @@
 
 #include <QFont>
 #include <QPushButton>
+#include <QRectF>
 
 #include <optional>
+
+class QPainter;
 
 class PlateButton : public QPushButton {
     Q_OBJECT
@@ -53,6 +56,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The title's face for a look.
+    static QFont titleFont(const PlateButtonLook& look);
+    // A button's drawing into a rectangle at an opacity: a widget's as much
+    // as a table cell's that draws the button itself.
+    static void paint(QPainter& painter, const QRectF& bounds, const PlateButtonLook& look, const QFont& titleFont,
+                      const QString& labelText, double alpha);
 
 protected:
     // The kind whose look is drawn (a chip is always a normal toggle).

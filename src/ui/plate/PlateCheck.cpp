@@ -68,16 +68,37 @@ bool PlateCheck::event(QEvent* event) {
     return PlateButton::event(event);
 }
 
-void PlateCheck::paintEvent(QPaintEvent* event) {
-    PlateButton::paintEvent(event);
-    if (activity_ == WireActivity::off) return;
-    const QColor dot = activity_ == WireActivity::live ? stateTint().value_or(Plate::ok()) : Plate::mute();
-    QPainter p(this);
-    p.setOpacity(alpha());
+PlateButtonLook PlateCheck::lookOf(const Face& face) {
+    PlateButtonState state;
+    state.isToggle = true;
+    state.toggledOn = face.on;
+    state.stateTint = face.stateTint;
+    return PlateButtonLook::of(state, Plate::palette());
+}
+
+void PlateCheck::paint(QPainter& p, const QRectF& bounds, const Face& face) {
+    const auto look = lookOf(face);
+    PlateButton::paint(p, bounds, look, titleFont(look), face.label.toUpper(), face.alpha);
+    paintDot(p, bounds, face.activity, face.stateTint, face.alpha);
+}
+
+void PlateCheck::paintDot(QPainter& p, const QRectF& bounds, WireActivity activity, std::optional<QColor> stateTint,
+                          double alpha) {
+    if (activity == WireActivity::off) return;
+    const QColor dot = activity == WireActivity::live ? stateTint.value_or(Plate::ok()) : Plate::mute();
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(dot);
-    p.drawEllipse(QRectF(dotInset, (height() - dotSize) * 0.5, dotSize, dotSize));
+    p.drawEllipse(QRectF(bounds.left() + dotInset, bounds.top() + (bounds.height() - dotSize) * 0.5, dotSize, dotSize));
+    p.restore();
+}
+
+void PlateCheck::paintEvent(QPaintEvent* event) {
+    PlateButton::paintEvent(event);
+    QPainter p(this);
+    paintDot(p, QRectF(rect()), activity_, stateTint(), alpha());
 }
 
 void PlateCheck::mousePressEvent(QMouseEvent* event) {

@@ -38,6 +38,22 @@ public:
     std::function<void()> onSecondaryClick;
     Qt::KeyboardModifiers lastClickModifiers() const { return lastClickModifiers_; }
 
+    // What a chip shows, for a table that draws its chips itself.
+    struct Face {
+        QString label;  // drawn upper-cased
+        bool on = false;
+        double alpha = 1.0;
+        WireActivity activity = WireActivity::off;
+        std::optional<QColor> stateTint;
+    };
+    // The chip's look for a face: a normal toggle, on or off.
+    static PlateButtonLook lookOf(const Face& face);
+    // A chip's drawing into a rectangle, as the widget draws itself.
+    static void paint(QPainter& painter, const QRectF& bounds, const Face& face);
+    // The activity dot over a chip: nothing while the activity is off.
+    static void paintDot(QPainter& painter, const QRectF& bounds, WireActivity activity,
+                         std::optional<QColor> stateTint, double alpha);
+
 protected:
     Kind lookKind() const override { return Kind::normal; }
 

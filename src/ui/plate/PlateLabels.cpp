@@ -69,11 +69,13 @@ StyledText placeholderText(const QString& text) {
     return {text, {Plate::italic(Plate::mono(11.5)), Plate::withAlpha(Plate::mute(), 0.65)}};
 }
 
-void styleTextView(QPlainTextEdit* view) {
-    view->setFont(Plate::mono(11.5));
-    view->setStyleSheet(framed("QPlainTextEdit", Plate::cell(), Plate::ink()));
+void styleTextView(QPlainTextEdit* view) { styleTextView(view, 11.5, Plate::ink()); }
+
+void styleTextView(QPlainTextEdit* view, double size, const QColor& text) {
+    view->setFont(Plate::mono(size));
+    view->setStyleSheet(framed("QPlainTextEdit", Plate::cell(), text));
     QPalette p = view->palette();
-    p.setColor(QPalette::Text, Plate::ink());
+    p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Base, Plate::cell());
     view->setPalette(p);
 }

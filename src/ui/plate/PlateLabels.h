@@ -34,6 +34,9 @@ StyledText placeholderText(const QString& text);
 // in ink on the cell colour, plain text, a one-point frame line. Whether it
 // can be edited is left as it was.
 void styleTextView(QPlainTextEdit* view);
+// The same look with its own size (points before scaling) and text colour:
+// a log that reads as context beside the window's main text.
+void styleTextView(QPlainTextEdit* view, double size, const QColor& text);
 
 // The plate look of a table: a PlateClipView behind it, no frame, plain
 // rows 22 high (46 when large) 2 apart, no grid, a PlateHeaderView 24 high

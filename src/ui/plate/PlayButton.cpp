@@ -43,20 +43,26 @@ QSize PlayButton::sizeHint() const {
     return {side, side};
 }
 
-void PlayButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setOpacity(dimming_.alpha);
+void PlayButton::paint(QPainter& p, const QRectF& bounds, const QColor& tint, bool flashing, double alpha) {
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (flashing_) p.fillRect(r, tint_);
-    p.setPen(QPen(tint_, 1));
+    const QRectF r = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (flashing) p.fillRect(r, tint);
+    p.setPen(QPen(tint, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
-    const double w = width(), h = height();
+    const double x = bounds.left(), y = bounds.top(), w = bounds.width(), h = bounds.height();
     QPainterPath triangle;
-    triangle.moveTo(0.4 * w, 0.27 * h);
-    triangle.lineTo(0.4 * w, 0.73 * h);
-    triangle.lineTo(0.74 * w, 0.5 * h);
+    triangle.moveTo(x + 0.4 * w, y + 0.27 * h);
+    triangle.lineTo(x + 0.4 * w, y + 0.73 * h);
+    triangle.lineTo(x + 0.74 * w, y + 0.5 * h);
     triangle.closeSubpath();
-    p.fillPath(triangle, flashing_ ? Plate::ground() : tint_);
+    p.fillPath(triangle, flashing ? Plate::ground() : tint);
+    p.restore();
+}
+
+void PlayButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, QRectF(rect()), tint_, flashing_, dimming_.alpha);
 }

@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QRectF>
+
+class QPainter;
 
 class PlayButton : public QAbstractButton {
     Q_OBJECT
@@ -29,6 +32,10 @@ public:
     void highlight(bool on);
 
     QSize sizeHint() const override;
+
+    // The button's drawing into a rectangle, as the widget draws itself:
+    // for a table that draws its play buttons itself.
+    static void paint(QPainter& painter, const QRectF& bounds, const QColor& tint, bool flashing, double alpha);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,18 +2,17 @@
 // switches and clicks, the commands, a manual slider cut short by a reload,
 // and grabs of the tab.
 // The part first: Qt's keywords must not meet the engine's headers.
-#include "ui/mainwindow/MonitorApp.h"
+#include "ui/mainwindow/CueTableFixture.h"
 
 #include "support/TestSupport.h"
-#include "ui/mainwindow/AppOnHome.h"
-#include "ui/mainwindow/CueCells.h"
+#include "ui/plate/GroupHeaderCellView.h"
 #include "ui/plate/OverrideCellView.h"
-#include "ui/plate/Plate.h"
-#include "ui/plate/PlateCheck.h"
-#include "ui/plate/PlateHeaderView.h"
 #include "ui/plate/PlateTestSupport.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateHeaderView.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSlider>
@@ -34,48 +33,8 @@ using cuerow::Spacer;
 using Kind = CueCells::Kind;
 using Ink = CueCells::Ink;
 
-CueEntry cue(std::string name, std::optional<std::string> group, bool enabled = true) {
-    CueEntry e;
-    e.name = std::move(name);
-    e.group = std::move(group);
-    e.enabled = enabled;
-    e.trigger = trigger::OscAddress{.address = "/go"};
-    e.actions = {action::LogMessage{.text = "hi"}};
-    return e;
-}
-
-struct CueTable : mainwindowtest::PlatedAppOnHome<MonitorApp> {
-    void build() {
-        app.buildCuesView();
-        app.cuesView->resize(1200, 700);
-        app.cuesView->show();
-        QApplication::processEvents();
-    }
-    int rowOf(const CueDisplayRow& wanted) const {
-        for (std::size_t r = 0; r < app.cueDisplayRows.size(); ++r)
-            if (app.cueDisplayRows[r] == wanted) return int(r);
-        return -1;
-    }
-    int column(const char* id) const {
-        for (int i = 0; i < int(std::size(CueCells::columns)); ++i)
-            if (std::string(CueCells::columns[i].id) == id) return i;
-        return -1;
-    }
-    template <class W>
-    W* widgetAt(int row, const char* id) const {
-        QWidget* w = app.cuesTable->indexWidget(app.cuesTable->model()->index(row, column(id)));
-        if (!w) return nullptr;
-        if (auto* direct = dynamic_cast<W*>(w)) return direct;
-        for (auto* child : w->findChildren<QWidget*>())
-            if (auto* found = dynamic_cast<W*>(child)) return found;
-        return nullptr;
-    }
-    std::vector<std::string> messages() const {
-        std::vector<std::string> out;
-        for (const auto& r : app.rows) out.push_back(r.message);
-        return out;
-    }
-};
+using cuetabletest::cue;
+using cuetabletest::CueTable;
 
 }  // namespace
 
@@ -101,11 +60,10 @@ TEST_F(CueTable, ColumnsHeaderAndSections) {
     EXPECT_EQ(app.cueCell(h, "name").text, "\u25B8  ACT 1  (3)  \u2014 OFF");
     EXPECT_FALSE(app.cueCell(h, "name").on);
     EXPECT_EQ(app.cueCell(h, "actions").kind, Kind::rule);
-    auto* groupSwitch = widgetAt<PlateCheck>(h, "on");
-    ASSERT_TRUE(groupSwitch);
-    EXPECT_EQ(groupSwitch->width(), 44);
-    EXPECT_EQ(groupSwitch->text(), "Off");
-    EXPECT_NE(groupSwitch->toolTip().indexOf("Ctrl-click On"), -1);
+    const auto groupSwitch = app.cueCell(h, "on");
+    EXPECT_EQ(groupSwitch.kind, Kind::groupSwitch);
+    EXPECT_EQ(groupSwitch.text, "Off");
+    EXPECT_NE(groupSwitch.tip.find("Ctrl-click On"), std::string::npos);
     // The spacer is half a row pitch; nothing sits in it and it cannot be
     // selected, nor can the header.
     const int s = rowOf(Spacer{});
@@ -125,6 +83,7 @@ TEST_F(CueTable, EntryRowsAndTheirSwitches) {
     app.doc.entries.push_back(exits);
     app.doc.disabledGroups = std::vector<std::string>{"FX"};
     build();
+    // The indent is the name's alone: every switch keeps to its column.
     struct Case {
         const char* what;
         std::size_t entry;
@@ -146,20 +105,18 @@ TEST_F(CueTable, EntryRowsAndTheirSwitches) {
         app.reloadCues();
         const int r = rowOf(Entry{c.entry});
         const auto on = app.cueCell(r, "on");
-        EXPECT_EQ(on.indent, c.indent);
+        EXPECT_EQ(on.kind, Kind::entrySwitch);
+        EXPECT_EQ(on.indent, 0);
         EXPECT_EQ(on.alpha, c.alpha);
         EXPECT_EQ(on.enabled, c.enabled);
         EXPECT_EQ(on.tip, CueCells::entrySwitchTip);
+        EXPECT_EQ(CueControls::acts(on, CueControls::Part::chip), c.enabled);
         EXPECT_EQ(app.cueCell(r, "name").ink, c.name);
         EXPECT_EQ(app.cueCell(r, "name").indent, c.indent);
-        auto* chip = widgetAt<PlateCheck>(r, "on");
-        ASSERT_TRUE(chip);
-        EXPECT_EQ(chip->width(), 44);
-        EXPECT_EQ(chip->alpha(), c.alpha);
-        EXPECT_EQ(chip->isEnabled(), c.enabled);
-        EXPECT_EQ(
-            chip->mapTo(app.cuesTable->viewport(), QPoint()).x() - app.cuesTable->columnViewportPosition(column("on")),
-            int(c.indent));
+        const QRect cell = app.cuesTable->visualRect(app.cuesTable->model()->index(r, column("on")));
+        const QRectF chip = CueControls::chipRect(QRectF(cell), Plate::chipH());
+        EXPECT_EQ(chip.width(), 44);
+        EXPECT_TRUE(QRectF(cell).contains(chip)) << chip.x() << " " << chip.width() << " in " << cell.width();
     }
     app.testMode = false;
     app.reloadCues();
@@ -213,15 +170,13 @@ TEST_F(CueTable, SwitchesAndClicks) {
     app.cuesTableClicked(h, "name");
     EXPECT_TRUE(app.collapsedGroups.empty());
 
-    // Off, then Ctrl-click on: the cues that were off come on, counted.
-    auto* chip = widgetAt<PlateCheck>(h, "on");
-    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-    QApplication::processEvents();
+    // Off, then Ctrl-click on: the cues that were off come on, counted. A
+    // click on the switch neither folds nor selects.
+    click(h, "on", CueControls::Part::chip);
     ASSERT_FALSE(app.groupEnabled("FX"));
+    EXPECT_TRUE(app.collapsedGroups.empty());
     EXPECT_FALSE(app.doc.entries[0].enabled);
-    chip = widgetAt<PlateCheck>(rowOf(Header{"FX"}), "on");
-    QTest::mouseClick(chip, Qt::LeftButton, Qt::ControlModifier, chip->rect().center());
-    QApplication::processEvents();
+    click(rowOf(Header{"FX"}), "on", CueControls::Part::chip, Qt::ControlModifier);
     EXPECT_TRUE(app.groupEnabled("FX"));
     EXPECT_TRUE(app.doc.entries[0].enabled && app.doc.entries[1].enabled);
     const auto said = messages();
@@ -232,12 +187,23 @@ TEST_F(CueTable, SwitchesAndClicks) {
     // The cue switch saves and writes no row.
     const auto rowsBefore = app.rows.size();
     const int persisted = app.persisted;
-    chip = widgetAt<PlateCheck>(rowOf(Entry{2}), "on");
-    QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
-    QApplication::processEvents();
+    click(rowOf(Entry{2}), "on", CueControls::Part::chip);
     EXPECT_FALSE(app.doc.entries[2].enabled);
     EXPECT_EQ(app.persisted, persisted + 1);
     EXPECT_EQ(app.rows.size(), rowsBefore);
+    EXPECT_TRUE(app.cuesTable->selectionModel()->selectedRows().isEmpty());
+
+    // A press let go outside its switch changes nothing; in Test Mode a
+    // switch does not act.
+    QTest::mousePress(app.cuesTable->viewport(), Qt::LeftButton, {}, controlAt(rowOf(Entry{2}), "on", CueControls::Part::chip));
+    QTest::mouseRelease(app.cuesTable->viewport(), Qt::LeftButton, {},
+                        controlAt(rowOf(Entry{2}), "trigger", CueControls::Part::chip));
+    QApplication::processEvents();
+    EXPECT_FALSE(app.doc.entries[2].enabled);
+    app.toggleTestMode();
+    click(rowOf(Entry{2}), "on", CueControls::Part::chip);
+    EXPECT_FALSE(app.doc.entries[2].enabled);
+    EXPECT_EQ(app.persisted, persisted + 1);
 }
 
 TEST_F(CueTable, RemoveAsksAndChecksItIsTheSameCue) {
@@ -348,6 +314,22 @@ TEST_F(CueTable, ASliderCutShortByAReloadIsLetGo) {
     EXPECT_FALSE(app.draggingOverride);
 }
 
+namespace {
+
+// How many pixels of a picture's area are of a colour, within a tolerance
+// for the edges of anti-aliased letters.
+int pixelsOf(const QImage& image, const QRect& area, const QColor& colour) {
+    int n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            n += platetest::near(image.pixelColor(x, y), colour, 40);
+    return n;
+}
+
+}  // namespace
+
+// The tab with long group and camera names: every header's title is drawn to
+// its last letter, across the columns after the name's.
 TEST_F(CueTable, Grabs) {
     const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "cues";
     std::filesystem::create_directories(dir);
@@ -356,11 +338,11 @@ TEST_F(CueTable, Grabs) {
                        cue("Sting", "Act 1", false),
                        cue("Rain", "Act 2"),
                        cue("Thunder", "Act 2"),
-                       cue("Interval", "Off group")};
+                       cue("Interval", "Interval and house lights")};
     auto level = cue("Fader at half", "Act 1");
     level.trigger = trigger::DmxLevel{.slot = "Main", .channel = 1, .lo = 128};
     app.doc.entries.push_back(level);
-    app.doc.disabledGroups = std::vector<std::string>{"Off group"};
+    app.doc.disabledGroups = std::vector<std::string>{"Interval and house lights"};
     app.collapsedGroups = {"Act 2"};
     CameraLink link;
     link.camera = "Cam A";
@@ -375,7 +357,7 @@ TEST_F(CueTable, Grabs) {
     app.firedAt[app.doc.entries[0].id] = now - std::chrono::milliseconds(1000);
     app.firedAt[app.doc.entries[3].id] = now;
     for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
-        for (double scale : {1.25, 1.5}) {
+        for (double scale : {1.25, 1.5, 2.0}) {
             Plate::setMode(mode);
             Plate::setScale(scale);
             Plate::applyPalette();
@@ -386,17 +368,61 @@ TEST_F(CueTable, Grabs) {
             tab->setAutoFillBackground(true);
             tab->resize(1200, 640);
             QApplication::processEvents();
-            const auto name = "cues-" + Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : "1.5") + ".png";
-            const QImage shot = platetest::grabOf(*tab);
-            EXPECT_TRUE(shot.save(QString::fromStdString((dir / name).string()))) << name;
+            const std::string look = Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : scale == 1.5 ? "1.5" : "2.0");
+            SCOPED_TRACE(look);
+            const QImage image = platetest::grabOf(*tab);
+            EXPECT_TRUE(image.save(QString::fromStdString((dir / ("cues-" + look + ".png")).string())));
             // The selected row stands apart from a row of the same group
             // that is not, at the blank end of the last column.
             const auto endOf = [&](int row) {
                 const QRect r = app.cuesTable->visualRect(app.cuesTable->model()->index(row, 0));
                 const QWidget* viewport = app.cuesTable->viewport();
-                return shot.pixelColor(viewport->mapTo(tab, QPoint(viewport->width() - 4, r.top() + 3)));
+                return image.pixelColor(viewport->mapTo(tab, QPoint(viewport->width() - 4, r.top() + 3)));
             };
-            EXPECT_GT(platetest::apart(endOf(rowOf(Entry{2})), endOf(rowOf(Entry{6}))), 24) << name;
+            EXPECT_GT(platetest::apart(endOf(rowOf(Entry{2})), endOf(rowOf(Entry{6}))), 24);
+            const QPoint origin = app.cuesTable->viewport()->mapTo(tab, QPoint());
+            for (int row : {rowOf(Header{"Interval and house lights"}), rowOf(CameraHeader{"Cam A"})}) {
+                const auto title = app.cueCell(row, "name");
+                const QString text = QString::fromStdString(title.text);
+                const QFontMetricsF m(GroupHeaderCellView::attrs(title.on).font);
+                const QRect name = app.cuesTable->visualRect(app.cuesTable->model()->index(row, column("name")));
+                const double start = origin.x() + name.left() + 2;
+                const QRect last(int(start + m.horizontalAdvance(text.chopped(1))), origin.y() + name.top(),
+                                 int(m.horizontalAdvance(text.right(1))), name.height());
+                ASSERT_GT(last.left(), origin.x() + name.right()) << "the title fits its column: no test";
+                EXPECT_GE(pixelsOf(image, last, GroupHeaderCellView::attrs(title.on).color), 2) << title.text;
+            }
+        }
+    }
+}
+
+// Test Mode's log in the picture: four row pitches high at the foot of the
+// tab, its frame line where the table above it ends.
+TEST_F(CueTable, TestModeGrabs) {
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "cues";
+    std::filesystem::create_directories(dir);
+    auto door = cue("Door", "FX");
+    door.exitActions = {action::LogMessage{.text = "shut"}};
+    app.doc.entries = {cue("Go 1", std::nullopt), door, cue("Spare", "FX", false)};
+    app.toggleTestMode();
+    for (int i = 1; i <= 6; ++i) app.appendTestLog("\u25B6 Go 1 \u2014 log \u201Cstep " + std::to_string(i) + "\u201D \u2192 ok");
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        for (double scale : {1.25, 1.5, 2.0}) {
+            Plate::setMode(mode);
+            Plate::setScale(scale);
+            Plate::applyPalette();
+            build();
+            auto* tab = app.cuesView.data();
+            tab->setAutoFillBackground(true);
+            tab->resize(1200, 640);
+            QApplication::processEvents();
+            const std::string look = Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : scale == 1.5 ? "1.5" : "2.0");
+            SCOPED_TRACE(look);
+            const QImage image = platetest::grabOf(*tab);
+            EXPECT_TRUE(image.save(QString::fromStdString((dir / ("cues-tab-testmode-" + look + ".png")).string())));
+            const int top = tab->height() - int(Plate::rowPitch() * 4);
+            EXPECT_TRUE(platetest::near(image.pixelColor(tab->width() - 40, top), Plate::frameLine(), 2))
+                << platetest::hex(image.pixelColor(tab->width() - 40, top));
         }
     }
 }

@@ -207,3 +207,13 @@ TEST(TestLog, ButtonLooks) {
     for (bool live : {true, false})
         EXPECT_EQ(TestLog::exitButton(live, false), (L{L::Tint::mute, false, 0.25, "this entry has no exit actions"}));
 }
+
+TEST(TestLog, HeightUnderTheTable) {
+    struct Case {
+        double space, height;
+    };
+    // Row pitch 24: four pitches are 96, two 48; never more than half.
+    for (const auto& c : {Case{600, 96}, Case{192, 96}, Case{150, 75}, Case{100, 50}, Case{60, 48}, Case{0, 48}})
+        EXPECT_EQ(TestLog::logHeight(c.space, 24), c.height) << c.space;
+    EXPECT_EQ(TestLog::logHeight(1000, 48), 192);
+}
