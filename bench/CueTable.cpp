@@ -47,6 +47,10 @@ public:
     void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
                     const std::optional<std::string>&, std::function<void()>) override {}
     void showCuesTab() override {}
+    RecallGridView* recallGridShown() override { return nullptr; }
+    bool finishRecallPick(int) override { return false; }
+    void cancelRecallPickTapped() override {}
+    void refreshCuePickBanner() override {}
 };
 
 // `count` cues in 200 open groups, with a trigger and an action each.
