@@ -235,28 +235,34 @@ void ActionRowUI::configure() {
         f2.tooltip = it->second.f2;
         f3.tooltip = it->second.f3;
     }
-    auto fill = [](RowPopup& p, std::vector<std::string> items, bool keepOutside = false) {
+    // A choice made in another sort of list means nothing here: an OSC
+    // destination's name must not become the MIDI alias of a note.
+    auto fillAs = [this](RowPopup& p, const std::string& sort, std::vector<std::string> items,
+                         bool keepOutside = false) {
+        auto& last = filledAs[std::size_t(&p == &popupA ? 0 : &p == &popupB ? 1 : &p == &popupC ? 2 : 3)];
+        if (last != sort) p.selected = -1;
+        last = sort;
         setPopup(p, std::move(items), keepOutside);
         p.shown = true;
     };
 
     if (kind == "OSC send") {
-        fill(popupA, aliasItems("osc", "(no OSC destination yet)"));
+        fillAs(popupA, "osc", aliasItems("osc", "(no OSC destination yet)"));
         showField(f1, "/address");
         showField(f2, "args (opt)");
     } else if (kind == "MSC GO") {
-        fill(popupA, midiAliasItems());
+        fillAs(popupA, "midi", midiAliasItems());
         showField(f1, "cue");
         showField(f2, "list (opt)");
     } else if (kind == "MSC command") {
-        fill(popupA, mscCommands, true);
-        fill(popupB, midiAliasItems());
+        fillAs(popupA, "msc commands", mscCommands, true);
+        fillAs(popupB, "midi", midiAliasItems());
     } else if (kind == "MSC fire macro") {
-        fill(popupA, midiAliasItems());
+        fillAs(popupA, "midi", midiAliasItems());
         showField(f1, "macro 0-127");
     } else if (isMIDIChannelKind(kind)) {
-        fill(popupA, midiAliasItems());
-        fill(popupB, midiChannelItems());
+        fillAs(popupA, "midi", midiAliasItems());
+        fillAs(popupB, "channels", midiChannelItems());
         if (kind == "Note (on+off)" || kind == "Note on") {
             showField(f1, "note");
             showField(f2, "vel 100");
@@ -272,8 +278,14 @@ void ActionRowUI::configure() {
             showField(f2, "value");
         }
     } else if (kind == "Videohub route") {
-        fill(popupA, aliasItems("vh", "(no videohub yet)"));
+        fillAs(popupA, "vh", aliasItems("vh", "(no videohub yet)"));
         const auto ports = vhPortsForSelection();
+        for (auto [index, sort] : {std::pair{1, "outputs"}, std::pair{2, "inputs"}}) {
+            if (filledAs[std::size_t(index)] == sort) continue;
+            filledAs[std::size_t(index)] = sort;
+            (index == 1 ? popupB : popupC).selected = -1;
+            (index == 1 ? outExtra : inExtra).reset();
+        }
         fillPorts(popupB, ports.out, true);
         fillPorts(popupC, ports.ins, false);
         popupB.shown = popupC.shown = true;
@@ -282,9 +294,9 @@ void ActionRowUI::configure() {
                                                   "real port count load when it does";
         popupB.tooltip = popupC.tooltip = tip;
     } else if (isGalaxyKind(kind)) {
-        fill(popupA, aliasItems("gal", "(no GALAXY yet)"));
+        fillAs(popupA, "gal", aliasItems("gal", "(no GALAXY yet)"));
         if (kind == "GALAXY mute" || kind == "GALAXY gain") {
-            fill(popupB, galaxySides);
+            fillAs(popupB, "sides", galaxySides);
             showField(f1, "channel #");
             showField(f2, kind == "GALAXY mute" ? "on/off" : "dB");
         } else if (kind == "GALAXY recall") {
@@ -295,15 +307,15 @@ void ActionRowUI::configure() {
             showField(f2, "value");
         }
     } else if (kind == "DMX set") {
-        fill(popupA, aliasItems("dmx", "(no DMX alias yet)"));
+        fillAs(popupA, "dmx", aliasItems("dmx", "(no DMX alias yet)"));
         showField(f2, "ch 1-512");
         showField(f3, "value 0-255");
     } else if (kind == "HyperDeck") {
-        fill(popupA, aliasItems("hdk", "(no HyperDeck yet)"));
-        fill(popupB, deckCommands, true);
+        fillAs(popupA, "hdk", aliasItems("hdk", "(no HyperDeck yet)"));
+        fillAs(popupB, "deck commands", deckCommands, true);
         if (popupB.title() == "record") {
-            fill(popupC, {tcAsIs, tcTimeOfDay});
-            fill(popupD, {deckNames, nameWithTime});
+            fillAs(popupC, "timecode", {tcAsIs, tcTimeOfDay});
+            fillAs(popupD, "naming", {deckNames, nameWithTime});
             popupC.tooltip =
                 "set the deck's timecode from this computer's clock just before recording, so the clip starts at "
                 "the real time of day. It switches the deck off external or embedded timecode";
@@ -318,23 +330,24 @@ void ActionRowUI::configure() {
             showField(f1, "clip/slot #");
         }
     } else if (kind == "PTZ camera") {
-        fill(popupA, aliasItems("ptz", "(no PTZ camera yet)"));
-        fill(popupB, ptzCommands, true);
+        fillAs(popupA, "ptz", aliasItems("ptz", "(no PTZ camera yet)"));
+        fillAs(popupB, "ptz commands", ptzCommands, true);
         showField(f1, "preset #");
     } else if (kind == "HELO") {
-        fill(popupA, aliasItems("helo", "(no HELO yet)"));
+        fillAs(popupA, "helo", aliasItems("helo", "(no HELO yet)"));
         std::vector<std::string> commands;
         for (auto c : HELO::allCommands) commands.emplace_back(HELO::rawValue(c));
         if (heloUnknownCmd) commands.push_back(*heloUnknownCmd);
-        fill(popupB, commands);
+        fillAs(popupB, "helo commands", commands);
     } else if (kind == "GPIO relay") {
-        fill(popupA, aliasItems("gpio", "(no GPIO box yet)"));
+        fillAs(popupA, "gpio", aliasItems("gpio", "(no GPIO box yet)"));
         // A relay a loaded step names past the box's list stays chosen.
         const auto relayTitle = popupB.title();
         const auto items = gpioRelayItems();
-        const auto relay = relayTitle ? FieldReading::wholeNumber(*relayTitle) : std::nullopt;
-        fill(popupB, items, relay && *relay > std::int64_t(items.size()));
-        fill(popupC, relayCommands, true);
+        const auto relay =
+            relayTitle && filledAs[1] == "relays" ? FieldReading::wholeNumber(*relayTitle) : std::nullopt;
+        fillAs(popupB, "relays", items, relay && *relay > std::int64_t(items.size()));
+        fillAs(popupC, "relay commands", relayCommands, true);
         popupC.tooltip = "on, off, toggle, or pulse — on, then off again after the time given";
         if (popupC.title() == "pulse") showField(f1, NumberText::integer(GPIOPulse::defaultMs) + " ms");
     } else if (kind == "Wait") {

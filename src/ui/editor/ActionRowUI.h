@@ -90,6 +90,9 @@ private:
     void fillPorts(RowPopup& popup, const std::vector<std::string>& titles, bool output);
     void extendPorts(RowPopup& popup, std::int64_t port, bool output);
 
+    // What each of pop-ups A–D was last filled with (an alias kind code or
+    // a fixed list): a choice carries over only into a list of the same sort.
+    std::array<std::string, 4> filledAs;
     // The ports past the cap a loaded step carried, each shown as one item
     // of its own at the end of its pop-up.
     std::optional<std::int64_t> outExtra, inExtra;
