@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QTest>
 
@@ -50,15 +51,15 @@ TEST_F(ActionListEditorClicks, AddAppendsAnOSCRowAndRemoveKeepsTheOrder) {
     EXPECT_EQ(list.rows()[0]->field(3)->text(), "500");
     EXPECT_EQ(list.rows()[2]->field(3)->text(), "7");
 
-    QTest::mouseClick(list.addButton(), Qt::LeftButton);
-    EXPECT_EQ(kindsOf(list), (std::vector<std::string>{"Log message", "Wait", "DMX set", "OSC send"}));
-    EXPECT_EQ(changes, 1);
-
     QTest::mouseClick(list.rows()[1]->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(kindsOf(list), (std::vector<std::string>{"Log message", "DMX set"}));
+    EXPECT_EQ(changes, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list.findChildren<ActionRowView*>().size(), 2);
+
+    QTest::mouseClick(list.addButton(), Qt::LeftButton);
     EXPECT_EQ(kindsOf(list), (std::vector<std::string>{"Log message", "DMX set", "OSC send"}));
     EXPECT_EQ(changes, 2);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(list.findChildren<ActionRowView*>().size(), 3);
 }
 
 TEST_F(ActionListEditorClicks, TypingAndPickingReachTheRowAndTheList) {
@@ -151,4 +152,17 @@ TEST_F(ActionListEditorClicks, ARowOfEveryKindForReview) {
             EXPECT_TRUE(platetest::grabOf(*host).save(QString::fromStdString((dir / name).string())));
         }
     }
+}
+
+TEST_F(ActionListEditorClicks, RowsStackFromTheTopOfTheirArea) {
+    look(Plate::Mode::night, 1.25);
+    ActionListEditor list(editortest::showContext(), {action::LogMessage{"a"}});
+    list.resize(1100, 300);
+    list.show();
+    auto* host = list.scroll()->widget();
+    host->layout()->activate();
+    EXPECT_EQ(list.scroll()->height(), 86);  // 3.6 rows of 24
+    EXPECT_EQ(host->width(), list.scroll()->viewport()->width());
+    EXPECT_EQ(list.rows()[0]->geometry().top(), 6);
+    EXPECT_LT(list.rows()[0]->geometry().bottom(), host->height() / 2);
 }
