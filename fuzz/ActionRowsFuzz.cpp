@@ -1,6 +1,7 @@
 // Every step of a cue entry read from any bytes loads into an action row and
-// builds again, also after a change in the row, without a crash; no pop-up
-// grows past the port cap however large a stored number is.
+// builds again without a crash, and to the same step (or the same message)
+// after a change in the row; no pop-up grows past the port cap however large
+// a stored number is.
 #include "model/CueEntry.h"
 #include "model/JsonCodec.h"
 #include "ui/editor/ActionRowUI.h"
@@ -22,20 +23,21 @@ ActionEditorContext fuzzContext() {
     return ctx;
 }
 
-void checkRow(const ActionRowUI& row) {
+std::variant<Action, DSLError> checkRow(const ActionRowUI& row) {
     for (const RowPopup* p : {&row.kindPopup, &row.popupA, &row.popupB, &row.popupC, &row.popupD})
         if (p->items.size() > std::size_t(ActionRowUI::maxPortItems) + 8) std::abort();
-    (void)row.build();
     (void)row.buildTimed();
+    return row.build();
 }
 
 void rowsOf(const std::vector<Action>& actions, const ActionEditorContext& ctx) {
     for (const auto& a : actions) {
         ActionRowUI row(ctx);
         row.load(a);
-        checkRow(row);
+        const auto loaded = checkRow(row);
+        // A change elsewhere in the row never changes what it builds.
         row.changed();
-        checkRow(row);
+        if (!(checkRow(row) == loaded)) std::abort();
     }
 }
 
