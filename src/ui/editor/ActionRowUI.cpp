@@ -176,7 +176,8 @@ void ActionRowUI::setPopup(RowPopup& popup, std::vector<std::string> items, bool
 }
 
 std::int64_t ActionRowUI::selectedPort(const RowPopup& popup, bool output) const {
-    if (popup.selected < 0) return 0;
+    // "—" stands in an empty list: it is no port.
+    if (popup.selected < 0 || popup.title() == "—") return 0;
     const auto& extra = output ? outExtra : inExtra;
     if (extra && std::size_t(popup.selected) + 1 == popup.items.size() && popup.selected >= maxPortItems)
         return *extra;

@@ -83,7 +83,7 @@ public:
 
     // The port a Videohub port pop-up stands for: the item's position for a
     // listed port, the stored number for an item of its own; 0 with nothing
-    // selected.
+    // selected or with "—", the item of a hub that lists no ports.
     std::int64_t selectedPort(const RowPopup& popup, bool output) const;
 
 private:

@@ -178,3 +178,19 @@ TEST(ActionRowDecisions, TheTestButtonFollowsTestModeAndHandsTheBuiltStepOn) {
     EXPECT_EQ(runs[0].second, "Note on");
     EXPECT_EQ(runs[1].first, (BuiltActions{DSLError{"Note on: note 0–127"}}));
 }
+
+TEST(ActionRowDecisions, OnlyAShownPopUpLeftOnNewStopsTheBuildAndAnEmptyPortListIsNoPort) {
+    const auto note = editortest::rowWith(editortest::showContext(), {"Note on", "", "", "", "", "60"});
+    note->popupC = RowPopup{.items = {NEW_ALIAS_ITEM}, .selected = 0, .shown = false};
+    EXPECT_EQ(editortest::messageOf(note->build()), "(built)");
+    note->popupC.shown = true;
+    EXPECT_EQ(editortest::messageOf(note->build()),
+              "no alias selected — use ＋ New… to create one, or add it in Settings → Aliases");
+
+    // a hub that never connected, with no titles to offer: nothing to route
+    auto ctx = editortest::emptyContext();
+    ctx.hubNames = {"Hub"};
+    const auto hub = editortest::rowWith(ctx, {"Videohub route", "Hub"});
+    EXPECT_EQ(hub->popupB.items, std::vector<std::string>{"—"});
+    EXPECT_EQ(editortest::messageOf(hub->build()), "Videohub route: choose an output and an input");
+}
