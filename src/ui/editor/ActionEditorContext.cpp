@@ -1,0 +1,32 @@
+#include "ui/editor/ActionEditorContext.h"
+
+#include <algorithm>
+
+void CreatedAliases::add(const std::string& kind, const std::string& name) {
+    if (name.empty()) return;
+    auto& list = byKind[kind];
+    if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+}
+
+std::vector<std::string> CreatedAliases::names(const std::string& kind) const {
+    const auto it = byKind.find(kind);
+    return it == byKind.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::vector<std::string> ActionEditorContext::aliasNames(const std::string& kind) const {
+    std::vector<std::string> names;
+    if (kind == "osc") names = destNames;
+    else if (kind == "vh") names = hubNames;
+    else if (kind == "hdk") names = deckNames;
+    else if (kind == "ptz") names = ptzNames;
+    else if (kind == "helo") names = heloNames;
+    else if (kind == "gpio") names = gpioNames;
+    else if (kind == "gal") names = galaxyNames;
+    else if (kind == "dmx") names = dmxAliasNames;
+    else if (kind == "midi")
+        for (const auto& alias : midiAliases) names.push_back(alias.name);
+    if (created)
+        for (const auto& name : created->names(kind))
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    return names;
+}
