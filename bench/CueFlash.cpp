@@ -4,6 +4,7 @@
 // levels). The Cues tab is shown offscreen, so the rows a tick repaints are
 // the rows on screen, and a refresh makes the live rows' cells anew. Aims: a tick well under 2 ms (one every 0.1 s), a
 // refresh under 5 ms (one every 0.25 s).
+#include "CueTableApp.h"
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
@@ -21,27 +22,8 @@ namespace {
 
 platform::UserDefaults* gDefaults = nullptr;
 
-// The cue table's part with the rest of the application answered by nothing.
-class FlashApp : public virtual MonitorRows, public virtual CueRows {
-public:
-    FlashApp() : AppServices(*gDefaults) {}
-    ~FlashApp() override { endLifetime(); }
-    void log(const std::string&) override {}
-    void persist() override {}
-    void refreshHeader() override {}
-    void refreshRecall() override {}
-    void refreshBanner() override {}
-    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
-    void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
-    void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
-    bool cuesTabShowing() const override { return true; }
-    void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
-                    const std::optional<std::string>&, std::function<void()>) override {}
-    void showCuesTab() override {}
-    RecallGridView* recallGridShown() override { return nullptr; }
-    bool finishRecallPick(int) override { return false; }
-    void cancelRecallPickTapped() override {}
-    void refreshCuePickBanner() override {}
+struct FlashApp : CueTableApp {
+    FlashApp() : AppServices(*gDefaults), CueTableApp(*gDefaults) {}
 };
 
 // The real Cues tab, on screen.

@@ -8,6 +8,7 @@
 // writing of such a show's file, which every edit in the program also does
 // on the main thread.
 #include "model/DocStore.h"
+#include "CueTableApp.h"
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
@@ -30,27 +31,8 @@ namespace {
 
 platform::UserDefaults* gDefaults = nullptr;
 
-// The cue table's part with the rest of the application answered by nothing.
-class TableApp : public virtual MonitorRows, public virtual CueRows {
-public:
-    TableApp() : AppServices(*gDefaults) {}
-    ~TableApp() override { endLifetime(); }
-    void log(const std::string&) override {}
-    void persist() override {}
-    void refreshHeader() override {}
-    void refreshRecall() override {}
-    void refreshBanner() override {}
-    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
-    void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
-    void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
-    bool cuesTabShowing() const override { return true; }
-    void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
-                    const std::optional<std::string>&, std::function<void()>) override {}
-    void showCuesTab() override {}
-    RecallGridView* recallGridShown() override { return nullptr; }
-    bool finishRecallPick(int) override { return false; }
-    void cancelRecallPickTapped() override {}
-    void refreshCuePickBanner() override {}
+struct TableApp : CueTableApp {
+    TableApp() : AppServices(*gDefaults), CueTableApp(*gDefaults) {}
 };
 
 // `count` cues in 200 open groups, with a trigger and an action each.

@@ -21,8 +21,9 @@ public:
 
     // One command ("unicast 127.0.0.1", "multicast", "level 5 200",
     // "start", "stop"); true once the desk has sent a packet of the new
-    // state (or stopped).
-    bool say(const std::string& command, std::chrono::milliseconds within = std::chrono::seconds(5));
+    // state (or stopped). The first answer also waits for Python to start,
+    // which a loaded machine stretches to seconds: the bound is generous.
+    bool say(const std::string& command, std::chrono::milliseconds within = std::chrono::seconds(20));
 
 private:
     pid_t pid_ = -1;

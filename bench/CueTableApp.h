@@ -1,0 +1,28 @@
+#pragma once
+// The cue table's part with the rest of the application answered by nothing:
+// what the cue table's benchmarks measure is the table alone.
+#include "platform/UserDefaults.h"
+#include "ui/mainwindow/CueRows.h"
+#include "ui/mainwindow/MonitorRows.h"
+
+class CueTableApp : public virtual MonitorRows, public virtual CueRows {
+public:
+    explicit CueTableApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
+    ~CueTableApp() override { endLifetime(); }
+    void log(const std::string&) override {}
+    void persist() override {}
+    void refreshHeader() override {}
+    void refreshRecall() override {}
+    void refreshBanner() override {}
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
+    void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
+    void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
+    bool cuesTabShowing() const override { return true; }
+    void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
+                    const std::optional<std::string>&, std::function<void()>) override {}
+    void showCuesTab() override {}
+    RecallGridView* recallGridShown() override { return nullptr; }
+    bool finishRecallPick(int) override { return false; }
+    void cancelRecallPickTapped() override {}
+    void refreshCuePickBanner() override {}
+};
