@@ -1,12 +1,20 @@
-// Eos cue-event addresses on arbitrary text (the first byte says whether a
-// label comes with it): an event read has a list and part of at least 1 and
-// a cue number, and the address built again from it reads back the same.
-#include "engine/EosCueEvent.h"
+// Eos cue-event messages on arbitrary bytes. The first byte picks the form:
+// with its bit 1 clear the rest is an address (the low bit says whether a
+// label comes with it, as the message's first string after a number); with
+// it set the rest is an OSC message read as the OSC input reads one. An event read
+// has a list and part of at least 1 and a cue number, its label is the
+// message's first string, and the address built again from it reads back
+// the same.
+#include "devices/show/EosCue.h"
+#include "engine/OSCPacket.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -18,16 +26,36 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const std::string_view address(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string address;
+    std::vector<OSCArg> args;
+    if (data[0] & 2) {
+        const OSCPacket::View bytes(data + 1, size - 1);
+        auto read = OSCPacket::address(bytes);
+        if (!read) return 0;
+        address = std::move(*read);
+        args = OSCPacket::arguments(bytes).value_or(std::vector<OSCArg>{});
+    } else {
+        address.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+        args.push_back(std::int32_t{7});
+        if (data[0] & 1) args.push_back(std::string("label"));
+        args.push_back(std::string("not the label"));
+    }
     std::optional<std::string> label;
-    if (data[0] & 1) label = "label";
+    for (const auto& a : args) {
+        if (a.isString()) {
+            label = std::get<std::string>(a);
+            break;
+        }
+    }
 
-    const auto event = EosCue::parse(address, label);
+    const auto event = EosCue::parse(address, args);
+    check(event == EosCue::parse(address, label));
     if (!event) return 0;
     check(address.starts_with(EosCue::eventPrefix));
     check(event->list >= 1);
     check(!event->part || *event->part >= 1);
     check(event->label == label);
+    check(EosCue::action(EosCue::rawValue(event->action)) == event->action);
     const auto value = EosCue::cueValue(event->cue);
     check(value.has_value() && *value >= 0);
 

@@ -7,7 +7,7 @@
 //
 //   InEvent e = inevent::MidiNote{.note = 60, .velocity = 100, .channel = 1, .device = "Desk"};
 //   e.signature();   // "note|60|100|1"
-#include "engine/EosCueEvent.h"
+#include "devices/show/EosCue.h"
 #include "model/CueEntry.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // with what the operator could make a cue from, tells the health beacon and
 // runs the matches. Main thread; the sources hop here first.
 #include "engine/InboundHandlers.h"
-#include "engine/EosCueEvent.h"
+#include "devices/show/EosCue.h"
 #include "model/DMXLevel.h"
 #include "model/DMXNet.h"
 #include "model/GPIOBoxDef.h"

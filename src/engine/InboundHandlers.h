@@ -4,7 +4,7 @@
 // sources hop there first.
 #include "dmx/DMXReceiver.h"
 #include "engine/CueEngine.h"
-#include "engine/EosCueEvent.h"
+#include "devices/show/EosCue.h"
 #include "model/DMXAlias.h"
 
 #include <cstdint>

@@ -60,14 +60,7 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     bool plain = true;
     if (address->starts_with(EosCue::eventPrefix)) {
         const auto args = OSCPacket::arguments(packet).value_or(std::vector<OSCArg>{});
-        std::optional<std::string> label;
-        for (const auto& a : args) {
-            if (a.isString()) {
-                label = std::get<std::string>(a);
-                break;
-            }
-        }
-        if (auto event = EosCue::parse(*address, label)) {
+        if (auto event = EosCue::parse(*address, args)) {
             // The first console whose address is the sender's.
             std::optional<std::string> consoleName;
             if (doc.settings.eosConsoles) {

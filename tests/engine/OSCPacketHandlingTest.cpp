@@ -2,7 +2,7 @@
 // limit, the status query, the remote gate addresses, Eos cue events and
 // plain messages with the log throttle, called directly with the bytes.
 #include "engine/EngineApp.h"
-#include "engine/EosCueEvent.h"
+#include "devices/show/EosCue.h"
 #include "support/TestSupport.h"
 
 #include "OSCBytes.h"

@@ -1,12 +1,17 @@
 #pragma once
-// A cue event as an Eos console reports it, and the rule by which an Eos cue
-// trigger accepts one. The cue engine carries these events from the console
-// clients and the OSC input to the router; the Eos client and its address
-// parser build them. Pure values and functions, usable from any thread.
+// What the program says to and hears from an Eos console: its ports and their
+// framing, the only two requests it ever sends one, the cue events a console
+// reports over OSC, and the rule by which an Eos cue trigger accepts one. The
+// Eos client and the OSC input read events with it; the cue engine carries
+// them to the router. Pure values and functions, usable from any thread.
+#include "model/OSCArg.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace EosCue {
 
@@ -14,6 +19,27 @@ namespace EosCue {
 enum class Action { fire, stop, resume };
 
 std::string_view rawValue(Action action);
+
+// Exactly one of the three raw values, case and all; nothing otherwise.
+std::optional<Action> action(std::string_view raw);
+
+// The console's OSC-over-TCP port with SLIP framing, used when a console's
+// host names no port.
+inline constexpr std::uint16_t defaultPort = 3037;
+// The console's OSC-over-TCP port with a 4-byte big-endian length before
+// each packet.
+inline constexpr std::uint16_t lengthPrefixedPort = 3032;
+
+// The request for the console's software version, and the keep-alive.
+inline constexpr std::string_view getVersion = "/eos/get/version";
+inline constexpr std::string_view ping = "/eos/ping";
+// The only addresses the program may send to a console.
+inline constexpr std::array<std::string_view, 2> allowedOutbound = {getVersion, ping};
+
+// Whether a console on this port frames its packets with a length before
+// each: only on the length-prefixed port; every other port, the default and
+// any the operator writes, speaks SLIP.
+inline constexpr bool isLengthPrefixed(std::uint16_t port) { return port == lengthPrefixedPort; }
 
 // The address prefix of every cue event a console sends.
 inline constexpr std::string_view eventPrefix = "/eos/out/event/cue/";
@@ -46,5 +72,9 @@ bool matches(std::optional<std::int64_t> list, std::optional<double> lo, std::op
 // leading sign allowed), the cue a cue number (kept as written), the action
 // one of the raw values exactly. Nothing for any other address.
 std::optional<Event> parse(std::string_view address, std::optional<std::string> label);
+
+// The same for a whole message: the label is the first string among the
+// arguments, the others are ignored.
+std::optional<Event> parse(std::string_view address, const std::vector<OSCArg>& args);
 
 } // namespace EosCue

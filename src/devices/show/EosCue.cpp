@@ -1,9 +1,10 @@
-#include "engine/EosCueEvent.h"
+#include "devices/show/EosCue.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace EosCue {
@@ -15,6 +16,12 @@ std::string_view rawValue(Action action) {
     case Action::resume: return "resume";
     }
     return "fire";
+}
+
+std::optional<Action> action(std::string_view raw) {
+    for (auto a : {Action::fire, Action::stop, Action::resume})
+        if (rawValue(a) == raw) return a;
+    return std::nullopt;
 }
 
 std::optional<double> cueValue(std::string_view text) {
@@ -84,17 +91,27 @@ std::optional<Event> parse(std::string_view address, std::optional<std::string> 
     if (!list || !cueValue(pieces[1])) return std::nullopt;
     event.list = *list;
     event.cue = std::string(pieces[1]);
-    const std::string_view action = pieces.back();
-    if (action == "fire") event.action = Action::fire;
-    else if (action == "stop") event.action = Action::stop;
-    else if (action == "resume") event.action = Action::resume;
-    else return std::nullopt;
+    const auto act = action(pieces.back());
+    if (!act) return std::nullopt;
+    event.action = *act;
     if (pieces.size() == 4) {
         event.part = positiveInteger(pieces[2]);
         if (!event.part) return std::nullopt;
     }
     event.label = std::move(label);
     return event;
+}
+
+std::optional<Event> parse(std::string_view address, const std::vector<OSCArg>& args) {
+    if (!address.starts_with(eventPrefix)) return std::nullopt;
+    std::optional<std::string> label;
+    for (const auto& a : args) {
+        if (a.isString()) {
+            label = std::get<std::string>(a);
+            break;
+        }
+    }
+    return parse(address, std::move(label));
 }
 
 } // namespace EosCue
