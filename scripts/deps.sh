@@ -18,6 +18,9 @@ packages=(
   tshark
   # olad: a real Art-Net and sACN node to send to and hear from
   ola
+  # a real Modbus TCP server; its server imports serial_asyncio, which the
+  # package only recommends
+  python3-pymodbus python3-serial-asyncio
   # a locale with a decimal comma, to show numbers never follow the locale
   locales-all
   # a display for running the window on a machine without one; a tray on it
