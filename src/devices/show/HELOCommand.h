@@ -25,21 +25,33 @@ inline std::string_view rawValue(Command c) {
     return "record";
 }
 
+// The number the HELO takes for a command: its place in the list plus one.
+inline constexpr int value(Command c) { return static_cast<int>(c) + 1; }
+
+// The device's two engines, named in a status answer by these texts.
+enum class Engine { record, stream };
+
+inline std::string_view rawValue(Engine e) { return e == Engine::record ? "record" : "stream"; }
+// Exactly "record" or "stream"; nothing otherwise.
+inline std::optional<Engine> engine(std::string_view raw) {
+    if (raw == "record") return Engine::record;
+    if (raw == "stream") return Engine::stream;
+    return std::nullopt;
+}
+// The engine's word in the device status line.
+inline std::string_view shortName(Engine e) { return e == Engine::record ? "rec" : "stream"; }
+// The parameter that reports the engine's state.
+inline std::string_view stateParam(Engine e) {
+    return e == Engine::record ? "eParamID_ReplicatorRecordState" : "eParamID_ReplicatorStreamState";
+}
+
 // The record engine for the first two commands, the stream engine for the
 // others.
-enum class Engine { record, stream };
 inline constexpr Engine engine(Command c) {
     return c == Command::record || c == Command::stopRecording ? Engine::record : Engine::stream;
 }
 // True for the commands that start an engine.
 inline constexpr bool starts(Command c) { return c == Command::record || c == Command::stream; }
-
-// One engine's state as the HELO reports it: 2 is recording or streaming.
-struct EngineState {
-    int value = 0;
-    bool isRunning() const { return value == 2; }
-    bool operator==(const EngineState&) const = default;
-};
 
 // Exactly one of the four texts (case and blanks count); nothing otherwise.
 inline std::optional<Command> command(std::string_view raw) {

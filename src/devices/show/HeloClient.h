@@ -6,7 +6,7 @@
 //
 // command() is virtual so that a test can stand in for a HELO. It is called
 // from the action queue and answers at once.
-#include "devices/show/HELOCommand.h"
+#include "devices/show/HELOState.h"
 #include "net/SendOutcome.h"
 
 #include <optional>

@@ -99,8 +99,8 @@ struct FaceCase {
     std::string title = {};
 };
 
-const HELO::EngineState running{2};
-const HELO::EngineState idle{1};
+const HELO::EngineState running{HELO::Engine::record, 2, "eRRSRecording"};
+const HELO::EngineState idle{HELO::Engine::record, 1, "eRRSIdle"};
 
 }  // namespace
 
