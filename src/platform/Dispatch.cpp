@@ -168,7 +168,10 @@ std::shared_ptr<DispatchQueue> DispatchQueue::main() {
     static auto* mainQueue = [] {
         auto* q = new std::shared_ptr<DispatchQueue>(new DispatchQueue("main"));
         (*q)->impl_->ctx = new QObject();
-        (*q)->impl_->ctx->moveToThread(QCoreApplication::instance()->thread());
+        // A queue's late answer can ask for the main queue first while the
+        // process ends and the application object is already gone: then
+        // there is no main thread left to run work, and it is dropped.
+        if (auto* app = QCoreApplication::instance()) (*q)->impl_->ctx->moveToThread(app->thread());
         (*q)->async(keepTimerSlackLow);
         return q;
     }();
