@@ -103,14 +103,4 @@ BENCHMARK(BM_TickFlashNothingFading)->Unit(benchmark::kMicrosecond);
 // 0: the refresh alone; 1: with the repaint of the table it asks for.
 BENCHMARK(BM_RefreshCameraRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    QTemporaryDir home;
-    platform::UserDefaults defaults(home.filePath("defaults.json").toStdString());
-    gDefaults = &defaults;
-    Plate::useDefaults(defaults);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, gDefaults); }

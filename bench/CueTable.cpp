@@ -143,14 +143,4 @@ BENCHMARK(BM_ReloadFloor)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMil
 BENCHMARK(BM_FlipSwitch)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveShow)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    QTemporaryDir home;
-    platform::UserDefaults defaults(home.filePath("defaults.json").toStdString());
-    gDefaults = &defaults;
-    Plate::useDefaults(defaults);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, gDefaults); }

@@ -4,6 +4,12 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
+#include "ui/plate/Plate.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 class CueTableApp : public virtual MonitorRows, public virtual CueRows {
 public:
@@ -26,3 +32,17 @@ public:
     void cancelRecallPickTapped() override {}
     void refreshCuePickBanner() override {}
 };
+
+// Runs the registered benchmarks on the offscreen platform, with the plate
+// and `defaults` on a scratch preferences store that lives as long as they run.
+inline int runCueTableBenchmarks(int argc, char** argv, platform::UserDefaults*& defaults) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QTemporaryDir home;
+    platform::UserDefaults store(home.filePath("defaults.json").toStdString());
+    defaults = &store;
+    Plate::useDefaults(store);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -98,6 +98,21 @@ struct SacnWatch {
     bool joined = false;
 };
 
+// The show both tests run: "Stage wash" enters at channel 5 of the desk's
+// universe 1 from 100 up, sending /wash/on to oscdump, and /wash/off as it
+// leaves.
+void washShow(ParlaneDocument& show, int port) {
+    show.settings.oscDestinations = {
+        OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
+    show.settings.dmxAliases = {DMXAlias{.name = "desk", .net = "sacn", .universe = 1}};
+    CueEntry cue;
+    cue.name = "Stage wash";
+    cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 5, .lo = 100, .hi = 255};
+    cue.actions = {action::OscSend{.dest = "Desk", .address = "/wash/on", .args = {}}};
+    cue.exitActions = {action::OscSend{.dest = "Desk", .address = "/wash/off", .args = {}}};
+    show.entries = {cue};
+}
+
 }  // namespace
 
 TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
@@ -112,15 +127,7 @@ TEST(ProgramDMX, ADesksSACNFiresAndEndsACueAndEnablingFiresWhatAlreadyHolds) {
     show.settings.startEnabled = true;
     show.settings.oscInEnabled = true;  // for the remote disable and enable
     show.settings.debounceMs = 0;
-    show.settings.oscDestinations = {
-        OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
-    show.settings.dmxAliases = {DMXAlias{.name = "desk", .net = "sacn", .universe = 1}};
-    CueEntry cue;
-    cue.name = "Stage wash";
-    cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 5, .lo = 100, .hi = 255};
-    cue.actions = {action::OscSend{.dest = "Desk", .address = "/wash/on", .args = {}}};
-    cue.exitActions = {action::OscSend{.dest = "Desk", .address = "/wash/off", .args = {}}};
-    show.entries = {cue};
+    washShow(show, port);
     MachineConfig machine;
     machine.ifaceRules = {IfaceRule{.name = "lo"}};  // hears OSC and sACN on lo; "desk" is pinned nowhere
     home.prepare(show, machine);
@@ -190,15 +197,7 @@ TEST(ProgramDMX, AtLaunchTheConsolesLevelsAreTheFirstFrameNotTheSourceHeardFirst
     ParlaneDocument show;
     show.settings.startEnabled = true;
     show.settings.debounceMs = 0;
-    show.settings.oscDestinations = {
-        OSCDestination{.name = "Desk", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
-    show.settings.dmxAliases = {DMXAlias{.name = "desk", .net = "sacn", .universe = 1}};
-    CueEntry cue;
-    cue.name = "Stage wash";
-    cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 5, .lo = 100, .hi = 255};
-    cue.actions = {action::OscSend{.dest = "Desk", .address = "/wash/on", .args = {}}};
-    cue.exitActions = {action::OscSend{.dest = "Desk", .address = "/wash/off", .args = {}}};
-    show.entries = {cue};
+    washShow(show, port);
     MachineConfig machine;
     machine.ifaceRules = {IfaceRule{.name = "lo"}};
     home.prepare(show, machine);

@@ -328,6 +328,16 @@ int pixelsOf(const QImage& image, const QRect& area, const QColor& colour) {
 
 }  // namespace
 
+// The Cues tab at 1200 × 640 on its own ground, grabbed and saved for review.
+static QImage grabCuesTab(QWidget* tab, const std::filesystem::path& file) {
+    tab->setAutoFillBackground(true);
+    tab->resize(1200, 640);
+    QApplication::processEvents();
+    QImage image = platetest::grabOf(*tab);
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()))) << file;
+    return image;
+}
+
 // The tab with long group and camera names: every header's title is drawn to
 // its last letter, across the columns after the name's.
 TEST_F(CueTable, Grabs) {
@@ -365,13 +375,9 @@ TEST_F(CueTable, Grabs) {
             app.flashCueRows(now);
             app.cuesTable->selectRow(rowOf(Entry{2}));  // the fade on the first cue shows
             auto* tab = app.cuesView.data();
-            tab->setAutoFillBackground(true);
-            tab->resize(1200, 640);
-            QApplication::processEvents();
             const std::string look = Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : scale == 1.5 ? "1.5" : "2.0");
             SCOPED_TRACE(look);
-            const QImage image = platetest::grabOf(*tab);
-            EXPECT_TRUE(image.save(QString::fromStdString((dir / ("cues-" + look + ".png")).string())));
+            const QImage image = grabCuesTab(tab, dir / ("cues-" + look + ".png"));
             // The selected row stands apart from a row of the same group
             // that is not, at the blank end of the last column.
             const auto endOf = [&](int row) {
@@ -413,13 +419,9 @@ TEST_F(CueTable, TestModeGrabs) {
             Plate::applyPalette();
             build();
             auto* tab = app.cuesView.data();
-            tab->setAutoFillBackground(true);
-            tab->resize(1200, 640);
-            QApplication::processEvents();
             const std::string look = Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : scale == 1.5 ? "1.5" : "2.0");
             SCOPED_TRACE(look);
-            const QImage image = platetest::grabOf(*tab);
-            EXPECT_TRUE(image.save(QString::fromStdString((dir / ("cues-tab-testmode-" + look + ".png")).string())));
+            const QImage image = grabCuesTab(tab, dir / ("cues-tab-testmode-" + look + ".png"));
             const int top = tab->height() - int(Plate::rowPitch() * 4);
             EXPECT_TRUE(platetest::near(image.pixelColor(tab->width() - 40, top), Plate::frameLine(), 2))
                 << platetest::hex(image.pixelColor(tab->width() - 40, top));
