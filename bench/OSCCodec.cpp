@@ -1,9 +1,9 @@
 // OSC reading and writing throughput: the cost of every OSC cue that comes
 // in (address, arguments, bundle unpacking, cutting TCP streams) and of every
 // oscSend step that goes out.
-#include "engine/OSCEncode.h"
-#include "engine/OSCPacket.h"
-#include "engine/OSCStreamFramer.h"
+#include "net/OSCEncode.h"
+#include "net/OSCPacket.h"
+#include "net/OSCStreamFramer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // message's first string, and the address built again from it reads back
 // the same.
 #include "devices/show/EosCue.h"
-#include "engine/OSCPacket.h"
+#include "net/OSCPacket.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The OSC reader on arbitrary bytes: bundles unpacked as the packet handler
 // does (eight levels), sizes that never pass the end, and every message it
 // reads written again and read back the same.
-#include "engine/OSCEncode.h"
-#include "engine/OSCPacket.h"
+#include "net/OSCEncode.h"
+#include "net/OSCPacket.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The stream framer on arbitrary bytes in arbitrary reads: bounded memory,
 // no packet over the largest size, nothing after a refusal, and for SLIP and
 // length-prefixed streams the same packets as when the stream arrives whole.
-#include "engine/OSCStreamFramer.h"
+#include "net/OSCStreamFramer.h"
 
 #include <cstdint>
 #include <cstdlib>

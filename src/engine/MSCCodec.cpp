@@ -1,6 +1,6 @@
 #include "engine/MSCCodec.h"
 
-#include "engine/Utf8Repair.h"
+#include "net/Utf8Repair.h"
 
 #include <array>
 

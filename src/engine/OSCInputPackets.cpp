@@ -4,7 +4,7 @@
 // hands Eos cue events to the Eos handler and matches everything else
 // against the cue table by its address.
 #include "engine/OSCInput.h"
-#include "engine/OSCPacket.h"
+#include "net/OSCPacket.h"
 
 namespace {
 

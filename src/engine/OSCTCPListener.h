@@ -8,7 +8,7 @@
 // Main queue only: the listening socket and every connection are watched by
 // read sources on the main queue, and start(), stop() and the reply closures
 // must be called there too. The callbacks run on the main queue.
-#include "engine/OSCStreamFramer.h"
+#include "net/OSCStreamFramer.h"
 #include "net/NetInterface.h"
 
 #include <chrono>

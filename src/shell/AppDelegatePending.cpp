@@ -2,7 +2,7 @@
 // the program calls, with the least behaviour that is true today.
 #include "shell/AppDelegate.h"
 
-#include "engine/VirtualGate.h"
+#include "net/VirtualGate.h"
 
 #include "shell/Supervision.h"
 #include "ui/mainwindow/RecallGridView.h"

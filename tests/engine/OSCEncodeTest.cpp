@@ -1,7 +1,7 @@
 // Writing OSC messages: golden bytes, refusal of texts that cannot be
 // written, and agreement with liblo's encoder on the wire.
-#include "engine/OSCEncode.h"
-#include "engine/OSCPacket.h"
+#include "net/OSCEncode.h"
+#include "net/OSCPacket.h"
 
 #include "engine/LibloPeer.h"
 

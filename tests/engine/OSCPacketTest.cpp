@@ -1,7 +1,7 @@
 // Reading OSC messages and bundles: addresses, typed arguments, and the
 // size of the first packet in a buffer, against hand-built bytes and
 // altered packets.
-#include "engine/OSCPacket.h"
+#include "net/OSCPacket.h"
 
 #include "engine/OSCBytes.h"
 

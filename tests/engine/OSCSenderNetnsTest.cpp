@@ -3,9 +3,9 @@
 // datagram's arrival interface shows which way it left. Also the send gate
 // judging real routes through a virtual and a switched-off interface.
 #include "engine/OSCSender.h"
-#include "engine/VirtualGate.h"
+#include "net/VirtualGate.h"
 
-#include "engine/OSCEncode.h"
+#include "net/OSCEncode.h"
 #include "model/MachineConfig.h"
 #include "net/TxLedger.h"
 #include "support/NetnsThread.h"

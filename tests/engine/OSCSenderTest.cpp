@@ -3,7 +3,7 @@
 // plainly and left out of the sent-packet ledger.
 #include "engine/OSCSender.h"
 
-#include "engine/OSCEncode.h"
+#include "net/OSCEncode.h"
 #include "net/TxLedger.h"
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"

@@ -1,11 +1,11 @@
 // OSC over byte streams: framing detection, SLIP, length prefixes, unframed
 // packets cut by their sizes, the refusal and advice texts, outbound
 // framing, and the same packets for any chunking of a stream.
-#include "engine/OSCStreamFramer.h"
+#include "net/OSCStreamFramer.h"
 
 #include "engine/LibloPeer.h"
 #include "engine/OSCBytes.h"
-#include "engine/OSCEncode.h"
+#include "net/OSCEncode.h"
 
 #include <gtest/gtest.h>
 

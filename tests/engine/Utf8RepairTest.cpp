@@ -1,5 +1,5 @@
 // Wire text with bad UTF-8 is shown with U+FFFD, one per ill-formed part.
-#include "engine/Utf8Repair.h"
+#include "net/Utf8Repair.h"
 
 #include <gtest/gtest.h>
 

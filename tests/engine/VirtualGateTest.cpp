@@ -1,7 +1,7 @@
 // The send gate with a routing table and a name service the test plays:
 // which hosts are refused, with which text, and that a host name is judged
 // by the address it resolves to.
-#include "engine/VirtualGate.h"
+#include "net/VirtualGate.h"
 #include "model/MachineConfig.h"
 
 #include "support/TestSupport.h"

@@ -22,6 +22,8 @@ public:
     // The published state; labels are kept by port counted from 0.
     struct Snapshot {
         State state = State::disabled;
+        std::int64_t outputs = 0;  // port counts from the device block, 0 until known
+        std::int64_t inputs = 0;
         std::map<std::int64_t, std::string> inputLabels;
         std::map<std::int64_t, std::string> outputLabels;
         std::map<std::int64_t, std::int64_t> routing;  // output → input, both counted from 0

@@ -1,6 +1,6 @@
-#include "engine/OSCPacket.h"
+#include "net/OSCPacket.h"
 
-#include "engine/Utf8Repair.h"
+#include "net/Utf8Repair.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "engine/OSCStreamFramer.h"
+#include "net/OSCStreamFramer.h"
 
-#include "engine/OSCPacket.h"
+#include "net/OSCPacket.h"
 
 #include <array>
 #include <cstdio>

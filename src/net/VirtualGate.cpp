@@ -1,4 +1,4 @@
-#include "engine/VirtualGate.h"
+#include "net/VirtualGate.h"
 
 #include "model/MachineConfig.h"
 #include "model/VirtualNet.h"

@@ -1,4 +1,4 @@
-#include "engine/Utf8Repair.h"
+#include "net/Utf8Repair.h"
 
 #include <cstddef>
 #include <cstdint>

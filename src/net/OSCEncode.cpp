@@ -1,4 +1,4 @@
-#include "engine/OSCEncode.h"
+#include "net/OSCEncode.h"
 
 #include <bit>
 
