@@ -11,6 +11,14 @@ std::vector<Block> Cutter::feed(std::string_view bytes) {
     if (overflowed_) return out;
     for (char c : bytes)
         if (c != '\r') buffer_.push_back(c);
+    if (pending() > cap) {
+        // More than any block of the protocol, whatever ends it.
+        overflowed_ = true;
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        head_ = scanned_ = 0;
+        return out;
+    }
     // An end of block is two LFs in a row; the first may be the last byte
     // already scanned.
     std::size_t at = scanned_ > head_ ? scanned_ - 1 : head_;
@@ -28,12 +36,6 @@ std::vector<Block> Cutter::feed(std::string_view bytes) {
         buffer_.erase(0, head_);
         scanned_ -= head_;
         head_ = 0;
-    }
-    if (pending() > cap) {
-        overflowed_ = true;
-        buffer_.clear();
-        buffer_.shrink_to_fit();
-        head_ = scanned_ = 0;
     }
     return out;
 }
