@@ -162,8 +162,8 @@ TEST_F(Faults, HostsThatCannotBeDialledAndHostsInBrackets) {
         hub->supervise();
         return heard->countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
     }, 5s));
-    EXPECT_EQ(heard->count("state: connecting"), 2);  // the first attempt and the restart, nothing between
     ASSERT_TRUE(heard->waitFor(unusable, 2));
+    EXPECT_EQ(heard->count("state: connecting"), 2);  // the first attempt and the restart, nothing between
 
     // Supervision leaves a connected or disabled client alone.
     heard->clear();

@@ -26,7 +26,15 @@ struct Router {
     bool connect() {
         if (!fake.ok()) return false;
         hub->configure(vhtest::at(fake.port()), true);
-        return heard->waitForPrefix("vh: route map received") && hub->state() == State::connected;
+        // The routing block is handled once its state change follows the map.
+        return testsupport::waitUntil([&] {
+                   const auto t = heard->texts();
+                   auto map = std::find_if(t.begin(), t.end(), [](const std::string& x) {
+                       return x.rfind("vh: route map received", 0) == 0;
+                   });
+                   return map != t.end() && std::find(map, t.end(), "state: connected") != t.end();
+               }) &&
+               hub->state() == State::connected;
     }
 };
 
@@ -95,7 +103,7 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     // the other pairs; the client's own lock letter does not.
     ASSERT_TRUE(r.fake.command("lock 3 L"));
     ASSERT_TRUE(r.fake.command("lock 4 O"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return hub.snapshot().locks.count(4) == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hub.snapshot().locks.at(4) == "O"; }));
     EXPECT_EQ(hub.route(4, 1), "output 4 is locked by another client");
     EXPECT_EQ(hub.route({{1, 1}, {4, 2}}), "output 4 is locked by another client");
     EXPECT_EQ(hub.route(5, 1), std::nullopt);
