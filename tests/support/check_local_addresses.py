@@ -35,6 +35,7 @@ NAMESPACE_TESTS = {
     "dmx/DMXReceiverInterfacesNetnsTest.cpp",
     "dmx/DMXOwnOutputNetnsTest.cpp",
     "shell/ArtNetNodeTest.cpp",
+    "devices/video/VideohubHalfOpenNetnsTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
