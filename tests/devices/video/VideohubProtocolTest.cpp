@@ -249,3 +249,27 @@ TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedUntilSupervisionRestart
     }));
     ASSERT_TRUE(r.fake.waitFor([&] { return r.fake.accepted() == 2 && r.fake.closed() == 1; }));
 }
+
+TEST(VideohubProtocol, AtMost64SentMessagesAwaitAnAnswer) {
+    testsupport::TcpFake fake({.args = {"--greet", vhtest::hex("VIDEOHUB DEVICE:\nModel name: Quiet\n\n")}});
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    auto heard = std::make_shared<Heard>();
+    auto timing = vhtest::quick();
+    timing.pingEvery = timing.silence = timing.routeExpiry = 60;  // nothing but the routes goes out
+    auto hub = vhtest::client(*heard, "Main", timing);
+    hub->configure(vhtest::at(fake.port()), true);
+    ASSERT_TRUE(heard->waitFor("log: videohub connected: Quiet"));
+
+    for (int output = 1; output <= 70; ++output) ASSERT_EQ(hub->route(output, 1), std::nullopt);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received().find("\n69 0\n\n") != std::string::npos; }));
+    std::string naks;
+    for (int i = 0; i < 65; ++i) naks += "NAK\n\n";
+    ASSERT_TRUE(fake.command("send " + vhtest::hex(naks)));
+    ASSERT_TRUE(heard->waitFor("fault: videohub NAK: command"));
+    std::vector<std::string> said;
+    for (const auto& t : heard->texts())
+        if (t.rfind("fault: videohub NAK: ", 0) == 0) said.push_back(t);
+    ASSERT_EQ(said.size(), 65u);
+    EXPECT_EQ(said.front(), "fault: videohub NAK: route out 7 ← in 1");  // the six oldest were let go
+    EXPECT_EQ(said[63], "fault: videohub NAK: route out 70 ← in 1");
+}
