@@ -113,10 +113,13 @@ endfunction()
 # fails there, where one process per file hides it. It waits for the other
 # cases of its executable, so no test ever runs beside itself, and holds the
 # same lock. A skipped test fails its case: a test lacking what the test
-# command provides must fail, never pass unseen.
+# command provides must fail, never pass unseen. SHUFFLE_EXCLUDE names
+# suites (a gtest filter) the shuffled case leaves out: a test that measures
+# how long the main thread is held runs alone in its own case, and beside
+# other cases it would measure the machine instead.
 set(PARLANE_TEST_QPA "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
 function(parlane_test name)
-  cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK;SHUFFLE_EXCLUDE" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   if(NOT sources)
     return()
@@ -179,7 +182,11 @@ function(parlane_test name)
   set_tests_properties(${name}.unclaimed PROPERTIES ${props} TIMEOUT 300)
   list(APPEND cases ${name}.unclaimed)
 
-  add_test(NAME ${name}.shuffled COMMAND ${run} --gtest_shuffle)
+  set(shuffleFilter "")
+  if(ARG_SHUFFLE_EXCLUDE)
+    set(shuffleFilter "--gtest_filter=-${ARG_SHUFFLE_EXCLUDE}")
+  endif()
+  add_test(NAME ${name}.shuffled COMMAND ${run} --gtest_shuffle ${shuffleFilter})
   set_tests_properties(${name}.shuffled PROPERTIES ${props} TIMEOUT 600 DEPENDS "${cases}")
 endfunction()
 
