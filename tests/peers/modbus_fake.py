@@ -19,6 +19,7 @@ Its own commands (stdin, answered "ok <word>" like the base's):
                       (the unit plus one), bad-mbap (protocol identifier 1),
                       none (read but never answered)
     refuse-reads N    answer the next N input reads with exception 02
+    refuse-coils on|off  answer every relay read with exception 02, or not
     relays            print "relays BITS", the relay states, relay 1 first
 """
 import tcp_fake
@@ -31,6 +32,7 @@ class ModbusFake(tcp_fake.TcpFake):
         self.relays = [False] * args.relays
         self.answer = "ok"
         self.refuse_reads = 0
+        self.refuse_coils = False
 
     @staticmethod
     def packed(bits):
@@ -46,6 +48,8 @@ class ModbusFake(tcp_fake.TcpFake):
             start = int.from_bytes(pdu[1:3], "big")
             count = int.from_bytes(pdu[3:5], "big")
             table = self.inputs if fn == 2 else self.relays
+            if fn == 1 and self.refuse_coils:
+                return bytes([fn | 0x80, 2])
             if fn == 2 and self.refuse_reads > 0:
                 self.refuse_reads -= 1
                 return bytes([fn | 0x80, 2])
@@ -94,6 +98,8 @@ class ModbusFake(tcp_fake.TcpFake):
             self.answer = words[1]
         elif words[0] == "refuse-reads":
             self.refuse_reads = int(words[1])
+        elif words[0] == "refuse-coils":
+            self.refuse_coils = words[1] == "on"
         elif words[0] == "relays":
             tcp_fake.say("relays " + "".join("1" if r else "0" for r in self.relays))
         else:
