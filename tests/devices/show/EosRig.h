@@ -25,14 +25,20 @@ public:
         return t;
     }
 
-    EosRig(const std::string& name, const std::string& host, EosClient::Timing timing = quick()) {
+    // A host inside a network namespace the test made itself, which the
+    // local-host check cannot know of.
+    struct InOwnNamespace {};
+
+    EosRig(const std::string& name, const std::string& host, EosClient::Timing timing = quick())
+        : EosRig(InOwnNamespace{}, name, testsupport::requireLocal(host), timing) {}
+    EosRig(InOwnNamespace, const std::string& name, const std::string& host, EosClient::Timing timing) {
         EosClient::Callbacks cb;
         cb.onEvent = [this](const std::string& kind, const std::string& text) { log.add(kind, text); };
         cb.onCue = [this](const EosCue::Event& e) {
             std::lock_guard l(m);
             cues.push_back(e);
         };
-        client = EosClient::start(name, testsupport::requireLocal(host), timing, cb);
+        client = EosClient::start(name, host, timing, cb);
     }
     ~EosRig() {
         client->shutdown();
