@@ -39,7 +39,7 @@ public:
 };
 
 struct Hub : VideohubClient {
-    Hub() : VideohubClient("Main Videohub") {
+    Hub() : VideohubClient("Main Videohub", Inert{}) {
         Snapshot s;
         s.state = State::connected;
         for (std::int64_t o = 0; o < 40; ++o) s.routing[o] = o % 7;

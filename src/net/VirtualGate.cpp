@@ -112,4 +112,10 @@ std::optional<std::string> refusal(const std::string& host, bool allowed, const 
     return std::nullopt;
 }
 
+ClientVerdict forClient(const std::string& host, HostResolver& resolver) {
+    auto r = refusal(host, std::nullopt, resolver);
+    if (r && *r == HostResolver::pendingText(host.substr(0, host.find(':')))) return {std::nullopt, true};
+    return {std::move(r), false};
+}
+
 } // namespace VirtualGate

@@ -61,4 +61,14 @@ std::optional<std::string> refusal(const std::string& host, bool allowed, const 
                                    const std::optional<InterfaceTest>& interfaceIsOn,
                                    HostResolver& resolver = HostResolver::shared());
 
+// What a device client makes of the gate before it connects to a host
+// (without a port): a refusal to say, or a name whose first lookup is still
+// running. The latter is no refusal for a client, which tries again shortly
+// without a word, since nothing is wrong yet.
+struct ClientVerdict {
+    std::optional<std::string> refusal;
+    bool lookingUp = false;
+};
+ClientVerdict forClient(const std::string& host, HostResolver& resolver = HostResolver::shared());
+
 } // namespace VirtualGate

@@ -123,6 +123,9 @@ public:
     void startTicks();
     void supervisionTick();
     void displayTick();
+    // supervise() on every device client: Videohub, HyperDeck, GALAXY, PTZ,
+    // HELO, GPIO box, camera.
+    void superviseDeviceClients();
     // False inside a modal loop, before start-up has built the window and
     // the show, and once quitting has begun.
     bool ticksMayRun() const;

@@ -9,6 +9,13 @@
 // start-up has built the window and loaded the show.
 #include "shell/AppDelegate.h"
 
+#include "devices/show/GalaxyClient.h"
+#include "devices/show/HeloClient.h"
+#include "devices/show/ModbusClient.h"
+#include "devices/video/CameraClient.h"
+#include "devices/video/HyperDeckClient.h"
+#include "devices/video/PTZClient.h"
+#include "devices/video/VideohubClient.h"
 #include "net/NetIfaces.h"
 #include "shell/Supervision.h"
 
@@ -83,8 +90,10 @@ void AppDelegate::supervisionTick() {
         rebuildUI();
     }
 
-    // Device clients supervise themselves once they exist; the tick never
-    // makes or removes one.
+    // Every device client checks on itself, by kind in a fixed order; the
+    // tick never makes or removes one.
+    superviseDeviceClients();
+
     followCameraMACs();
     refreshScanInterfaces();
     // A tray that came up after launch (the desktop's panel started later)
@@ -95,6 +104,16 @@ void AppDelegate::supervisionTick() {
 
     ++launchTicks;
     if (Supervision::zeroTierRetryDue(launchTicks, zeroTierNamesKnown())) refreshZeroTierNames();
+}
+
+void AppDelegate::superviseDeviceClients() {
+    for (auto& [name, c] : videohubs) c->supervise();
+    for (auto& [name, c] : hyperdecks) c->supervise();
+    for (auto& [name, c] : galaxies) c->supervise();
+    for (auto& [name, c] : ptzCameras) c->supervise();
+    for (auto& [name, c] : helos) c->supervise();
+    for (auto& [name, c] : gpioBoxes) c->supervise();
+    for (auto& [name, c] : cameras) c->supervise();
 }
 
 // A name that arrives changes only what the operator reads: the interface

@@ -37,7 +37,7 @@ private:
 struct Hub : VideohubClient {
     explicit Hub(std::string name, std::map<std::int64_t, std::string> outputLabels = {},
                  std::map<std::int64_t, std::string> inputLabels = {})
-        : VideohubClient(std::move(name)) {
+        : VideohubClient(std::move(name), Inert{}) {
         Snapshot s;
         s.state = State::connected;
         s.outputLabels = std::move(outputLabels);

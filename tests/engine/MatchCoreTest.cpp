@@ -178,7 +178,7 @@ TEST(MatchCoreParts, WaitTotalsSaturateAndDMXSlotsComeFromBothLists) {
 
 TEST_F(MatchCore, PortTextsTakeTheHubsLabelsWhenTheySaySomething) {
     struct Hub : VideohubClient {
-        Hub() : VideohubClient("Main") {
+        Hub() : VideohubClient("Main", Inert{}) {
             Snapshot s;
             s.outputLabels = {{0, "  Projector  "}, {1, "output 2"}, {2, "Output3"}, {3, " - "}};
             s.inputLabels = {{4, "Cam 5"}};

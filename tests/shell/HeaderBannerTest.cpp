@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct ConnectedHub : VideohubClient {
-    explicit ConnectedHub(bool up) : VideohubClient("Hub") {
+    explicit ConnectedHub(bool up) : VideohubClient("Hub", Inert{}) {
         if (up) publish({.state = State::connected});
     }
 };

@@ -30,7 +30,7 @@ namespace {
 struct RecallTile : shelltest::Home {};
 
 struct FakeHub : VideohubClient {
-    using VideohubClient::VideohubClient;
+    explicit FakeHub(std::string name) : VideohubClient(std::move(name), Inert{}) {}
     void setRouting(std::map<std::int64_t, std::int64_t> routing) {
         Snapshot s;
         s.state = State::connected;

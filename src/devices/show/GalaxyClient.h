@@ -20,6 +20,9 @@ public:
     GalaxyClient(const GalaxyClient&) = delete;
     GalaxyClient& operator=(const GalaxyClient&) = delete;
 
+    // The 10-second tick's check; nothing to supervise until the client connects.
+    virtual void supervise() {}
+
     const GalaxyDevice device;
 
     virtual std::optional<std::string> setControl(const std::string& path, const std::string& value) {

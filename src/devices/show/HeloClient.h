@@ -19,6 +19,9 @@ public:
     HeloClient(const HeloClient&) = delete;
     HeloClient& operator=(const HeloClient&) = delete;
 
+    // The 10-second tick's check; nothing to supervise until the client connects.
+    virtual void supervise() {}
+
     const std::string name;
     const std::string host;
 

@@ -103,6 +103,9 @@ public:
     ModbusClient(const ModbusClient&) = delete;
     ModbusClient& operator=(const ModbusClient&) = delete;
 
+    // The 10-second tick's check; nothing to supervise until the client connects.
+    virtual void supervise() {}
+
     const std::string name;
     const std::string host;
 

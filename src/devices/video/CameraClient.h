@@ -20,6 +20,9 @@ public:
     CameraClient(const CameraClient&) = delete;
     CameraClient& operator=(const CameraClient&) = delete;
 
+    // The 10-second tick's check; nothing to supervise until the client connects.
+    virtual void supervise() {}
+
     const std::string name;
     const std::string host;
 

@@ -17,6 +17,9 @@ public:
     HyperDeckClient(const HyperDeckClient&) = delete;
     HyperDeckClient& operator=(const HyperDeckClient&) = delete;
 
+    // The 10-second tick's check; nothing to supervise until the client connects.
+    virtual void supervise() {}
+
     const std::string name;
     const std::string host;
 

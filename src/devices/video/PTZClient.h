@@ -18,6 +18,9 @@ public:
     PTZClient(const PTZClient&) = delete;
     PTZClient& operator=(const PTZClient&) = delete;
 
+    // The 10-second tick's check; nothing to supervise until the client connects.
+    virtual void supervise() {}
+
     const std::string name;
     const std::string host;
 

@@ -36,7 +36,7 @@ public:
 
 // Routers, decks, HELOs and boxes that report what the test sets.
 struct FakeHub : VideohubClient {
-    using VideohubClient::VideohubClient;
+    explicit FakeHub(std::string name) : VideohubClient(std::move(name), Inert{}) {}
     void set(State state, std::map<std::int64_t, std::int64_t> routing) {
         Snapshot s;
         s.state = state;
