@@ -1,7 +1,7 @@
 #include "devices/show/EosClient.h"
 
-#include "devices/show/DeviceHost.h"
 #include "net/ConnectDeadline.h"
+#include "net/HostPort.h"
 #include "net/OSCEncode.h"
 #include "net/OSCPacket.h"
 #include "net/Utf8Repair.h"
@@ -124,7 +124,7 @@ void EosClient::connect() {
     pingsAnswered_ = false;
     announced_ = false;
 
-    const auto target = DeviceHost::split(host, EosCue::defaultPort);
+    const auto target = HostPort::split(host, EosCue::defaultPort);
     if (!target) {
         event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
         publish([](Snapshot& s) { s.state = State::failed; });
@@ -136,7 +136,18 @@ void EosClient::connect() {
     framer_ = OSCStreamFramer(lengthPrefixed ? OSCStreamFramer::Mode::lengthPrefixed : OSCStreamFramer::Mode::slip);
     publish([](Snapshot& s) { s.state = State::connecting; });
 
-    if (auto refused = VirtualGate::refusal(target->address)) {
+    const auto verdict = VirtualGate::forClient(target->host);
+    if (verdict.lookingUp) {
+        // Nothing is wrong yet: the name's first lookup is still running.
+        queue_->after(platform::fromSeconds(timing_.lookupRetry),
+                      [weak = weak_from_this(), generation = retryGeneration_] {
+                          auto self = weak.lock();
+                          if (self && !self->stopped_ && !self->conn_ && self->retryGeneration_ == generation)
+                              self->connect();
+                      });
+        return;
+    }
+    if (const auto& refused = verdict.refusal) {
         if (auto said = faults_.failure("eos '" + name + "': " + *refused)) event("fault", *said);
         scheduleRetry();
         return;
@@ -163,7 +174,7 @@ void EosClient::connect() {
                          if (auto said = faults_.failure(text)) event("fault-timing", *said);
                          scheduleRetry();
                      });
-    socket->connectToHost(QString::fromStdString(target->address), target->port);
+    socket->connectToHost(QString::fromStdString(target->host), target->port);
     ConnectDeadline::arm(
         QPointer<QAbstractSocket>(socket), *queue_, timing_.connectDeadline,
         [weak = weak_from_this(), socket] {

@@ -42,6 +42,7 @@ public:
         double retryBase = 3;          // the first wait before reconnecting; doubles up to retryCap
         double retryCap = 30;
         double connectDeadline = 10;
+        double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
         // TCP keep-alive: idle time before the first probe, time between
         // probes, and probes unanswered before the link counts as gone.
         int keepAliveIdle = 10;

@@ -1,7 +1,7 @@
 #include "devices/show/ModbusClient.h"
 
-#include "devices/show/DeviceHost.h"
 #include "net/ConnectDeadline.h"
+#include "net/HostPort.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -201,7 +201,7 @@ void ModbusClient::connect() {
     inFlight_.reset();
     lastAttempt_ = monoNow();
 
-    const auto target = DeviceHost::split(host, Modbus::defaultPort);
+    const auto target = HostPort::split(host, Modbus::defaultPort);
     if (!target) {
         event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
         publish([](Snapshot& s) {
@@ -214,7 +214,16 @@ void ModbusClient::connect() {
         s.state = State::connecting;
         s.inputs.reset();
     });
-    if (auto refused = VirtualGate::refusal(target->address)) {
+    const auto verdict = VirtualGate::forClient(target->host);
+    if (verdict.lookingUp) {
+        // Nothing is wrong yet: the name's first lookup is still running.
+        queue_->after(platform::fromSeconds(timing_.lookupRetry), [weak = weak_from_this(), at = lastAttempt_] {
+            auto self = weak.lock();
+            if (self && !self->stopped_ && !self->conn_ && self->lastAttempt_ == at) self->connect();
+        });
+        return;
+    }
+    if (const auto& refused = verdict.refusal) {
         if (auto said = faults_.failure("GPIO box '" + name + "': " + *refused)) event("fault", *said);
         scheduleRetry();
         return;
@@ -241,7 +250,7 @@ void ModbusClient::connect() {
                          connectionFault("fault-timing",
                                          "GPIO box '" + name + "' failed: " + socket->errorString().toStdString());
                      });
-    socket->connectToHost(QString::fromStdString(target->address), target->port);
+    socket->connectToHost(QString::fromStdString(target->host), target->port);
     ConnectDeadline::arm(
         QPointer<QAbstractSocket>(socket), *queue_, timing_.connectDeadline,
         [weak = weak_from_this(), socket] {

@@ -50,6 +50,7 @@ public:
         double retryBase = 3;          // the first wait before reconnecting; doubles up to retryCap
         double retryCap = 30;
         double connectDeadline = 10;   // a connection not up by then is given up
+        double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
     };
 
     struct Options {
@@ -103,9 +104,6 @@ public:
     ModbusClient(const ModbusClient&) = delete;
     ModbusClient& operator=(const ModbusClient&) = delete;
 
-    // The 10-second tick's check; nothing to supervise until the client connects.
-    virtual void supervise() {}
-
     const std::string name;
     const std::string host;
 
@@ -120,7 +118,7 @@ public:
     // waiting under the new time.
     void setDebounce(const std::vector<double>& ms);
     // The 10-second supervision tick: restarts a client whose retries stopped.
-    void supervise();
+    virtual void supervise();
     // Stops for good: no connection is made again.
     void shutdown();
 
