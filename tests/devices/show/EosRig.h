@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdio>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,6 +34,7 @@ public:
         : EosRig(InOwnNamespace{}, name, testsupport::requireLocal(host), timing) {}
     EosRig(InOwnNamespace, const std::string& name, const std::string& host, EosClient::Timing timing) {
         EosClient::Callbacks cb;
+        cb.onState = [this] { ++stateChanges; };
         cb.onEvent = [this](const std::string& kind, const std::string& text) { log.add(kind, text); };
         cb.onCue = [this](const EosCue::Event& e) {
             std::lock_guard l(m);
@@ -52,6 +54,7 @@ public:
     }
 
     ClientLog log;
+    std::atomic<int> stateChanges{0};  // each connect attempt makes two or more
     std::shared_ptr<EosClient> client;
 
 private:

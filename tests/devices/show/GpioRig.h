@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@ public:
 
     GpioRig(const std::string& name, const std::string& host, ModbusClient::Options options = quick()) {
         ModbusClient::Callbacks cb;
+        cb.onState = [this] { ++stateChanges; };
         cb.onEvent = [this](const std::string& kind, const std::string& text) {
             log.add(kind, text);
             std::function<void(const std::string&)> hook;
@@ -76,6 +78,7 @@ public:
     }
 
     ClientLog log;
+    std::atomic<int> stateChanges{0};  // each connect attempt makes two or more
     std::shared_ptr<ModbusClient> client;
 
 private:
