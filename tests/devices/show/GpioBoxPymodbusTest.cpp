@@ -2,10 +2,10 @@
 // the test on 127.0.0.1 with inputs the test sets), with mbpoll reading the
 // relays back as an operator's tool would.
 #include "devices/show/GpioRig.h"
+#include "support/Mbpoll.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -19,26 +19,10 @@ TcpFake::Options pymodbus(const std::string& inputs) {
     return {.script = "modbus_server.py", .args = {"--control", "--inputs", inputs}};
 }
 
-// Relay n as mbpoll reads it (1 on, 0 off), nothing when mbpoll failed.
-std::optional<int> mbpollRelay(int port, int relay) {
-    const std::string cmd = "timeout 5 mbpoll -m tcp -p " + std::to_string(port) + " -a 1 -t 0 -r " +
-                            std::to_string(relay) + " -c 1 -1 127.0.0.1 2>&1";
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    ::pclose(pipe);
-    const std::string key = "[" + std::to_string(relay) + "]:";
-    const auto at = out.find(key);
-    if (at == std::string::npos) return std::nullopt;
-    const auto digit = out.find_first_of("01", at + key.size());
-    if (digit == std::string::npos) return std::nullopt;
-    return out[digit] - '0';
-}
+using testsupport::mbpollCoil;
 
 bool relayBecomes(int port, int relay, int value) {
-    return waitUntil([&] { return mbpollRelay(port, relay) == value; }, 5s);
+    return waitUntil([&] { return mbpollCoil(port, relay) == value; }, 5s);
 }
 
 TEST(GpioBoxPymodbus, FirstReadIsABaselineAndAChangeIsReportedAfterItsDebounceWithItsFirstTime) {
@@ -87,7 +71,7 @@ TEST(GpioBoxPymodbus, APulseSwitchesTheRelayOnThenOffAndASetDuringItCancelsItsOf
     ASSERT_TRUE(box.client->pulseRelay(4, 300).isSent());
     EXPECT_TRUE(relayBecomes(server.port(), 4, 1));
     EXPECT_TRUE(relayBecomes(server.port(), 4, 0));
-    EXPECT_EQ(mbpollRelay(server.port(), 3), 1);
+    EXPECT_EQ(mbpollCoil(server.port(), 3), 1);
     EXPECT_TRUE(waitUntil(
         [&] {
             const auto relays = box.client->snapshot().relays;
