@@ -152,9 +152,13 @@ TEST(DeviceFaultTable, AReturnAfterADropIsResolvedOnce) {
         5s))
         << eos.log.dump() << gpio.log.dump();
     for (auto* fake : {&console, &box}) ASSERT_TRUE(fake->command("back"));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected() && gpio.connected(); }, 5s));
-    EXPECT_EQ(eos.log.count("system", "resolved: eos 'Desk' is answering at " + hostAt(console)), 1);
-    EXPECT_EQ(gpio.log.count("system", "resolved: GPIO box 'Dock' is answering at " + hostAt(box)), 1);
+    // The state is published first, the lines follow it.
+    const std::string eosBack = "resolved: eos 'Desk' is answering at " + hostAt(console);
+    const std::string gpioBack = "resolved: GPIO box 'Dock' is answering at " + hostAt(box);
+    ASSERT_TRUE(waitUntil(
+        [&] { return eos.log.count("system", eosBack) == 1 && gpio.log.count("system", gpioBack) == 1; }, 5s))
+        << eos.log.dump() << gpio.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.log.containing(": connected \u2014") == 2; }, 5s));
     // The connected lines: the console's once per connection, the box's once per client.
     EXPECT_EQ(eos.log.containing(": connected \u2014"), 2) << eos.log.dump();
     EXPECT_EQ(gpio.log.containing(": connected \u2014"), 1) << gpio.log.dump();

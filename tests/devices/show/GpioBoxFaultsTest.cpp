@@ -64,8 +64,10 @@ TEST_F(GpioBoxFaults, ABoxThatNeverAnswersIsToldToCheckItsModeOnceWhileItRepeats
     EXPECT_NE(box.state(), ModbusClient::State::connected);
 
     ASSERT_TRUE(fake.command("serve"));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
-    EXPECT_EQ(box.log.count("system", "resolved: GPIO box 'Pit' is answering at " + hostOf(fake)), 1);
+    EXPECT_TRUE(waitUntil(
+        [&] { return box.log.count("system", "resolved: GPIO box 'Pit' is answering at " + hostOf(fake)) == 1; }, 5s))
+        << box.log.dump();
+    EXPECT_TRUE(box.connected());
 }
 
 TEST_F(GpioBoxFaults, ABadHeaderIsNotModbusTCPAndEndsTheConnection) {
