@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -200,6 +201,56 @@ TEST_F(GpioBoxFaults, RelayNumbersOutsideTheBoxAndABoxNotConnectedAreRefused) {
         EXPECT_EQ(box.client->pulseRelay(relay, 500),
                   SendOutcome::refused("relay " + std::to_string(relay) +
                                        " is outside 1\u20138, which is all 'Pit' has \u2014 nothing sent"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GpioBoxFaults, RelaysAreReadOnEveryTenthPollAfterConnectingAndAfterAConfirmedWrite) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 21; }, 5s)) << box.log.dump();
+    const std::string inputs = "0200000008", relays = "0100000008";
+    const auto sent = requestsOf(fake);
+    // Poll 1 is the read that connects; 2 follows the connection; then the
+    // tenth polls of the client's life.
+    for (std::size_t poll = 1; poll <= 21; ++poll) {
+        SCOPED_TRACE(poll);
+        EXPECT_EQ(sent[poll - 1], poll == 2 || poll % 10 == 0 ? relays : inputs);
+    }
+
+    ASSERT_TRUE(box.client->setRelay(5, true).isSent());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = requestsOf(fake);
+            const auto write = std::find(now.begin(), now.end(), "050004ff00");
+            return write != now.end() && write + 1 != now.end();
+        },
+        5s));
+    const auto now = requestsOf(fake);
+    EXPECT_EQ(*(std::find(now.begin(), now.end(), "050004ff00") + 1), relays);
+    EXPECT_TRUE(waitUntil([&] { return box.client->snapshot().relays == std::vector<bool>{0, 0, 0, 0, 1, 0, 0, 0}; }));
+}
+
+TEST_F(GpioBoxFaults, APulseTimeIsHeldToADay) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    // A time whose off would overflow the clock: held to 24 h, so relay 3
+    // stays on past relay 4's short pulse, whose off is due later than an
+    // overflowed one could be.
+    ASSERT_TRUE(box.client->pulseRelay(3, std::numeric_limits<std::int64_t>::max()).isSent());
+    ASSERT_TRUE(box.client->pulseRelay(4, 200).isSent());
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00110000"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+    // Too short a time is raised to 1 ms: on, then off.
+    ASSERT_TRUE(box.client->pulseRelay(6, -5).isSent());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto sent = requestsOf(fake);
+            return std::count(sent.begin(), sent.end(), "0500050000") == 1 && relaysOf(fake) == "00100000";
+        },
+        3s));
+    EXPECT_EQ(ModbusClient::maxPulseMs, 86'400'000);
 }
 
 } // namespace
