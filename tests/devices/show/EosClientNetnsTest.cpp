@@ -48,6 +48,7 @@ TEST(EosClientPorts, TheFramingFollowsThePort) {
             << eos->log.dump();
         const auto version = oscMessage("/eos/get/version");
         const std::string first = c.framing == "length" ? lengthFramed(version) : "\xC0" + bytesOf(version) + "\xC0";
+        ASSERT_TRUE(waitUntil([&] { return fake.received(1).size() >= first.size(); }, 5s));
         EXPECT_TRUE(fake.received(1).starts_with(first));
         ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/3/1.5/fire", {"Walk"}))));
         ASSERT_TRUE(waitUntil([&] { return eos->cuesSeen().size() == 1; }, 5s));

@@ -36,7 +36,10 @@ TEST(EosClient, AsksForTheVersionFirstAndSaysItIsConnectedOnceWithTheVersion) {
     EosRig eos("Main", eosHost(fake));
     const std::string line = "Main: connected \u2014 the console answered at " + eosHost(fake) + " \u00B7 Eos 3.2.10";
     ASSERT_TRUE(waitUntil([&] { return eos.log.count("eos", line) == 1; }, 5s)) << eos.log.dump();
-    EXPECT_TRUE(fake.received(1).starts_with(slipFramed(oscMessage("/eos/get/version"))));
+    const std::string first = slipFramed(oscMessage("/eos/get/version"));
+    // The fake reports what it read on its own pipe, which may lag.
+    ASSERT_TRUE(waitUntil([&] { return fake.received(1).size() >= first.size(); }, 5s));
+    EXPECT_TRUE(fake.received(1).starts_with(first));
     EXPECT_EQ(eos.client->snapshot().version, "3.2.10");
     // Answered pings do not say it again.
     ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/ping") >= 3; }, 5s));
