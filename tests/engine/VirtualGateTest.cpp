@@ -110,6 +110,28 @@ TEST(VirtualGate, ANameStillBeingLookedUpIsNotLetThroughUnjudged) {
     EXPECT_TRUE(asked.empty());
 }
 
+TEST(VirtualGate, ADeviceClientWaitsForAFirstLookupWithoutARefusal) {
+    auto hold = std::make_shared<std::atomic<bool>>(false);
+    HostResolver slow(
+        [hold](const std::string&) -> std::optional<std::string> {
+            while (!hold->load()) std::this_thread::sleep_for(1ms);
+            return std::nullopt;
+        },
+        {});
+    const bool wasAllowed = VirtualGate::allowed();
+    VirtualGate::setAllowed(false);
+    const auto pending = VirtualGate::forClient("hub.zt", slow);
+    EXPECT_TRUE(pending.lookingUp);
+    EXPECT_EQ(pending.refusal, std::nullopt);
+    hold->store(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !slow.lookup("hub.zt").resolved() &&
+                                                    slow.lookup("hub.zt").state != HostResolver::Answer::State::pending; }));
+    const auto done = VirtualGate::forClient("hub.zt", slow);
+    EXPECT_FALSE(done.lookingUp);
+    EXPECT_EQ(done.refusal, std::nullopt);  // a name that does not resolve fails when dialled
+    VirtualGate::setAllowed(wasAllowed);
+}
+
 TEST(VirtualGate, AppliedSettingsAreACopyTakenAtThatMoment) {
     MachineConfig machine;
     machine.ifaceRules = {IfaceRule{.name = "eth1", .enabled = false}, IfaceRule{.name = "eth1"},

@@ -2,6 +2,7 @@
 
 #include "net/Utf8Repair.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace VideohubBlocks {
@@ -11,6 +12,14 @@ std::vector<Block> Cutter::feed(std::string_view bytes) {
     if (overflowed_) return out;
     for (char c : bytes)
         if (c != '\r') buffer_.push_back(c);
+    if (pending() > cap) {
+        // More than any block of the protocol, whatever ends it.
+        overflowed_ = true;
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+        head_ = scanned_ = 0;
+        return out;
+    }
     // An end of block is two LFs in a row; the first may be the last byte
     // already scanned.
     std::size_t at = scanned_ > head_ ? scanned_ - 1 : head_;
@@ -29,12 +38,6 @@ std::vector<Block> Cutter::feed(std::string_view bytes) {
         scanned_ -= head_;
         head_ = 0;
     }
-    if (pending() > cap) {
-        overflowed_ = true;
-        buffer_.clear();
-        buffer_.shrink_to_fit();
-        head_ = scanned_ = 0;
-    }
     return out;
 }
 
@@ -48,6 +51,9 @@ void Cutter::reset() {
 Block parse(std::string_view text) {
     const std::string decoded = utf8::repaired(text);
     Block b;
+    // One allocation for the entries: a dump's block holds hundreds of
+    // lines, and growing the list step by step cost ten times the cutting.
+    b.entries.reserve(static_cast<std::size_t>(std::count(decoded.begin(), decoded.end(), '\n')));
     bool first = true;
     std::size_t start = 0;
     while (start <= decoded.size()) {

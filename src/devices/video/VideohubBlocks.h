@@ -27,13 +27,14 @@ struct Block {
 // read costs what it costs in one read.
 class Cutter {
 public:
-    // The most bytes of an incomplete block the cutter holds.
+    // The most bytes the cutter holds.
     static constexpr std::size_t cap = 1048576;
 
     // Appends the bytes (less their carriage returns) and returns the blocks
-    // they complete, in order. When the incomplete rest is then over the cap,
-    // returns nothing further and overflowed() is true: the stream is not
-    // the protocol, and the cutter takes nothing more until reset().
+    // they complete, in order. When the bytes held are then over the cap
+    // (before any block is cut), returns nothing and overflowed() is true:
+    // the stream is not the protocol, and the cutter takes nothing more
+    // until reset().
     std::vector<Block> feed(std::string_view bytes);
     bool overflowed() const { return overflowed_; }
     // Bytes held of the incomplete block.

@@ -1,0 +1,180 @@
+// The Videohub client when the router or the network misbehaves: every
+// fault with the text it says, the callback it goes through and the state
+// it leaves, and the way back when the router returns.
+#include "devices/video/VideohubRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using vhtest::Heard;
+using State = VideohubClient::State;
+
+namespace {
+
+struct Faults : ::testing::Test {
+    testsupport::TcpFake fake{{.script = "videohub_fake.py", .args = {"--inputs", "4", "--outputs", "4"}}};
+    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    std::shared_ptr<VideohubClient> hub = vhtest::client(*heard);
+    std::string host() const { return vhtest::at(fake.port()); }
+
+    void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
+    bool connected(int times = 1) {
+        return heard->waitFor("log: videohub connected: Smart Videohub 12x12", times) &&
+               heard->waitForPrefix("vh: route map received", times);
+    }
+    std::vector<double> connectingTimes() const {
+        std::vector<double> out;
+        for (const auto& s : heard->all())
+            if (s.what == "state: connecting") out.push_back(std::chrono::duration<double>(s.at.time_since_epoch()).count());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Faults, ARefusedConnectIsSaidOnceAndRetriedWithDoublingWaits) {
+    ASSERT_TRUE(fake.command("refuse"));
+    hub->configure(host(), true);
+    ASSERT_TRUE(heard->waitFor("state: connecting", 7, 10s));
+    EXPECT_EQ(heard->texts().front(), "state: connecting");
+    EXPECT_EQ(heard->countPrefix("log: videohub 'Main' failed: "), 1);
+    EXPECT_TRUE(heard->has("log: videohub 'Main' failed: Connection refused"));
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);  // a failed connect is a log line
+
+    // 3, 6, 12, 24, 30, 30 s, scaled.
+    const auto t = connectingTimes();
+    const double base = vhtest::quick().retryBase;
+    const std::vector<double> waits{base, 2 * base, 4 * base, 8 * base, 10 * base, 10 * base};
+    for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_GE(t[i + 1] - t[i], waits[i] - 0.001) << i;
+    EXPECT_LT(t[6] - t[5], 16 * base);  // capped: not 32 × base
+
+    // The router comes back on the same port: one resolved line, and the
+    // delay starts again from its base.
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(connected(1));
+    ASSERT_TRUE(heard->waitFor("log: resolved: videohub 'Main' is answering at " + host()));
+    EXPECT_EQ(heard->countPrefix("log: resolved: "), 1);
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(fake.command("refuse"));
+    heard->clear();
+    ASSERT_TRUE(heard->waitFor("state: connecting", 2));
+    const auto again = connectingTimes();
+    EXPECT_LT(again[1] - again[0], 4 * base);
+}
+
+TEST_F(Faults, AConnectThatHangsEndsAtTheDeadline) {
+    // A listener whose backlog is full drops every SYN.
+    testsupport::TcpFake hung({.args = {"--full-backlog"}});
+    ASSERT_TRUE(hung.ok()) << hung.error();
+    const std::string at = vhtest::at(hung.port());
+    hub->configure(at, true);
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main': not answering at " + at));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 3));
+    EXPECT_EQ(heard->count("fault: videohub 'Main': not answering at " + at), 1);
+    EXPECT_EQ(heard->countPrefix("log: videohub 'Main' failed"), 0);
+    const auto t = connectingTimes();
+    EXPECT_GE(t[1] - t[0], vhtest::quick().connectDeadline);
+}
+
+TEST_F(Faults, ARouterThatStopsTalkingIsDroppedForSilence) {
+    // One that accepts and never speaks, and one that stops answering
+    // after its dump: both end in the silence fault, and a retry.
+    for (const bool afterDump : {false, true}) {
+        heard->clear();
+        hub->configure("", false);
+        ASSERT_TRUE(fake.command(afterDump ? "serve" : "mute"));
+        hub->configure(host(), true);
+        if (afterDump) {
+            ASSERT_TRUE(connected());
+            ASSERT_TRUE(fake.command("stall"));
+        }
+        ASSERT_TRUE(heard->waitFor("fault: videohub silent for 25 s — reconnecting")) << afterDump;
+        EXPECT_EQ(hub->state(), State::failed);
+        ASSERT_TRUE(heard->waitFor("state: connecting", 2));
+        ASSERT_TRUE(fake.command("serve"));
+        ASSERT_TRUE(fake.command("close"));
+    }
+}
+
+TEST_F(Faults, GarbageChangesNothingAndAnOverflowReconnects) {
+    hub->configure(host(), true);
+    ASSERT_TRUE(connected());
+    const auto before = hub->snapshot();
+    const int pings = static_cast<int>(fake.received(1).size());
+    ASSERT_TRUE(fake.command("garbage 5000"));
+    // Later pings still go out on the same connection: nothing was dropped.
+    ASSERT_TRUE(fake.waitFor([&] { return static_cast<int>(fake.received(1).size()) >= pings + 3 * 7; }));
+    const auto after = hub->snapshot();
+    EXPECT_EQ(after.state, State::connected);
+    EXPECT_EQ(after.routing, before.routing);
+    EXPECT_EQ(after.inputLabels, before.inputLabels);
+    EXPECT_EQ(after.locks, before.locks);
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);
+    EXPECT_EQ(fake.closed(), 0);
+
+    // 1 MiB and one byte without an empty line: the peer is not a router.
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(connected(2));
+    ASSERT_TRUE(fake.command("flood 1048577", 20s));
+    ASSERT_TRUE(heard->waitFor("log: videohub buffer overflow (peer not speaking the protocol?) — reconnecting"));
+    ASSERT_TRUE(connected(3));
+    EXPECT_EQ(heard->countPrefix("route: "), 0);
+}
+
+TEST_F(Faults, WhenTheRouterReturnsItsDumpIsLearnedAfresh) {
+    auto timing = vhtest::quick();
+    timing.routeExpiry = 60;  // the routes are still awaited when the connection goes
+    hub = vhtest::client(*heard, "Main", timing);
+    hub->configure(host(), true);
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(fake.command("hold on"));
+    EXPECT_EQ(hub->route(1, 3), std::nullopt);
+    EXPECT_EQ(hub->route(2, 4), std::nullopt);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("1 3\n") != std::string::npos; }));
+
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' connection dropped"));
+    ASSERT_TRUE(heard->waitFor("fault: route out 1 ← in 3 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(heard->waitFor("fault: route out 2 ← in 4 was never confirmed — the connection was lost first"));
+    EXPECT_TRUE(hub->snapshot().routing.empty());
+    EXPECT_EQ(hub->route(1, 3), "videohub not connected");
+    ASSERT_TRUE(heard->waitForPrefix("log: videohub 'Main' failed: "));
+
+    ASSERT_TRUE(fake.command("hold off"));
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(connected(2));
+    ASSERT_TRUE(heard->waitFor("log: resolved: videohub 'Main' is answering at " + host()));
+    EXPECT_EQ(heard->countPrefix("log: resolved: "), 1);
+    EXPECT_EQ(heard->count("vh: route map received: 4 output(s)"), 2);
+    EXPECT_EQ(heard->countPrefix("route: "), 0);
+    EXPECT_EQ(hub->snapshot().routing.size(), 4u);
+    EXPECT_EQ(heard->countPrefix("fault: route out"), 2);
+}
+
+TEST_F(Faults, HostsThatCannotBeDialledAndHostsInBrackets) {
+    // Nothing to dial: said at once, no retry until supervision restarts it.
+    hub->configure(":9990", true);
+    const std::string unusable = "fault: Main: “:9990” is not a usable host:port — not connecting";
+    ASSERT_TRUE(heard->waitFor(unusable));
+    EXPECT_EQ(hub->state(), State::failed);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        hub->supervise();
+        return heard->countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
+    }, 5s));
+    ASSERT_TRUE(heard->waitFor(unusable, 2));
+    EXPECT_EQ(heard->count("state: connecting"), 2);  // the first attempt and the restart, nothing between
+
+    // Supervision leaves a connected or disabled client alone.
+    heard->clear();
+    hub->configure("[127.0.0.1]:" + std::to_string(fake.port()), true);
+    ASSERT_TRUE(connected());
+    hub->supervise();
+    hub->configure("", false);
+    ASSERT_TRUE(heard->waitFor("state: disabled"));
+    hub->supervise();
+    EXPECT_EQ(hub->snapshot().outputs, 4);  // what it knew stays on show
+    ASSERT_TRUE(fake.waitFor([&] { return fake.closed() == 1; }));
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);
+    EXPECT_EQ(hub->state(), State::disabled);
+}
