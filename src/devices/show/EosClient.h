@@ -72,7 +72,7 @@ public:
 
     // Queues the first connect and returns at once.
     static std::shared_ptr<EosClient> start(std::string name, std::string host, Timing timing, Callbacks callbacks);
-    ~EosClient();
+    virtual ~EosClient();
     EosClient(const EosClient&) = delete;
     EosClient& operator=(const EosClient&) = delete;
 
@@ -81,7 +81,8 @@ public:
 
     Snapshot snapshot() const;
     // The 10-second supervision tick: restarts a client whose retries stopped.
-    void supervise();
+    // Virtual so that a test can stand in for a console.
+    virtual void supervise();
     // Stops for good.
     void shutdown();
     // Queues one message to the console; only the two questions in
@@ -95,6 +96,11 @@ public:
     void handlePacket(std::span<const std::uint8_t> packet, int depth);
     // A client that starts nothing, for a test of the packet handler alone.
     static std::shared_ptr<EosClient> unstarted(std::string name, std::string host, Callbacks callbacks);
+
+protected:
+    // A stand-in's client: no queue, and it connects to nothing.
+    struct Inert {};
+    EosClient(std::string name, std::string host, Inert) : EosClient(std::move(name), std::move(host), Timing{}, {}) {}
 
 private:
     EosClient(std::string name, std::string host, Timing timing, Callbacks callbacks);
