@@ -254,3 +254,21 @@ TEST_F(GpioBoxFaults, APulseTimeIsHeldToADay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GpioBoxFaults, InputsChangedWhileTheBoxWasAwayMakeANewBaselineNotAnEvent) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(waitUntil([&] { return !box.connected(); }, 5s));
+    EXPECT_FALSE(box.client->snapshot().inputs);  // a drop forgets the inputs
+    ASSERT_TRUE(fake.command("inputs 00000011"));
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 2; }, 5s)) << box.log.dump();
+    EXPECT_EQ(box.baselinesSeen()[1], (std::vector<bool>{0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_TRUE(box.inputsSeen().empty());
+}
+
+} // namespace
