@@ -2,7 +2,11 @@
 // What a device client said, kept for the test that runs it: its events
 // (kind and text) and how often its state changed, gathered from the
 // client's queue and read from the test's thread.
+#include "support/TestSupport.h"
+
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -41,3 +45,15 @@ private:
     mutable std::mutex m_;
     std::vector<std::pair<std::string, std::string>> events_;
 };
+
+// Shuts a client down and waits until it is gone: its queue may still be
+// running a callback that writes to what the test keeps, so that must
+// outlive it.
+template <typename Client>
+void stopAndWait(std::shared_ptr<Client>& client) {
+    if (!client) return;
+    std::weak_ptr<Client> gone = client;
+    client->shutdown();
+    client.reset();
+    testsupport::waitUntil([&] { return gone.expired(); }, std::chrono::seconds(5));
+}

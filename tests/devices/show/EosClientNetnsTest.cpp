@@ -68,7 +68,7 @@ TEST(EosClientPorts, AHostWithoutAnAddressIsNotUsable) {
         const std::string line = "Desk: \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting";
         ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, 5s)) << log.dump();
         EXPECT_EQ(eos->snapshot().state, EosClient::State::failed);
-        eos->shutdown();
+        stopAndWait(eos);
     }
 }
 

@@ -43,8 +43,7 @@ public:
         client = EosClient::start(name, host, timing, cb);
     }
     ~EosRig() {
-        client->shutdown();
-        client.reset();
+        stopAndWait(client);
     }
 
     bool connected() const { return client->snapshot().state == EosClient::State::connected; }

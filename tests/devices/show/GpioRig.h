@@ -57,8 +57,8 @@ public:
         client = ModbusClient::start(name, testsupport::requireLocal(host), options, cb);
     }
     ~GpioRig() {
-        client->shutdown();
-        client.reset();
+        hookEvents(nullptr);  // what it captured of the test may be gone already
+        stopAndWait(client);
     }
 
     ModbusClient::State state() const { return client->snapshot().state; }
