@@ -177,4 +177,9 @@ TEST_F(Faults, HostsThatCannotBeDialledAndHostsInBrackets) {
     ASSERT_TRUE(fake.waitFor([&] { return fake.closed() == 1; }));
     EXPECT_EQ(heard->countPrefix("fault: "), 0);
     EXPECT_EQ(hub->state(), State::disabled);
+
+    // A name: while its first lookup runs the client waits, without a fault.
+    hub->configure(testsupport::requireLocal("localhost:" + std::to_string(fake.port())), true);
+    ASSERT_TRUE(connected(2));
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);
 }

@@ -109,6 +109,13 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     EXPECT_EQ(hub.route(5, 1), std::nullopt);
     ASSERT_TRUE(heard.waitFor("route: 5←1 ours"));
 
+    // The same host again changes nothing: the route queued behind it still
+    // goes out on the same connection.
+    r.hub->configure(vhtest::at(r.fake.port()), true);
+    EXPECT_EQ(hub.route(6, 2), std::nullopt);
+    ASSERT_TRUE(heard.waitFor("route: 6←2 ours"));
+    EXPECT_EQ(r.fake.accepted(), 1);
+
     // A number whose wire form would overflow is refused, not sent.
     EXPECT_EQ(hub.route(INT64_MIN, 1), "not a router port: out " + std::to_string(INT64_MIN) + " ← in 1");
     EXPECT_EQ(heard.count("vh: route map received: 6 output(s)"), 1);
