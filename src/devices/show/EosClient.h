@@ -16,6 +16,7 @@
 // ("parlane.eos.<name>"); the snapshot is published under a lock and read
 // from any thread; callbacks are called on the queue.
 #include "devices/show/EosCue.h"
+#include "net/ConnectDeadline.h"
 #include "net/FaultOnce.h"
 #include "net/OSCStreamFramer.h"
 #include "platform/Clock.h"
@@ -41,7 +42,7 @@ public:
         double supervisionGrace = 60;
         double retryBase = 3;          // the first wait before reconnecting; doubles up to retryCap
         double retryCap = 30;
-        double connectDeadline = 10;
+        double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
         double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
         // TCP keep-alive: idle time before the first probe, time between
         // probes, and probes unanswered before the link counts as gone.

@@ -17,6 +17,7 @@
 // nothing (no queue, no connection) and refuses every relay command as not
 // connected. start() makes the live one. Relays count from 1.
 #include "devices/show/Modbus.h"
+#include "net/ConnectDeadline.h"
 #include "net/FaultOnce.h"
 #include "net/SendOutcome.h"
 #include "platform/Clock.h"
@@ -49,7 +50,7 @@ public:
         double supervisionGrace = 60;  // supervision restarts a client idle this long
         double retryBase = 3;          // the first wait before reconnecting; doubles up to retryCap
         double retryCap = 30;
-        double connectDeadline = 10;   // a connection not up by then is given up
+        double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
         double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
     };
 
