@@ -21,6 +21,8 @@ packages=(
   # a real Modbus TCP server; its server imports serial_asyncio, which the
   # package only recommends
   python3-pymodbus python3-serial-asyncio
+  # reads the relays back from a Modbus TCP box, as an operator would
+  mbpoll
   # a locale with a decimal comma, to show numbers never follow the locale
   locales-all
   # a display for running the window on a machine without one; a tray on it

@@ -4,6 +4,8 @@
 // hands Eos cue events to the Eos handler and matches everything else
 // against the cue table by its address.
 #include "engine/OSCInput.h"
+
+#include "devices/show/EosClient.h"
 #include "net/OSCPacket.h"
 
 namespace {
@@ -100,5 +102,8 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
 
 // Until the Eos consoles have clients of their own, none is connected, so
 // every Eos cue event that arrives as OSC goes to the Eos handler.
-bool OSCInput::eosClientConnected(const std::string&) const { return false; }
+bool OSCInput::eosClientConnected(const std::string& console) const {
+    const auto it = eosConsoles.find(console);
+    return it != eosConsoles.end() && it->second && it->second->snapshot().state == EosClient::State::connected;
+}
 

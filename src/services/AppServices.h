@@ -32,6 +32,7 @@ class UserDefaults;
 
 struct CameraLink;
 class CameraClient;
+class EosClient;
 class GalaxyClient;
 class HeloClient;
 class HyperDeckClient;
@@ -74,6 +75,7 @@ public:
     std::map<std::string, std::shared_ptr<HyperDeckClient>> hyperdecks;
     std::map<std::string, std::shared_ptr<PTZClient>> ptzCameras;
     std::map<std::string, std::shared_ptr<HeloClient>> helos;
+    std::map<std::string, std::shared_ptr<EosClient>> eosConsoles;
     std::map<std::string, std::shared_ptr<GalaxyClient>> galaxies;
     std::map<std::string, std::shared_ptr<ModbusClient>> gpioBoxes;
     std::map<std::string, std::shared_ptr<CameraClient>> cameras;

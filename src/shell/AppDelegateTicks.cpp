@@ -9,6 +9,7 @@
 // start-up has built the window and loaded the show.
 #include "shell/AppDelegate.h"
 
+#include "devices/show/EosClient.h"
 #include "devices/show/GalaxyClient.h"
 #include "devices/show/HeloClient.h"
 #include "devices/show/ModbusClient.h"
@@ -112,6 +113,7 @@ void AppDelegate::superviseDeviceClients() {
     for (auto& [name, c] : galaxies) c->supervise();
     for (auto& [name, c] : ptzCameras) c->supervise();
     for (auto& [name, c] : helos) c->supervise();
+    for (auto& [name, c] : eosConsoles) c->supervise();
     for (auto& [name, c] : gpioBoxes) c->supervise();
     for (auto& [name, c] : cameras) c->supervise();
 }

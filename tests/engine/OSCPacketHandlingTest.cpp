@@ -2,7 +2,9 @@
 // limit, the status query, the remote gate addresses, Eos cue events and
 // plain messages with the log throttle, called directly with the bytes.
 #include "engine/EngineApp.h"
+#include "devices/show/EosClient.h"
 #include "devices/show/EosCue.h"
+#include "support/TcpFake.h"
 #include "support/TestSupport.h"
 
 #include "OSCBytes.h"
@@ -185,6 +187,28 @@ TEST_F(OSCPackets, EosCueEventsGoToTheEosHandlerWithTheirConsole) {
     app.handleOSCPacket(message("/eos/out/event/cue/1/5/FIRE"), "127.0.0.20", 9000, 0, "eth0");
     ASSERT_EQ(rowsFrom("osc-in").size(), 1u);
     EXPECT_EQ(rowsFrom("osc-in")[0].message, "/eos/out/event/cue/1/5/FIRE");
+}
+
+TEST_F(OSCPackets, EosEventsOfAConsoleWhoseOwnClientIsConnectedAreHandledAsPlainOSC) {
+    // The console, on an address of its own, with a live client connected to it.
+    testsupport::TcpFake console({.script = "eos_fake.py", .args = {"--host", "127.0.0.21"}});
+    ASSERT_TRUE(console.ok()) << console.error();
+    const std::string host = testsupport::requireLocal("127.0.0.21:" + std::to_string(console.port()));
+    app.doc.settings.eosConsoles = {EosDef{.name = "Ion", .host = host}};
+    auto client = EosClient::start("Ion", host, EosClient::Timing{}, {});
+    app.eosConsoles["Ion"] = client;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client->snapshot().state == EosClient::State::connected; }));
+
+    app.handleOSCPacket(message("/eos/out/event/cue/1/5/fire"), "127.0.0.21", 9000, 0, "eth0");
+    app.handleOSCPacket(message("/eos/out/event/cue/1/6/fire"), "127.0.0.21", 9000, 0, "eth0");
+    EXPECT_TRUE(rowsFrom("eos").empty());
+    ASSERT_EQ(rowsFrom("Ion").size(), 1u);  // said once
+    EXPECT_EQ(rowsFrom("Ion")[0].message,
+              "Ion also sends its cues to OSC-in \u2014 Parlane's own connection already carries them, so Eos cue "
+              "triggers fire once and these are handled as plain OSC");
+    EXPECT_EQ(rowsFrom("osc-in").size(), 2u);
+    client->shutdown();
+    app.eosConsoles.clear();
 }
 
 TEST_F(OSCPackets, RepeatedMessagesThatFireNothingAreThrottledAndFiringOnesNever) {

@@ -1,5 +1,6 @@
 #include "shell/ShellTestSupport.h"
 
+#include "devices/show/EosClient.h"
 #include "devices/show/GalaxyClient.h"
 #include "devices/show/HeloClient.h"
 #include "devices/show/ModbusClient.h"
@@ -272,6 +273,11 @@ struct TickClient : Client {
     std::string kind;
     Supervised seen;
 };
+struct TickEos : EosClient {
+    explicit TickEos(Supervised s) : EosClient("E", testsupport::requireLocal("127.0.0.1"), Inert{}), seen(std::move(s)) {}
+    void supervise() override { seen->push_back("eos"); }
+    Supervised seen;
+};
 struct TickGalaxy : GalaxyClient {
     explicit TickGalaxy(Supervised s) : GalaxyClient(GalaxyDevice{.name = "G"}), seen(std::move(s)) {}
     void supervise() override { seen->push_back("galaxy"); }
@@ -287,12 +293,14 @@ TEST_F(Ticks, EveryDeviceClientIsSupervisedOncePerTickByKindInAFixedOrder) {
     app->cameras = {{"C", std::make_shared<TickClient<CameraClient>>("camera", seen)}};
     app->gpioBoxes = {{"B", std::make_shared<TickClient<ModbusClient>>("gpio box", seen)}};
     app->helos = {{"H", std::make_shared<TickClient<HeloClient>>("helo", seen)}};
+    app->eosConsoles = {{"E", std::make_shared<TickEos>(seen)}};
     app->ptzCameras = {{"P", std::make_shared<TickClient<PTZClient>>("ptz", seen)}};
     app->galaxies = {{"G", std::make_shared<TickGalaxy>(seen)}};
     app->hyperdecks = {{"D", std::make_shared<TickClient<HyperDeckClient>>("hyperdeck", seen)}};
     app->videohubs = {{"V1", std::make_shared<TickHub>("V1", seen)}, {"V2", std::make_shared<TickHub>("V2", seen)}};
 
-    const std::vector<std::string> once{"videohub", "videohub", "hyperdeck", "galaxy", "ptz", "helo", "gpio box", "camera"};
+    const std::vector<std::string> once{"videohub", "videohub", "hyperdeck", "galaxy", "ptz", "helo", "eos", "gpio box",
+                                        "camera"};
     app->supervisionTick();
     EXPECT_EQ(*seen, once);
     app->supervisionTick();

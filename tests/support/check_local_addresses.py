@@ -34,6 +34,7 @@ NAMESPACE_TESTS = {
     "dmx/DMXReceiverOlaTest.cpp",
     "dmx/DMXReceiverInterfacesNetnsTest.cpp",
     "dmx/DMXOwnOutputNetnsTest.cpp",
+    "devices/show/EosClientNetnsTest.cpp",
     "shell/ArtNetNodeTest.cpp",
     "devices/video/VideohubHalfOpenNetnsTest.cpp",
 }

@@ -1,57 +1,206 @@
 #pragma once
-// The client of one GPIO box on Modbus TCP. What exists so far are the relay
-// commands the action runner sends through; the connection arrives with the
-// device clients, and until then a client refuses every command as not
-// connected and reports itself connecting, with no inputs read.
+// The live client of one GPIO box on Modbus TCP: it polls the box's inputs
+// many times a second, debounces each input on its own, reports settled
+// changes and the first complete read of every connection, reads the relays
+// back every tenth poll and after each confirmed write, and switches relays
+// for the cue actions. One request is in flight at a time; relay writes go
+// ahead of polls, and a write the box never answered is reported, never lost
+// in silence.
 //
-// The commands are virtual so that a test can stand in for a box. They are
-// called from the action queue and answer at once. Relays count from 1.
+// All socket work, timers and state live on the client's own serial queue
+// ("parlane.modbus.<name>"); the snapshot is published under a lock and read
+// from any thread. Callbacks are called on that queue: whoever installs them
+// hops to the main thread before touching rows or views.
+//
+// The relay commands and snapshot() are virtual so that a test can stand in
+// for a box: the two-argument constructor makes a client that starts
+// nothing (no queue, no connection) and refuses every relay command as not
+// connected. start() makes the live one. Relays count from 1.
+#include "devices/show/Modbus.h"
+#include "net/ConnectDeadline.h"
+#include "net/FaultOnce.h"
 #include "net/SendOutcome.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-class ModbusClient {
+class QTcpSocket;
+
+class ModbusClient : public std::enable_shared_from_this<ModbusClient> {
 public:
-    ModbusClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
-    virtual ~ModbusClient() = default;
+    // How a toggle is made: waveshare boxes invert a relay themselves on the
+    // value 0x5500; a standard box is written the opposite of the relay's
+    // last read state, so its toggle waits for the first relay read.
+    enum class Profile { waveshare, standard };
+
+    // The client's times in seconds, together so tests can shorten them.
+    struct Timing {
+        double replyTimeout = 1;       // a request unanswered this long ends the connection
+        double answerGrace = 5;        // a new connection must answer a read within this
+        double supervisionGrace = 60;  // supervision restarts a client idle this long
+        double retryBase = 3;          // the first wait before reconnecting; doubles up to retryCap
+        double retryCap = 30;
+        double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
+        double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
+    };
+
+    struct Options {
+        std::uint8_t unit = 1;
+        int inputs = 8;               // clamped to 1 … Modbus::maxReadBits
+        int relays = 8;               // clamped the same way
+        Profile profile = Profile::waveshare;
+        double pollMs = 25;           // raised to at least 10
+        std::vector<double> debounceMs;  // per input, 0-based; below 0 counts as 0
+        Timing timing;
+    };
+
+    struct Snapshot {
+        enum class State { connecting, connected, failed };
+        State state = State::connecting;
+        // Debounced inputs after the latest good input read, input 1 first;
+        // none from each connect attempt until that read, and after a drop.
+        std::optional<std::vector<bool>> inputs;
+        // Relay states of the latest relay read, relay 1 first; none until
+        // the first, and kept across drops.
+        std::optional<std::vector<bool>> relays;
+        // The label and reason of the last request the box refused; cleared
+        // when the box becomes connected.
+        std::optional<std::string> lastRefusal;
+    };
+    using State = Snapshot::State;
+    static std::string_view rawValue(State state);
+
+    struct Callbacks {
+        std::function<void(const std::string& kind, const std::string& text)> onEvent;
+        std::function<void()> onState;
+        // A settled input change: 0-based input, closed, when it was first seen.
+        std::function<void(int index, bool closed, platform::MonoTime at)> onInput;
+        // The first complete input read after a connection.
+        std::function<void(const std::vector<bool>& inputs)> onBaseline;
+    };
+
+    // The pulse times a document may ask for are held to this (24 h): the
+    // off is measured on the monotonic clock, whose arithmetic a larger
+    // figure would overflow.
+    static constexpr std::int64_t maxPulseMs = 24LL * 60 * 60 * 1000;
+    // Relays are read on every tenth poll of the client's life.
+    static constexpr std::int64_t relayReadEvery = 10;
+
+    // The live client: queues the first connect and returns at once.
+    static std::shared_ptr<ModbusClient> start(std::string name, std::string host, Options options,
+                                               Callbacks callbacks);
+    // A client that starts nothing, for stand-ins of a box.
+    ModbusClient(std::string name, std::string host);
+    virtual ~ModbusClient();
     ModbusClient(const ModbusClient&) = delete;
     ModbusClient& operator=(const ModbusClient&) = delete;
-
-    // The 10-second tick's check; nothing to supervise until the client connects.
-    virtual void supervise() {}
 
     const std::string name;
     const std::string host;
 
-    // What the client last read of the box, under its lock.
-    struct Snapshot {
-        enum class State { connecting, connected, failed };
-        State state = State::connecting;
-        std::optional<std::vector<bool>> inputs;  // closed flags, input 1 first; none before a full read
-        std::optional<std::vector<bool>> relays;  // energised flags, relay 1 first; none before a full read
-    };
-    virtual Snapshot snapshot() const { return {}; }
+    virtual Snapshot snapshot() const;
 
-    virtual SendOutcome setRelay(std::int64_t relay, bool on) {
-        (void)relay;
-        (void)on;
-        return notConnected();
-    }
-    virtual SendOutcome toggleRelay(std::int64_t relay) {
-        (void)relay;
-        return notConnected();
-    }
-    virtual SendOutcome pulseRelay(std::int64_t relay, std::int64_t ms) {
-        (void)relay;
-        (void)ms;
-        return notConnected();
-    }
+    // Called from the action queue; answered at once against the snapshot.
+    virtual SendOutcome setRelay(std::int64_t relay, bool on);
+    virtual SendOutcome toggleRelay(std::int64_t relay);
+    virtual SendOutcome pulseRelay(std::int64_t relay, std::int64_t ms);
+
+    // Debounce times in ms, one per input; inputs already pending keep
+    // waiting under the new time.
+    void setDebounce(const std::vector<double>& ms);
+    // The 10-second supervision tick: restarts a client whose retries stopped.
+    virtual void supervise();
+    // Stops for good: no connection is made again.
+    void shutdown();
 
 private:
-    SendOutcome notConnected() const {
-        return SendOutcome::refused("GPIO box '" + name + "' not connected — nothing sent");
-    }
+    struct Request {
+        Modbus::Bytes pdu;
+        std::string label;
+    };
+    struct InFlight {
+        std::uint16_t tx = 0;
+        Modbus::Bytes pdu;
+        std::string label;
+        platform::MonoTime sent;
+    };
+    struct Pending {
+        bool state = false;
+        platform::MonoTime since;
+    };
+
+    ModbusClient(std::string name, std::string host, const Options& options, Callbacks callbacks);
+
+    template <typename F>
+    void onQueue(F work);
+    void event(const std::string& kind, const std::string& text);
+    void stateChanged();
+    template <typename F>
+    void publish(F change);
+    std::optional<std::string> refusal(std::int64_t relay) const;
+    void enqueue(Modbus::Bytes pdu, std::string label, int relay);
+
+    void connect();
+    void teardown();
+    void dropConnection();
+    void ready();
+    void ask();
+    void sendNext();
+    void send(const Request& request);
+    void startPolling();
+    void tick();
+    void receive();
+    void handle(const Modbus::Reply& reply, platform::MonoTime arrived);
+    void becameConnected();
+    void count(const std::vector<bool>& bits, platform::MonoTime t);
+    void connectionFault(const std::string& kind, const std::string& text);
+    void scheduleRetry();
+    void doSupervise();
+    void doShutdown();
+    bool isCurrent(const QTcpSocket* socket) const { return socket && socket == conn_; }
+
+    const bool live_ = false;
+    std::uint8_t unit_ = 1;
+    int inputCount_ = 8;
+    int relayCount_ = 8;
+    Profile profile_ = Profile::waveshare;
+    double pollInterval_ = 0.025;
+    Timing timing_;
+    Callbacks callbacks_;
+
+    mutable std::mutex snapLock_;
+    Snapshot snap_;
+
+    platform::QueuePtr queue_;
+    // Queue-only from here on.
+    QTcpSocket* conn_ = nullptr;
+    Modbus::Deframer deframer_;
+    double retryDelay_ = 3;
+    FaultOnce faults_;
+    FaultOnce pollFaults_;
+    std::uint64_t gateGeneration_ = 0;  // a gate timer acts only while it is the latest
+    std::unique_ptr<platform::TimerSource> pollTimer_;
+    platform::MonoTime lastAttempt_ = platform::distantPastMono();
+    bool stopped_ = false;
+    bool announced_ = false;
+    std::uint16_t transaction_ = 0;
+    std::optional<InFlight> inFlight_;
+    std::deque<Request> writes_;
+    std::int64_t polls_ = 0;
+    bool readRelaysNext_ = false;
+    std::set<int> owedOff_;
+    std::optional<std::vector<bool>> counted_;
+    std::map<int, Pending> pending_;
+    std::vector<double> debounce_;
+    std::map<int, std::int64_t> commandCount_;
 };

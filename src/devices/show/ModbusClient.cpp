@@ -1,0 +1,510 @@
+#include "devices/show/ModbusClient.h"
+
+#include "net/ConnectDeadline.h"
+#include "net/HostPort.h"
+#include "net/VirtualGate.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::MonoTime;
+using platform::monoNow;
+
+namespace {
+
+constexpr std::int64_t receiveSize = 4096;
+
+std::string relayText(int relay) { return "relay " + std::to_string(relay); }
+
+} // namespace
+
+std::string_view ModbusClient::rawValue(State state) {
+    switch (state) {
+        case State::connecting: return "connecting";
+        case State::connected: return "connected";
+        case State::failed: return "failed";
+    }
+    return "failed";
+}
+
+ModbusClient::ModbusClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
+
+ModbusClient::ModbusClient(std::string name, std::string host, const Options& o, Callbacks callbacks)
+    : name(std::move(name)), host(std::move(host)), live_(true), unit_(o.unit),
+      inputCount_(std::clamp(o.inputs, 1, Modbus::maxReadBits)),
+      relayCount_(std::clamp(o.relays, 1, Modbus::maxReadBits)), profile_(o.profile),
+      pollInterval_(std::max(10.0, o.pollMs) / 1000.0), timing_(o.timing), callbacks_(std::move(callbacks)),
+      retryDelay_(o.timing.retryBase) {
+    for (double ms : o.debounceMs) debounce_.push_back(std::max(0.0, ms) / 1000.0);
+}
+
+std::shared_ptr<ModbusClient> ModbusClient::start(std::string name, std::string host, Options options,
+                                                  Callbacks callbacks) {
+    std::shared_ptr<ModbusClient> client(
+        new ModbusClient(std::move(name), std::move(host), options, std::move(callbacks)));
+    client->queue_ = platform::DispatchQueue::create("parlane.modbus." + client->name);
+    client->onQueue([](ModbusClient& c) { c.connect(); });
+    return client;
+}
+
+ModbusClient::~ModbusClient() {
+    if (!queue_) return;
+    // The socket lives on the queue's thread and is deleted there.
+    auto drop = [this] {
+        pollTimer_.reset();
+        if (conn_) {
+            QObject::disconnect(conn_, nullptr, nullptr, nullptr);
+            conn_->abort();
+            delete conn_;
+            conn_ = nullptr;
+        }
+    };
+    if (queue_->isCurrent())
+        drop();
+    else
+        queue_->sync(drop);
+}
+
+template <typename F>
+void ModbusClient::onQueue(F work) {
+    if (!queue_) return;
+    queue_->async([weak = weak_from_this(), work = std::move(work)] {
+        if (auto self = weak.lock()) work(*self);
+    });
+}
+
+void ModbusClient::event(const std::string& kind, const std::string& text) {
+    if (callbacks_.onEvent) callbacks_.onEvent(kind, text);
+}
+
+void ModbusClient::stateChanged() {
+    if (callbacks_.onState) callbacks_.onState();
+}
+
+template <typename F>
+void ModbusClient::publish(F change) {
+    {
+        std::lock_guard lock(snapLock_);
+        change(snap_);
+    }
+    stateChanged();
+}
+
+ModbusClient::Snapshot ModbusClient::snapshot() const {
+    std::lock_guard lock(snapLock_);
+    return snap_;
+}
+
+// ---- Commands, on the caller's thread
+
+std::optional<std::string> ModbusClient::refusal(std::int64_t relay) const {
+    if (relay < 1 || relay > relayCount_)
+        return "relay " + std::to_string(relay) + " is outside 1\u2013" + std::to_string(relayCount_) +
+               ", which is all '" + name + "' has \u2014 nothing sent";
+    if (snapshot().state != State::connected) return "GPIO box '" + name + "' not connected \u2014 nothing sent";
+    return std::nullopt;
+}
+
+void ModbusClient::enqueue(Modbus::Bytes pdu, std::string label, int relay) {
+    onQueue([pdu = std::move(pdu), label = std::move(label), relay](ModbusClient& c) {
+        ++c.commandCount_[relay - 1];
+        c.writes_.push_back({pdu, label});
+        c.sendNext();
+    });
+}
+
+SendOutcome ModbusClient::setRelay(std::int64_t relay, bool on) {
+    if (auto why = refusal(relay)) return SendOutcome::refused(*why);
+    const int n = static_cast<int>(relay);
+    enqueue(Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), on), relayText(n) + (on ? " on" : " off"), n);
+    return SendOutcome::sent();
+}
+
+SendOutcome ModbusClient::toggleRelay(std::int64_t relay) {
+    if (auto why = refusal(relay)) return SendOutcome::refused(*why);
+    const int n = static_cast<int>(relay);
+    const auto address = static_cast<std::uint16_t>(n - 1);
+    if (profile_ == Profile::waveshare) {
+        enqueue(Modbus::toggleCoil(address), relayText(n) + " toggle", n);
+        return SendOutcome::sent();
+    }
+    const auto relays = snapshot().relays;
+    if (!relays || static_cast<int>(relays->size()) < n)
+        return SendOutcome::refused(relayText(n) + " has not been read back from '" + name +
+                                    "' yet, and a toggle needs it \u2014 nothing sent");
+    const bool on = !(*relays)[static_cast<std::size_t>(n - 1)];
+    enqueue(Modbus::writeCoil(address, on), relayText(n) + (on ? " toggle (on)" : " toggle (off)"), n);
+    return SendOutcome::sent(std::string("now ") + (on ? "on" : "off"));
+}
+
+SendOutcome ModbusClient::pulseRelay(std::int64_t relay, std::int64_t ms) {
+    if (auto why = refusal(relay)) return SendOutcome::refused(*why);
+    const int n = static_cast<int>(relay);
+    const std::int64_t held = std::clamp<std::int64_t>(ms, 1, maxPulseMs);
+    onQueue([n, held](ModbusClient& c) {
+        const std::int64_t mark = ++c.commandCount_[n - 1];
+        c.writes_.push_back({Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), true), relayText(n) + " pulse on"});
+        c.sendNext();
+        c.queue_->after(std::chrono::milliseconds(held), [weak = c.weak_from_this(), n, held, mark] {
+            auto self = weak.lock();
+            if (!self || self->stopped_ || self->commandCount_[n - 1] != mark) return;
+            if (self->conn_ && self->snapshot().state == State::connected) {
+                self->writes_.push_back(
+                    {Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), false), relayText(n) + " pulse off"});
+                self->sendNext();
+                return;
+            }
+            self->owedOff_.insert(n - 1);
+            self->event("fault", self->name + ": " + relayText(n) +
+                                     " was left ON \u2014 the box dropped off the network before its " +
+                                     std::to_string(held) +
+                                     " ms pulse ended; it will be switched off when the box answers again");
+        });
+    });
+    return SendOutcome::sent();
+}
+
+void ModbusClient::setDebounce(const std::vector<double>& ms) {
+    std::vector<double> seconds;
+    for (double m : ms) seconds.push_back(std::max(0.0, m) / 1000.0);
+    onQueue([seconds = std::move(seconds)](ModbusClient& c) { c.debounce_ = seconds; });
+}
+
+void ModbusClient::supervise() {
+    onQueue([](ModbusClient& c) { c.doSupervise(); });
+}
+
+void ModbusClient::shutdown() {
+    onQueue([](ModbusClient& c) { c.doShutdown(); });
+}
+
+// ---- The connection, on the queue
+
+void ModbusClient::teardown() {
+    ++gateGeneration_;
+    pollTimer_.reset();
+    if (conn_) {
+        QObject::disconnect(conn_, nullptr, nullptr, nullptr);
+        conn_->abort();
+        conn_->deleteLater();  // we may be inside one of its own signals
+        conn_ = nullptr;
+    }
+}
+
+void ModbusClient::connect() {
+    if (stopped_) return;
+    teardown();
+    deframer_ = Modbus::Deframer{};
+    inFlight_.reset();
+    lastAttempt_ = monoNow();
+
+    const auto target = HostPort::split(host, Modbus::defaultPort);
+    if (!target) {
+        event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
+        publish([](Snapshot& s) {
+            s.state = State::failed;
+            s.inputs.reset();
+        });
+        return;
+    }
+    publish([](Snapshot& s) {
+        s.state = State::connecting;
+        s.inputs.reset();
+    });
+    const auto verdict = VirtualGate::forClient(target->host);
+    if (verdict.lookingUp) {
+        // Nothing is wrong yet: the name's first lookup is still running.
+        queue_->after(platform::fromSeconds(timing_.lookupRetry), [weak = weak_from_this(), at = lastAttempt_] {
+            auto self = weak.lock();
+            if (self && !self->stopped_ && !self->conn_ && self->lastAttempt_ == at) self->connect();
+        });
+        return;
+    }
+    if (const auto& refused = verdict.refusal) {
+        if (auto said = faults_.failure("GPIO box '" + name + "': " + *refused)) event("fault", *said);
+        scheduleRetry();
+        return;
+    }
+
+    auto* socket = new QTcpSocket();
+    socket->setReadBufferSize(0);
+    conn_ = socket;
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this, socket] {
+        if (isCurrent(socket)) ready();
+    });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        if (isCurrent(socket)) receive();
+    });
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
+                     [this, socket](QAbstractSocket::SocketError error) {
+                         if (!isCurrent(socket)) return;
+                         if (error == QAbstractSocket::RemoteHostClosedError) {
+                             receive();  // what came before the close is still the box's
+                             if (!isCurrent(socket)) return;
+                             connectionFault("fault", "GPIO box '" + name + "' closed the connection at " + host);
+                             return;
+                         }
+                         connectionFault("fault-timing",
+                                         "GPIO box '" + name + "' failed: " + socket->errorString().toStdString());
+                     });
+    socket->connectToHost(QString::fromStdString(target->host), target->port);
+    ConnectDeadline::arm(
+        QPointer<QAbstractSocket>(socket), *queue_, timing_.connectDeadline,
+        [weak = weak_from_this(), socket] {
+            auto self = weak.lock();
+            return self && self->isCurrent(socket);
+        },
+        [weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->connectionFault("fault", "GPIO box '" + self->name + "': not answering at " + self->host);
+        });
+}
+
+void ModbusClient::connectionFault(const std::string& kind, const std::string& text) {
+    if (auto said = faults_.failure(text)) event(kind, *said);
+    scheduleRetry();
+}
+
+void ModbusClient::ready() {
+    retryDelay_ = timing_.retryBase;
+    ask();
+}
+
+void ModbusClient::ask() {
+    sendNext();
+    const auto generation = ++gateGeneration_;
+    queue_->after(platform::fromSeconds(timing_.answerGrace), [weak = weak_from_this(), generation] {
+        auto self = weak.lock();
+        if (!self || self->gateGeneration_ != generation || self->stopped_) return;
+        if (self->snapshot().state == State::connected) return;
+        self->connectionFault("fault-timing",
+                              "GPIO box '" + self->name + "': " + self->host +
+                                  " accepted a connection but did not answer as a Modbus TCP box \u2014 check it is "
+                                  "set to Modbus TCP, not RTU over TCP");
+    });
+}
+
+void ModbusClient::sendNext() {
+    if (inFlight_ || !conn_ || conn_->state() != QAbstractSocket::ConnectedState) return;
+    if (!writes_.empty()) {
+        const Request first = writes_.front();
+        writes_.pop_front();
+        send(first);
+        return;
+    }
+    ++polls_;
+    const bool connected = snapshot().state == State::connected;
+    if (connected && (readRelaysNext_ || polls_ % relayReadEvery == 0)) {
+        readRelaysNext_ = false;
+        if (auto pdu = Modbus::readCoils(0, relayCount_)) {
+            send({*pdu, "relays?"});
+            return;
+        }
+    }
+    if (auto pdu = Modbus::readDiscreteInputs(0, inputCount_)) send({*pdu, "inputs?"});
+}
+
+void ModbusClient::send(const Request& request) {
+    if (!conn_) return;
+    ++transaction_;  // wraps from 65535 to 0
+    inFlight_ = InFlight{transaction_, request.pdu, request.label, monoNow()};
+    const auto frame = Modbus::frame(request.pdu, transaction_, unit_);
+    if (conn_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size())) !=
+        static_cast<qint64>(frame.size())) {
+        event("fault", name + ": could not send " + request.label + " \u2014 " + conn_->errorString().toStdString());
+        scheduleRetry();
+    }
+}
+
+void ModbusClient::startPolling() {
+    pollTimer_ = queue_->repeating(
+        platform::fromSeconds(pollInterval_),
+        [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->tick();
+        },
+        platform::fromSeconds(pollInterval_));
+}
+
+void ModbusClient::tick() {
+    if (!conn_) return;
+    if (inFlight_) {
+        if (platform::seconds(monoNow() - inFlight_->sent) > timing_.replyTimeout)
+            connectionFault("fault", "GPIO box '" + name + "' stopped answering at " + host);
+        return;
+    }
+    sendNext();
+}
+
+void ModbusClient::receive() {
+    while (conn_ && conn_->bytesAvailable() > 0) {
+        const MonoTime arrived = monoNow();
+        char buf[receiveSize];
+        const qint64 n = conn_->read(buf, receiveSize);
+        if (n <= 0) return;
+        auto fed = deframer_.feed(std::span(reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(n)));
+        if (fed.fault) {
+            connectionFault("fault", "GPIO box '" + name + "': " + host +
+                                         " is not speaking Modbus TCP \u2014 check the box is set to Modbus TCP, not "
+                                         "RTU over TCP");
+            return;
+        }
+        const QTcpSocket* reading = conn_;
+        for (const auto& reply : fed.replies) {
+            handle(reply, arrived);
+            if (conn_ != reading) return;  // a reply ended this connection
+        }
+    }
+}
+
+void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
+    if (!inFlight_ || reply.transaction != inFlight_->tx || reply.unit != unit_) return;
+    const InFlight request = *inFlight_;
+    inFlight_.reset();
+    const std::uint8_t function = request.pdu.empty() ? 0 : request.pdu[0];
+    const bool isRead = request.label.ends_with("?");
+
+    if (reply.isException() || reply.answers() != function) {
+        const std::string reason = reply.isException() ? Modbus::exceptionSaid(reply.exception().value_or(0))
+                                                       : "the box answered a different question";
+        publish([&](Snapshot& s) { s.lastRefusal = request.label + ": " + reason; });
+        if (!isRead) {
+            event("fault", name + ": " + request.label + " \u2014 " + reason);
+        } else {
+            const std::string what = request.label.substr(0, request.label.size() - 1);
+            if (auto said = pollFaults_.failure("GPIO box '" + name + "': reading " + what + " \u2014 " + reason))
+                event("fault", *said);
+            becameConnected();
+        }
+    } else if (function == Modbus::rawValue(Modbus::Function::readDiscreteInputs)) {
+        const auto bits = Modbus::bits(reply, inputCount_);
+        if (!bits) {
+            if (auto said = pollFaults_.failure("GPIO box '" + name + "': reading inputs \u2014 the answer does not hold " +
+                                                std::to_string(inputCount_) + " inputs"))
+                event("fault", *said);
+        } else {
+            if (auto said = pollFaults_.cleared("resolved: GPIO box '" + name + "' inputs are being read"))
+                event("system", *said);
+            if (snapshot().state == State::connected && counted_) {
+                count(*bits, arrived);
+            } else {
+                becameConnected();
+                counted_ = *bits;
+                pending_.clear();
+                if (callbacks_.onBaseline) callbacks_.onBaseline(*bits);
+            }
+            publish([&](Snapshot& s) { s.inputs = counted_; });
+        }
+    } else if (function == Modbus::rawValue(Modbus::Function::readCoils)) {
+        if (auto bits = Modbus::bits(reply, relayCount_)) publish([&](Snapshot& s) { s.relays = *bits; });
+    } else {
+        if (Modbus::confirms(reply, request.pdu))
+            readRelaysNext_ = true;
+        else
+            event("fault", name + ": " + request.label + " \u2014 the box answered, but not with what was asked");
+        // A write sent first on a new connection is not the read that makes
+        // the box connected, and the poll clock starts only with that read:
+        // ask for the inputs now rather than let the answer gate give up on
+        // a box that is answering.
+        if (snapshot().state != State::connected) {
+            sendNext();
+            return;
+        }
+    }
+    if (!writes_.empty()) sendNext();
+}
+
+void ModbusClient::becameConnected() {
+    if (snapshot().state == State::connected) return;
+    ++gateGeneration_;
+    publish([](Snapshot& s) {
+        s.state = State::connected;
+        s.lastRefusal.reset();
+    });
+    if (auto said = faults_.cleared("resolved: GPIO box '" + name + "' is answering at " + host))
+        event("system", *said);
+    if (!announced_) {
+        announced_ = true;
+        event("modbus", name + ": connected \u2014 Modbus TCP at " + host + ", unit " + std::to_string(unit_));
+    }
+    readRelaysNext_ = true;
+    for (int relay : owedOff_)  // ascending: each goes in front, so the highest ends first
+        writes_.push_front({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false),
+                            relayText(relay + 1) + " off (its pulse ended while the box was away)"});
+    owedOff_.clear();
+    startPolling();
+}
+
+void ModbusClient::count(const std::vector<bool>& bits, MonoTime t) {
+    auto counted = *counted_;
+    const std::size_t n = std::min(bits.size(), counted.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int index = static_cast<int>(i);
+        if (bits[i] == counted[i]) {
+            pending_.erase(index);
+            continue;
+        }
+        const double hold = i < debounce_.size() ? debounce_[i] : 0.0;
+        if (auto p = pending_.find(index); p != pending_.end() && p->second.state == bits[i]) {
+            if (platform::seconds(t - p->second.since) >= hold) {
+                const MonoTime since = p->second.since;
+                counted[i] = bits[i];
+                pending_.erase(p);
+                if (callbacks_.onInput) callbacks_.onInput(index, bits[i], since);
+            }
+            continue;
+        }
+        if (hold <= 0) {
+            counted[i] = bits[i];
+            if (callbacks_.onInput) callbacks_.onInput(index, bits[i], t);
+            continue;
+        }
+        pending_[index] = Pending{bits[i], t};
+    }
+    counted_ = std::move(counted);
+}
+
+void ModbusClient::scheduleRetry() {
+    teardown();
+    std::vector<std::string> lost;
+    if (inFlight_ && !inFlight_->label.ends_with("?")) lost.push_back(inFlight_->label);
+    for (const auto& w : writes_) lost.push_back(w.label);
+    for (const auto& label : lost)
+        event("fault", name + ": " + label + " was NOT done \u2014 the box dropped off the network before it answered");
+    writes_.clear();
+    inFlight_.reset();
+    counted_.reset();
+    pending_.clear();
+    publish([](Snapshot& s) {
+        s.state = State::failed;
+        s.inputs.reset();
+    });
+    const double d = retryDelay_;
+    retryDelay_ = std::min(std::max(2 * d, timing_.retryBase), timing_.retryCap);
+    lastAttempt_ = monoNow();
+    queue_->after(platform::fromSeconds(d), [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (self && !self->stopped_) self->connect();
+    });
+}
+
+void ModbusClient::doSupervise() {
+    if (stopped_ || snapshot().state == State::connected || host.empty()) return;
+    const double elapsed = platform::seconds(monoNow() - lastAttempt_);
+    if (lastAttempt_ != platform::distantPastMono() && elapsed <= timing_.supervisionGrace) return;
+    const auto whole = lastAttempt_ == platform::distantPastMono() ? std::int64_t{0}
+                                                                     : static_cast<std::int64_t>(std::floor(elapsed));
+    event("fault", "GPIO box '" + name + "' had not tried to connect in " + std::to_string(whole) +
+                       " s \u2014 restarting it");
+    retryDelay_ = timing_.retryBase;
+    connect();
+}
+
+void ModbusClient::doShutdown() {
+    stopped_ = true;
+    teardown();
+    publish([](Snapshot& s) { s.state = State::failed; });
+}

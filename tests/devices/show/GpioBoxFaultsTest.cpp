@@ -1,0 +1,274 @@
+// The GPIO box client against a fake Modbus TCP box (tests/peers/
+// modbus_fake.py) that makes the faults a real server does not make on
+// demand: wrong transactions and units, silence, bad headers, drops in the
+// middle of a pulse or of a write.
+#include "devices/show/GpioRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+using namespace std::chrono_literals;
+using testsupport::TcpFake;
+using testsupport::waitUntil;
+
+namespace {
+
+TcpFake::Options modbusFake(std::vector<std::string> args = {}) {
+    return {.script = "modbus_fake.py", .args = std::move(args)};
+}
+
+std::string hostOf(const TcpFake& fake) { return "127.0.0.1:" + std::to_string(fake.port()); }
+
+// The relays as the fake holds them, relay 1 first.
+std::string relaysOf(TcpFake& fake) {
+    if (!fake.command("relays")) return "?";
+    const auto lines = fake.lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->starts_with("relays ")) return it->substr(7);
+    return "?";
+}
+
+class GpioBoxFaults : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
+    TcpFake fake{modbusFake()};
+};
+
+TEST_F(GpioBoxFaults, AReplyWithAnotherTransactionOrUnitIsIgnoredUntilTheReplyTimeout) {
+    for (const std::string mode : {"wrong-tx", "wrong-unit"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(fake.command("answer ok"));
+        GpioRig box("Pit", hostOf(fake));
+        ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+        ASSERT_TRUE(fake.command("answer " + mode));
+        const auto from = platform::monoNow();
+        const std::string stopped = "GPIO box 'Pit' stopped answering at " + hostOf(fake);
+        ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", stopped) == 1; }, 5s)) << box.log.dump();
+        EXPECT_GE(platform::seconds(platform::monoNow() - from), 0.3);
+        // Told before the state is published: the drop follows the line.
+        EXPECT_TRUE(waitUntil([&] { return !box.connected(); }, 2s));
+        EXPECT_FALSE(box.client->snapshot().inputs);
+    }
+}
+
+TEST_F(GpioBoxFaults, ABoxThatNeverAnswersIsToldToCheckItsModeOnceWhileItRepeats) {
+    ASSERT_TRUE(fake.command("mute"));
+    GpioRig box("Pit", hostOf(fake));
+    const std::string text = "GPIO box 'Pit': " + hostOf(fake) +
+                             " accepted a connection but did not answer as a Modbus TCP box \u2014 check it is set "
+                             "to Modbus TCP, not RTU over TCP";
+    ASSERT_TRUE(waitUntil([&] { return fake.accepted() >= 3; }, 8s)) << box.log.dump();
+    EXPECT_EQ(box.log.count("fault-timing", text), 1) << box.log.dump();
+    EXPECT_NE(box.state(), ModbusClient::State::connected);
+
+    ASSERT_TRUE(fake.command("serve"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return box.log.count("system", "resolved: GPIO box 'Pit' is answering at " + hostOf(fake)) == 1; }, 5s))
+        << box.log.dump();
+    EXPECT_TRUE(box.connected());
+}
+
+TEST_F(GpioBoxFaults, ABadHeaderIsNotModbusTCPAndEndsTheConnection) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    const int accepted = fake.accepted();
+    ASSERT_TRUE(fake.command("answer bad-mbap"));
+    const std::string text = "GPIO box 'Pit': " + hostOf(fake) +
+                             " is not speaking Modbus TCP \u2014 check the box is set to Modbus TCP, not RTU over TCP";
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", text) == 1; }, 5s)) << box.log.dump();
+    EXPECT_TRUE(waitUntil([&] { return fake.accepted() > accepted; }, 5s));
+}
+
+TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(box.client->pulseRelay(3, 300).isSent());
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    const std::string leftOn = "Pit: relay 3 was left ON \u2014 the box dropped off the network before its 300 ms "
+                               "pulse ended; it will be switched off when the box answers again";
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", leftOn) == 1; }, 5s)) << box.log.dump();
+    EXPECT_EQ(relaysOf(fake), "00100000");
+
+    const std::size_t before = requestsOf(fake).size();
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00000000"; }, 5s)) << box.log.dump();
+    // On the new connection: the input read that makes the box connected,
+    // then the owed off ahead of any relay read.
+    const auto sent = requestsOf(fake);
+    std::vector<std::string> after(sent.begin() + static_cast<long>(before), sent.end());
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], "0200000008");
+    EXPECT_EQ(after[1], "0500020000");
+    EXPECT_EQ(box.log.containing("NOT done"), 0) << box.log.dump();
+}
+
+TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReportedAsNotDone) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(fake.command("answer none"));
+    ASSERT_TRUE(box.client->setRelay(1, true).isSent());
+    ASSERT_TRUE(box.client->setRelay(2, true).isSent());
+    const std::string tail = " was NOT done \u2014 the box dropped off the network before it answered";
+    ASSERT_TRUE(waitUntil([&] { return box.log.containing(tail) == 2; }, 5s)) << box.log.dump();
+    EXPECT_EQ(box.log.count("fault", "Pit: relay 1 on" + tail), 1);
+    EXPECT_EQ(box.log.count("fault", "Pit: relay 2 on" + tail), 1);
+}
+
+TEST_F(GpioBoxFaults, AWriteQueuedWhileAwayIsSentFirstOnReturn) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    // Asked in the moment the box is lost: the close is being said, the
+    // snapshot still says connected, and the write reaches the client's
+    // queue after the connection is gone.
+    const std::string closed = "GPIO box 'Pit' closed the connection at " + hostOf(fake);
+    std::atomic<bool> asked{false};
+    box.hookEvents([&](const std::string& text) {
+        if (text == closed && !asked.exchange(true)) box.client->setRelay(4, true);
+    });
+    const std::size_t before = requestsOf(fake).size();
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(waitUntil([&] { return asked.load() && box.connected() && relaysOf(fake) == "00010000"; }, 5s))
+        << box.log.dump();
+    const auto sent = requestsOf(fake);
+    const auto first = std::find_if(sent.begin() + static_cast<long>(before), sent.end(),
+                                    [](const std::string& pdu) { return pdu.starts_with("05"); });
+    ASSERT_NE(first, sent.end());
+    EXPECT_EQ(*first, "050003ff00");
+    EXPECT_EQ(box.log.containing("NOT done"), 0) << box.log.dump();
+    EXPECT_EQ(box.log.containing("did not answer"), 0) << box.log.dump();
+}
+
+TEST_F(GpioBoxFaults, AStandardToggleWaitsForTheFirstRelayRead) {
+    ASSERT_TRUE(fake.command("refuse-coils on"));
+    auto options = GpioRig::quick();
+    options.profile = ModbusClient::Profile::standard;
+    GpioRig box("Pit", hostOf(fake), options);
+    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().lastRefusal.has_value(); }, 5s)) << box.log.dump();
+    EXPECT_EQ(box.client->toggleRelay(3),
+              SendOutcome::refused("relay 3 has not been read back from 'Pit' yet, and a toggle needs it \u2014 "
+                                   "nothing sent"));
+
+    ASSERT_TRUE(fake.command("refuse-coils off"));
+    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().relays.has_value(); }, 5s));
+    EXPECT_EQ(box.client->toggleRelay(3), SendOutcome::sent("now on"));
+    EXPECT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+}
+
+TEST_F(GpioBoxFaults, AnInputReadRefusedFirstConnectsAndTheFirstGoodReadIsTheBaseline) {
+    ASSERT_TRUE(fake.command("inputs 01000000"));
+    ASSERT_TRUE(fake.command("refuse-reads 1"));
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, 5s)) << box.log.dump();
+    EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': reading inputs \u2014 the box has no such relay or input "
+                                     "(exception 02)"),
+              1);
+    EXPECT_EQ(box.log.count("system", "resolved: GPIO box 'Pit' inputs are being read"), 1);
+    EXPECT_EQ(box.baselinesSeen().front(), (std::vector<bool>{0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(box.inputsSeen().empty());
+}
+
+TEST_F(GpioBoxFaults, AOnePollGlitchIsNeverReported) {
+    auto options = GpioRig::quick();
+    options.debounceMs = {400};
+    GpioRig box("Pit", hostOf(fake), options);
+    ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, 5s)) << box.log.dump();
+    // Closed long enough for polls to see it, open again before its hold.
+    ASSERT_TRUE(fake.command("inputs 10000000"));
+    std::size_t seen = requestsOf(fake).size();
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= seen + 2; }, 3s));
+    ASSERT_TRUE(fake.command("inputs 00000000"));
+    // Then closed for good: that is the one change reported.
+    seen = requestsOf(fake).size();
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= seen + 2; }, 3s));
+    ASSERT_TRUE(fake.command("inputs 10000000"));
+    ASSERT_TRUE(waitUntil([&] { return !box.inputsSeen().empty(); }, 3s));
+    const auto changes = box.inputsSeen();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].closed);
+}
+
+TEST_F(GpioBoxFaults, RelayNumbersOutsideTheBoxAndABoxNotConnectedAreRefused) {
+    ASSERT_TRUE(fake.command("mute"));
+    GpioRig box("Pit", hostOf(fake));
+    EXPECT_EQ(box.client->setRelay(1, true), SendOutcome::refused("GPIO box 'Pit' not connected \u2014 nothing sent"));
+    for (std::int64_t relay : {0LL, 9LL, -1LL})
+        EXPECT_EQ(box.client->pulseRelay(relay, 500),
+                  SendOutcome::refused("relay " + std::to_string(relay) +
+                                       " is outside 1\u20138, which is all 'Pit' has \u2014 nothing sent"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GpioBoxFaults, RelaysAreReadOnEveryTenthPollAfterConnectingAndAfterAConfirmedWrite) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 21; }, 5s)) << box.log.dump();
+    const std::string inputs = "0200000008", relays = "0100000008";
+    const auto sent = requestsOf(fake);
+    // Poll 1 is the read that connects; 2 follows the connection; then the
+    // tenth polls of the client's life.
+    for (std::size_t poll = 1; poll <= 21; ++poll) {
+        SCOPED_TRACE(poll);
+        EXPECT_EQ(sent[poll - 1], poll == 2 || poll % 10 == 0 ? relays : inputs);
+    }
+
+    ASSERT_TRUE(box.client->setRelay(5, true).isSent());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = requestsOf(fake);
+            const auto write = std::find(now.begin(), now.end(), "050004ff00");
+            return write != now.end() && write + 1 != now.end();
+        },
+        5s));
+    const auto now = requestsOf(fake);
+    EXPECT_EQ(*(std::find(now.begin(), now.end(), "050004ff00") + 1), relays);
+    EXPECT_TRUE(waitUntil([&] { return box.client->snapshot().relays == std::vector<bool>{0, 0, 0, 0, 1, 0, 0, 0}; }));
+}
+
+TEST_F(GpioBoxFaults, APulseTimeIsHeldToADay) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    // A time whose off would overflow the clock: held to 24 h, so relay 3
+    // stays on past relay 4's short pulse, whose off is due later than an
+    // overflowed one could be.
+    ASSERT_TRUE(box.client->pulseRelay(3, std::numeric_limits<std::int64_t>::max()).isSent());
+    ASSERT_TRUE(box.client->pulseRelay(4, 200).isSent());
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00110000"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+    // Too short a time is raised to 1 ms: on, then off.
+    ASSERT_TRUE(box.client->pulseRelay(6, -5).isSent());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto sent = requestsOf(fake);
+            return std::count(sent.begin(), sent.end(), "0500050000") == 1 && relaysOf(fake) == "00100000";
+        },
+        3s));
+    EXPECT_EQ(ModbusClient::maxPulseMs, 86'400'000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GpioBoxFaults, InputsChangedWhileTheBoxWasAwayMakeANewBaselineNotAnEvent) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(waitUntil([&] { return !box.connected(); }, 5s));
+    EXPECT_FALSE(box.client->snapshot().inputs);  // a drop forgets the inputs
+    ASSERT_TRUE(fake.command("inputs 00000011"));
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 2; }, 5s)) << box.log.dump();
+    EXPECT_EQ(box.baselinesSeen()[1], (std::vector<bool>{0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_TRUE(box.inputsSeen().empty());
+}
+
+} // namespace
