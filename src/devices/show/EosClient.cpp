@@ -126,8 +126,9 @@ void EosClient::connect() {
 
     const auto target = HostPort::split(host, EosCue::defaultPort);
     if (!target) {
-        event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
+        // Published first: whoever reads the line reads the state beside it.
         publish([](Snapshot& s) { s.state = State::failed; });
+        event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
         return;
     }
     const bool lengthPrefixed = EosCue::isLengthPrefixed(target->port);

@@ -388,15 +388,20 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
         } else {
             if (auto said = pollFaults_.cleared("resolved: GPIO box '" + name + "' inputs are being read"))
                 event("system", *said);
+            // The debounced inputs are published before anyone hears of a
+            // change, so a reader of the snapshot never lags its callback.
             if (snapshot().state == State::connected && counted_) {
-                count(*bits, arrived);
+                const auto settled = count(*bits, arrived);
+                publish([&](Snapshot& s) { s.inputs = counted_; });
+                if (callbacks_.onInput)
+                    for (const auto& change : settled) callbacks_.onInput(change.index, change.closed, change.since);
             } else {
                 becameConnected();
                 counted_ = *bits;
                 pending_.clear();
+                publish([&](Snapshot& s) { s.inputs = counted_; });
                 if (callbacks_.onBaseline) callbacks_.onBaseline(*bits);
             }
-            publish([&](Snapshot& s) { s.inputs = counted_; });
         }
     } else if (function == Modbus::rawValue(Modbus::Function::readCoils)) {
         if (auto bits = Modbus::bits(reply, relayCount_)) publish([&](Snapshot& s) { s.relays = *bits; });
@@ -438,7 +443,8 @@ void ModbusClient::becameConnected() {
     startPolling();
 }
 
-void ModbusClient::count(const std::vector<bool>& bits, MonoTime t) {
+std::vector<ModbusClient::Settled> ModbusClient::count(const std::vector<bool>& bits, MonoTime t) {
+    std::vector<Settled> settled;
     auto counted = *counted_;
     const std::size_t n = std::min(bits.size(), counted.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -453,18 +459,19 @@ void ModbusClient::count(const std::vector<bool>& bits, MonoTime t) {
                 const MonoTime since = p->second.since;
                 counted[i] = bits[i];
                 pending_.erase(p);
-                if (callbacks_.onInput) callbacks_.onInput(index, bits[i], since);
+                settled.push_back({index, bits[i], since});
             }
             continue;
         }
         if (hold <= 0) {
             counted[i] = bits[i];
-            if (callbacks_.onInput) callbacks_.onInput(index, bits[i], t);
+            settled.push_back({index, bits[i], t});
             continue;
         }
         pending_[index] = Pending{bits[i], t};
     }
     counted_ = std::move(counted);
+    return settled;
 }
 
 void ModbusClient::scheduleRetry() {

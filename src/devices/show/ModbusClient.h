@@ -162,7 +162,14 @@ private:
     void receive();
     void handle(const Modbus::Reply& reply, platform::MonoTime arrived);
     void becameConnected();
-    void count(const std::vector<bool>& bits, platform::MonoTime t);
+    // An input that held its new state for its debounce: reported with the
+    // time of the poll that first saw it.
+    struct Settled {
+        int index;
+        bool closed;
+        platform::MonoTime since;
+    };
+    std::vector<Settled> count(const std::vector<bool>& bits, platform::MonoTime t);
     void connectionFault(const std::string& kind, const std::string& text);
     void scheduleRetry();
     void doSupervise();
