@@ -36,6 +36,7 @@ NAMESPACE_TESTS = {
     "dmx/DMXOwnOutputNetnsTest.cpp",
     "shell/ArtNetNodeTest.cpp",
     "devices/video/VideohubHalfOpenNetnsTest.cpp",
+    "devices/video/PTZHalfOpenNetnsTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.

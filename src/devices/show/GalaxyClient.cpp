@@ -29,24 +29,11 @@ GalaxyClient::GalaxyClient(GalaxyDevice device) : GalaxyClient(std::move(device)
 
 GalaxyClient::GalaxyClient(GalaxyDevice d, Timing timing)
     : device(std::move(d)), timing_(timing), queue_(platform::DispatchQueue::create("parlane.galaxy." + device.name)),
-      retryDelay_(timing.retryBase) {
-    queue_->async([this, start = start_] {
-        std::shared_ptr<GalaxyClient> self;
-        {
-            std::lock_guard l(start->m);
-            if (start->alive) self = weak_from_this().lock();
-        }
-        if (self) self->connect();
-    });
-}
+      retryDelay_(timing.retryBase) {}
 
 GalaxyClient::GalaxyClient(GalaxyDevice d, Inert) : device(std::move(d)), retryDelay_(timing_.retryBase) {}
 
 GalaxyClient::~GalaxyClient() {
-    {
-        std::lock_guard l(start_->m);
-        start_->alive = false;
-    }
     pingTimer_.reset();
 }
 
@@ -72,6 +59,10 @@ void GalaxyClient::setState(State s) {
 }
 
 // ---- supervision and shutdown
+
+void GalaxyClient::start() {
+    post([](GalaxyClient& c) { c.connect(); });
+}
 
 void GalaxyClient::supervise() {
     post([](GalaxyClient& c) {
@@ -210,14 +201,17 @@ void GalaxyClient::readable(std::uint64_t serial) {
         const QByteArray bytes = conn_->read(static_cast<qint64>(readSize));
         if (bytes.isEmpty()) break;
         lastReceived_ = platform::monoNow();
-        if (!cutter_.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        const auto lines = cutter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        for (const auto& line : lines) {
+            if (serial != serial_) return;
+            if (!matchVerify(line)) event("gal", "'" + name + "' → " + line);
+        }
+        // What waits without a line feed is bounded; complete lines were
+        // handled above, whichever read brought their line feed.
+        if (cutter_.overflowed()) {
             log(kGalaxyPrefix + name + "' buffer overflow — reconnecting");
             scheduleRetry();
             return;
-        }
-        for (const auto& line : cutter_.drain()) {
-            if (serial != serial_) return;
-            if (!matchVerify(line)) event("gal", "'" + name + "' → " + line);
         }
     }
 }

@@ -83,6 +83,10 @@ public:
     virtual std::optional<std::string> setControl(const std::string& path, const std::string& value);
     virtual std::optional<std::string> recall(std::int64_t snapshot, std::optional<std::int64_t> exclusion);
 
+    // Queues the first connect. Called once, right after the callbacks are
+    // set: they are read on the client's queue from then on.
+    void start();
+
     virtual void supervise();
     void shutdown();
 
@@ -135,9 +139,4 @@ private:
     std::unique_ptr<platform::TimerSource> pingTimer_;
     std::map<std::string, Check> pendingVerify_;
 
-    struct StartToken {
-        std::mutex m;
-        bool alive = true;
-    };
-    std::shared_ptr<StartToken> start_ = std::make_shared<StartToken>();
 };

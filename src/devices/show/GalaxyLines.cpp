@@ -22,22 +22,21 @@ char galaxyLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 }  // namespace
 
-bool Cutter::append(std::string_view bytes) {
-    if (head_ > 0 && head_ >= buf_.size() / 2) {
-        buf_.erase(0, head_);
-        scan_ -= head_;
-        head_ = 0;
-    }
-    buf_.append(bytes);
-    return pending() <= cap;
-}
 
 void Cutter::reset() {
     buf_.clear();
     head_ = scan_ = 0;
 }
 
-std::vector<std::string> Cutter::drain() {
+std::vector<std::string> Cutter::feed(std::string_view bytes) {
+    // Consumed bytes are dropped only once they are most of the string, so
+    // each byte is moved a bounded number of times.
+    if (head_ > 0 && head_ >= buf_.size() / 2) {
+        buf_.erase(0, head_);
+        scan_ -= head_;
+        head_ = 0;
+    }
+    buf_.append(bytes);
     std::vector<std::string> out;
     while (true) {
         const std::size_t lf = buf_.find('\n', std::max(scan_, head_));

@@ -20,12 +20,14 @@ inline constexpr std::size_t cap = 262144;
 
 class Cutter {
 public:
-    // Adds received bytes; false when more than `cap` bytes now wait.
-    bool append(std::string_view bytes);
-    // Every complete line at the front, trimmed, in order; invalid UTF-8
-    // shown replaced. Empty lines and ping answers are left out.
-    std::vector<std::string> drain();
+    // Adds received bytes and cuts every complete line at the front,
+    // trimmed, in order; invalid UTF-8 shown replaced. Empty lines and ping
+    // answers are left out.
+    std::vector<std::string> feed(std::string_view bytes);
+    // Bytes waiting for their line feed.
     std::size_t pending() const { return buf_.size() - head_; }
+    // More than `cap` bytes wait with no line feed among them.
+    bool overflowed() const { return pending() > cap; }
     void reset();
 
 private:

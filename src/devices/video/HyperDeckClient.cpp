@@ -43,27 +43,12 @@ HyperDeckClient::HyperDeckClient(std::string name, std::string host)
 
 HyperDeckClient::HyperDeckClient(std::string name, std::string host, Timing timing)
     : name(std::move(name)), host(std::move(host)), timing_(timing),
-      queue_(platform::DispatchQueue::create("parlane.hdk." + this->name)), retryDelay_(timing.retryBase) {
-    // The first connect runs once make_shared has finished; the client may
-    // be gone by then, which the start token tells.
-    queue_->async([this, start = start_] {
-        std::shared_ptr<HyperDeckClient> self;
-        {
-            std::lock_guard l(start->m);
-            if (start->alive) self = weak_from_this().lock();
-        }
-        if (self) self->connect();
-    });
-}
+      queue_(platform::DispatchQueue::create("parlane.hdk." + this->name)), retryDelay_(timing.retryBase) {}
 
 HyperDeckClient::HyperDeckClient(std::string name, std::string host, Inert)
     : name(std::move(name)), host(std::move(host)), retryDelay_(timing_.retryBase) {}
 
 HyperDeckClient::~HyperDeckClient() {
-    {
-        std::lock_guard l(start_->m);
-        start_->alive = false;
-    }
     pollTimer_.reset();
 }
 
@@ -85,6 +70,10 @@ void HyperDeckClient::setState(State s) {
 }
 
 // ---- supervision and shutdown
+
+void HyperDeckClient::start() {
+    post([](HyperDeckClient& c) { c.connect(); });
+}
 
 void HyperDeckClient::supervise() {
     post([](HyperDeckClient& c) {

@@ -10,7 +10,7 @@
 // Like every device client it owns a serial queue ("parlane.hdk.<name>") on
 // which its socket, timers and working state live; readers on other threads
 // copy the published snapshot under its lock. Callbacks run on the client's
-// queue. The first connect is queued by the constructor. Work it hands to
+// queue. The first connect is queued by start(), called once the callbacks are set. Work it hands to
 // the queue and to Qt holds it weakly, so make it with std::make_shared.
 //
 // command(), snapshot() and supervise() are virtual so that a test can stand
@@ -94,6 +94,10 @@ public:
     virtual std::optional<std::string> command(const std::string& line);
 
     // The 10-second tick's check: restarts a client whose retries stopped.
+    // Queues the first connect. Called once, right after the callbacks are
+    // set: they are read on the client's queue from then on.
+    void start();
+
     virtual void supervise();
     // Stops the client for good; commands are refused from then on.
     void shutdown();
@@ -152,11 +156,4 @@ private:
     HyperDeckDrain::Cutter cutter_;
     std::unique_ptr<platform::TimerSource> pollTimer_;
 
-    // Lets the constructor queue the first connect: it runs only while the
-    // client still lives.
-    struct StartToken {
-        std::mutex m;
-        bool alive = true;
-    };
-    std::shared_ptr<StartToken> start_ = std::make_shared<StartToken>();
 };

@@ -44,23 +44,12 @@ PTZClient::PTZClient(std::string name, std::string host) : PTZClient(std::move(n
 
 PTZClient::PTZClient(std::string name, std::string host, Timing timing)
     : name(std::move(name)), host(std::move(host)), timing_(timing),
-      queue_(platform::DispatchQueue::create("parlane.ptz." + this->name)), retryDelay_(timing.retryBase) {
-    queue_->async([this, start = start_] {
-        std::shared_ptr<PTZClient> self;
-        {
-            std::lock_guard l(start->m);
-            if (start->alive) self = weak_from_this().lock();
-        }
-        if (self) self->connect();
-    });
-}
+      queue_(platform::DispatchQueue::create("parlane.ptz." + this->name)), retryDelay_(timing.retryBase) {}
 
 PTZClient::PTZClient(std::string name, std::string host, Inert)
     : name(std::move(name)), host(std::move(host)), retryDelay_(timing_.retryBase) {}
 
 PTZClient::~PTZClient() {
-    std::lock_guard l(start_->m);
-    start_->alive = false;
 }
 
 void PTZClient::post(std::function<void(PTZClient&)> work) {
@@ -78,6 +67,10 @@ void PTZClient::stateChanged() const {
 }
 
 // ---- supervision and shutdown
+
+void PTZClient::start() {
+    post([](PTZClient& c) { c.connect(); });
+}
 
 void PTZClient::supervise() {
     post([](PTZClient& c) {

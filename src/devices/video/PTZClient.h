@@ -8,7 +8,7 @@
 // Like every device client it owns a serial queue ("parlane.ptz.<name>") on
 // which its socket, timers and working state live; readers on other threads
 // copy the published snapshot under its lock. Callbacks run on the client's
-// queue. The first connect is queued by the constructor. Work it hands to
+// queue. The first connect is queued by start(), called once the callbacks are set. Work it hands to
 // the queue and to Qt holds it weakly, so make it with std::make_shared.
 //
 // A camera that loses its power or its link mid-connection says nothing and
@@ -84,6 +84,10 @@ public:
     virtual SendOutcome storePreset(std::int64_t preset);
     virtual SendOutcome goHome();
 
+    // Queues the first connect. Called once, right after the callbacks are
+    // set: they are read on the client's queue from then on.
+    void start();
+
     virtual void supervise();
     void shutdown();
 
@@ -131,9 +135,4 @@ private:
     std::uint64_t retryGeneration_ = 0;
     std::uint64_t gateGeneration_ = 0;  // the power-answer gate of the current connection
 
-    struct StartToken {
-        std::mutex m;
-        bool alive = true;
-    };
-    std::shared_ptr<StartToken> start_ = std::make_shared<StartToken>();
 };
