@@ -3,21 +3,21 @@
 // control protocol on TCP (lines ended by a line feed). A cue's steps set a
 // control ("<path>=<value>") or recall a snapshot; 0.4 s later the client
 // asks the control back and reports whether the processor confirmed the
-// value, reported another one, or did not answer by 2.4 s. It pings every
-// 10 s, reconnects after 35 s of silence, and shows every other line.
+// value, reported another one, or did not answer by 2.4 s. It pings every 10
+// s, reconnects after 35 s of silence, and shows every other line.
 //
 // The host is dialled as written and the port is the definition's own. The
 // processor counts as connected as soon as TCP is up.
 //
 // Like every device client it owns a serial queue ("parlane.galaxy.<name>")
-// on which its socket, timers and checks live; the state is published under
-// a lock. Callbacks run on the client's queue. The first connect is queued
-// by the constructor. Work it hands to the queue and to Qt holds it weakly,
-// so make it with std::make_shared.
+// on which its socket, timers and checks live; the state is published under a
+// lock. Callbacks run on the client's queue. The first connect is queued by
+// the constructor. Work it hands to the queue and to Qt holds it weakly, so
+// make it with std::make_shared.
 //
 // The commands and supervise() are virtual so that a test can stand in for a
-// processor; such a stand-in uses the Inert constructor, which makes no
-// queue and connects to nothing.
+// processor; such a stand-in uses the Inert constructor, which makes no queue
+// and connects to nothing.
 #include "model/GalaxyDevice.h"
 #include "net/FaultOnce.h"
 #include "platform/Clock.h"

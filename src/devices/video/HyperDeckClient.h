@@ -10,8 +10,9 @@
 // Like every device client it owns a serial queue ("parlane.hdk.<name>") on
 // which its socket, timers and working state live; readers on other threads
 // copy the published snapshot under its lock. Callbacks run on the client's
-// queue. The first connect is queued by start(), called once the callbacks are set. Work it hands to
-// the queue and to Qt holds it weakly, so make it with std::make_shared.
+// queue. The first connect is queued by start(), called once the callbacks
+// are set. Work it hands to the queue and to Qt holds it weakly, so make it
+// with std::make_shared.
 //
 // command(), snapshot() and supervise() are virtual so that a test can stand
 // in for a deck; such a stand-in uses the Inert constructor, which makes no

@@ -8,15 +8,16 @@
 // Like every device client it owns a serial queue ("parlane.ptz.<name>") on
 // which its socket, timers and working state live; readers on other threads
 // copy the published snapshot under its lock. Callbacks run on the client's
-// queue. The first connect is queued by start(), called once the callbacks are set. Work it hands to
-// the queue and to Qt holds it weakly, so make it with std::make_shared.
+// queue. The first connect is queued by start(), called once the callbacks
+// are set. Work it hands to the queue and to Qt holds it weakly, so make it
+// with std::make_shared.
 //
 // A camera that loses its power or its link mid-connection says nothing and
 // sends no FIN, and the client does not poll it; TCP keep-alive finds such a
 // peer gone, so its commands stop saying "sent" within half a minute.
 //
-// The commands and supervise() are virtual so that a test can stand in for
-// a camera; such a stand-in uses the Inert constructor, which makes no queue
+// The commands and supervise() are virtual so that a test can stand in for a
+// camera; such a stand-in uses the Inert constructor, which makes no queue
 // and connects to nothing.
 #include "net/FaultOnce.h"
 #include "net/SendOutcome.h"

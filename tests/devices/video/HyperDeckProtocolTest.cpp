@@ -99,6 +99,23 @@ TEST_F(DeckProtocol, BlocksSplitAcrossReadsAndLinesEndedByLineFeedAlone) {
     EXPECT_EQ(heard->countPrefix("hdk: Deck: 202"), 0);  // slot blocks make no row
 }
 
+TEST_F(DeckProtocol, ADeckNamingEverMoreSlotsCannotMakeItsStateGrow) {
+    auto timing = decktest::quickDeck();
+    timing.pollEvery = 60;  // only this test's blocks
+    auto deck = decktest::deck(*heard, host(), timing);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deck->snapshot().slotStatus == "mounted"; }));
+    std::string blocks;
+    for (int id = 100; id < 100 + 2 * static_cast<int>(HyperDeckClient::maxSlots); ++id)
+        blocks += "202 slot info:\nslot id: " + std::to_string(id) + "\nstatus: mounted\n\n";
+    blocks += "208 transport info:\nstatus: play\nslot id: 227\n\n";
+    ASSERT_TRUE(fake.command("send " + devtest::hex(blocks)));
+    ASSERT_TRUE(heard->waitFor("hdk: Deck: play"));
+    EXPECT_EQ(deck->snapshot().slotStatus, std::nullopt);  // slot 227 was one too many to keep
+    // The slot the deck plays from is always kept.
+    ASSERT_TRUE(fake.command("send " + devtest::hex("202 slot info:\nslot id: 227\nstatus: empty\n\n")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deck->snapshot().slotStatus == "empty"; }));
+}
+
 TEST_F(DeckProtocol, CommandsWaitForTheConnectionInfoAndRefuseLineBreaks) {
     testsupport::TcpFake quiet{{.script = "hyperdeck_fake.py", .args = {"--no-info"}}};
     ASSERT_TRUE(quiet.ok()) << quiet.error();
