@@ -1,5 +1,12 @@
 #include "shell/ShellTestSupport.h"
 
+#include "devices/show/GalaxyClient.h"
+#include "devices/show/HeloClient.h"
+#include "devices/show/ModbusClient.h"
+#include "devices/video/CameraClient.h"
+#include "devices/video/HyperDeckClient.h"
+#include "devices/video/PTZClient.h"
+#include "devices/video/VideohubClient.h"
 #include "net/NetIfaces.h"
 #include "net/ZeroTierNames.h"
 #include "shell/HouseSheet.h"
@@ -246,4 +253,50 @@ TEST_F(Ticks, NothingRunsBeforeStartUpOrInsideAModalLoop) {
     app->runAlert("note", "", {"OK"}, false);
     EXPECT_TRUE(seen.shown);
     EXPECT_EQ(app->launchTicks, before);
+}
+
+namespace {
+
+// Device clients of every kind that note each supervise() in one list.
+using Supervised = std::shared_ptr<std::vector<std::string>>;
+struct TickHub : VideohubClient {
+    TickHub(std::string n, Supervised s) : VideohubClient(std::move(n), Inert{}), seen(std::move(s)) {}
+    void supervise() override { seen->push_back("videohub"); }
+    Supervised seen;
+};
+template <class Client>
+struct TickClient : Client {
+    TickClient(const char* kind, Supervised s)
+        : Client(kind, testsupport::requireLocal("127.0.0.1")), kind(kind), seen(std::move(s)) {}
+    void supervise() override { seen->push_back(kind); }
+    std::string kind;
+    Supervised seen;
+};
+struct TickGalaxy : GalaxyClient {
+    explicit TickGalaxy(Supervised s) : GalaxyClient(GalaxyDevice{.name = "G"}), seen(std::move(s)) {}
+    void supervise() override { seen->push_back("galaxy"); }
+    Supervised seen;
+};
+
+} // namespace
+
+TEST_F(Ticks, EveryDeviceClientIsSupervisedOncePerTickByKindInAFixedOrder) {
+    auto app = launched();
+    auto seen = std::make_shared<std::vector<std::string>>();
+    // Filled in an order of their own: the tick's order is by kind.
+    app->cameras = {{"C", std::make_shared<TickClient<CameraClient>>("camera", seen)}};
+    app->gpioBoxes = {{"B", std::make_shared<TickClient<ModbusClient>>("gpio box", seen)}};
+    app->helos = {{"H", std::make_shared<TickClient<HeloClient>>("helo", seen)}};
+    app->ptzCameras = {{"P", std::make_shared<TickClient<PTZClient>>("ptz", seen)}};
+    app->galaxies = {{"G", std::make_shared<TickGalaxy>(seen)}};
+    app->hyperdecks = {{"D", std::make_shared<TickClient<HyperDeckClient>>("hyperdeck", seen)}};
+    app->videohubs = {{"V1", std::make_shared<TickHub>("V1", seen)}, {"V2", std::make_shared<TickHub>("V2", seen)}};
+
+    const std::vector<std::string> once{"videohub", "videohub", "hyperdeck", "galaxy", "ptz", "helo", "gpio box", "camera"};
+    app->supervisionTick();
+    EXPECT_EQ(*seen, once);
+    app->supervisionTick();
+    auto twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(*seen, twice);
 }

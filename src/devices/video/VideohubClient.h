@@ -20,6 +20,7 @@
 // The route commands are virtual so that a test can stand in for a router;
 // such a stand-in uses the Inert constructor, which makes no queue and
 // connects to nothing.
+#include "net/ConnectDeadline.h"
 #include "net/FaultOnce.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -66,7 +67,7 @@ public:
     struct Timing {
         double retryBase = 3.0;         // first wait after a failure; doubles up to retryCap
         double retryCap = 30.0;
-        double connectDeadline = 10.0;  // a connection not up by then is given up
+        double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
         double supervisionGrace = 60.0; // supervision restarts a client idle this long
         double pingEvery = 10.0;
         double silence = 25.0;          // nothing heard for longer: the router is gone

@@ -135,8 +135,8 @@ TEST_F(Faults, WhenTheRouterReturnsItsDumpIsLearnedAfresh) {
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("log: videohub 'Main' connection dropped"));
-    EXPECT_TRUE(heard->has("fault: route out 1 ← in 3 was never confirmed — the connection was lost first"));
-    EXPECT_TRUE(heard->has("fault: route out 2 ← in 4 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(heard->waitFor("fault: route out 1 ← in 3 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(heard->waitFor("fault: route out 2 ← in 4 was never confirmed — the connection was lost first"));
     EXPECT_TRUE(hub->snapshot().routing.empty());
     EXPECT_EQ(hub->route(1, 3), "videohub not connected");
     ASSERT_TRUE(heard->waitForPrefix("log: videohub 'Main' failed: "));
@@ -177,4 +177,9 @@ TEST_F(Faults, HostsThatCannotBeDialledAndHostsInBrackets) {
     ASSERT_TRUE(fake.waitFor([&] { return fake.closed() == 1; }));
     EXPECT_EQ(heard->countPrefix("fault: "), 0);
     EXPECT_EQ(hub->state(), State::disabled);
+
+    // A name: while its first lookup runs the client waits, without a fault.
+    hub->configure(testsupport::requireLocal("localhost:" + std::to_string(fake.port())), true);
+    ASSERT_TRUE(connected(2));
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);
 }

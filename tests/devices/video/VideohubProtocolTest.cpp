@@ -109,6 +109,13 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     EXPECT_EQ(hub.route(5, 1), std::nullopt);
     ASSERT_TRUE(heard.waitFor("route: 5←1 ours"));
 
+    // The same host again changes nothing: the route queued behind it still
+    // goes out on the same connection.
+    r.hub->configure(vhtest::at(r.fake.port()), true);
+    EXPECT_EQ(hub.route(6, 2), std::nullopt);
+    ASSERT_TRUE(heard.waitFor("route: 6←2 ours"));
+    EXPECT_EQ(r.fake.accepted(), 1);
+
     // A number whose wire form would overflow is refused, not sent.
     EXPECT_EQ(hub.route(INT64_MIN, 1), "not a router port: out " + std::to_string(INT64_MIN) + " ← in 1");
     EXPECT_EQ(heard.count("vh: route map received: 6 output(s)"), 1);
@@ -200,4 +207,76 @@ TEST(VideohubProtocol, ASecondDeviceBlockForgetsRoutingLocksAndCommandedRoutes) 
     ASSERT_TRUE(heard.waitFor("vh: route map received: 1 output(s)"));
     EXPECT_EQ(heard.countPrefix("route: "), 0);
     EXPECT_EQ(heard.countPrefix("fault: route out 1 ← in 3 was never confirmed by the hub"), 0);
+}
+
+TEST(VideohubProtocol, TheRoutersOwnNumbersCannotMakeItsStateGrow) {
+    // It answers pings, and refuses a route to its output 1025.
+    testsupport::TcpFake fake({.args = {"--greet",
+                                        vhtest::hex("VIDEOHUB DEVICE:\nModel name: Big\nVideo inputs: x\n"
+                                                    "Video outputs: 99999999999999999999\n\n"),
+                                        "--reply", vhtest::hex("PING:\n\n") + "=" + vhtest::hex("ACK\n\n"), "--reply",
+                                        vhtest::hex("VIDEO OUTPUT ROUTING:\n1024 0\n\n") + "=" + vhtest::hex("NAK\n\n")}});
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    auto heard = std::make_shared<Heard>();
+    auto hub = vhtest::client(*heard);
+    hub->configure(vhtest::at(fake.port()), true);
+    ASSERT_TRUE(heard->waitFor("system: videohub: Big (0×0)"));  // counts that are not numbers read as 0
+
+    // Ports from 1,024 up, negative ones and numbers past 64 bits are not kept.
+    ASSERT_TRUE(fake.command("send " + vhtest::hex("INPUT LABELS:\n1023 Last\n1024 Over\n-1 Neg\n"
+                                                   "99999999999999999999 Huge\n7\n\n"
+                                                   "VIDEO OUTPUT LOCKS:\n1023 L\n1024 L\n-5 L\n\n"
+                                                   "VIDEO OUTPUT ROUTING:\n1023 0\n1024 0\n0 1024\n"
+                                                   "-1 2\n3 99999999999999999999\n\n"
+                                                   "PROTOCOL PREAMBLE:\nVersion: 3.1\n\n")));
+    ASSERT_TRUE(heard->waitForPrefix("fault: videohub speaks protocol 3.1; this build implements 2.x"));
+    const auto snap = hub->snapshot();
+    EXPECT_EQ(snap.inputLabels, (std::map<std::int64_t, std::string>{{1023, "Last"}}));
+    EXPECT_EQ(snap.locks, (std::map<std::int64_t, std::string>{{1023, "L"}}));
+    EXPECT_EQ(snap.routing, (std::map<std::int64_t, std::int64_t>{{1023, 0}}));
+    EXPECT_TRUE(heard->has("vh: route map received: 1 output(s)"));
+    EXPECT_EQ(hub->route(1025, 1), std::nullopt);  // a caller's number goes out as it is; the router answers it
+    ASSERT_TRUE(heard->waitFor("fault: videohub NAK: route out 1025 ← in 1"));
+}
+
+TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedUntilSupervisionRestartsIt) {
+    Router r({"--absent"});
+    ASSERT_TRUE(r.fake.ok()) << r.fake.error();
+    auto& heard = *r.heard;
+    r.hub->configure(vhtest::at(r.fake.port()), true);
+    ASSERT_TRUE(heard.waitFor("fault: videohub reports no device present — routing is not possible"));
+    EXPECT_EQ(r.hub->state(), State::failed);
+    EXPECT_EQ(r.hub->route(1, 2), "videohub not connected");
+    // The connection stays, and so do the pings; supervision restarts it.
+    ASSERT_TRUE(heard.waitFor("log: videohub answers pings"));
+    EXPECT_EQ(r.fake.closed(), 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        r.hub->supervise();
+        return heard.countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
+    }));
+    ASSERT_TRUE(r.fake.waitFor([&] { return r.fake.accepted() == 2 && r.fake.closed() == 1; }));
+}
+
+TEST(VideohubProtocol, AtMost64SentMessagesAwaitAnAnswer) {
+    testsupport::TcpFake fake({.args = {"--greet", vhtest::hex("VIDEOHUB DEVICE:\nModel name: Quiet\n\n")}});
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    auto heard = std::make_shared<Heard>();
+    auto timing = vhtest::quick();
+    timing.pingEvery = timing.silence = timing.routeExpiry = 60;  // nothing but the routes goes out
+    auto hub = vhtest::client(*heard, "Main", timing);
+    hub->configure(vhtest::at(fake.port()), true);
+    ASSERT_TRUE(heard->waitFor("log: videohub connected: Quiet"));
+
+    for (int output = 1; output <= 70; ++output) ASSERT_EQ(hub->route(output, 1), std::nullopt);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received().find("\n69 0\n\n") != std::string::npos; }));
+    std::string naks;
+    for (int i = 0; i < 65; ++i) naks += "NAK\n\n";
+    ASSERT_TRUE(fake.command("send " + vhtest::hex(naks)));
+    ASSERT_TRUE(heard->waitFor("fault: videohub NAK: command"));
+    std::vector<std::string> said;
+    for (const auto& t : heard->texts())
+        if (t.rfind("fault: videohub NAK: ", 0) == 0) said.push_back(t);
+    ASSERT_EQ(said.size(), 65u);
+    EXPECT_EQ(said.front(), "fault: videohub NAK: route out 7 ← in 1");  // the six oldest were let go
+    EXPECT_EQ(said[63], "fault: videohub NAK: route out 70 ← in 1");
 }
