@@ -3,6 +3,8 @@
 // a drop, and the way back with one "resolved" line.
 #include "devices/show/GalaxyRig.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;

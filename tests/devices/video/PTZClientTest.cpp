@@ -3,6 +3,8 @@
 // camera's refusals, and every connection fault with its text and kind.
 #include "devices/video/DeckRig.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -63,6 +65,7 @@ TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     cam->shutdown();
     ASSERT_TRUE(heard->waitFor("state: failed"));
     EXPECT_EQ(cam->recallPreset(12), SendOutcome::refused(kNotConnected));
+    EXPECT_EQ(cam->recallPreset(95), menu);  // the preset's own refusal, connected or not
 }
 
 TEST_F(Camera, AStandbyCameraIsNotConnectedAndIsRestartedBySupervision) {
@@ -101,8 +104,11 @@ TEST_F(Camera, ASilentCameraIsSaidOnceAndRetriedAfterEachGate) {
 TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     ASSERT_TRUE(fake.command("refuse"));
     auto cam = decktest::camera(*heard, host());
-    ASSERT_TRUE(heard->waitFor("state: connecting", 3));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 6, 10s));
     EXPECT_EQ(heard->count("fault-timing: ptz 'Cam' failed: Connection refused"), 1);
+    const auto t = heard->times("state: connecting");
+    const double base = decktest::quickCamera().retryBase;
+    for (std::size_t i = 0; i + 1 < 5; ++i) EXPECT_GE(t[i + 1] - t[i], std::min(base * (1 << i), 10 * base) - 0.001);
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(heard->waitFor(connectedLine()));
     EXPECT_EQ(heard->count("system: resolved: ptz 'Cam' is answering at " + host()), 1);
