@@ -10,7 +10,7 @@ namespace galtest {
 
 // The program's times divided by 100, the read-back's by 4 (its query still
 // comes well after the command, its expiry well after the query), the
-// connect deadline and retry waits by 50.
+// connect deadline, retry waits and silence by 50 or so.
 inline GalaxyClient::Timing quick() {
     GalaxyClient::Timing t;
     t.retryBase = 0.06;
@@ -18,7 +18,7 @@ inline GalaxyClient::Timing quick() {
     t.connectDeadline = 0.2;
     t.supervisionGrace = 0.6;
     t.pingEvery = 0.1;
-    t.silence = 0.35;
+    t.silence = 0.6;
     t.queryAfter = 0.1;
     t.confirmWithin = 0.6;
     t.lookupRetry = 0.02;

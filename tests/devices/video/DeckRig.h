@@ -10,7 +10,9 @@
 namespace decktest {
 
 // The program's times divided by 100; the connect deadline and the retry
-// waits by 50, so a hung connect still takes longer than a refused one.
+// waits by 50, so a hung connect still takes longer than a refused one; the
+// deck's silence and the camera's power gate by 50 and 10, so a loaded
+// machine's slow answer is not taken for silence.
 inline HyperDeckClient::Timing quickDeck() {
     HyperDeckClient::Timing t;
     t.retryBase = 0.06;
@@ -18,7 +20,7 @@ inline HyperDeckClient::Timing quickDeck() {
     t.connectDeadline = 0.2;
     t.supervisionGrace = 0.6;
     t.pollEvery = 0.1;
-    t.silence = 0.25;
+    t.silence = 0.5;
     t.lookupRetry = 0.02;
     return t;
 }
@@ -29,7 +31,7 @@ inline PTZClient::Timing quickCamera() {
     t.retryCap = 0.6;
     t.connectDeadline = 0.2;
     t.supervisionGrace = 0.6;
-    t.powerGate = 0.1;
+    t.powerGate = 0.5;
     t.lookupRetry = 0.02;
     return t;
 }

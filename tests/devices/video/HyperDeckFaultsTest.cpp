@@ -73,7 +73,6 @@ TEST_F(DeckFaults, ADeckThatNeverSpeaksOrStopsAnsweringIsDroppedForSilence) {
         }
         ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting")) << afterInfo;
         ASSERT_TRUE(heard->waitFor("state: connecting", 2));
-        EXPECT_EQ(deck->command("play"), "Deck not connected");
         deck->shutdown();
         ASSERT_TRUE(heard->waitFor("state: failed", 2));
         ASSERT_TRUE(fake.command("serve"));

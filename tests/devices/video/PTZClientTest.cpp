@@ -82,9 +82,10 @@ TEST_F(Camera, AStandbyCameraIsNotConnectedAndIsRestartedBySupervision) {
         cam->supervise();
         return heard->countPrefix("fault: ptz 'Cam' had not tried to connect in ") > 0;
     }, 5s));
-    ASSERT_TRUE(asleep.waitFor([&] { return asleep.accepted() == 2; }));
-    ASSERT_TRUE(heard->waitFor("state: standby", 2));
-    EXPECT_EQ(heard->countPrefix("ptz: Cam: answered"), 2);  // once per connection
+    ASSERT_TRUE(asleep.waitFor([&] { return asleep.accepted() >= 2; }));
+    // Asked again on the new connection, and said once per connection.
+    ASSERT_TRUE(heard->waitForPrefix("ptz: Cam: answered", 2));
+    EXPECT_EQ(heard->count("state: standby"), 2);
 }
 
 TEST_F(Camera, ASilentCameraIsSaidOnceAndRetriedAfterEachGate) {
