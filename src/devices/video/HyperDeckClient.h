@@ -44,8 +44,8 @@ public:
     struct Snapshot {
         using State = HyperDeckClient::State;
         State state = State::connecting;
-        std::string transport = "-";  // the deck's own word: "record", "play", "preview", "stopped", ...
         std::string model;
+        std::string transport = "-";  // the deck's own word: "record", "play", "preview", "stopped", ...
         std::string timecode = "-";
         std::string slot = "-";
         std::string clip = "-";
