@@ -27,7 +27,7 @@ void perByte(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-} // namespace
+}  // namespace
 
 static void BM_HyperDeckCutterByteAtATime(benchmark::State& state) {
     const std::string data = openBlock(static_cast<std::size_t>(state.range(0)));

@@ -24,12 +24,14 @@ public:
     };
 
     // Any client with onEvent and onState; stateText reads its state.
-    template <class Client, class StateText> void wire(Client& c, StateText stateText) {
+    template <class Client, class StateText>
+    void wire(Client& c, StateText stateText) {
         auto self = shared_from_this();
         c.onEvent = [self](const std::string& k, const std::string& t) { self->add(k + ": " + t); };
         c.onState = [self, &c, stateText] { self->add("state: " + std::string(stateText(c))); };
     }
-    template <class Client> void wireLog(Client& c) {
+    template <class Client>
+    void wireLog(Client& c) {
         auto self = shared_from_this();
         c.onLog = [self](const std::string& t) { self->add("log: " + t); };
     }

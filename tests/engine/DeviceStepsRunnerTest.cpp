@@ -49,7 +49,7 @@ struct DeviceSteps : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DeviceSteps, RecordStepsSendTheirLinesAndStopAtTheFirstRefusal) {
     testsupport::TcpFake deckFake{{.script = "hyperdeck_fake.py"}};
@@ -58,9 +58,10 @@ TEST_F(DeviceSteps, RecordStepsSendTheirLinesAndStopAtTheFirstRefusal) {
     app.hyperdecks = {{"Deck", deck}};
     ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: connected — "));
 
-    auto log = run({action::HyperDeck{.device = "Deck", .cmd = "record"},
-                    action::HyperDeck{.device = "Deck", .cmd = "record", .stampTimeOfDay = true, .nameClip = true,
-                                      .namePrefix = "Show"}});
+    auto log =
+        run({action::HyperDeck{.device = "Deck", .cmd = "record"},
+             action::HyperDeck{
+                 .device = "Deck", .cmd = "record", .stampTimeOfDay = true, .nameClip = true, .namePrefix = "Show"}});
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("sent"), std::string::npos) << log[0];
     EXPECT_NE(log[1].find(" · clip Show"), std::string::npos) << log[1];

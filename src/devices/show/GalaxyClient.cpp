@@ -14,13 +14,16 @@ constexpr const char* kGalaxyPrefix = "galaxy '";
 
 bool galaxyTextUnsafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
-} // namespace
+}  // namespace
 
 const char* GalaxyClient::rawValue(State state) {
     switch (state) {
-    case State::connecting: return "connecting";
-    case State::connected: return "connected";
-    case State::failed: return "failed";
+        case State::connecting:
+            return "connecting";
+        case State::connected:
+            return "connected";
+        case State::failed:
+            return "failed";
     }
     return "failed";
 }
@@ -28,14 +31,14 @@ const char* GalaxyClient::rawValue(State state) {
 GalaxyClient::GalaxyClient(GalaxyDevice device) : GalaxyClient(std::move(device), Timing{}) {}
 
 GalaxyClient::GalaxyClient(GalaxyDevice d, Timing timing)
-    : device(std::move(d)), timing_(timing), queue_(platform::DispatchQueue::create("parlane.galaxy." + device.name)),
+    : device(std::move(d)),
+      timing_(timing),
+      queue_(platform::DispatchQueue::create("parlane.galaxy." + device.name)),
       retryDelay_(timing.retryBase) {}
 
 GalaxyClient::GalaxyClient(GalaxyDevice d, Inert) : device(std::move(d)), retryDelay_(timing_.retryBase) {}
 
-GalaxyClient::~GalaxyClient() {
-    pingTimer_.reset();
-}
+GalaxyClient::~GalaxyClient() { pingTimer_.reset(); }
 
 void GalaxyClient::post(std::function<void(GalaxyClient&)> work) {
     if (!queue_) return;
@@ -67,8 +70,8 @@ void GalaxyClient::start() {
 void GalaxyClient::supervise() {
     post([](GalaxyClient& c) {
         if (c.stopped_ || c.state() == State::connected) return;
-        const double idle = c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_)
-                                           : c.timing_.supervisionGrace + 1;
+        const double idle =
+            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
         if (idle <= c.timing_.supervisionGrace) return;
         const auto whole = static_cast<long long>(std::min(idle, 1e15));
         c.event("fault", kGalaxyPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) +
@@ -186,7 +189,8 @@ void GalaxyClient::connectionUp(std::uint64_t serial) {
 void GalaxyClient::connectionEnded(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     if (!tcpUp_) {
-        if (auto said = faults_.failure(kGalaxyPrefix + name + "' failed: " + conn_->errorString().toStdString())) log(*said);
+        if (auto said = faults_.failure(kGalaxyPrefix + name + "' failed: " + conn_->errorString().toStdString()))
+            log(*said);
         scheduleRetry();
         return;
     }
@@ -226,8 +230,7 @@ bool GalaxyClient::matchVerify(const std::string& line) {
     pendingVerify_.erase(it);
     if (!check.expect || GalaxyLines::sameValue(*check.expect, value))
         event("gal", "'" + name + "' " + check.what + " confirmed (" + path + "=" + value + ")");
-    else
-        event("fault", "'" + name + "' " + check.what + ": device reports " + path + "=" + value);
+    else event("fault", "'" + name + "' " + check.what + ": device reports " + path + "=" + value);
     return true;
 }
 

@@ -48,8 +48,8 @@ public:
         double supervisionGrace = 60.0;
         double pingEvery = 10.0;
         double silence = 35.0;
-        double queryAfter = 0.4;    // a set or recall is asked back this long after it
-        double confirmWithin = 2.4; // ... and reported unconfirmed this long after it
+        double queryAfter = 0.4;     // a set or recall is asked back this long after it
+        double confirmWithin = 2.4;  // ... and reported unconfirmed this long after it
         double lookupRetry = 0.5;
     };
 
@@ -138,5 +138,4 @@ private:
     GalaxyLines::Cutter cutter_;
     std::unique_ptr<platform::TimerSource> pingTimer_;
     std::map<std::string, Check> pendingVerify_;
-
 };

@@ -22,7 +22,6 @@ char galaxyLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 }  // namespace
 
-
 void Cutter::reset() {
     buf_.clear();
     head_ = scan_ = 0;

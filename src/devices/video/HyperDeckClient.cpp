@@ -27,13 +27,16 @@ std::optional<std::int64_t> wholeNumber(const std::string& text) {
 
 bool deckLineUnsafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
-} // namespace
+}  // namespace
 
 const char* HyperDeckClient::rawValue(State state) {
     switch (state) {
-    case State::connecting: return "connecting";
-    case State::connected: return "connected";
-    case State::failed: return "failed";
+        case State::connecting:
+            return "connecting";
+        case State::connected:
+            return "connected";
+        case State::failed:
+            return "failed";
     }
     return "failed";
 }
@@ -42,15 +45,16 @@ HyperDeckClient::HyperDeckClient(std::string name, std::string host)
     : HyperDeckClient(std::move(name), std::move(host), Timing{}) {}
 
 HyperDeckClient::HyperDeckClient(std::string name, std::string host, Timing timing)
-    : name(std::move(name)), host(std::move(host)), timing_(timing),
-      queue_(platform::DispatchQueue::create("parlane.hdk." + this->name)), retryDelay_(timing.retryBase) {}
+    : name(std::move(name)),
+      host(std::move(host)),
+      timing_(timing),
+      queue_(platform::DispatchQueue::create("parlane.hdk." + this->name)),
+      retryDelay_(timing.retryBase) {}
 
 HyperDeckClient::HyperDeckClient(std::string name, std::string host, Inert)
     : name(std::move(name)), host(std::move(host)), retryDelay_(timing_.retryBase) {}
 
-HyperDeckClient::~HyperDeckClient() {
-    pollTimer_.reset();
-}
+HyperDeckClient::~HyperDeckClient() { pollTimer_.reset(); }
 
 void HyperDeckClient::post(std::function<void(HyperDeckClient&)> work) {
     if (!queue_) return;
@@ -78,12 +82,12 @@ void HyperDeckClient::start() {
 void HyperDeckClient::supervise() {
     post([](HyperDeckClient& c) {
         if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected) return;
-        const double idle = c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_)
-                                           : c.timing_.supervisionGrace + 1;
+        const double idle =
+            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
         if (idle <= c.timing_.supervisionGrace) return;
         const auto whole = static_cast<long long>(std::min(idle, 1e15));
-        c.event("fault", kDeckPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) +
-                             " s — restarting it");
+        c.event("fault",
+                kDeckPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
         c.retryDelay_ = c.timing_.retryBase;
         c.connect();
     });

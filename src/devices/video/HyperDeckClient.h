@@ -123,7 +123,8 @@ private:
     void poll();
     void failed(const std::string& error);
     void setState(State s);
-    template <class F> void edit(F&& change) {
+    template <class F>
+    void edit(F&& change) {
         std::lock_guard l(snapLock_);
         change(snap_);
     }
@@ -156,5 +157,4 @@ private:
     std::uint64_t retryGeneration_ = 0;
     HyperDeckDrain::Cutter cutter_;
     std::unique_ptr<platform::TimerSource> pollTimer_;
-
 };

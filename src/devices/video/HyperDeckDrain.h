@@ -35,9 +35,9 @@ public:
 
 private:
     std::string buf_;
-    std::size_t head_ = 0;      // bytes before it are consumed
-    std::size_t scan_ = 0;      // the next byte not yet looked at
-    bool inBlock_ = false;      // the line at head_ opens a block
+    std::size_t head_ = 0;  // bytes before it are consumed
+    std::size_t scan_ = 0;  // the next byte not yet looked at
+    bool inBlock_ = false;  // the line at head_ opens a block
     bool afterLineFeed_ = false;
 };
 

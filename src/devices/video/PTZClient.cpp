@@ -28,14 +28,18 @@ void keepAlive(qintptr fd, int idle, int interval, int probes) {
     ::setsockopt(s, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
-} // namespace
+}  // namespace
 
 const char* PTZClient::rawValue(State state) {
     switch (state) {
-    case State::connecting: return "connecting";
-    case State::connected: return "connected";
-    case State::failed: return "failed";
-    case State::standby: return "standby";
+        case State::connecting:
+            return "connecting";
+        case State::connected:
+            return "connected";
+        case State::failed:
+            return "failed";
+        case State::standby:
+            return "standby";
     }
     return "failed";
 }
@@ -43,14 +47,16 @@ const char* PTZClient::rawValue(State state) {
 PTZClient::PTZClient(std::string name, std::string host) : PTZClient(std::move(name), std::move(host), Timing{}) {}
 
 PTZClient::PTZClient(std::string name, std::string host, Timing timing)
-    : name(std::move(name)), host(std::move(host)), timing_(timing),
-      queue_(platform::DispatchQueue::create("parlane.ptz." + this->name)), retryDelay_(timing.retryBase) {}
+    : name(std::move(name)),
+      host(std::move(host)),
+      timing_(timing),
+      queue_(platform::DispatchQueue::create("parlane.ptz." + this->name)),
+      retryDelay_(timing.retryBase) {}
 
 PTZClient::PTZClient(std::string name, std::string host, Inert)
     : name(std::move(name)), host(std::move(host)), retryDelay_(timing_.retryBase) {}
 
-PTZClient::~PTZClient() {
-}
+PTZClient::~PTZClient() {}
 
 void PTZClient::post(std::function<void(PTZClient&)> work) {
     if (!queue_) return;
@@ -75,12 +81,12 @@ void PTZClient::start() {
 void PTZClient::supervise() {
     post([](PTZClient& c) {
         if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected) return;
-        const double idle = c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_)
-                                           : c.timing_.supervisionGrace + 1;
+        const double idle =
+            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
         if (idle <= c.timing_.supervisionGrace) return;
         const auto whole = static_cast<long long>(std::min(idle, 1e15));
-        c.event("fault", kPtzPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) +
-                             " s — restarting it");
+        c.event("fault",
+                kPtzPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
         c.retryDelay_ = c.timing_.retryBase;
         c.connect();
     });
@@ -192,7 +198,8 @@ void PTZClient::connectionUp(std::uint64_t serial) {
 
 void PTZClient::gateExpired() {
     if (snap_.state == State::connected) return;
-    if (auto said = faults_.failure(kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera"))
+    if (auto said =
+            faults_.failure(kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera"))
         event("fault-timing", *said);
     scheduleRetry();
 }

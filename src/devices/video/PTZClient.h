@@ -41,7 +41,7 @@ public:
 
     struct Snapshot {
         State state = State::connecting;
-        std::optional<int> pan;    // kept across reconnects
+        std::optional<int> pan;  // kept across reconnects
         std::optional<int> tilt;
         std::optional<std::string> lastRefusal;  // the camera's last refusal; cleared by a power answer
     };
@@ -110,7 +110,8 @@ private:
     void send(const Bytes& frame, const std::string& label);
     void gateExpired();
     bool connectedNow() const;
-    template <class F> void edit(F&& change) {
+    template <class F>
+    void edit(F&& change) {
         std::lock_guard l(snapLock_);
         change(snap_);
     }
@@ -135,5 +136,4 @@ private:
     std::uint64_t serial_ = 0;
     std::uint64_t retryGeneration_ = 0;
     std::uint64_t gateGeneration_ = 0;  // the power-answer gate of the current connection
-
 };

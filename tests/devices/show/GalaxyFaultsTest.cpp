@@ -22,7 +22,7 @@ struct GalaxyFaults : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GalaxyFaults, ARefusedConnectIsLoggedOnceAndItsEndSaidOnce) {
     ASSERT_TRUE(fake.command("refuse"));
@@ -133,8 +133,10 @@ TEST_F(GalaxyFaults, AHostIsDialledWholeAndPortZeroIsNotDialledAtAll) {
     ASSERT_TRUE(heard->waitFor("state: failed"));
     EXPECT_EQ(gal->state(), GalState::failed);
     EXPECT_EQ(heard->count("state: connecting"), 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        gal->supervise();
-        return heard->countPrefix("fault: galaxy 'Gal' had not tried to connect in ") > 0;
-    }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            gal->supervise();
+            return heard->countPrefix("fault: galaxy 'Gal' had not tried to connect in ") > 0;
+        },
+        5s));
 }

@@ -31,7 +31,7 @@ struct GalaxyProtocol : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GalaxyProtocol, ASetIsAskedBackAndConfirmedReportedOtherwiseOrUnanswered) {
     struct Case {
@@ -39,7 +39,7 @@ TEST_F(GalaxyProtocol, ASetIsAskedBackAndConfirmedReportedOtherwiseOrUnanswered)
         std::string said;
     } cases[] = {
         {"stuck on", "fault: 'Gal' /test/mute=true: device reports /test/mute=false"},  // it stays false
-        {"shout on", "gal: 'Gal' /test/mute=true confirmed (/test/mute=TRUE)"},  // "/test/mute = TRUE"
+        {"shout on", "gal: 'Gal' /test/mute=true confirmed (/test/mute=TRUE)"},         // "/test/mute = TRUE"
         {"deaf on", "fault: 'Gal' /test/mute=true: no confirmation from the device"},
     };
     for (const auto& c : cases) {

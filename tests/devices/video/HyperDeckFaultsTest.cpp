@@ -21,7 +21,7 @@ struct DeckFaults : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgottenWhenTheDeckAnswers) {
     ASSERT_TRUE(fake.command("refuse"));
@@ -103,10 +103,12 @@ TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervisi
     const std::string unusable = "fault: Deck: “:9993” is not a usable host:port — not connecting";
     ASSERT_TRUE(heard->waitFor(unusable));
     EXPECT_EQ(deck->snapshot().state, DeckState::failed);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        deck->supervise();
-        return heard->countPrefix("fault: hyperdeck 'Deck' had not tried to connect in ") > 0;
-    }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            deck->supervise();
+            return heard->countPrefix("fault: hyperdeck 'Deck' had not tried to connect in ") > 0;
+        },
+        5s));
     ASSERT_TRUE(heard->waitFor(unusable, 2));
     EXPECT_EQ(heard->count("state: connecting"), 0);
 

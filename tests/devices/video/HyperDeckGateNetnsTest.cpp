@@ -19,7 +19,7 @@ struct DeckLinkSwitchedOff {
     ~DeckLinkSwitchedOff() { VirtualGate::setInterfaceIsOn(std::nullopt); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(HyperDeckGate, ARefusalIsSaidOnceAndAgainAfterTheDeckHasAnswered) {
     NetnsThread far;  // the deck's side
@@ -27,7 +27,7 @@ TEST(HyperDeckGate, ARefusalIsSaidOnceAndAgainAfterTheDeckHasAnswered) {
     NetnsHere near;  // the test's thread, and the client's queue made from it
     REQUIRE_NETNS(near);
     for (const std::string& step : {"ip link add hg0 type veth peer name hg1 netns " + std::to_string(far.tid()),
-                                     std::string("ip addr add 10.39.9.1/24 dev hg0"), std::string("ip link set hg0 up")})
+                                    std::string("ip addr add 10.39.9.1/24 dev hg0"), std::string("ip link set hg0 up")})
         ASSERT_EQ(testsupport::shell(step), "") << step;
     ASSERT_TRUE(far.sh("ip addr add 10.39.9.2/24 dev hg1"));
     ASSERT_TRUE(far.sh("ip link set hg1 up"));

@@ -26,7 +26,7 @@ struct DeckProtocol : ::testing::Test {
 
 const std::string kDeckConnected = "hdk: Deck: connected — HyperDeck Studio Mini · protocol 1.11";
 
-} // namespace
+}  // namespace
 
 TEST_F(DeckProtocol, ItSubscribesAsksAndFoldsTheDecksAnswersIntoItsSnapshot) {
     auto deck = decktest::deck(*heard, host());

@@ -29,7 +29,7 @@ struct Camera : ::testing::Test {
 
 const std::string kNotConnected = "PTZ camera 'Cam' not connected — nothing sent";
 
-} // namespace
+}  // namespace
 
 TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     // Preset 95 opens the camera's menu: refused before anything else, even
@@ -47,7 +47,8 @@ TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     EXPECT_TRUE(cam->recallPreset(12).isSent());
     EXPECT_TRUE(cam->storePreset(3).isSent());
     EXPECT_TRUE(cam->goHome().isSent());
-    const std::string frames = bytes("81090400ff") + bytes("8101043f020cff") + bytes("8101043f0103ff") + bytes("81010604ff");
+    const std::string frames =
+        bytes("81090400ff") + bytes("8101043f020cff") + bytes("8101043f0103ff") + bytes("81010604ff");
     ASSERT_TRUE(fake.waitFor([&] { return fake.received(1) == frames; }));
 
     // The camera's refusal, then a second power answer that says standby:
@@ -78,10 +79,12 @@ TEST_F(Camera, AStandbyCameraIsNotConnectedAndIsRestartedBySupervision) {
     EXPECT_EQ(cam->recallPreset(12), SendOutcome::refused(kNotConnected));
     EXPECT_EQ(cam->storePreset(12), SendOutcome::refused(kNotConnected));
     EXPECT_EQ(cam->goHome(), SendOutcome::refused(kNotConnected));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        cam->supervise();
-        return heard->countPrefix("fault: ptz 'Cam' had not tried to connect in ") > 0;
-    }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            cam->supervise();
+            return heard->countPrefix("fault: ptz 'Cam' had not tried to connect in ") > 0;
+        },
+        5s));
     ASSERT_TRUE(asleep.waitFor([&] { return asleep.accepted() >= 2; }));
     // Asked again on the new connection, and said once per connection.
     ASSERT_TRUE(heard->waitForPrefix("ptz: Cam: answered", 2));
@@ -94,7 +97,8 @@ TEST_F(Camera, ASilentCameraIsSaidOnceAndRetriedAfterEachGate) {
     const std::string at = devtest::at(silent.port());
     auto cam = decktest::camera(*heard, at);
     ASSERT_TRUE(silent.waitFor([&] { return silent.accepted() >= 3; }));
-    EXPECT_EQ(heard->count("fault-timing: ptz 'Cam': " + at + " accepted a connection but did not answer as a camera"), 1);
+    EXPECT_EQ(heard->count("fault-timing: ptz 'Cam': " + at + " accepted a connection but did not answer as a camera"),
+              1);
     EXPECT_EQ(heard->countPrefix("fault"), 1);
     // Each connection became ready, so each wait is the base again.
     const auto t = heard->times("state: connecting");

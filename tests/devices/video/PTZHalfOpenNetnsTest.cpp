@@ -17,7 +17,7 @@ TEST(PTZHalfOpen, ACameraThatVanishesFailsByKeepAliveAndIsRetried) {
     NetnsHere near;  // the test's thread, and the client's queue made from it
     REQUIRE_NETNS(near);
     for (const std::string& step : {"ip link add pz0 type veth peer name pz1 netns " + std::to_string(far.tid()),
-                                     std::string("ip addr add 10.39.8.1/24 dev pz0"), std::string("ip link set pz0 up")})
+                                    std::string("ip addr add 10.39.8.1/24 dev pz0"), std::string("ip link set pz0 up")})
         ASSERT_EQ(testsupport::shell(step), "") << step;
     ASSERT_TRUE(far.sh("ip addr add 10.39.8.2/24 dev pz1"));
     ASSERT_TRUE(far.sh("ip link set pz1 up"));
