@@ -77,6 +77,7 @@ TEST_F(DeviceSteps, RecordStepsSendTheirLinesAndStopAtTheFirstRefusal) {
     // The deck stalls, then floods: the step is refused, nothing more is sent.
     ASSERT_TRUE(deckFake.command("stall"));
     ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("state: failed"));  // and not connected again without the deck's word
     log = run({action::HyperDeck{.device = "Deck", .cmd = "record", .stampTimeOfDay = true}});
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("Deck not connected"), std::string::npos) << log[0];
@@ -125,13 +126,16 @@ TEST_F(DeviceSteps, GalaxyStepsAreSentAndReadBack) {
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' /test/mute=true confirmed (/test/mute=true)"));
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' recall snapshot 4 confirmed (/project/snapshot/active/id=4)"));
 
+    // It stalls and takes no new connection: the client is not connected
+    // again until it returns.
+    ASSERT_TRUE(galFake.command("refuse"));
     ASSERT_TRUE(galFake.command("stall"));
     ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' silent for 35 s — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("state: failed"));
     log = run({action::GalaxyControl{.device = "Gal", .path = "/test/mute", .value = "false"}});
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("galaxy 'Gal' not connected"), std::string::npos) << log[0];
-    ASSERT_TRUE(galFake.command("serve"));
-    ASSERT_TRUE(galFake.command("close"));
+    ASSERT_TRUE(galFake.command("back"));
     ASSERT_TRUE(heard->waitForPrefix("system: galaxy 'Gal' connected (", 2));
     ASSERT_TRUE(galFake.command("flood 262145", 20s));
     ASSERT_TRUE(heard->waitFor("log: galaxy 'Gal' buffer overflow — reconnecting"));

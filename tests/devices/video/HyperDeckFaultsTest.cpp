@@ -102,7 +102,7 @@ TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervisi
     auto deck = decktest::deck(*heard, ":9993");
     const std::string unusable = "fault: Deck: “:9993” is not a usable host:port — not connecting";
     ASSERT_TRUE(heard->waitFor(unusable));
-    EXPECT_EQ(deck->snapshot().state, DeckState::failed);
+    ASSERT_TRUE(heard->waitFor("state: failed"));  // said just after the fault
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             deck->supervise();

@@ -144,6 +144,6 @@ TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     heard->clear();
     auto nowhere = decktest::camera(*heard, ":80");
     ASSERT_TRUE(heard->waitFor("fault: Cam: “:80” is not a usable host:port — not connecting"));
-    EXPECT_EQ(nowhere->snapshot().state, CamState::failed);
+    ASSERT_TRUE(heard->waitFor("state: failed"));  // said just after the fault
     EXPECT_EQ(heard->count("state: connecting"), 0);
 }
