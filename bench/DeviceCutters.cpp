@@ -3,6 +3,10 @@
 // trickling a huge reply), against the same bytes in one read (the floor).
 // A cutter that scanned its whole buffer again at every byte would cost
 // 32 Ki times more per byte at 256 KiB than at 8 KiB; these stay flat.
+// (At 256 KiB a fresh cutter's buffer outgrows glibc's mmap threshold, and
+// the pages given back at the end of one iteration are faulted in again in
+// the next; GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 shows the
+// cutters without that cost.)
 #include "devices/show/GalaxyLines.h"
 #include "devices/video/HyperDeckDrain.h"
 
