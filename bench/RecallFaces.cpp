@@ -47,8 +47,13 @@ struct Hub : VideohubClient {
     }
 };
 struct Deck : HyperDeckClient {
-    Deck() : HyperDeckClient("Deck 1", "127.0.0.1") {}
-    Snapshot snapshot() const override { return {Snapshot::State::connected, "record"}; }
+    Deck() : HyperDeckClient("Deck 1", "127.0.0.1", Inert{}) {}
+    Snapshot snapshot() const override {
+        Snapshot s;
+        s.state = Snapshot::State::connected;
+        s.transport = "record";
+        return s;
+    }
 };
 struct Box : ModbusClient {
     Box() : ModbusClient("Box", "127.0.0.1") {}

@@ -299,7 +299,7 @@ TEST_F(Runner, DeviceStepsReachTheirClientsOrSayWhyNot) {
     app.ptzCameras = {{"Cam", cam}};
     app.gpioBoxes = {{"Box", box}};
     app.helos = {{"H", helo}};
-    app.galaxies = {{"G", std::make_shared<GalaxyClient>(GalaxyDevice{.name = "G"})}, {"G2", gal}};
+    app.galaxies = {{"G", std::make_shared<fakes::IdleGalaxy>("G")}, {"G2", gal}};
 
     const auto log = run(
         {action::VideohubRoute{.output = 1, .input = 2},

@@ -55,7 +55,8 @@ struct Hub : VideohubClient {
 };
 
 struct Deck : HyperDeckClient {
-    explicit Deck(std::string name) : HyperDeckClient(std::move(name), testsupport::requireLocal("127.0.0.9")) {}
+    explicit Deck(std::string name)
+        : HyperDeckClient(std::move(name), testsupport::requireLocal("127.0.0.9"), Inert{}) {}
     std::optional<std::string> command(const std::string& line) override {
         heard.add(line);
         return std::nullopt;
@@ -64,7 +65,7 @@ struct Deck : HyperDeckClient {
 };
 
 struct Camera : PTZClient {
-    explicit Camera(std::string name) : PTZClient(std::move(name), testsupport::requireLocal("127.0.0.8")) {}
+    explicit Camera(std::string name) : PTZClient(std::move(name), testsupport::requireLocal("127.0.0.8"), Inert{}) {}
     SendOutcome recallPreset(std::int64_t n) override { return said("recall " + std::to_string(n)); }
     SendOutcome storePreset(std::int64_t n) override { return said("store " + std::to_string(n)); }
     SendOutcome goHome() override { return said("home"); }
@@ -102,7 +103,7 @@ struct Helo : HeloClient {
 
 struct Galaxy : GalaxyClient {
     explicit Galaxy(std::string name)
-        : GalaxyClient(GalaxyDevice{.name = std::move(name), .host = testsupport::requireLocal("127.0.0.5")}) {}
+        : GalaxyClient(GalaxyDevice{.name = std::move(name), .host = testsupport::requireLocal("127.0.0.5")}, Inert{}) {}
     std::optional<std::string> setControl(const std::string& path, const std::string& value) override {
         heard.add(path + "=" + value);
         return std::nullopt;
@@ -112,6 +113,11 @@ struct Galaxy : GalaxyClient {
         return std::nullopt;
     }
     Heard heard;
+};
+
+// A processor that never connects: every command is refused.
+struct IdleGalaxy : GalaxyClient {
+    explicit IdleGalaxy(std::string name) : GalaxyClient(GalaxyDevice{.name = std::move(name)}, Inert{}) {}
 };
 
 } // namespace fakes

@@ -279,8 +279,18 @@ struct TickEos : EosClient {
     Supervised seen;
 };
 struct TickGalaxy : GalaxyClient {
-    explicit TickGalaxy(Supervised s) : GalaxyClient(GalaxyDevice{.name = "G"}), seen(std::move(s)) {}
+    explicit TickGalaxy(Supervised s) : GalaxyClient(GalaxyDevice{.name = "G"}, Inert{}), seen(std::move(s)) {}
     void supervise() override { seen->push_back("galaxy"); }
+    Supervised seen;
+};
+struct TickDeck : HyperDeckClient {
+    explicit TickDeck(Supervised s) : HyperDeckClient("D", "127.0.0.1", Inert{}), seen(std::move(s)) {}
+    void supervise() override { seen->push_back("hyperdeck"); }
+    Supervised seen;
+};
+struct TickPTZ : PTZClient {
+    explicit TickPTZ(Supervised s) : PTZClient("P", "127.0.0.1", Inert{}), seen(std::move(s)) {}
+    void supervise() override { seen->push_back("ptz"); }
     Supervised seen;
 };
 
@@ -294,9 +304,9 @@ TEST_F(Ticks, EveryDeviceClientIsSupervisedOncePerTickByKindInAFixedOrder) {
     app->gpioBoxes = {{"B", std::make_shared<TickClient<ModbusClient>>("gpio box", seen)}};
     app->helos = {{"H", std::make_shared<TickClient<HeloClient>>("helo", seen)}};
     app->eosConsoles = {{"E", std::make_shared<TickEos>(seen)}};
-    app->ptzCameras = {{"P", std::make_shared<TickClient<PTZClient>>("ptz", seen)}};
+    app->ptzCameras = {{"P", std::make_shared<TickPTZ>(seen)}};
     app->galaxies = {{"G", std::make_shared<TickGalaxy>(seen)}};
-    app->hyperdecks = {{"D", std::make_shared<TickClient<HyperDeckClient>>("hyperdeck", seen)}};
+    app->hyperdecks = {{"D", std::make_shared<TickDeck>(seen)}};
     app->videohubs = {{"V1", std::make_shared<TickHub>("V1", seen)}, {"V2", std::make_shared<TickHub>("V2", seen)}};
 
     const std::vector<std::string> once{"videohub", "videohub", "hyperdeck", "galaxy", "ptz", "helo", "eos", "gpio box",

@@ -37,6 +37,8 @@ NAMESPACE_TESTS = {
     "devices/show/EosClientNetnsTest.cpp",
     "shell/ArtNetNodeTest.cpp",
     "devices/video/VideohubHalfOpenNetnsTest.cpp",
+    "devices/video/PTZHalfOpenNetnsTest.cpp",
+    "devices/video/HyperDeckGateNetnsTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.

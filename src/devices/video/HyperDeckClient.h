@@ -1,42 +1,160 @@
 #pragma once
-// The client of one HyperDeck recorder. What exists so far is the command
-// the action runner sends through; the connection arrives with the device
-// clients, and until then a client refuses every line as not connected.
+// The live connection to one Blackmagic HyperDeck recorder over its TCP text
+// protocol (port 9993 unless the host names another; lines ended by CR LF).
+// It subscribes to transport and slot notifications, asks the transport and
+// slot state again every 10 s, folds what it hears into a snapshot (link
+// state, model, transport, timecode, slot, clip, recording time left and
+// status of the current slot, the last error reply), reports the deck's
+// events, and passes command lines from cue steps to the deck.
 //
-// command() is virtual so that a test can stand in for a deck. It is called
-// from the action queue and never waits for the deck: nothing means the
-// line was queued, a text says why not.
+// Like every device client it owns a serial queue ("parlane.hdk.<name>") on
+// which its socket, timers and working state live; readers on other threads
+// copy the published snapshot under its lock. Callbacks run on the client's
+// queue. The first connect is queued by start(), called once the callbacks
+// are set. Work it hands to the queue and to Qt holds it weakly, so make it
+// with std::make_shared.
+//
+// command(), snapshot() and supervise() are virtual so that a test can stand
+// in for a deck; such a stand-in uses the Inert constructor, which makes no
+// queue and connects to nothing.
+#include "net/FaultOnce.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+
+#include "devices/video/HyperDeckDrain.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 
-class HyperDeckClient {
+class QTcpSocket;
+
+class HyperDeckClient : public std::enable_shared_from_this<HyperDeckClient> {
 public:
-    HyperDeckClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
-    virtual ~HyperDeckClient() = default;
+    enum class State { connecting, connected, failed };
+    static const char* rawValue(State state);
+
+    // What the client last read of the deck. `model`, `transport`,
+    // `timecode`, `slot` and `clip` stay across reconnects; the rest is
+    // cleared whenever a connection comes up.
+    struct Snapshot {
+        using State = HyperDeckClient::State;
+        State state = State::connecting;
+        std::string model;
+        std::string transport = "-";  // the deck's own word: "record", "play", "preview", "stopped", ...
+        std::string timecode = "-";
+        std::string slot = "-";
+        std::string clip = "-";
+        std::optional<std::int64_t> recordingTime;  // seconds left on the current slot
+        std::optional<std::string> slotStatus;      // of the current slot
+        std::optional<std::string> fault;           // the last error reply line
+    };
+
+    // The client's times in seconds; tests shorten them.
+    struct Timing {
+        double retryBase = 3.0;
+        double retryCap = 30.0;
+        double connectDeadline = 10.0;
+        double supervisionGrace = 60.0;
+        double pollEvery = 10.0;   // transport and slot asked again
+        double silence = 25.0;     // nothing heard for longer at a poll: the deck is gone
+        double lookupRetry = 0.5;  // the wait while a host name's first lookup runs
+    };
+
+    static constexpr std::uint16_t defaultPort = 9993;
+    static constexpr std::size_t readSize = 16384;
+    // Slot ids kept, at most: a deck's own numbers cannot make the state grow.
+    static constexpr std::size_t maxSlots = 64;
+
+    HyperDeckClient(std::string name, std::string host);
+    HyperDeckClient(std::string name, std::string host, Timing timing);
+    virtual ~HyperDeckClient();
     HyperDeckClient(const HyperDeckClient&) = delete;
     HyperDeckClient& operator=(const HyperDeckClient&) = delete;
 
-    // The 10-second tick's check; nothing to supervise until the client connects.
-    virtual void supervise() {}
-
     const std::string name;
-    const std::string host;
+    const std::string host;  // as the show writes it, "address" or "address:port"
 
-    // What the client last read of the deck: whether it answers, and its
-    // transport status as the deck words it ("record", "play", "preview",
-    // "stopped", ...). A copy taken under the client's lock; until the
-    // connection is built a client answers nothing.
-    struct Snapshot {
-        enum class State { connecting, connected, failed };
-        State state = State::connecting;
-        std::string transport;
-    };
-    virtual Snapshot snapshot() const { return {}; }
+    // Set right after making the client; called on the client's queue.
+    std::function<void(const std::string& kind, const std::string& text)> onEvent;
+    std::function<void()> onState;
 
-    // One protocol line, without its line end.
-    virtual std::optional<std::string> command(const std::string& line) {
-        (void)line;
-        return name + " not connected";
+    // A copy of the published state; any thread.
+    virtual Snapshot snapshot() const {
+        std::lock_guard l(snapLock_);
+        return snap_;
     }
+
+    // One protocol line, without its line end. Decided at once on the
+    // caller's thread: nothing when the line was queued for sending, else
+    // why not.
+    virtual std::optional<std::string> command(const std::string& line);
+
+    // The 10-second tick's check: restarts a client whose retries stopped.
+    // Queues the first connect. Called once, right after the callbacks are
+    // set: they are read on the client's queue from then on.
+    void start();
+
+    virtual void supervise();
+    // Stops the client for good; commands are refused from then on.
+    void shutdown();
+
+protected:
+    // A stand-in's client: no queue, no connection; supervise() and
+    // shutdown() do nothing and commands are refused as not connected.
+    struct Inert {};
+    HyperDeckClient(std::string name, std::string host, Inert);
+
+private:
+    void post(std::function<void(HyperDeckClient&)> work);
+    void connect();
+    void tearDown();
+    void scheduleRetry();
+    void connectionUp(std::uint64_t serial);
+    void connectionEnded(std::uint64_t serial);
+    void readable(std::uint64_t serial);
+    void handleBlock(const std::string& text);
+    void handleLine(const std::string& line);
+    void sendLine(const std::string& line);
+    void poll();
+    void failed(const std::string& error);
+    void setState(State s);
+    template <class F>
+    void edit(F&& change) {
+        std::lock_guard l(snapLock_);
+        change(snap_);
+    }
+    void event(const std::string& kind, const std::string& text) const;
+    void stateChanged() const;
+
+    mutable std::mutex snapLock_;
+    Snapshot snap_;  // written on the queue under the lock
+
+    const Timing timing_;
+    platform::QueuePtr queue_;
+
+    // Working state, on the queue only.
+    struct SlotEntry {
+        std::optional<std::string> status;
+        std::optional<std::int64_t> time;
+    };
+    std::map<std::string, SlotEntry> slots_;
+    std::optional<std::string> loggedTransport_;
+    std::optional<std::string> refusedSaid_;
+    bool announced_ = false;
+    bool stopped_ = false;
+    platform::MonoTime lastReceived_ = platform::distantPastMono();
+    std::optional<platform::MonoTime> lastAttempt_;
+    double retryDelay_;
+    FaultOnce faults_;
+    QTcpSocket* conn_ = nullptr;
+    bool tcpUp_ = false;
+    std::uint64_t serial_ = 0;
+    std::uint64_t retryGeneration_ = 0;
+    HyperDeckDrain::Cutter cutter_;
+    std::unique_ptr<platform::TimerSource> pollTimer_;
 };

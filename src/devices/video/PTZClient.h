@@ -1,41 +1,139 @@
 #pragma once
-// The client of one PTZ camera driven over VISCA. What exists so far are
-// the commands the action runner sends through; the connection arrives with
-// the device clients, and until then a client refuses every command as not
-// connected.
+// The live connection to one PTZ camera speaking VISCA over TCP (port 5678
+// unless the host names another). It asks the camera's power once per
+// connection, recalls and stores presets and sends the camera home when a
+// cue's step asks, reads the camera's replies and refusals, and publishes a
+// small snapshot (state, pan, tilt, last refusal).
 //
-// The commands are virtual so that a test can stand in for a camera. They
-// are called from the action queue and answer at once.
+// Like every device client it owns a serial queue ("parlane.ptz.<name>") on
+// which its socket, timers and working state live; readers on other threads
+// copy the published snapshot under its lock. Callbacks run on the client's
+// queue. The first connect is queued by start(), called once the callbacks
+// are set. Work it hands to the queue and to Qt holds it weakly, so make it
+// with std::make_shared.
+//
+// A camera that loses its power or its link mid-connection says nothing and
+// sends no FIN, and the client does not poll it; TCP keep-alive finds such a
+// peer gone, so its commands stop saying "sent" within half a minute.
+//
+// The commands and supervise() are virtual so that a test can stand in for a
+// camera; such a stand-in uses the Inert constructor, which makes no queue
+// and connects to nothing.
+#include "net/FaultOnce.h"
 #include "net/SendOutcome.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
-class PTZClient {
+class QTcpSocket;
+
+class PTZClient : public std::enable_shared_from_this<PTZClient> {
 public:
-    PTZClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
-    virtual ~PTZClient() = default;
+    enum class State { connecting, connected, failed, standby };
+    static const char* rawValue(State state);
+
+    struct Snapshot {
+        State state = State::connecting;
+        std::optional<int> pan;  // kept across reconnects
+        std::optional<int> tilt;
+        std::optional<std::string> lastRefusal;  // the camera's last refusal; cleared by a power answer
+    };
+
+    // The client's times in seconds; tests shorten them.
+    struct Timing {
+        double retryBase = 3.0;
+        double retryCap = 30.0;
+        double connectDeadline = 10.0;
+        double supervisionGrace = 60.0;
+        double powerGate = 5.0;  // no power answer by then: not a camera
+        double lookupRetry = 0.5;
+        int keepAliveIdle = 10;  // whole seconds, as TCP takes them
+        int keepAliveInterval = 5;
+        int keepAliveProbes = 3;
+    };
+
+    static constexpr std::size_t readSize = 4096;
+    static constexpr std::size_t bufferCap = 8192;
+
+    PTZClient(std::string name, std::string host);
+    PTZClient(std::string name, std::string host, Timing timing);
+    virtual ~PTZClient();
     PTZClient(const PTZClient&) = delete;
     PTZClient& operator=(const PTZClient&) = delete;
-
-    // The 10-second tick's check; nothing to supervise until the client connects.
-    virtual void supervise() {}
 
     const std::string name;
     const std::string host;
 
-    virtual SendOutcome recallPreset(std::int64_t preset) {
-        (void)preset;
-        return notConnected();
+    std::function<void(const std::string& kind, const std::string& text)> onEvent;
+    std::function<void()> onState;
+
+    Snapshot snapshot() const {
+        std::lock_guard l(snapLock_);
+        return snap_;
     }
-    virtual SendOutcome storePreset(std::int64_t preset) {
-        (void)preset;
-        return notConnected();
-    }
-    virtual SendOutcome goHome() { return notConnected(); }
+
+    // Decided at once on the caller's thread; "sent" means handed to the
+    // client's queue, the camera's answer comes later.
+    virtual SendOutcome recallPreset(std::int64_t preset);
+    virtual SendOutcome storePreset(std::int64_t preset);
+    virtual SendOutcome goHome();
+
+    // Queues the first connect. Called once, right after the callbacks are
+    // set: they are read on the client's queue from then on.
+    void start();
+
+    virtual void supervise();
+    void shutdown();
+
+protected:
+    struct Inert {};
+    PTZClient(std::string name, std::string host, Inert);
 
 private:
-    SendOutcome notConnected() const {
-        return SendOutcome::refused("PTZ camera '" + name + "' not connected — nothing sent");
+    using Bytes = std::vector<std::uint8_t>;
+    void post(std::function<void(PTZClient&)> work);
+    SendOutcome queueFrame(Bytes frame, std::string label);
+    void connect();
+    void tearDown();
+    void scheduleRetry();
+    void connectionUp(std::uint64_t serial);
+    void connectionEnded(std::uint64_t serial);
+    void readable(std::uint64_t serial);
+    void handle(const Bytes& frame);
+    void send(const Bytes& frame, const std::string& label);
+    void gateExpired();
+    bool connectedNow() const;
+    template <class F>
+    void edit(F&& change) {
+        std::lock_guard l(snapLock_);
+        change(snap_);
     }
+    void event(const std::string& kind, const std::string& text) const;
+    void stateChanged() const;
+    std::string notConnected() const { return "PTZ camera '" + name + "' not connected — nothing sent"; }
+
+    mutable std::mutex snapLock_;
+    Snapshot snap_;
+
+    const Timing timing_;
+    platform::QueuePtr queue_;
+
+    Bytes buffer_;
+    double retryDelay_;
+    FaultOnce faults_;
+    std::optional<platform::MonoTime> lastAttempt_;
+    bool stopped_ = false;
+    bool announced_ = false;
+    QTcpSocket* conn_ = nullptr;
+    bool tcpUp_ = false;
+    std::uint64_t serial_ = 0;
+    std::uint64_t retryGeneration_ = 0;
+    std::uint64_t gateGeneration_ = 0;  // the power-answer gate of the current connection
 };

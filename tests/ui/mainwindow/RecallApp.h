@@ -45,7 +45,7 @@ struct FakeHub : VideohubClient {
     }
 };
 struct FakeDeck : HyperDeckClient {
-    using HyperDeckClient::HyperDeckClient;
+    FakeDeck(std::string name, std::string host) : HyperDeckClient(std::move(name), std::move(host), Inert{}) {}
     Snapshot snap;
     Snapshot snapshot() const override { return snap; }
 };

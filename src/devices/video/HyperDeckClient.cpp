@@ -1,0 +1,383 @@
+#include "devices/video/HyperDeckClient.h"
+
+#include "net/ConnectDeadline.h"
+#include "net/HostPort.h"
+#include "net/VirtualGate.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr const char* kDeckPrefix = "hyperdeck '";
+
+// "5400", "+12", "-3": the deck's recording time in seconds.
+std::optional<std::int64_t> wholeNumber(const std::string& text) {
+    std::string_view s = text;
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+bool deckLineUnsafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+}  // namespace
+
+const char* HyperDeckClient::rawValue(State state) {
+    switch (state) {
+        case State::connecting:
+            return "connecting";
+        case State::connected:
+            return "connected";
+        case State::failed:
+            return "failed";
+    }
+    return "failed";
+}
+
+HyperDeckClient::HyperDeckClient(std::string name, std::string host)
+    : HyperDeckClient(std::move(name), std::move(host), Timing{}) {}
+
+HyperDeckClient::HyperDeckClient(std::string name, std::string host, Timing timing)
+    : name(std::move(name)),
+      host(std::move(host)),
+      timing_(timing),
+      queue_(platform::DispatchQueue::create("parlane.hdk." + this->name)),
+      retryDelay_(timing.retryBase) {}
+
+HyperDeckClient::HyperDeckClient(std::string name, std::string host, Inert)
+    : name(std::move(name)), host(std::move(host)), retryDelay_(timing_.retryBase) {}
+
+HyperDeckClient::~HyperDeckClient() { pollTimer_.reset(); }
+
+void HyperDeckClient::post(std::function<void(HyperDeckClient&)> work) {
+    if (!queue_) return;
+    queue_->async([weak = weak_from_this(), work = std::move(work)] {
+        if (auto self = weak.lock()) work(*self);
+    });
+}
+
+void HyperDeckClient::event(const std::string& kind, const std::string& text) const {
+    if (onEvent) onEvent(kind, text);
+}
+void HyperDeckClient::stateChanged() const {
+    if (onState) onState();
+}
+void HyperDeckClient::setState(State s) {
+    edit([&](Snapshot& snap) { snap.state = s; });
+}
+
+// ---- supervision and shutdown
+
+void HyperDeckClient::start() {
+    post([](HyperDeckClient& c) { c.connect(); });
+}
+
+void HyperDeckClient::supervise() {
+    post([](HyperDeckClient& c) {
+        if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected) return;
+        const double idle =
+            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
+        if (idle <= c.timing_.supervisionGrace) return;
+        const auto whole = static_cast<long long>(std::min(idle, 1e15));
+        c.event("fault",
+                kDeckPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
+        c.retryDelay_ = c.timing_.retryBase;
+        c.connect();
+    });
+}
+
+void HyperDeckClient::shutdown() {
+    post([](HyperDeckClient& c) {
+        c.stopped_ = true;
+        ++c.retryGeneration_;
+        c.tearDown();
+        c.setState(State::failed);
+        c.stateChanged();
+    });
+}
+
+// ---- the connection
+
+void HyperDeckClient::tearDown() {
+    pollTimer_.reset();
+    if (conn_) {
+        QTcpSocket* old = conn_;
+        conn_ = nullptr;
+        QObject::disconnect(old, nullptr, nullptr, nullptr);
+        old->abort();
+        old->deleteLater();
+    }
+    ++serial_;
+    tcpUp_ = false;
+}
+
+void HyperDeckClient::connect() {
+    if (stopped_) return;
+    ++retryGeneration_;  // an older pending retry must not start a second chain
+    tearDown();
+    lastAttempt_ = platform::monoNow();
+
+    const auto target = HostPort::split(host, defaultPort);
+    if (!target) {
+        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
+        setState(State::failed);
+        stateChanged();
+        return;
+    }
+    setState(State::connecting);
+    stateChanged();
+    const auto verdict = VirtualGate::forClient(target->host);
+    if (verdict.lookingUp) {
+        // Nothing is wrong yet: the name's first lookup is still running.
+        queue_->after(platform::fromSeconds(timing_.lookupRetry),
+                      [weak = weak_from_this(), generation = retryGeneration_] {
+                          auto c = weak.lock();
+                          if (c && c->retryGeneration_ == generation && !c->stopped_) c->connect();
+                      });
+        return;
+    }
+    if (verdict.refusal) {
+        if (refusedSaid_ != verdict.refusal) {
+            refusedSaid_ = verdict.refusal;
+            event("fault", name + ": " + *verdict.refusal);
+        }
+        scheduleRetry();
+        return;
+    }
+
+    auto* sock = new QTcpSocket(queue_->context());
+    sock->setReadBufferSize(static_cast<qint64>(readSize));
+    conn_ = sock;
+    const auto serial = serial_;
+    const auto weak = weak_from_this();
+    QObject::connect(sock, &QTcpSocket::connected, sock, [weak, serial] {
+        if (auto c = weak.lock()) c->connectionUp(serial);
+    });
+    QObject::connect(sock, &QTcpSocket::readyRead, sock, [weak, serial] {
+        if (auto c = weak.lock()) c->readable(serial);
+    });
+    QObject::connect(sock, &QAbstractSocket::errorOccurred, sock, [weak, serial](QAbstractSocket::SocketError) {
+        if (auto c = weak.lock()) c->connectionEnded(serial);
+    });
+    QObject::connect(sock, &QAbstractSocket::disconnected, sock, [weak, serial] {
+        if (auto c = weak.lock()) c->connectionEnded(serial);
+    });
+    sock->connectToHost(QString::fromStdString(target->host), target->port);
+    ConnectDeadline::arm(
+        QPointer<QAbstractSocket>(sock), *queue_, timing_.connectDeadline,
+        [weak, serial] {
+            auto c = weak.lock();
+            return c && c->serial_ == serial;
+        },
+        [weak] {
+            auto c = weak.lock();
+            if (!c) return;
+            if (auto said = c->faults_.failure("not answering at " + c->host))
+                c->event("fault", kDeckPrefix + c->name + "': " + *said);
+            c->scheduleRetry();
+        });
+}
+
+void HyperDeckClient::connectionUp(std::uint64_t serial) {
+    if (serial != serial_ || !conn_) return;
+    tcpUp_ = true;
+    retryDelay_ = timing_.retryBase;
+    lastReceived_ = platform::monoNow();
+    cutter_.reset();
+    announced_ = false;
+    loggedTransport_.reset();
+    slots_.clear();
+    // A refusal said before this connection is news again when it returns.
+    refusedSaid_.reset();
+    edit([](Snapshot& s) {
+        s.recordingTime.reset();
+        s.slotStatus.reset();
+        s.fault.reset();
+    });
+    stateChanged();
+    for (const char* line : {"notify: transport: true", "notify: slot: true", "transport info", "slot info"}) {
+        if (serial != serial_) return;
+        sendLine(line);
+    }
+    if (serial != serial_) return;
+    pollTimer_ = queue_->repeating(
+        platform::fromSeconds(timing_.pollEvery),
+        [weak = weak_from_this(), serial] {
+            auto c = weak.lock();
+            if (c && c->serial_ == serial) c->poll();
+        },
+        platform::fromSeconds(timing_.pollEvery));
+}
+
+void HyperDeckClient::failed(const std::string& error) {
+    if (auto said = faults_.failure(kDeckPrefix + name + "' failed: " + error)) event("fault", *said);
+    scheduleRetry();
+}
+
+void HyperDeckClient::connectionEnded(std::uint64_t serial) {
+    if (serial != serial_ || !conn_) return;
+    if (tcpUp_) {
+        // What arrived before the end is handled first.
+        readable(serial);
+        if (serial != serial_ || !conn_) return;
+    }
+    failed(conn_->errorString().toStdString());
+}
+
+void HyperDeckClient::readable(std::uint64_t serial) {
+    while (serial == serial_ && conn_ && conn_->bytesAvailable() > 0) {
+        const QByteArray bytes = conn_->read(static_cast<qint64>(readSize));
+        if (bytes.isEmpty()) break;
+        lastReceived_ = platform::monoNow();
+        if (!cutter_.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+            event("fault", name + ": buffer overflow — reconnecting");
+            scheduleRetry();
+            return;
+        }
+        for (const auto& piece : cutter_.drain()) {
+            if (serial != serial_) return;
+            if (piece.block) handleBlock(piece.text);
+            else handleLine(piece.text);
+        }
+    }
+}
+
+void HyperDeckClient::poll() {
+    if (platform::seconds(platform::monoNow() - lastReceived_) > timing_.silence) {
+        event("fault", name + ": silent for 25 s — reconnecting");
+        scheduleRetry();
+        return;
+    }
+    const auto serial = serial_;
+    sendLine("transport info");
+    if (serial == serial_) sendLine("slot info");
+}
+
+void HyperDeckClient::scheduleRetry() {
+    tearDown();
+    setState(State::failed);
+    stateChanged();
+    const double d = retryDelay_;
+    retryDelay_ = std::min(2 * d, timing_.retryCap);
+    const auto generation = ++retryGeneration_;
+    queue_->after(platform::fromSeconds(d), [weak = weak_from_this(), generation] {
+        auto c = weak.lock();
+        if (c && c->retryGeneration_ == generation && !c->stopped_) c->connect();
+    });
+}
+
+// ---- what the deck says
+
+void HyperDeckClient::handleBlock(const std::string& text) {
+    const auto block = HyperDeckDrain::readBlock(text);
+    if (block.head.empty()) return;
+    const std::string& head = block.head;
+    if (head.rfind("500", 0) == 0) {
+        const std::string* model = block.field("model");
+        edit([&](Snapshot& s) {
+            s.model = model ? *model : std::string();
+            s.state = State::connected;
+        });
+        stateChanged();
+        faults_.said.reset();  // the connection-info line says the deck is back
+        if (!announced_) {
+            announced_ = true;
+            const std::string* version = block.field("protocol version");
+            event("hdk", name + ": connected — " + (model ? *model : std::string("HyperDeck")) + " · protocol " +
+                             (version ? *version : std::string("?")));
+        }
+        return;
+    }
+    const std::string* statusField = block.field("status");
+    const std::string status = statusField ? *statusField : "-";
+    const auto currentSlot = [&](Snapshot& s) {
+        auto it = slots_.find(s.slot);
+        s.slotStatus = it == slots_.end() ? std::nullopt : it->second.status;
+        s.recordingTime = it == slots_.end() ? std::nullopt : it->second.time;
+    };
+    const bool transport = head.find("transport info") != std::string::npos;
+    const bool slotInfo = !transport && head.find("slot info") != std::string::npos;
+    if (transport) {
+        const auto valueOr = [&](const char* key, const char* otherwise) {
+            const std::string* v = block.field(key);
+            return v ? *v : std::string(otherwise);
+        };
+        edit([&](Snapshot& s) {
+            s.transport = status;
+            const std::string* tc = block.field("timecode");
+            s.timecode = tc ? *tc : valueOr("display timecode", "-");
+            s.clip = valueOr("clip id", "-");
+            s.slot = valueOr("slot id", "-");
+            currentSlot(s);
+        });
+        stateChanged();
+    } else if (slotInfo) {
+        if (const std::string* id = block.field("slot id")) {
+            const std::string* recording = block.field("recording time");
+            SlotEntry entry{statusField ? std::optional(*statusField) : std::nullopt,
+                            recording ? wholeNumber(*recording) : std::nullopt};
+            if (slots_.count(*id) || slots_.size() < maxSlots) {
+                slots_[*id] = std::move(entry);
+            } else if (*id == snap_.slot) {
+                // Full: the current slot's entry takes the place of another.
+                slots_.erase(slots_.begin());
+                slots_[*id] = std::move(entry);
+            }
+        }
+        edit(currentSlot);
+        stateChanged();
+    }
+    if (transport) {
+        if (loggedTransport_ != status) {
+            loggedTransport_ = status;
+            event("hdk", name + ": " + status);
+        }
+    } else if (!slotInfo) {
+        event("hdk", name + ": " + head);
+    }
+}
+
+void HyperDeckClient::handleLine(const std::string& line) {
+    if (line.rfind("200", 0) == 0) {
+        if (!snap_.fault) return;
+        const std::string cleared = *snap_.fault;
+        edit([](Snapshot& s) { s.fault.reset(); });
+        stateChanged();
+        event("hdk", name + ": " + cleared + " — cleared");
+        return;
+    }
+    if (line.front() == '1') {
+        if (snap_.fault != line) event("fault", name + ": " + line);
+        edit([&](Snapshot& s) { s.fault = line; });
+        stateChanged();
+        return;
+    }
+    event("hdk", name + ": " + line);
+}
+
+// ---- sending
+
+void HyperDeckClient::sendLine(const std::string& line) {
+    if (!conn_ || !tcpUp_) return;
+    const std::string bytes = line + "\r\n";
+    if (conn_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) failed(conn_->errorString().toStdString());
+}
+
+std::optional<std::string> HyperDeckClient::command(const std::string& line) {
+    if (deckLineUnsafe(line)) return name + ": a command line cannot hold a line break or NUL — nothing sent";
+    State state;
+    {
+        std::lock_guard l(snapLock_);
+        state = snap_.state;
+    }
+    if (state != State::connected || !queue_) return name + " not connected";
+    post([line](HyperDeckClient& c) { c.sendLine(line); });
+    return std::nullopt;
+}

@@ -1,0 +1,122 @@
+// The HyperDeck client when the deck or the network misbehaves: every fault
+// with its text and kind, the state it leaves and the way back. The deck has
+// no "resolved" line: its "connected — " line says it is back.
+#include "devices/video/DeckRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using devtest::Heard;
+using DeckState = HyperDeckClient::State;
+
+namespace {
+
+struct DeckFaults : ::testing::Test {
+    testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
+    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
+    std::string host() const { return devtest::at(fake.port()); }
+    bool connected(int times = 1) const {
+        return heard->waitFor("hdk: Deck: connected — HyperDeck Studio Mini · protocol 1.11", times);
+    }
+};
+
+}  // namespace
+
+TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgottenWhenTheDeckAnswers) {
+    ASSERT_TRUE(fake.command("refuse"));
+    auto deck = decktest::deck(*heard, host());
+    ASSERT_TRUE(heard->waitFor("state: connecting", 7, 10s));
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' failed: Connection refused"), 1);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    const auto t = heard->times("state: connecting");
+    const double base = decktest::quickDeck().retryBase;
+    const std::vector<double> waits{base, 2 * base, 4 * base, 8 * base, 10 * base, 10 * base};
+    for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_GE(t[i + 1] - t[i], waits[i] - 0.001) << i;
+    EXPECT_LT(t[6] - t[5], 16 * base);
+
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 0);
+    EXPECT_EQ(heard->countPrefix("log: "), 0);
+
+    // The connection-info block forgot the fault: the next refusal is news.
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' failed: Connection refused", 2));
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' failed: The remote host closed the connection"), 1);
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(connected(2));
+}
+
+TEST_F(DeckFaults, AConnectThatHangsEndsAtTheDeadline) {
+    testsupport::TcpFake hung({.args = {"--full-backlog"}});
+    ASSERT_TRUE(hung.ok()) << hung.error();
+    const std::string at = devtest::at(hung.port());
+    auto deck = decktest::deck(*heard, at);
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck': not answering at " + at));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 3));
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck': not answering at " + at), 1);
+    const auto t = heard->times("state: connecting");
+    EXPECT_GE(t[1] - t[0], decktest::quickDeck().connectDeadline);
+    EXPECT_EQ(deck->snapshot().state == DeckState::connected, false);
+}
+
+TEST_F(DeckFaults, ADeckThatNeverSpeaksOrStopsAnsweringIsDroppedForSilence) {
+    for (const bool afterInfo : {false, true}) {
+        heard->clear();
+        ASSERT_TRUE(fake.command(afterInfo ? "serve" : "mute"));
+        auto deck = decktest::deck(*heard, host());
+        if (afterInfo) {
+            ASSERT_TRUE(connected());
+            ASSERT_TRUE(fake.command("stall"));
+        }
+        ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting")) << afterInfo;
+        ASSERT_TRUE(heard->waitFor("state: connecting", 2));
+        deck->shutdown();
+        ASSERT_TRUE(heard->waitFor("state: failed", 2));
+        ASSERT_TRUE(fake.command("serve"));
+        ASSERT_TRUE(fake.command("close"));
+    }
+}
+
+TEST_F(DeckFaults, GarbageKeepsTheConnectionAndAnOverflowReconnects) {
+    auto deck = decktest::deck(*heard, host());
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(fake.command("garbage 5000"));
+    // The garbage heads the next line or block; what follows is read as before.
+    const auto closedBefore = fake.closed();
+    ASSERT_TRUE(fake.command("send " + devtest::hex("\r\n\r\n201 busy\r\n")));
+    ASSERT_TRUE(heard->waitFor("hdk: Deck: 201 busy"));
+    EXPECT_EQ(deck->snapshot().state, DeckState::connected);
+    EXPECT_EQ(fake.closed(), closedBefore);
+
+    // 256 KiB waiting with no line end is kept; one more byte is not.
+    ASSERT_TRUE(fake.command("send " + devtest::hex("\r\n")));
+    ASSERT_TRUE(fake.command("flood 262145", 20s));
+    ASSERT_TRUE(heard->waitFor("fault: Deck: buffer overflow — reconnecting"));
+    ASSERT_TRUE(connected(2));
+}
+
+TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervision) {
+    auto deck = decktest::deck(*heard, ":9993");
+    const std::string unusable = "fault: Deck: “:9993” is not a usable host:port — not connecting";
+    ASSERT_TRUE(heard->waitFor(unusable));
+    ASSERT_TRUE(heard->waitFor("state: failed"));  // said just after the fault
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            deck->supervise();
+            return heard->countPrefix("fault: hyperdeck 'Deck' had not tried to connect in ") > 0;
+        },
+        5s));
+    ASSERT_TRUE(heard->waitFor(unusable, 2));
+    EXPECT_EQ(heard->count("state: connecting"), 0);
+
+    // An empty host is never tried again.
+    heard->clear();
+    auto none = decktest::deck(*heard, "");
+    ASSERT_TRUE(heard->waitFor("fault: Deck: “” is not a usable host:port — not connecting"));
+    none->shutdown();
+    ASSERT_TRUE(heard->waitFor("state: failed", 2));
+    EXPECT_EQ(heard->countPrefix("fault: hyperdeck"), 0);
+}
