@@ -3,6 +3,7 @@
 // the event's row, flash the fired cues and, while ENABLED, run their lists.
 #include "devices/video/VideohubClient.h"
 #include "engine/CueEngine.h"
+#include "model/WhiteSpace.h"
 
 #include <QString>
 
@@ -81,7 +82,9 @@ std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::st
                                     const std::string& generic) {
     const std::string number = std::to_string(port);
     if (!label) return number;
-    const QString trimmed = QString::fromStdString(*label).trimmed();
+    // Blanks go, line breaks stay: a label is one line, and a break in it
+    // is shown rather than hidden.
+    const QString trimmed = QString::fromStdString(std::string(WhiteSpace::trimmedBlanks(*label)));
     bool saysSomething = false;
     for (const QChar c : trimmed) saysSomething = saysSomething || c.isLetterOrNumber();
     if (!saysSomething) return number;
