@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
 const char* const fieldNames[] = {"inlineName", "inlineHost", "inlineThird"};
@@ -53,7 +55,10 @@ std::optional<std::string> CueEditor::createAliasInline(const std::string& kind)
         field->setObjectName(fieldNames[i]);
         field->setPlaceholderText(QString::fromStdString(form.fields[i].placeholder));
         PlateLabels::styleField(field);
-        field->setFixedWidth(260);
+        // 260 wide, or as wide as its placeholder needs at a large text
+        // scale: a hint cut short tells the operator nothing.
+        const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + 24;
+        field->setFixedWidth(std::max(260, needed));
         fieldStack->addWidget(field, 0, Qt::AlignLeft);
         fields.push_back(field);
     }

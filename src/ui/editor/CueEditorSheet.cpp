@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QStringListModel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,14 +93,29 @@ PlateField* fieldOf(double width, const char* placeholder, const char* identifie
     return field;
 }
 
-// A row of the sheet: a 120-point caption and the view.
+// The row captions' width: 120, or what the longest caption a row can take
+// needs at a large text scale.
+int captionWidth() {
+    auto* probe = PlateLabels::caption(QString::fromUtf8("ALIAS · CH · LEVEL"));
+    const int needed = probe->sizeHint().width() + 4;
+    delete probe;
+    return std::max(120, needed);
+}
+
+// A row of the sheet: a caption of the rows' width and the view.
 QWidget* labeled(const QString& caption, QWidget* view, QLabel** captionOut = nullptr) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     auto* cap = PlateLabels::caption(caption);
-    cap->setFixedWidth(120);
+    static thread_local int width = 0;
+    static thread_local double widthAt = 0;
+    if (widthAt != Plate::scale()) {
+        width = captionWidth();
+        widthAt = Plate::scale();
+    }
+    cap->setFixedWidth(width);
     line->addWidget(cap, 0, Qt::AlignVCenter);
     line->addWidget(view, 1);
     if (captionOut) *captionOut = cap;
@@ -155,7 +171,6 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(isNew ? "New Cue Entry" : "Edit Cue Entry");
-    sheet->setFixedSize(1080, 620);
     auto* sheetBox = new QVBoxLayout(sheet);
     sheetBox->setContentsMargins(0, 0, 0, 0);
     auto* grid = new GridView;
@@ -339,7 +354,7 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     auto* hint = PlateLabels::body("", 10, Plate::inkFaint());
     hint->setObjectName("editorHint");
     hint->setWordWrap(true);
-    hint->setMaximumWidth(860);
+    hint->setMaximumWidth(scaled(860 / 1.25));
     hint->setFixedHeight(QFontMetrics(hint->font()).lineSpacing() * 2);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -432,7 +447,9 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     typeLine->addStretch(1);
     mainStack->addWidget(labeled("Trigger", typeBox));
     mainStack->addWidget(labeled("Value", triggerRow, &valueCaption));
-    mainStack->addWidget(labeled("", hint));
+    auto* hintRow = labeled("", hint);
+    hintRow->layout()->setAlignment(hint, Qt::AlignLeft);  // under the fields, not centred
+    mainStack->addWidget(hintRow);
     auto* chRow = labeled("Channel", channelBox);
     mainStack->addWidget(chRow);
     mainStack->addWidget(separator);
@@ -526,5 +543,12 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
         return saveEditedEntry(*working, isNew, loaded);
     };
     editorSheet = sheet;
+    // 1080 × 620 at the usual text scale, wider at a larger one; never
+    // shorter than its rows need (a list squeezed under its own buttons, or
+    // a cut hint, reads as broken), and it grows when the type shows more.
+    const double grow = std::max(1.0, Plate::scale() / 1.25);
+    QSize size(int(std::lround(1080 * grow)), 620);
+    sheet->layout()->activate();
+    sheet->resize(size.expandedTo(sheet->minimumSizeHint()));
     sheet->open();
 }

@@ -8,6 +8,7 @@
 #include "ui/editor/ActionListEditor.h"
 #include "ui/editor/TriggerLayout.h"
 #include "ui/editor/TriggerLoad.h"
+#include "ui/plate/GridView.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateTestSupport.h"
@@ -68,7 +69,19 @@ const std::vector<GrabCase>& grabCases() {
     return cases;
 }
 
-struct EditorGrabs : platetest::Plated {};
+// The looks as the program shows them: the application's palette follows
+// the mode (the pop-ups and scroll bars Qt draws take it), and goes back
+// to the idle look after the test.
+struct EditorGrabs : platetest::Plated {
+    void look(Plate::Mode mode, double scale) {
+        Plated::look(mode, scale);
+        Plate::applyPalette();
+    }
+    ~EditorGrabs() override {
+        Plate::useDefaults(*platetest::idle->store);
+        Plate::applyPalette();
+    }
+};
 
 // Opens the case's cue, saves the picture, and checks the row it is for.
 void grabSheet(platform::UserDefaults& defaults, const GrabCase& c, Plate::Mode mode, double scale) {
@@ -88,8 +101,19 @@ void grabSheet(platform::UserDefaults& defaults, const GrabCase& c, Plate::Mode 
                              "-" + (scale == 2.0 ? "2.0" : "1.25") + ".png";
     saveEditorGrab(sheet, name);
 
-    // What the picture shows: the type's caption on the value row, and every
-    // control of that row whole inside the sheet.
+    // What the picture shows: the type's caption on the value row, every
+    // control of that row whole inside the sheet, and no row of the sheet
+    // squeezed under its neighbour (each as high as it needs, one below the
+    // other).
+    auto* stack = sheet.findChild<GridView*>()->layout();
+    int bottom = 0;
+    for (int i = 0; i < stack->count(); ++i) {
+        QWidget* w = stack->itemAt(i)->widget();
+        if (!w || !w->isVisibleTo(&sheet)) continue;
+        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name << " row " << i;
+        EXPECT_GE(w->y(), bottom) << name << " row " << i;
+        bottom = w->geometry().bottom();
+    }
     const TriggerLayout layout = triggerLayout(app.editorControls());
     EXPECT_EQ(app.editorValueCaption->text().toStdString(), layout.valueCaption) << name;
     auto* row = app.editorCapCols[1]->parentWidget();
