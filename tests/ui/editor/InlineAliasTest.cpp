@@ -46,8 +46,8 @@ TEST(InlineAlias, CreateAddsTheDefinitionWithItsDefaults) {
     const std::set<std::string> known{"Stage"};
     EXPECT_EQ(InlineAlias::makeAlias("osc", {" Desk\t", " 127.0.0.1 ", ""}, known, s), (std::variant<std::string, Refusal>{"Desk"}));
     EXPECT_EQ(s.oscDestinations, (std::vector<OSCDestination>{{"Desk", "127.0.0.1", 53000, std::nullopt}}));
-    EXPECT_EQ(InlineAlias::makeAlias("gal", {"G1", "10.0.0.9", "+80"}, known, s), (std::variant<std::string, Refusal>{"G1"}));
-    EXPECT_EQ(InlineAlias::makeAlias("gal", {"G2", "10.0.0.9", ""}, known, s), (std::variant<std::string, Refusal>{"G2"}));
+    EXPECT_EQ(InlineAlias::makeAlias("gal", {"G1", "127.0.0.9", "+80"}, known, s), (std::variant<std::string, Refusal>{"G1"}));
+    EXPECT_EQ(InlineAlias::makeAlias("gal", {"G2", "127.0.0.9", ""}, known, s), (std::variant<std::string, Refusal>{"G2"}));
     ASSERT_TRUE(s.galaxies);
     EXPECT_EQ(s.galaxies->at(0).port, 80);
     EXPECT_EQ(s.galaxies->at(1).port, 25003);

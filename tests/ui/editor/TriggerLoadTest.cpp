@@ -11,7 +11,7 @@ namespace {
 
 using triggertest::showChoices;
 
-std::string selectedTitle(const PickList& list) {
+std::string loadedPickTitle(const PickList& list) {
     const auto* item = list.selectedItem();
     return item ? item->title : "(none)";
 }
@@ -77,12 +77,12 @@ TEST(TriggerLoad, ANameTheShowLacksStaysChosenAndSaysSo) {
 
 TEST(TriggerLoad, PopUpsStartFromWhatTheShowDefines) {
     const auto none = initialControls(TriggerChoices{});
-    EXPECT_EQ(selectedTitle(none.dmxAlias), "(no DMX alias yet)");
-    EXPECT_EQ(selectedTitle(none.gpioBox), "(no GPIO box yet)");
-    EXPECT_EQ(selectedTitle(none.eosConsole), "any console");
-    EXPECT_EQ(selectedTitle(none.midiPort), "any port");
+    EXPECT_EQ(loadedPickTitle(none.dmxAlias), "(no DMX alias yet)");
+    EXPECT_EQ(loadedPickTitle(none.gpioBox), "(no GPIO box yet)");
+    EXPECT_EQ(loadedPickTitle(none.eosConsole), "any console");
+    EXPECT_EQ(loadedPickTitle(none.midiPort), "any port");
     const auto some = initialControls(showChoices());
-    EXPECT_EQ(selectedTitle(some.dmxAlias), "house");
+    EXPECT_EQ(loadedPickTitle(some.dmxAlias), "house");
     EXPECT_EQ(some.midiPort.items.size(), 4u);  // any port, Desk, Keys, ＋ New…
 }
 

@@ -13,20 +13,20 @@ using triggertest::Typed;
 
 namespace {
 
-using Read = std::variant<Trigger, std::string>;
+using TriggerReadResult = std::variant<Trigger, std::string>;
 
 struct ReadCase {
     Typed in;
-    Read out;
+    TriggerReadResult out;
 };
 
-const std::string cueMsg = "cue number must be digits and dots";
-const std::string listMsg = "cue list must be digits and dots, or empty for any list";
-const std::string idMsg = "device ID must be a whole number 0–127, or empty for any";
-const std::string rangeMsg = "range needs at least one numeric bound (single-dot decimals)";
-const std::string portMsg = "pick the MIDI port this listens on, or “any port”";
-const std::string eosListMsg = "cue list must be a whole number ≥ 1, or empty for any list";
-const std::string eosCueMsg = "cue must be a number like 45 or 1.5";
+const std::string readCueMsg = "cue number must be digits and dots";
+const std::string readListMsg = "cue list must be digits and dots, or empty for any list";
+const std::string readIDMsg = "device ID must be a whole number 0–127, or empty for any";
+const std::string readRangeMsg = "range needs at least one numeric bound (single-dot decimals)";
+const std::string readPortMsg = "pick the MIDI port this listens on, or “any port”";
+const std::string readEosListMsg = "cue list must be a whole number ≥ 1, or empty for any list";
+const std::string readEosCueMsg = "cue must be a number like 45 or 1.5";
 
 // Triggers spelled positionally, their trailing optional fields left out.
 #pragma clang diagnostic push
@@ -37,15 +37,15 @@ const std::vector<ReadCase>& readCases() {
         // MSC cue number: the cue trimmed, ASCII digits and dots only
         {Typed("MSC cue number", " 45.5 "), Trigger{MscExact{"45.5"}}},
         {Typed("MSC cue number", "1.2.3", "", " 1.5 ", " 127 ").from("Desk"), Trigger{MscExact{"1.2.3", "Desk", "1.5", 127}}},
-        {Typed("MSC cue number", "45a", "", "x", "x"), cueMsg},
-        {Typed("MSC cue number", "  ", "", "x"), cueMsg},
-        {Typed("MSC cue number", "٤٥"), cueMsg},
-        {Typed("MSC cue number", "４５"), cueMsg},
-        {Typed("MSC cue number", "45", "", "1,5", "x"), listMsg},
-        {Typed("MSC cue number", "45", "", "١"), listMsg},
-        {Typed("MSC cue number", "45", "", "", "128"), idMsg},
-        {Typed("MSC cue number", "45", "", "", "+5"), idMsg},
-        {Typed("MSC cue number", "45", "", "", "-1"), idMsg},
+        {Typed("MSC cue number", "45a", "", "x", "x"), readCueMsg},
+        {Typed("MSC cue number", "  ", "", "x"), readCueMsg},
+        {Typed("MSC cue number", "٤٥"), readCueMsg},
+        {Typed("MSC cue number", "４５"), readCueMsg},
+        {Typed("MSC cue number", "45", "", "1,5", "x"), readListMsg},
+        {Typed("MSC cue number", "45", "", "١"), readListMsg},
+        {Typed("MSC cue number", "45", "", "", "128"), readIDMsg},
+        {Typed("MSC cue number", "45", "", "", "+5"), readIDMsg},
+        {Typed("MSC cue number", "45", "", "", "-1"), readIDMsg},
         {Typed("MSC cue number", "45").from("new"), Trigger{MscExact{"45"}}},
         {Typed("MSC cue number", "45").from("-"), Trigger{MscExact{"45"}}},
         // MSC range: bounds as typed, finite decimals only, put in order
@@ -53,32 +53,32 @@ const std::vector<ReadCase>& readCases() {
         {Typed("MSC range", "", "7.5").every(), Trigger{MscRange{7.5, 7.5, true}}},
         {Typed("MSC range", "20", "5", " 3 ", "1").from("Keys"), Trigger{MscRange{5, 20, std::nullopt, "Keys", "3", 1}}},
         {Typed("MSC range", "+1e2", "-2.5"), Trigger{MscRange{-2.5, 100}}},
-        {Typed("MSC range", " 5", ""), rangeMsg},
-        {Typed("MSC range", "", ""), rangeMsg},
-        {Typed("MSC range", "nan", "1"), rangeMsg},
-        {Typed("MSC range", "1", "inf"), rangeMsg},
-        {Typed("MSC range", "1e999", ""), rangeMsg},
-        {Typed("MSC range", "1,5", ""), rangeMsg},
-        {Typed("MSC range", "", "", "a", "x"), listMsg},
-        {Typed("MSC range", "", "", "", "x"), idMsg},
+        {Typed("MSC range", " 5", ""), readRangeMsg},
+        {Typed("MSC range", "", ""), readRangeMsg},
+        {Typed("MSC range", "nan", "1"), readRangeMsg},
+        {Typed("MSC range", "1", "inf"), readRangeMsg},
+        {Typed("MSC range", "1e999", ""), readRangeMsg},
+        {Typed("MSC range", "1,5", ""), readRangeMsg},
+        {Typed("MSC range", "", "", "a", "x"), readListMsg},
+        {Typed("MSC range", "", "", "", "x"), readIDMsg},
         // MIDI: the port first, then the number as typed, then the channel
         {Typed("MIDI note", "60").ch(16), Trigger{MidiNote{60, 16}}},
         {Typed("MIDI note", "127").from("Desk"), Trigger{MidiNote{127, std::nullopt, "Desk"}}},
-        {Typed("MIDI note", "x").from("new"), portMsg},
-        {Typed("MIDI note", "x").from("-"), portMsg},
+        {Typed("MIDI note", "x").from("new"), readPortMsg},
+        {Typed("MIDI note", "x").from("-"), readPortMsg},
         {Typed("MIDI note", " 60"), "note 0–127"},
         {Typed("MIDI note", "60 "), "note 0–127"},
         {Typed("MIDI note", "128"), "note 0–127"},
         {Typed("MIDI program change", "128").ch(1), Trigger{MidiProgram{128, 1}}},
         {Typed("MIDI program change", "129"), "program 0–128 (device numbering)"},
-        {Typed("MIDI program change", "-1").from("new"), portMsg},
+        {Typed("MIDI program change", "-1").from("new"), readPortMsg},
         {Typed("MIDI CC", "7", "127"), Trigger{MidiCC{7, 127}}},
         {Typed("MIDI CC", "7", "abc"), Trigger{MidiCC{7}}},
         {Typed("MIDI CC", "7", " 5"), Trigger{MidiCC{7}}},
         {Typed("MIDI CC", "7", "300"), "CC value 0–127, or empty for any value"},
         {Typed("MIDI CC", "7", "-1"), "CC value 0–127, or empty for any value"},
         {Typed("MIDI CC", "128", "300"), "CC 0–127"},
-        {Typed("MIDI CC", "128").from("new"), portMsg},
+        {Typed("MIDI CC", "128").from("new"), readPortMsg},
         // OSC: must start with / as typed, saved trimmed
         {Typed("OSC address", "/go \t"), Trigger{OscAddress{"/go"}}},
         {Typed("OSC address", " /go"), "OSC address must start with /"},
@@ -107,11 +107,11 @@ const std::vector<ReadCase>& readCases() {
         {Typed("Eos cue", " 12 ", " 12 ", " 2 ").on("Desk"), Trigger{trigger::EosCue{2, 12, std::nullopt, "Desk"}}},
         {Typed("Eos cue", "30", "20"), Trigger{trigger::EosCue{std::nullopt, 30, 20}}},
         {Typed("Eos cue"), Trigger{trigger::EosCue{}}},
-        {Typed("Eos cue", "x", "", "1.5"), eosListMsg},
-        {Typed("Eos cue", "", "", "0"), eosListMsg},
-        {Typed("Eos cue", "1.2.3"), eosCueMsg},
+        {Typed("Eos cue", "x", "", "1.5"), readEosListMsg},
+        {Typed("Eos cue", "", "", "0"), readEosListMsg},
+        {Typed("Eos cue", "1.2.3"), readEosCueMsg},
         {Typed("Eos cue", "", "5").on("new"), "give a CUE FROM before a CUE TO — or leave both empty for any cue"},
-        {Typed("Eos cue", "5", "x"), eosCueMsg},
+        {Typed("Eos cue", "5", "x"), readEosCueMsg},
         {Typed("Eos cue", "5").on("new"), "pick a console, or “any console”"},
         // GPIO input: box, then input; "open" stores closed false
         {Typed("GPIO input").open().in(2).on("Box"), Trigger{GpioInput{3, false, "Box"}}},
@@ -145,9 +145,9 @@ TEST(TriggerRead, AGermanLocaleChangesNoReadingAndNoMessage) {
 
 TEST(TriggerRead, AStoredChannelOutsideTheSixteenIsRefusedNotWidenedToAny) {
     TriggerControls c = loadTrigger(trigger::MidiNote{.note = 60, .channel = 20}, triggertest::showChoices());
-    EXPECT_EQ(readTrigger(c), Read{"MIDI channel 1–16 — pick one, or “any channel”"});
+    EXPECT_EQ(readTrigger(c), TriggerReadResult{"MIDI channel 1–16 — pick one, or “any channel”"});
     c.channel = 0;
-    EXPECT_EQ(readTrigger(c), Read{Trigger{trigger::MidiNote{.note = 60}}});
+    EXPECT_EQ(readTrigger(c), TriggerReadResult{Trigger{trigger::MidiNote{.note = 60}}});
 }
 
 TEST(TriggerRead, AVideohubRouteKeepsTheRouterItWasLoadedWith) {
@@ -155,7 +155,7 @@ TEST(TriggerRead, AVideohubRouteKeepsTheRouterItWasLoadedWith) {
     TriggerControls c = loadTrigger(stored, triggertest::showChoices());
     c.p1 = "4";
     const Trigger expected = trigger::VideohubRoute{.output = 4, .externalOnly = true, .device = "Stage"};
-    EXPECT_EQ(readTrigger(c), Read{expected});
+    EXPECT_EQ(readTrigger(c), TriggerReadResult{expected});
 }
 
 }  // namespace
