@@ -13,7 +13,7 @@ TEST(PortTitles, ALabelThatOnlyRepeatsThePortSaysNothing) {
         {"Output 3", "3"},          {"output3", "3"},           {"OUTPUT 3", "3"},       {std::nullopt, "3"},
         {"", "3"},                  {" - -  ", "3"},            {"Camera 1", "3 — Camera 1"},
         {" \tVT\u00A0 ", "3 — VT"}, {"Output 4", "3 — Output 4"}, {"VT\n", "3 — VT\n"},  {"\nVT", "3 — \nVT"},
-        {"Ausgang 3", "3 — Ausgang 3"}, {"３", "3 — ３"},
+        {"Ausgang 3", "3 — Ausgang 3"}, {"３", "3 — ３"}, {"𝐀", "3 — 𝐀"}, {"😀", "3"},
     };
     for (const auto& c : cases) EXPECT_EQ(PortTitles::portText(3, c.label, "Output"), c.title) << c.label.value_or("(none)");
 }
