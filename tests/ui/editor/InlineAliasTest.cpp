@@ -3,6 +3,8 @@
 // pop-ups.
 #include "TriggerFixtures.h"
 #include "ui/editor/InlineAlias.h"
+#include "ui/editor/TriggerRead.h"
+#include "ui/editor/TriggerTypeChange.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,32 @@ TEST(InlineAlias, NewInATriggerPopUpCreatesOrGoesBackToTheLastRealChoice) {
     EXPECT_EQ(empty.dmxAlias.selectedItem()->title, "(no DMX alias yet)");
     EXPECT_EQ(empty.midiPort.selectedItem()->title, "any port");
     EXPECT_EQ(asked.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InlineAlias, AGPIOBoxMadeFromTheTriggerIsChosenWithItsEightInputs) {
+    Settings show;  // no GPIO box yet
+    TriggerControls c = initialControls(TriggerChoices::of(show));
+    c.type = 9;  // GPIO input
+    InlineAlias::TriggerLast last;
+    triggerTypeChanged(c, last, nullptr, show);
+    EXPECT_EQ(c.gpioBox.selectedItem()->title, "(no GPIO box yet)");
+
+    selectPick(c.gpioBox, newPickItem);
+    const auto create = [&](const std::string& kind) -> std::optional<std::string> {
+        auto made = InlineAlias::makeAlias(kind, {"Rack", "127.0.0.5"}, {}, show);
+        return std::get<std::string>(made);
+    };
+    const auto layout = triggerTypeChanged(c, last, create, show);
+    EXPECT_TRUE(layout.gpioColumns);
+    EXPECT_EQ(c.gpioBox.items,
+              (std::vector<PickItem>{{"(pick a GPIO box)", std::nullopt}, {"Rack", "Rack"}, newPickEntry()}));
+    EXPECT_EQ(c.gpioBox.selectedValue(), "Rack");
+    EXPECT_EQ(c.gpioInput.items.size(), 8u);
+    EXPECT_EQ(std::get<Trigger>(readTrigger(c)), (Trigger{trigger::GpioInput{.input = 1, .device = "Rack"}}));
 }
 
 }  // namespace
