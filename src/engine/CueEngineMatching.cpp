@@ -5,6 +5,7 @@
 #include "engine/CueEngine.h"
 #include "model/WhiteSpace.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -86,7 +87,9 @@ std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::st
     // is shown rather than hidden.
     const QString trimmed = QString::fromStdString(std::string(WhiteSpace::trimmedBlanks(*label)));
     bool saysSomething = false;
-    for (const QChar c : trimmed) saysSomething = saysSomething || c.isLetterOrNumber();
+    // By code point: a letter outside the basic plane is two UTF-16 units,
+    // neither of which is a letter on its own.
+    for (const uint c : trimmed.toUcs4()) saysSomething = saysSomething || QChar::isLetterOrNumber(c);
     if (!saysSomething) return number;
     // A label that only repeats the port's own name ("Output 3") adds nothing.
     const QString word = QString::fromStdString(generic);

@@ -47,7 +47,8 @@ struct Refusal {
 std::variant<std::string, Refusal> makeAlias(const std::string& kind, const std::vector<std::string>& texts,
                                              const std::set<std::string>& known, Settings& settings);
 
-// The Monitor row's message: "alias created inline: Desk (osc)".
+// The Monitor row's message: "alias created inline: Desk (osc)"; give it
+// the kind that was made (Dialog::kind), so an unknown code says "midi".
 std::string monitorText(const std::string& name, const std::string& kind);
 
 // The trigger pop-ups that can create, in the order "＋ New…" is looked for
