@@ -139,6 +139,9 @@ private:
     void refreshCompiled();
     // Save/Add: the entry stored, or why not.
     std::optional<std::string> saveEditedEntry(const CueEntry& working, bool isNew, const TriggerControls& loaded);
+    // The inline creation a trigger pop-up's "＋ New…" runs, recording what
+    // it made.
+    std::function<std::optional<std::string>(const std::string&)> createForTrigger();
     // The placeholders of an MSC range's two fields follow each other.
     void editorFieldEdited(PlateField* field);
 };

@@ -3,19 +3,21 @@
 // closes the sheet; Cancel closes it. Both end in the one teardown.
 #include "ui/editor/CueEditor.h"
 
+#include "platform/UserDefaults.h"
 #include "ui/editor/ActionListEditor.h"
 #include "ui/editor/EntrySave.h"
 #include "ui/editor/TriggerRead.h"
 #include "ui/plate/PlateButton.h"
-
-#include <QApplication>
-#include <QDialog>
-#include "platform/UserDefaults.h"
+#include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 #include <nlohmann/json.hpp>
 

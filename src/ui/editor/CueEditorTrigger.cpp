@@ -7,6 +7,7 @@
 #include "ui/editor/InlineAlias.h"
 #include "ui/editor/TriggerLayout.h"
 #include "ui/editor/TriggerLoad.h"
+#include "ui/editor/TriggerTypeChange.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
@@ -113,14 +114,13 @@ void CueEditor::showControls(const TriggerControls& c) {
 }
 
 void CueEditor::editorTypeChanged() {
-    interceptTriggerNewAlias();
-    if (!editorTypePopup) return;  // the sheet closed while a dialog ran
+    if (!editorTypePopup) return;
+    // The plain decisions in their order: "＋ New…" in a trigger pop-up
+    // first, then a GPIO trigger's inputs, then the layout.
     TriggerControls c = editorControls();
-    const TriggerLayout layout = triggerLayout(c);
-
-    // GPIO input: the inputs of the chosen box, keeping the chosen input.
-    if (c.typeTitle() == TriggerTitles::gpioInput && editorGPIOBox && editorGPIOInput)
-        fillGPIOInputs(editorGPIOInput, pickValue(editorGPIOBox), std::nullopt);
+    const TriggerLayout layout = triggerTypeChanged(c, editorTriggerLast, createForTrigger(), doc.settings);
+    if (!editorTypePopup) return;  // the sheet closed while a dialog ran
+    showControls(c);
 
     for (const auto& col : editorGPIOCols) setShown(col, layout.gpioColumns);
     if (editorEosCols.size() == 2) {
@@ -185,16 +185,18 @@ void CueEditor::editorAliasMade(const std::string& kind, const std::string& name
     showControls(c);
 }
 
-void CueEditor::interceptTriggerNewAlias() {
-    if (!editorTypePopup) return;
-    TriggerControls c = editorControls();
-    bool ran = false;
-    InlineAlias::interceptTriggerNewAlias(c, editorTriggerLast, [this, &ran](const std::string& kind) {
-        ran = true;
+std::function<std::optional<std::string>(const std::string&)> CueEditor::createForTrigger() {
+    return [this](const std::string& kind) {
         auto made = createAliasInline(kind);
         if (made && !made->empty() && editorCreated) editorCreated->add(kind, *made);
         return made;
-    });
+    };
+}
+
+void CueEditor::interceptTriggerNewAlias() {
+    if (!editorTypePopup) return;
+    TriggerControls c = editorControls();
+    InlineAlias::interceptTriggerNewAlias(c, editorTriggerLast, createForTrigger());
     // A sheet that closed while the dialog ran has no controls to show.
-    if (ran && editorTypePopup) showControls(c);
+    if (editorTypePopup) showControls(c);
 }
