@@ -354,7 +354,9 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     auto* hint = PlateLabels::body("", 10, Plate::inkFaint());
     hint->setObjectName("editorHint");
     hint->setWordWrap(true);
-    hint->setMaximumWidth(scaled(860 / 1.25));
+    // Wrapped at its own width, not at the narrow one a wrapping label asks
+    // for: two full lines hold every type's hint.
+    hint->setFixedWidth(scaled(860 / 1.25));
     hint->setFixedHeight(QFontMetrics(hint->font()).lineSpacing() * 2);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

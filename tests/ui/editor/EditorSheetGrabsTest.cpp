@@ -105,6 +105,8 @@ void grabSheet(platform::UserDefaults& defaults, const GrabCase& c, Plate::Mode 
     // control of that row whole inside the sheet, and no row of the sheet
     // squeezed under its neighbour (each as high as it needs, one below the
     // other).
+    EXPECT_LE(app.editorHint->heightForWidth(app.editorHint->width()), app.editorHint->height()) << name;
+    EXPECT_LE(app.editorHint->geometry().right(), app.editorHint->parentWidget()->width()) << name;
     auto* stack = sheet.findChild<GridView*>()->layout();
     int bottom = 0;
     for (int i = 0; i < stack->count(); ++i) {

@@ -270,3 +270,79 @@ TEST_F(EditorSheet, AnInlineDialogReturningToAClosedSheetCreatesNothing) {
     EXPECT_TRUE(app.doc.settings.dmxAliases.empty());
     EXPECT_EQ(app.persisted, 0);
 }
+
+// Each trigger control, worked as the operator works it, reaches the saved
+// entry.
+TEST_F(EditorSheet, EveryTriggerControlReachesTheSavedEntry) {
+    app.doc.settings.midiAliases = {MIDIAlias{.name = "Desk"}};
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "house"}};
+    app.doc.settings.eosConsoles = std::vector<EosDef>{EosDef{.name = "Ion", .host = "127.0.0.1"}};
+    app.doc.settings.gpioBoxes = std::vector<GPIOBoxDef>{GPIOBoxDef{.name = "Rack", .host = "127.0.0.1"}};
+    struct Case {
+        const char* type;
+        std::function<void()> work;
+        Trigger saved;
+    };
+    const std::vector<Case> cases = {
+        {"MSC range",
+         [&] {
+             QTest::keyClicks(app.editorP1, "1");
+             QTest::keyClicks(app.editorP2, "5");
+             QTest::keyClicks(app.editorEosList, "2");
+             QTest::keyClicks(app.editorMscDev, "3");
+             sheetPick(app.editorRangeMode, "fires on every cue in range");
+         },
+         trigger::MscRange{.lo = 1, .hi = 5, .every = true, .list = "2", .deviceID = 3}},
+        {"MIDI CC",
+         [&] {
+             QTest::keyClicks(app.editorP1, "7");
+             sheetPick(app.editorChannel, "ch 3");
+             sheetPick(app.editorTrigDev, "Desk");
+         },
+         trigger::MidiCC{.cc = 7, .channel = 3, .device = "Desk"}},
+        {"Videohub route",
+         [&] {
+             QTest::keyClicks(app.editorP1, "4");
+             QTest::mouseClick(app.editorVhExternal, Qt::LeftButton);
+             ASSERT_TRUE(testsupport::waitUntil([&] { return app.editorVhExternal->state() == Qt::Unchecked; }, 5s));
+         },
+         trigger::VideohubRoute{.output = 4, .externalOnly = false}},
+        {"DMX level",
+         [&] {
+             sheetPick(app.editorDmxNet, "house");
+             QTest::keyClicks(app.editorP2, "12");
+             sheetPick(app.editorDmxCmp, "at or below");
+             QTest::keyClicks(app.editorDmxLo, "40");
+         },
+         trigger::DmxLevel{.slot = "house", .channel = 12, .lo = 0, .hi = 40}},
+        {"Eos cue",
+         [&] {
+             sheetPick(app.editorEosConsole, "Ion");
+             QTest::keyClicks(app.editorP1, "45");
+         },
+         trigger::EosCue{.lo = 45, .device = "Ion"}},
+        {"GPIO input",
+         [&] {
+             sheetPick(app.editorGPIOInput, "2");
+             sheetPick(app.editorMetWhen, "open");
+         },
+         trigger::GpioInput{.input = 2, .closed = false, .device = "Rack"}},
+    };
+    for (const auto& c : cases) {
+        app.doc.entries.clear();
+        open(CueEntry{.name = "x"}, true);
+        ASSERT_TRUE(app.editorSheet);
+        sheetPick(app.editorTypePopup, c.type);
+        c.work();
+        QTest::keyClicks(app.editorDebounce, "250");
+        QTest::mouseClick(app.editorSaveButton, Qt::LeftButton);
+        if (app.editorRefusal) {
+            ADD_FAILURE() << c.type << ": " << app.editorRefusal->informativeText().toStdString();
+            app.editorCancel();
+            continue;
+        }
+        ASSERT_EQ(app.doc.entries.size(), 1u) << c.type;
+        EXPECT_EQ(app.doc.entries[0].trigger, c.saved) << c.type;
+        EXPECT_EQ(app.doc.entries[0].debounceMs, 250) << c.type;
+    }
+}
