@@ -192,6 +192,10 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     group->setFont(Plate::mono(11.5));
     group->setFixedWidth(scaled(200));
     group->setToolTip("organizational group — group headers collapse in the cue list");
+    // Framed as the other fields are, so it reads as a field to type in.
+    group->setStyleSheet(QString("QComboBox { border: 1px solid %1; background: %2; color: %3; padding-left: 2px; }")
+                             .arg(Plate::frameLine().name(QColor::HexArgb), Plate::ground().name(QColor::HexArgb),
+                                  Plate::ink().name(QColor::HexArgb)));
     QStringList groups;
     for (const auto& g : EntrySave::groupItems(doc.entries)) groups << qs(g);
     group->addItems(groups);

@@ -253,6 +253,11 @@ TEST_F(EditorSheet, AGPIOBoxMadeInlineRefillsTheInputs) {
     ASSERT_FALSE(app.rows.empty());
     EXPECT_EQ(app.rows.back().message, "alias created inline: Rack (gpio)");
     EXPECT_EQ(app.editorCreated->names("gpio"), std::vector<std::string>{"Rack"});
+    // A box the show does not hold has 8 unnamed inputs; the kept input is
+    // held to them.
+    app.fillGPIOInputs(app.editorGPIOInput, "Elsewhere", 12);
+    EXPECT_EQ(app.editorGPIOInput->count(), 8);
+    EXPECT_EQ(app.editorGPIOInput->currentIndex(), 7);
 }
 
 // Timers run inside the dialog's modal loop: a sheet closed meanwhile has
