@@ -135,6 +135,9 @@ public:
 
 private:
     void editorTeardown();
+    // A closed sheet, kept while an inline dialog that ran over it returns.
+    QPointer<QDialog> closedSheet;
+    void finishClosedSheet();
     // The compiled view from both lists.
     void refreshCompiled();
     // Save/Add: the entry stored, or why not.

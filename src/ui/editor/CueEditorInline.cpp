@@ -27,7 +27,11 @@ std::optional<std::string> CueEditor::createAliasInline(const std::string& kind)
     const QPointer<QDialog> sheet = editorSheet;
     std::weak_ptr<void> alive = lifetime();
 
-    QDialog dialog(sheet ? static_cast<QWidget*>(sheet.data()) : (cuesView ? cuesView->window() : nullptr));
+    // On the heap: whatever takes the sheet away while it runs takes the
+    // dialog with it, and exec() then returns.
+    auto* heapDialog = new QDialog(sheet ? static_cast<QWidget*>(sheet.data()) : (cuesView ? cuesView->window() : nullptr));
+    const QPointer<QDialog> guard(heapDialog);
+    QDialog& dialog = *heapDialog;
     dialog.setObjectName("inlineAliasDialog");
     dialog.setWindowTitle("Parlane");
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -106,11 +110,16 @@ std::optional<std::string> CueEditor::createAliasInline(const std::string& kind)
     const int answer = dialog.exec();
     if (alive.expired()) return std::nullopt;
     editorInlineDialog = nullptr;
+    const std::vector<std::string> typed = guard ? texts() : std::vector<std::string>{};
+    delete guard.data();
+    // A sheet closed while the dialog ran was kept until now (see the
+    // teardown): it goes, and what waited for it runs, from here on.
+    finishClosedSheet();
     // Qt turns timers while the dialog runs: a sheet that closed meanwhile
     // has no pop-up to take the name, and nothing is created for it.
-    if (answer != QDialog::Accepted || sheet != editorSheet) return std::nullopt;
+    if (answer != QDialog::Accepted || !sheet || sheet != editorSheet) return std::nullopt;
 
-    const auto made = InlineAlias::makeAlias(form.kind, texts(), knownAliasNames(), doc.settings);
+    const auto made = InlineAlias::makeAlias(form.kind, typed, knownAliasNames(), doc.settings);
     const auto* name = std::get_if<std::string>(&made);
     if (!name) return std::nullopt;
     const std::string created = *name;

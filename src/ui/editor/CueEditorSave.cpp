@@ -120,14 +120,23 @@ void CueEditor::editorTeardown() {
     editorCancelButton = nullptr;
     if (editorRefusal) editorRefusal->close();
     editorRefusal = nullptr;
+    if (sheet) sheet->done(QDialog::Rejected);
     // An inline dialog still running ends unanswered: its creation is for a
-    // sheet that is gone.
-    if (editorInlineDialog) editorInlineDialog->reject();
-    // Deleted once its own button's handler has returned.
-    if (sheet) {
-        sheet->done(QDialog::Rejected);
-        sheet->deleteLater();
+    // sheet that is gone. The sheet itself is kept until that dialog has
+    // returned: its nested loop would otherwise delete the sheet, and the
+    // pop-up whose handler runs the dialog, under that handler.
+    closedSheet = sheet;
+    if (editorInlineDialog) {
+        editorInlineDialog->reject();
+        return;
     }
+    finishClosedSheet();
+}
+
+void CueEditor::finishClosedSheet() {
+    if (!closedSheet) return;
+    closedSheet->deleteLater();
+    closedSheet = nullptr;
     // What waited for the sheet (a rebuild of the window, a replaced show)
     // runs once this button's or key's handler has returned: it may take
     // the window the sheet hung on.

@@ -168,7 +168,6 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     // 2. The sheet.
     auto* sheet = new EditorSheetDialog(main);
     sheet->setObjectName("cueEditorSheet");
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(isNew ? "New Cue Entry" : "Edit Cue Entry");
     auto* sheetBox = new QVBoxLayout(sheet);

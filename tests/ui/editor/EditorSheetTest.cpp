@@ -263,16 +263,27 @@ TEST_F(EditorSheet, AGPIOBoxMadeInlineRefillsTheInputs) {
 // Timers run inside the dialog's modal loop: a sheet closed meanwhile has
 // nothing to give the name to, and nothing is created for it.
 TEST_F(EditorSheet, AnInlineDialogReturningToAClosedSheetCreatesNothing) {
-    QDialog* sheet = open(CueEntry{.name = "x", .trigger = trigger::DmxLevel{.slot = "", .channel = 1, .lo = 5}});
-    ASSERT_TRUE(sheet);
-    sheetAnswerInline(app, [&](QDialog& dialog) {
-        sheetType(dialog, "inlineName", "house");
-        app.editorCancel();
-        if (app.editorInlineDialog) QTest::mouseClick(dialog.findChild<QPushButton*>("inlineCreate"), Qt::LeftButton);
-    });
-    sheetPick(app.editorDmxNet, QString::fromUtf8(NEW_ALIAS_ITEM));
-    EXPECT_FALSE(app.editorSheet);
+    // From a trigger pop-up and from an action row: either way the pop-up
+    // whose handler runs the dialog outlives it.
+    CueEntry cue{.name = "x", .trigger = trigger::DmxLevel{.slot = "", .channel = 1, .lo = 5}};
+    cue.actions = {action::OscSend{.dest = "", .address = "/a"}};
+    for (int fromRow = 0; fromRow < 2; ++fromRow) {
+        QDialog* sheet = open(cue);
+        ASSERT_TRUE(sheet);
+        QComboBox* popup = fromRow ? app.editorActions->rows()[0]->popup(0) : app.editorDmxNet.data();
+        sheetAnswerInline(app, [&](QDialog& dialog) {
+            sheetType(dialog, "inlineName", "house");
+            sheetType(dialog, "inlineHost", "127.0.0.1");
+            app.editorCancel();
+            if (app.editorInlineDialog)
+                QTest::mouseClick(dialog.findChild<QPushButton*>("inlineCreate"), Qt::LeftButton);
+        });
+        sheetPick(popup, QString::fromUtf8(NEW_ALIAS_ITEM));
+        EXPECT_FALSE(app.editorSheet);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app.sheetsEnded == fromRow + 1; }, 5s));
+    }
     EXPECT_TRUE(app.doc.settings.dmxAliases.empty());
+    EXPECT_TRUE(app.doc.settings.oscDestinations.empty());
     EXPECT_EQ(app.persisted, 0);
 }
 
