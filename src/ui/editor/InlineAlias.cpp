@@ -33,10 +33,14 @@ std::optional<std::uint16_t> typedPort(const std::string& typed, std::uint16_t f
     return std::uint16_t(*n);
 }
 
+// A device of the kind with only its name and host set.
 template <class Def>
-void appendDef(std::optional<std::vector<Def>>& list, Def def) {
+Def& appendDef(std::optional<std::vector<Def>>& list, const std::string& name, const std::string& host) {
     if (!list) list.emplace();
-    list->push_back(std::move(def));
+    Def& def = list->emplace_back();
+    def.name = name;
+    def.host = host;
+    return def;
 }
 
 }  // namespace
@@ -95,19 +99,19 @@ std::variant<std::string, Refusal> makeAlias(const std::string& kindAsked, const
         const auto port = typedPort(fieldText(texts, 2), fallback);
         if (!port) return Refusal{"port 1\u201365535, or empty for " + std::to_string(fallback)};
         if (kind == "osc") settings.oscDestinations.push_back(OSCDestination{name, host, *port, std::nullopt});
-        else appendDef(settings.galaxies, GalaxyDevice{.name = name, .host = host, .port = *port});
+        else appendDef(settings.galaxies, name, host).port = *port;
     } else if (kind == "vh") {
-        appendDef(settings.videohubs, VideohubDef{.name = name, .host = host});
+        appendDef(settings.videohubs, name, host);
     } else if (kind == "hdk") {
-        appendDef(settings.hyperdecks, HyperDeckDef{.name = name, .host = host});
+        appendDef(settings.hyperdecks, name, host);
     } else if (kind == "ptz") {
-        appendDef(settings.ptzCameras, PTZDef{.name = name, .host = host});
+        appendDef(settings.ptzCameras, name, host);
     } else if (kind == "helo") {
-        appendDef(settings.helos, HeloDef{.name = name, .host = host});
+        appendDef(settings.helos, name, host);
     } else if (kind == "gpio") {
-        appendDef(settings.gpioBoxes, GPIOBoxDef{.name = name, .host = host});
+        appendDef(settings.gpioBoxes, name, host);
     } else if (kind == "eos") {
-        appendDef(settings.eosConsoles, EosDef{.name = name, .host = host});
+        appendDef(settings.eosConsoles, name, host);
     } else if (kind == "dmx") {
         std::string net = fieldText(texts, 1);
         std::transform(net.begin(), net.end(), net.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -123,7 +127,7 @@ std::variant<std::string, Refusal> makeAlias(const std::string& kindAsked, const
         }
         settings.dmxAliases.push_back(DMXAlias{name, artnet ? "artnet" : "sacn", universe, std::nullopt});
     } else {
-        settings.midiAliases.push_back(MIDIAlias{.name = name, .pcBase1 = false});
+        settings.midiAliases.emplace_back().name = name;  // programs counted from 0
     }
     return name;
 }
