@@ -49,7 +49,10 @@ void fillShow(EditorBenchApp& app, bool large) {
     std::vector<VideohubDef> hubs;
     for (int h = 0; h < 4; ++h) {
         const std::string name = "Hub " + std::to_string(h + 1);
-        hubs.push_back(VideohubDef{.name = name, .host = "127.0.0.1"});
+        VideohubDef hub;
+        hub.name = name;
+        hub.host = "127.0.0.1";
+        hubs.push_back(hub);
         app.videohubs[name] = std::make_shared<LabelledHub>(name, 288);
     }
     app.doc.settings.videohubs = hubs;
@@ -74,7 +77,9 @@ void BM_OpenEditor(benchmark::State& state) {
     window.show();
     app.reloadCues();
     QApplication::processEvents();
-    const CueEntry cue = app.doc.entries.empty() ? CueEntry{.name = "x"} : app.doc.entries[2500];
+    CueEntry cue;
+    cue.name = "x";
+    if (!app.doc.entries.empty()) cue = app.doc.entries[2500];
     for (auto _ : state) {
         app.presentEditor(cue, false);
         if (!app.editorSheet) {
