@@ -59,13 +59,15 @@ std::optional<std::string> CueEditor::createAliasInline(const std::string& kind)
         field->setObjectName(fieldNames[i]);
         field->setPlaceholderText(QString::fromStdString(form.fields[i].placeholder));
         PlateLabels::styleField(field);
-        // 260 wide, or as wide as its placeholder needs at a large text
-        // scale: a hint cut short tells the operator nothing.
-        const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText()) + 24;
-        field->setFixedWidth(std::max(260, needed));
         fieldStack->addWidget(field, 0, Qt::AlignLeft);
         fields.push_back(field);
     }
+    // 260 wide, or as wide as the longest placeholder needs: a hint cut
+    // short tells the operator nothing. One width, so the fields line up.
+    int fieldWidth = 260;
+    for (auto* f : fields)
+        fieldWidth = std::max(fieldWidth, f->fontMetrics().horizontalAdvance(f->placeholderText()) + 40);
+    for (auto* f : fields) f->setFixedWidth(fieldWidth);
     column->addLayout(fieldStack);
     auto* refusal = PlateLabels::body("", 10.5, Plate::alarm());
     refusal->setObjectName("inlineRefusal");
