@@ -27,6 +27,10 @@ public:
     void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
                     const std::optional<std::string>&, std::function<void()>) override {}
     void showCuesTab() override {}
+    void presentEditor(const CueEntry&, bool) override {}
+    void applySettings() override {}
+    void refreshSettingsUI() override {}
+    std::set<std::string> knownAliasNames() const override { return {}; }
     RecallGridView* recallGridShown() override { return nullptr; }
     bool finishRecallPick(int) override { return false; }
     void cancelRecallPickTapped() override {}

@@ -33,6 +33,10 @@ public:
     void houseSheet(const std::string&, const std::string&, const std::optional<std::string>&,
                     const std::optional<std::string>&, std::function<void()>) override {}
     void showCuesTab() override {}
+    void presentEditor(const CueEntry&, bool) override {}
+    void applySettings() override {}
+    void refreshSettingsUI() override {}
+    std::set<std::string> knownAliasNames() const override { return {}; }
     RecallGridView* recallGridShown() override { return nullptr; }
     void recallShowTab(int) override {}
     void recallDialogEnded() override {}

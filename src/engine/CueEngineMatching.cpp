@@ -3,7 +3,9 @@
 // the event's row, flash the fired cues and, while ENABLED, run their lists.
 #include "devices/video/VideohubClient.h"
 #include "engine/CueEngine.h"
+#include "model/WhiteSpace.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -81,9 +83,13 @@ std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::st
                                     const std::string& generic) {
     const std::string number = std::to_string(port);
     if (!label) return number;
-    const QString trimmed = QString::fromStdString(*label).trimmed();
+    // Blanks go, line breaks stay: a label is one line, and a break in it
+    // is shown rather than hidden.
+    const QString trimmed = QString::fromStdString(std::string(WhiteSpace::trimmedBlanks(*label)));
     bool saysSomething = false;
-    for (const QChar c : trimmed) saysSomething = saysSomething || c.isLetterOrNumber();
+    // By code point: a letter outside the basic plane is two UTF-16 units,
+    // neither of which is a letter on its own.
+    for (const uint c : trimmed.toUcs4()) saysSomething = saysSomething || QChar::isLetterOrNumber(c);
     if (!saysSomething) return number;
     // A label that only repeats the port's own name ("Output 3") adds nothing.
     const QString word = QString::fromStdString(generic);

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,12 @@ public:
     // (onlySlot, onlyBox: just that alias or box).
     virtual void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) = 0;
     virtual void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>& onlyBox) = 0;
+    // The settings into the running parts (send gate, OSC input, DMX, ...),
+    // and the Settings tab shown afresh: after every change of the settings.
+    virtual void applySettings() = 0;
+    virtual void refreshSettingsUI() = 0;
+    // Every alias and device name of every kind the show defines.
+    virtual std::set<std::string> knownAliasNames() const = 0;
 
 protected:
     // The application object, or a test's stand-in for it, makes this base

@@ -19,6 +19,7 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "shell/WindowFrame.h"
+#include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/mainwindow/MonitorRows.h"
 #include "ui/mainwindow/RecallPage.h"
@@ -55,6 +56,9 @@ class AppDelegate : public virtual OSCInput,
                     // ---- The Recall tab (ui/mainwindow/RecallPage.h): the page,
                     // EDIT, the press, faces and lamps, the button dialog.
                     public virtual RecallPage,
+                    // ---- The cue editor (ui/editor/CueEditor.h): the sheet, its
+                    // controls, Save and Cancel, inline alias creation.
+                    public virtual CueEditor,
                     // ---- The main window's frame (shell/WindowFrame.h): the
                     // window and its tabs, header, banner, menu and tray item.
                     public virtual WindowFrame {
@@ -215,10 +219,10 @@ public:
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    void applySettings();      // settings into the running parts
+    void applySettings() override;      // settings into the running parts
     void refreshSettingsUI() override;  // Settings tab
     void showSettings(const std::string& sub) override;
-    std::set<std::string> knownAliasNames() const;
+    std::set<std::string> knownAliasNames() const override;
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery() override;
@@ -261,6 +265,7 @@ public:
     // ---- The recall button dialog counts as a sheet, so that a late
     // document or a rebuild waits for it (AppDelegateHouseSheet.cpp).
     void recallDialogEnded() override;
+    void editorSheetEnded() override;
 
     // ---- Calls the parts make of the shell, and the windows' answers
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;

@@ -63,7 +63,7 @@ void AppDelegate::confirmOKTapped() {
 }
 
 bool AppDelegate::sheetIsUp() const {
-    if (confirmSheet || filePanelUp || recallDialog) return true;
+    if (confirmSheet || filePanelUp || recallDialog || editorSheet) return true;
     if (!window) return false;
     // Any other window-modal dialog attached to the main window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -75,7 +75,7 @@ bool AppDelegate::sheetIsUp() const {
 
 void AppDelegate::whenNoSheet(std::function<void()> work) {
     if (!work) return;
-    if (confirmSheet || filePanelUp || recallDialog) {
+    if (confirmSheet || filePanelUp || recallDialog || editorSheet) {
         waitingForSheet.push_back(std::move(work));
         return;
     }
@@ -83,7 +83,7 @@ void AppDelegate::whenNoSheet(std::function<void()> work) {
 }
 
 void AppDelegate::runWaitingForSheet() {
-    while (!confirmSheet && !filePanelUp && !recallDialog && !waitingForSheet.empty()) {
+    while (!confirmSheet && !filePanelUp && !recallDialog && !editorSheet && !waitingForSheet.empty()) {
         auto work = std::move(waitingForSheet.front());
         waitingForSheet.pop_front();
         work();
@@ -92,3 +92,7 @@ void AppDelegate::runWaitingForSheet() {
 
 // The recall button dialog counts as a sheet: what waited for it may go.
 void AppDelegate::recallDialogEnded() { runWaitingForSheet(); }
+
+// So does the cue editor: a replaced show waits for it, and would otherwise
+// receive the entry the operator was editing.
+void AppDelegate::editorSheetEnded() { runWaitingForSheet(); }

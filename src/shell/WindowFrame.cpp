@@ -331,9 +331,10 @@ void WindowFrame::setupWindow() {
 }
 
 void WindowFrame::rebuildUI() {
-    // The recall button dialog hangs on the window: the window stays until
-    // it has closed.
-    if (recallDialog) {
+    // The recall button dialog and the cue editor hang on the window: the
+    // window stays until they have closed (a rebuild would take the
+    // operator's edits with it).
+    if (recallDialog || editorSheet) {
         whenNoSheet([this] { rebuildUI(); });
         return;
     }

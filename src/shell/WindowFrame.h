@@ -12,6 +12,7 @@
 // Every view field is set anew by each window build; no view from before a
 // rebuild is used after.
 // The part first: Qt's keywords must not meet the engine's headers.
+#include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/RecallPage.h"
 
 #include "engine/MIDIInput.h"
@@ -39,7 +40,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 
-class WindowFrame : public virtual RecallPage, public virtual MIDIInput {
+class WindowFrame : public virtual RecallPage, public virtual CueEditor, public virtual MIDIInput {
 public:
     WindowFrame();
     ~WindowFrame() override;
@@ -147,10 +148,10 @@ public:
     virtual void openLogFolder() = 0;
     virtual void openLogFile() = 0;
     virtual void terminate() = 0;  // every quit request
-    // The Settings tab: built with the window, refreshed after a rebuild,
-    // shown on one of its pages; and device browsing, which follows it.
+    // The Settings tab: built with the window (refreshed after a rebuild by
+    // refreshSettingsUI), shown on one of its pages; and device browsing,
+    // which follows it.
     virtual void buildSettingsView() = 0;
-    virtual void refreshSettingsUI() = 0;
     virtual void showSettings(const std::string& sub) = 0;
     virtual void updateCameraDiscovery() = 0;
     // Runs the work once no sheet is up on the window.

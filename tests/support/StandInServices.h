@@ -7,6 +7,7 @@
 #include "services/AppServices.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,25 @@ public:
     void refreshHeader() override { ++headerRefreshes; }
     void refreshBanner() override { ++bannerRefreshes; }
     std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
+    int settingsApplied = 0;
+    int settingsUIRefreshes = 0;
+    void applySettings() override { ++settingsApplied; }
+    void refreshSettingsUI() override { ++settingsUIRefreshes; }
+    // The names of the lists a part's test fills; the shell's answer covers
+    // every kind.
+    std::set<std::string> knownAliasNames() const override {
+        std::set<std::string> names;
+        const auto& s = doc.settings;
+        for (const auto& d : s.oscDestinations) names.insert(d.name);
+        for (const auto& m : s.midiAliases) names.insert(m.name);
+        for (const auto& d : s.dmxAliases) names.insert(d.name);
+        for (const auto& h : s.effVideohubs()) names.insert(h.name);
+        if (s.gpioBoxes)
+            for (const auto& b : *s.gpioBoxes) names.insert(b.name);
+        if (s.eosConsoles)
+            for (const auto& e : *s.eosConsoles) names.insert(e.name);
+        return names;
+    }
 
 protected:
     StandInServices() = default;

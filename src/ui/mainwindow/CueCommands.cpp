@@ -33,8 +33,6 @@ int CueRows::selectedCueRow() const {
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
-void CueRows::presentEditor(const CueEntry& entry, bool isNew) { editorRequests.push_back({entry, isNew}); }
-
 void CueRows::addEntry() {
     CueEntry entry;
     entry.name = "New entry";

@@ -97,13 +97,9 @@ public:
     // The double-clicked row, else the selected one.
     void editSelected(std::optional<int> clickedRow = std::nullopt);
     void createCueFromRow(const std::optional<MonRow>& menuRow);
-    // Opens the cue editor; until it is built the request is only noted.
-    struct EditorRequest {
-        CueEntry entry;
-        bool isNew;
-    };
-    std::vector<EditorRequest> editorRequests;
-    void presentEditor(const CueEntry& entry, bool isNew);
+    // Opens the cue editor on the entry, a new one or a copy of one of the
+    // table's (the editor part answers).
+    virtual void presentEditor(const CueEntry& entry, bool isNew) = 0;
     // The confirmation sheet on the main window, and the Cues tab brought
     // forward: the window's (the shell answers).
     virtual void houseSheet(const std::string& caption, const std::string& message,

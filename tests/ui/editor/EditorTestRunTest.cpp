@@ -7,6 +7,7 @@
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/mainwindow/MonitorApp.h"
 #include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
 #include "ui/plate/PlayButton.h"
 
 #include <QTest>

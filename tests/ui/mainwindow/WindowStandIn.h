@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class WindowStandIn : public virtual MonitorRows, public virtual CueRows, public virtual StandInServices {
 public:
@@ -25,6 +26,13 @@ public:
                     const std::optional<std::string>& confirmTitle, std::function<void()> action) override {
         sheet = Sheet{caption, message, note, confirmTitle, std::move(action)};
     }
+    // The cue editor asked for: the entry it would open, and whether new.
+    struct EditorRequest {
+        CueEntry entry;
+        bool isNew;
+    };
+    std::vector<EditorRequest> editorRequests;
+    void presentEditor(const CueEntry& entry, bool isNew) override { editorRequests.push_back({entry, isNew}); }
     int cuesTabShown = 0;
     void showCuesTab() override { ++cuesTabShown; }
     bool cuesTabOnScreen = false;

@@ -1,0 +1,191 @@
+#include "ui/editor/InlineAlias.h"
+
+#include "model/WhiteSpace.h"
+#include "ui/editor/FieldReading.h"
+
+#include <algorithm>
+
+namespace InlineAlias {
+
+namespace {
+
+const std::string namePlaceholder = "name \u2014 what cues will call it";
+
+bool beginsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+// Names an action row or a trigger pop-up reads as "no alias": a made alias
+// of such a name could never be chosen.
+bool readsAsNoAlias(const std::string& name) {
+    return name == "(broadcast)" || name == "\u2014" || name == NEW_ALIAS_ITEM || beginsWith(name, "(no ") ||
+           beginsWith(name, "(pick ");
+}
+
+bool isNetworkKind(const std::string& kind) { return kind != "dmx" && kind != "midi"; }
+
+std::string fieldText(const std::vector<std::string>& texts, std::size_t i) { return i < texts.size() ? texts[i] : ""; }
+
+// A port field as typed: empty gives the default; else an optional "+" and
+// digits, 1–65535.
+std::optional<std::uint16_t> typedPort(const std::string& typed, std::uint16_t fallback) {
+    if (typed.empty()) return fallback;
+    const auto n = FieldReading::wholeNumber(typed);
+    if (!n || *n < 1 || *n > 65535) return std::nullopt;
+    return std::uint16_t(*n);
+}
+
+// A device of the kind with only its name and host set.
+template <class Def>
+Def& appendDef(std::optional<std::vector<Def>>& list, const std::string& name, const std::string& host) {
+    if (!list) list.emplace();
+    Def& def = list->emplace_back();
+    def.name = name;
+    def.host = host;
+    return def;
+}
+
+}  // namespace
+
+Dialog dialogFor(const std::string& kind) {
+    const Field name{namePlaceholder, ""};
+    const auto hostOnly = [&](std::string k, std::string message, std::string host, std::string informative = "") {
+        return Dialog{std::move(k), std::move(message), std::move(informative), {name, Field{std::move(host), ""}}};
+    };
+    if (kind == "osc")
+        return Dialog{"osc",
+                      "New OSC destination",
+                      "",
+                      {name, Field{"host (the machine that listens)", ""}, Field{"port (QLab listens on 53000)", "53000"}}};
+    if (kind == "vh") return hostOnly("vh", "New Videohub", "host, or host:port (TCP 9990)");
+    if (kind == "hdk") return hostOnly("hdk", "New HyperDeck", "host, or host:port (TCP 9993)");
+    if (kind == "gal") return Dialog{"gal", "New GALAXY", "", {name, Field{"host", ""}, Field{"port (25003)", "25003"}}};
+    if (kind == "ptz") return hostOnly("ptz", "New PTZ camera", "host, or host:port (VISCA TCP 5678)");
+    if (kind == "helo")
+        return hostOnly("helo", "New HELO", "host, or host:port (HTTP 80)",
+                        "An AJA HELO Plus or HELO. Parlane asks it what it is doing on its web port, and cues start "
+                        "and stop its recording and its stream. If User Authentication is on at the HELO, give "
+                        "Parlane its password afterwards: Settings \u2192 Aliases \u2192 Video, Password\u2026 under "
+                        "the HELO table.");
+    if (kind == "gpio")
+        return hostOnly("gpio", "New GPIO box", "host, or host:port (Modbus TCP 502)",
+                        "A GPIO box on Modbus TCP. Set the box itself to Modbus TCP first (a Waveshare ships in RTU "
+                        "over TCP). Name its channels afterwards in the GPIO view.");
+    if (kind == "eos")
+        return hostOnly("eos", "New Eos console", "host, or host:port (TCP 3037)",
+                        "The session HOST's address. Parlane connects on TCP 3037 (Third Party OSC), asks the console "
+                        "its version and pings it every 10 s to keep the connection honest, and commands nothing "
+                        "\u2014 it takes cue numbers.");
+    if (kind == "dmx")
+        return Dialog{"dmx", "New DMX alias", "", {name, Field{"artnet or sacn", "sacn"}, Field{"universe number", "1"}}};
+    return Dialog{"midi",
+                  "New MIDI alias",
+                  "Wire it to a real port afterwards in Settings \u2192 Aliases \u2014 ports are per-machine.",
+                  {name}};
+}
+
+std::variant<std::string, Refusal> makeAlias(const std::string& kindAsked, const std::vector<std::string>& texts,
+                                             const std::set<std::string>& known, Settings& settings) {
+    const std::string kind = dialogFor(kindAsked).kind;
+    const std::string name(WhiteSpace::trimmedBlanks(fieldText(texts, 0)));
+    if (name.empty()) return Refusal{"give it a name \u2014 what cues will call it"};
+    if (readsAsNoAlias(name))
+        return Refusal{"\u201C" + name + "\u201D reads as no alias in a cue \u2014 pick another name"};
+    if (known.count(name) > 0)
+        return Refusal{"\u201C" + name + "\u201D already names an alias or device \u2014 pick another name"};
+    const std::string host(WhiteSpace::trimmedBlanks(fieldText(texts, 1)));
+    if (isNetworkKind(kind) && host.empty()) return Refusal{"give the host it is reached at"};
+
+    if (kind == "osc" || kind == "gal") {
+        const std::uint16_t fallback = kind == "osc" ? 53000 : GalaxyDevice::defaultPort;
+        const auto port = typedPort(fieldText(texts, 2), fallback);
+        if (!port) return Refusal{"port 1\u201365535, or empty for " + std::to_string(fallback)};
+        if (kind == "osc") settings.oscDestinations.push_back(OSCDestination{name, host, *port, std::nullopt});
+        else appendDef(settings.galaxies, name, host).port = *port;
+    } else if (kind == "vh") {
+        appendDef(settings.videohubs, name, host);
+    } else if (kind == "hdk") {
+        appendDef(settings.hyperdecks, name, host);
+    } else if (kind == "ptz") {
+        appendDef(settings.ptzCameras, name, host);
+    } else if (kind == "helo") {
+        appendDef(settings.helos, name, host);
+    } else if (kind == "gpio") {
+        appendDef(settings.gpioBoxes, name, host);
+    } else if (kind == "eos") {
+        appendDef(settings.eosConsoles, name, host);
+    } else if (kind == "dmx") {
+        std::string net = fieldText(texts, 1);
+        std::transform(net.begin(), net.end(), net.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const bool artnet = net.find("art") != std::string::npos;
+        // The universes the sender can address on each network.
+        const std::int64_t lo = artnet ? 0 : 1, hi = artnet ? 32767 : 63999;
+        std::int64_t universe = 1;
+        if (const std::string typed = fieldText(texts, 2); !typed.empty()) {
+            const auto n = FieldReading::wholeNumber(typed);
+            if (!n || *n < lo || *n > hi)
+                return Refusal{artnet ? "Art-Net universe 0\u201332767" : "sACN universe 1\u201363999"};
+            universe = *n;
+        }
+        settings.dmxAliases.push_back(DMXAlias{name, artnet ? "artnet" : "sacn", universe, std::nullopt});
+    } else {
+        settings.midiAliases.emplace_back().name = name;  // programs counted from 0
+    }
+    return name;
+}
+
+std::string monitorText(const std::string& name, const std::string& kind) {
+    return "alias created inline: " + name + " (" + kind + ")";
+}
+
+PickList* triggerPopup(TriggerControls& controls, const std::string& kind) {
+    if (kind == "dmx") return &controls.dmxAlias;
+    if (kind == "eos") return &controls.eosConsole;
+    if (kind == "gpio") return &controls.gpioBox;
+    if (kind == "midi") return &controls.midiPort;
+    return nullptr;
+}
+
+void aliasMade(TriggerControls& controls, const std::string& kind, const std::string& name) {
+    PickList* list = triggerPopup(controls, kind);
+    if (!list) return;
+    if (std::any_of(list->items.begin(), list->items.end(), [&](const PickItem& i) { return i.value == name; })) return;
+    const int kept = list->selected;
+    insertPickBeforeNew(*list, name, name);
+    const int inserted = list->selected;
+    list->selected = kept >= inserted ? kept + 1 : kept;
+    const std::string from = kind == "dmx" ? TriggerTitles::noDMXAliasYet
+                             : kind == "gpio" ? TriggerTitles::noGPIOBoxYet
+                                              : std::string();
+    if (from.empty()) return;
+    for (auto& item : list->items)
+        if (!item.value && item.title == from) {
+            item.title = kind == "dmx" ? TriggerTitles::pickDMXAlias : TriggerTitles::pickGPIOBox;
+            break;
+        }
+}
+
+void interceptTriggerNewAlias(TriggerControls& controls, TriggerLast& last,
+                              const std::function<std::optional<std::string>(const std::string& kind)>& create) {
+    for (const auto& kind : triggerKinds) {
+        PickList* list = triggerPopup(controls, kind);
+        const auto value = list->selectedValue();
+        if (value != newPickItem) {
+            last[kind] = value;
+            continue;
+        }
+        const auto name = create ? create(kind) : std::nullopt;
+        if (name && !name->empty()) {
+            aliasMade(controls, kind, *name);
+            selectPick(*list, *name);
+            last[kind] = name;
+            continue;
+        }
+        const auto remembered = last.find(kind);
+        if (remembered != last.end() && remembered->second && selectPick(*list, *remembered->second)) continue;
+        const auto placeholder = std::find_if(list->items.begin(), list->items.end(),
+                                              [](const PickItem& i) { return !i.value; });
+        list->selected = placeholder != list->items.end() ? int(placeholder - list->items.begin()) : 0;
+        if (list->items.empty()) list->selected = -1;
+    }
+}
+
+}  // namespace InlineAlias
