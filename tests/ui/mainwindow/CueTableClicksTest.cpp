@@ -94,10 +94,13 @@ TEST_F(CueTableClicks, EveryCommandButtonAndControl) {
     ASSERT_TRUE(app.testMode);
     EXPECT_FALSE(app.testLogScroll->isHidden());
     const int doorRow = rowOf(cuerow::Entry{1});
+    const auto beforeFire = app.rows.size();
     QTest::mouseClick(app.cuesTable->viewport(), Qt::LeftButton, {}, controlAt(doorRow, "test", Part::fire));
     EXPECT_TRUE(delegate()->flashing(doorRow, Part::fire));  // lit at the click
     QApplication::processEvents();
-    EXPECT_EQ(app.rows.back().message, "test button");  // its group is off, its own switch on
+    // The click's own row first; its steps' rows may follow it already.
+    ASSERT_GT(app.rows.size(), beforeFire);
+    EXPECT_EQ(app.rows[beforeFire].message, "test button");  // its group is off, its own switch on
     EXPECT_TRUE(app.firedAt.count(app.doc.entries[1].id));
     const auto before = app.rows.size();
     click(doorRow, "test", Part::exit);

@@ -108,10 +108,15 @@ TEST_F(TestMode, ARowsButtonSendsWhileDisabledAndSaysSo) {
 
     // No actions: the row flashes, the row is written, the log says so.
     const std::size_t lines = std::size_t(std::count(app.testLog.begin(), app.testLog.end(), '\n')) + 1;
+    const auto beforeQuiet = app.rows.size();
     app.testRow(1);
     EXPECT_TRUE(app.firedAt.count(quiet.id));
-    EXPECT_EQ(lastRow().message, "test button");
-    EXPECT_EQ(lastRow().triggered, "▶ Quiet (test)");
+    // The press's own row, wherever a late row of the first press lands.
+    const auto quietRow = std::find_if(app.rows.begin() + std::ptrdiff_t(beforeQuiet), app.rows.end(),
+                                       [](const MonRow& r) { return r.source == "test"; });
+    ASSERT_NE(quietRow, app.rows.end());
+    EXPECT_EQ(quietRow->message, "test button");
+    EXPECT_EQ(quietRow->triggered, "▶ Quiet (test)");
     ASSERT_TRUE(logged(lines + 1));
     EXPECT_EQ(lastLogLine(), "▶ Quiet — no actions");
 
