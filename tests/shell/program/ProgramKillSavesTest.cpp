@@ -170,9 +170,10 @@ TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOr
         shows.insert(saved);
         events.drain();
 
-        // The backup is copied once per launch, after its first save.
+        // The backup is copied once per launch, after its first save. Few
+        // launches with many saves between them keep the test short.
         const bool backupRound = at == KillAt::backingUp || at == KillAt::backupsFolder;
-        const int planned = backupRound ? 1 : std::min(between(20, 110), std::max(kSaves - saves, 1));
+        const int planned = backupRound ? 1 : std::min(between(50, 130), std::max(kSaves - saves, 1));
 
         const int port = VncKeys::freePort();
         QProcessEnvironment env;
@@ -180,7 +181,6 @@ TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOr
         Program parlane(home.path, env);
         VncKeys keys;
         ASSERT_TRUE(keys.connect(port)) << parlane.stderrText();
-        auto T0 = std::chrono::steady_clock::now(); std::chrono::steady_clock::time_point T1{};
 
         auto kill = [&] {
             // Lands a random moment after the one aimed at.
@@ -212,7 +212,7 @@ TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOr
                     break;
                 }
                 if (!e->inBackups && (e->mask & IN_MOVED_TO) && e->name == "Show.parlane") {
-                    ++done; if (done == 1) T1 = std::chrono::steady_clock::now();
+                    ++done;
                     break;
                 }
             }
@@ -220,7 +220,6 @@ TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOr
         ASSERT_TRUE(parlane.ended());
         keys.close();
         saves += done;
-        fprintf(stderr, "TIMING round %d first %ld ms, %d saves in %ld ms\n", round, (long)std::chrono::duration_cast<std::chrono::milliseconds>(T1-T0).count(), done, (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-T1).count());
 
         const std::string after = bytesOf(showPath);
         // A save that has replaced the file is never undone.
