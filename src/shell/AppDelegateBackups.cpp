@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -88,12 +88,14 @@ std::optional<std::string> fillCopy(const fs::path& document, int out) {
 // a name, which a kill or a power cut takes with it, else a hidden
 // temporary file. Placed under its own name afterwards.
 struct Unplaced {
-    int fd = -1;          // the unnamed file, when the folder could make one
-    fs::path temporary;   // else the hidden temporary file
+    int fd = -1;         // the unnamed file, when the folder could make one
+    fs::path temporary;  // else the hidden temporary file
 };
 
 std::variant<Unplaced, std::string> copyUnplaced(const fs::path& document, const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    // The file without a name is given one through its entry in /proc.
+    const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = canName ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644) : -1;
     if (fd >= 0) {
         ::fchmod(fd, 0644);
         if (auto failed = fillCopy(document, fd)) {
@@ -103,7 +105,8 @@ std::variant<Unplaced, std::string> copyUnplaced(const fs::path& document, const
         return Unplaced{fd, {}};
     }
     int e = errno;
-    if (e != EOPNOTSUPP && e != EISDIR && e != EINVAL) return "couldn't write in " + dir.filename().string() + ": " + errnoText(e);
+    if (canName && e != EOPNOTSUPP && e != EISDIR && e != EINVAL)
+        return "couldn't write in " + dir.filename().string() + ": " + errnoText(e);
 
     std::string tmpl = (dir / (temporaryPrefix(document) + "XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -112,7 +115,8 @@ std::variant<Unplaced, std::string> copyUnplaced(const fs::path& document, const
     if (out < 0) return "couldn't write in " + dir.filename().string() + ": " + errnoText(errno);
     fs::path temporary(name.data());
     auto failed = fillCopy(document, out);
-    if (::close(out) != 0 && !failed) failed = "couldn't copy " + document.filename().string() + ": " + errnoText(errno);
+    if (::close(out) != 0 && !failed)
+        failed = "couldn't copy " + document.filename().string() + ": " + errnoText(errno);
     if (failed) {
         ::unlink(temporary.c_str());
         return *failed;

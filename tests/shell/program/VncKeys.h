@@ -64,7 +64,7 @@ public:
             if (version >= "RFB 003.008\n" && readU32() != 0) return false;
         }
         if (!send(std::string(1, '\x01'))) return false;  // shared
-        std::string init = readBytes(20);                   // size and pixel format
+        std::string init = readBytes(20);                 // size and pixel format
         if (init.size() != 20) return false;
         auto nameLength = readU32();
         return readBytes(nameLength).size() == nameLength;
