@@ -173,7 +173,7 @@ TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOr
         // The backup is copied once per launch, after its first save. Few
         // launches with many saves between them keep the test short.
         const bool backupRound = at == KillAt::backingUp || at == KillAt::backupsFolder;
-        const int planned = backupRound ? 1 : std::min(between(50, 130), std::max(kSaves - saves, 1));
+        const int planned = backupRound ? 1 : std::min(between(80, 170), std::max(kSaves - saves, 1));
 
         const int port = VncKeys::freePort();
         QProcessEnvironment env;
