@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -68,32 +69,83 @@ int placeWithoutReplacing(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Writes the document's bytes to a hidden temporary file in the folder,
-// which no listing counts as a copy, so a copy cut short is never taken for
-// a good one. Answers the temporary file's path, or the failure.
-std::variant<fs::path, std::string> copyToTemporary(const fs::path& document, const fs::path& dir) {
+// The hidden name a copy is written under where the folder's file system
+// cannot make a file without a name: no listing counts it as a copy.
+std::string temporaryPrefix(const fs::path& document) { return "." + BackupFiles::baseName(document) + " backup."; }
+
+// Copies the document into an open file and syncs it.
+std::optional<std::string> fillCopy(const fs::path& document, int out) {
     int in = ::open(document.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return "couldn't read " + document.filename().string() + ": " + errnoText(errno);
-    std::string tmpl = (dir / ("." + BackupFiles::baseName(document) + " backup.XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int out = ::mkostemp(name.data(), O_CLOEXEC);
-    if (out < 0) {
-        int e = errno;
-        ::close(in);
-        return "couldn't write in " + dir.filename().string() + ": " + errnoText(e);
-    }
-    fs::path temporary(name.data());
     int e = copyBytes(in, out);
     ::close(in);
     if (e == 0 && ::fsync(out) != 0) e = errno;
-    if (::close(out) != 0 && e == 0) e = errno;
-    if (e != 0) {
+    if (e != 0) return "couldn't copy " + document.filename().string() + ": " + errnoText(e);
+    return std::nullopt;
+}
+
+// The copy, written and synced where it cannot yet be seen: a file without
+// a name, which a kill or a power cut takes with it, else a hidden
+// temporary file. Placed under its own name afterwards.
+struct Unplaced {
+    int fd = -1;         // the unnamed file, when the folder could make one
+    fs::path temporary;  // else the hidden temporary file
+};
+
+std::variant<Unplaced, std::string> copyUnplaced(const fs::path& document, const fs::path& dir) {
+    // The file without a name is given one through its entry in /proc.
+    const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = canName ? ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644) : -1;
+    if (fd >= 0) {
+        ::fchmod(fd, 0644);
+        if (auto failed = fillCopy(document, fd)) {
+            ::close(fd);
+            return *failed;
+        }
+        return Unplaced{fd, {}};
+    }
+    int e = errno;
+    if (canName && e != EOPNOTSUPP && e != EISDIR && e != EINVAL)
+        return "couldn't write in " + dir.filename().string() + ": " + errnoText(e);
+
+    std::string tmpl = (dir / (temporaryPrefix(document) + "XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int out = ::mkostemp(name.data(), O_CLOEXEC);
+    if (out < 0) return "couldn't write in " + dir.filename().string() + ": " + errnoText(errno);
+    fs::path temporary(name.data());
+    auto failed = fillCopy(document, out);
+    if (::close(out) != 0 && !failed)
+        failed = "couldn't copy " + document.filename().string() + ": " + errnoText(errno);
+    if (failed) {
         ::unlink(temporary.c_str());
-        return "couldn't copy " + document.filename().string() + ": " + errnoText(e);
+        return *failed;
     }
     ::chmod(temporary.c_str(), 0644);
-    return temporary;
+    return Unplaced{-1, temporary};
+}
+
+// Gives the copy its name, never replacing a file of that name: 0 when
+// placed, EEXIST when the name is taken, else the failure. Linking a file
+// without a name to a name fails on a name that exists.
+int place(const Unplaced& copy, const fs::path& to) {
+    if (copy.fd < 0) return placeWithoutReplacing(copy.temporary, to);
+    const std::string self = "/proc/self/fd/" + std::to_string(copy.fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+void discard(const Unplaced& copy) {
+    if (copy.fd >= 0) ::close(copy.fd);
+    else ::unlink(copy.temporary.c_str());
+}
+
+// A new name in the folder is kept through a power cut only once the folder
+// itself is synced.
+void syncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 // The copy job. Touches no application state: it gets the document's path
@@ -107,9 +159,9 @@ BackupResult copyBackup(const fs::path& document, std::int64_t keep) {
     fs::create_directories(dir, ec);
     if (ec) return {false, "couldn't create the folder " + dir.filename().string() + ": " + ec.message()};
 
-    auto copied = copyToTemporary(document, dir);
+    auto copied = copyUnplaced(document, dir);
     if (auto* failure = std::get_if<std::string>(&copied)) return {false, *failure};
-    const fs::path temporary = std::get<fs::path>(copied);
+    const Unplaced copy = std::get<Unplaced>(copied);
 
     // A copy in the same second as an earlier one takes the next free
     // sequence number of that second.
@@ -117,19 +169,27 @@ BackupResult copyBackup(const fs::path& document, std::int64_t keep) {
     int e = EEXIST;
     for (int sequence = 1; sequence <= BackupFiles::maxSequence && e == EEXIST; ++sequence) {
         placed = BackupFiles::fileName(base, stamp, sequence);
-        e = placeWithoutReplacing(temporary, dir / placed);
+        e = place(copy, dir / placed);
     }
-    if (e != 0) {
-        ::unlink(temporary.c_str());
-        return {false, "couldn't name the copy " + placed + ": " + errnoText(e)};
-    }
+    discard(copy);
+    if (e != 0) return {false, "couldn't name the copy " + placed + ": " + errnoText(e)};
+    // The new copy is on disk before any older one is pruned.
+    syncFolder(dir);
 
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::regular) {
-            names.push_back(it->path().filename().string());
+        if (it->symlink_status(typeError).type() != fs::file_type::regular) continue;
+        std::string name = it->path().filename().string();
+        // A hidden copy left by a copy job that was cut short (the program
+        // killed) is never a whole copy: it goes. Only one job at a time
+        // works in the folder, and this one's copy has its name by now.
+        if (name.rfind(temporaryPrefix(document), 0) == 0 && name.size() == temporaryPrefix(document).size() + 6) {
+            std::error_code sameError, removeError;
+            if (!fs::equivalent(it->path(), document, sameError)) fs::remove(it->path(), removeError);
+            continue;
         }
+        names.push_back(std::move(name));
     }
     if (ec) return {false, "couldn't list the folder " + dir.filename().string() + ": " + ec.message()};
 

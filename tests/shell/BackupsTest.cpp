@@ -199,6 +199,30 @@ TEST_F(Backups, ACopyInTheSameSecondTakesTheNextNumber) {
     EXPECT_EQ(namesIn(folder).size(), copies.size());
 }
 
+TEST_F(Backups, AHiddenCopyLeftByAKilledCopyGoesWithTheNextCopyAndNothingElseDoes) {
+    const fs::path file = home.path() / "Show.parlane";
+    const fs::path folder = home.path() / "Show backups";
+    fs::create_directories(folder);
+    // What a copy cut short by a kill leaves where the folder cannot hold a
+    // file without a name, and names that only look like it.
+    const std::string leftover = ".Show backup.Ab12Cd";
+    const std::vector<std::string> kept = {".Show backup.Ab12C", ".Show backup.Ab12Cde", ".Other backup.Ab12Cd",
+                                           "Show backup.Ab12Cd"};
+    std::ofstream(folder / leftover) << "{\"ver";
+    for (const auto& k : kept) std::ofstream(folder / k) << "not ours";
+    auto app = editing(file);
+    edit(*app, "Go");
+    app->finishBackups();
+
+    EXPECT_TRUE(messages(*app, "FAULT").empty());
+    EXPECT_FALSE(fs::exists(folder / leftover));
+    for (const auto& k : kept) EXPECT_EQ(bytesOf(folder / k), "not ours") << k;
+    auto copies = copiesIn(folder, "Show");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(bytesOf(folder / copies[0]), bytesOf(file));
+    EXPECT_EQ(namesIn(folder).size(), kept.size() + 1);
+}
+
 TEST_F(Backups, AFailedCopyIsOneFaultRow) {
     struct Case {
         const char* what;

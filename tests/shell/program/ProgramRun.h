@@ -69,6 +69,9 @@ public:
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     bool running() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
+    // Waits (bounded) for the process to have ended, however it ended.
+    bool ended() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(20000); }
     const std::string& err() const { return err_; }
 
 private:
