@@ -9,9 +9,13 @@
 
 namespace {
 
-// One grid step of the ground with its line along the top and the left
-// edge, made once per look and pixel density. A repaint lays it over the
-// region asked for instead of building a path across the whole widget.
+// A square of the ground, eight grid steps a side, with the lines that fall
+// in it (along its top and left edges and every step on), made once per
+// look and pixel density. A repaint lays it over the region asked for
+// instead of building a path across the whole widget; eight steps make few
+// copies per repaint however wide the window.
+constexpr int tileSteps = 8;
+
 struct GroundTile {
     int step = 0;
     QRgb ground = 0;
@@ -28,18 +32,21 @@ const QPixmap& groundTile(int step, qreal dpr) {
         cached.dpr == dpr) {
         return cached.pixmap;
     }
-    const int side = qMax(1, qRound(step * dpr));
+    const int length = step * tileSteps;
+    const int side = qMax(1, qRound(length * dpr));
     QPixmap tile(side, side);
     tile.setDevicePixelRatio(dpr);
     {
         QPainter p(&tile);
-        p.fillRect(QRect(0, 0, step, step), Plate::ground());
-        // The two lines as one shape, so the translucent grid colour lies
-        // once on their crossing as on the rest of them.
+        p.fillRect(QRect(0, 0, length, length), Plate::ground());
+        // The lines as one shape, so the translucent grid colour lies once
+        // on their crossings as on the rest of them.
         QPainterPath lines;
         lines.setFillRule(Qt::WindingFill);
-        lines.addRect(0, 0, 1, step);
-        lines.addRect(0, 0, step, 1);
+        for (int at = 0; at < length; at += step) {
+            lines.addRect(at, 0, 1, length);
+            lines.addRect(0, at, length, 1);
+        }
         p.fillPath(lines, Plate::grid());
     }
     cached = GroundTile{step, ground, grid, dpr, tile};
@@ -61,8 +68,9 @@ void GridView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const int step = static_cast<int>(Plate::gridStep());
     const QPixmap& tile = groundTile(step, devicePixelRatioF());
-    // The lines fall every step from the top-left corner, so a rectangle
-    // starts that far into the tile.
+    // The tiles lie edge to edge from the top-left corner, so a rectangle
+    // starts that far into one.
+    const int length = step * tileSteps;
     for (const QRect& r : event->region())
-        p.drawTiledPixmap(r, tile, QPoint(r.x() % step, r.y() % step));
+        p.drawTiledPixmap(r, tile, QPoint(r.x() % length, r.y() % length));
 }
