@@ -1,10 +1,12 @@
 // The DMX receiver's and sender's callbacks, and the once-a-second camera
 // loss timer. The callbacks run on the receiver's and sender's own queues:
 // there they copy their arguments and hop to the main queue, where the work
-// happens. The main queue runs the hops of one queue in the order they came,
-// so rows and level changes keep their order.
+// happens; the level changes of a burst share one hop. The main queue runs
+// the hops of one queue in the order they came, so rows and level changes
+// keep their order.
 #include "engine/DMXInput.h"
 
+#include "engine/DMXChangeHops.h"
 #include "model/DMXNet.h"
 
 #include <chrono>
@@ -34,13 +36,20 @@ void DMXInput::wireVideohub() {
         checkCameraDMXLoss();
     });
 
-    dmxRx.onChange = [this, main, alive](const std::string& net, int universe, int channel, int value,
-                                         const std::string& iface) {
-        onMain(main, alive,
-               [this, net, universe, channel, value, iface] { handleDMX(net, universe, channel, value, iface); });
+    // Every change of a watched channel since the last hop goes with one
+    // hop; the others close the batch before they hop.
+    const auto hops = std::make_shared<DMXChangeHops>();
+    dmxRx.onChange = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,
+                                               const std::string& iface) {
+        auto batch = hops->add({net, universe, channel, value, iface});
+        if (!batch) return;
+        onMain(main, alive, [this, hops, batch = std::move(batch)] {
+            for (const auto& c : hops->take(*batch)) handleDMX(c.net, c.universe, c.channel, c.value, c.iface);
+        });
     };
-    dmxRx.onBaseline = [this, main, alive](const std::string& net, int universe, int channel, int value,
-                                           const std::string& iface) {
+    dmxRx.onBaseline = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,
+                                                 const std::string& iface) {
+        hops->close();
         // Here, on the receive queue, the frame is still the first one; by
         // the time the hop runs, later frames may have been taken, their
         // changes queued behind it. Their levels go along with the hop.
@@ -50,10 +59,12 @@ void DMXInput::wireVideohub() {
             handleDMXBaseline(net, universe, channel, value, iface, first ? &*first : nullptr);
         });
     };
-    dmxRx.onEvent = [this, main, alive](const std::string& kind, const std::string& text) {
+    dmxRx.onEvent = [this, main, alive, hops](const std::string& kind, const std::string& text) {
+        hops->close();
         onMain(main, alive, [this, kind, text] { handleDMXReceiverEvent(kind, text); });
     };
-    dmxRx.onArtSubscriber = [this, main, alive](int universe, const std::string& ip) {
+    dmxRx.onArtSubscriber = [this, main, alive, hops](int universe, const std::string& ip) {
+        hops->close();
         onMain(main, alive, [this, universe, ip] { noteArtSubscriber(universe, ip); });
     };
 

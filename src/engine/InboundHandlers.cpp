@@ -63,9 +63,13 @@ void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std:
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                                 const std::string& iface) {
     const bool sacn = DMXNet::isSACN(net);
-    const std::string source(DMXNet::protocolName(net));
-    const std::string proto = sacn ? "SACN" : "ART";
-    const std::string where = "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = ";
+    const char* const proto = sacn ? "SACN" : "ART";
+    // The row's texts are made once it is known that a row is written or
+    // held: most changes of a long fade are neither.
+    const auto source = [&] { return std::string(DMXNet::protocolName(net)); };
+    const auto where = [&] {
+        return "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = " + DMXLevel::text(value);
+    };
 
     // The gate channel belongs to the gate alone and fires no cue.
     const auto& gate = doc.settings.remoteDMX;
@@ -73,7 +77,7 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
         const bool side = value > 127;
         if (remoteDMXLast && *remoteDMXLast == side) return;
         remoteDMXLast = side;
-        addRow(source, proto, where + DMXLevel::text(value), remoteSwitchText(side));
+        addRow(source(), proto, where(), remoteSwitchText(side));
         setEnabled(side);
         return;
     }
@@ -84,23 +88,24 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
     if (slot) std::tie(results, triggered) = matchesFor(inevent::Dmx{slot->name, channel, value});
     const std::string camera =
         cameraTrack(slot ? std::optional<std::string>(slot->name) : std::nullopt, channel, value);
-    const std::string message = (slot ? slot->name + " \u00B7 " : std::string()) + where + DMXLevel::text(value);
+    const auto message = [&] { return (slot ? slot->name + " \u00B7 " : std::string()) + where(); };
 
     const std::string key = net + "/" + std::to_string(universe) + "/" + std::to_string(channel) + "/" + iface;
-    const auto decision =
-        logThrottle.decide(key, platform::monoNow(), !triggered.empty(), LogThrottle::row(source, proto, message));
+    const auto decision = logThrottle.decideLazily(key, platform::monoNow(), !triggered.empty(),
+                                                   [&] { return LogThrottle::row(source(), proto, message()); });
     if (!decision.show) {
         // The row may come later, folded; the cues fire now.
         runMatches(results);
         return;
     }
+    const std::string shown = message();
+    const std::string from = source();
     std::string column = triggered;
     if (!camera.empty()) column += (column.empty() ? "" : "   ") + camera;
     std::optional<Trigger> suggested;
     if (slot) suggested = Trigger(trigger::DmxLevel{slot->name, channel, value, std::nullopt});
-    addRow(source, proto, message + LogThrottle::note(decision.stands), column, suggested);
-    showLastMessage("DMX", source + " " + message,
-                    source + " \u00B7 " + message + (column.empty() ? "" : "   " + column));
+    addRow(from, proto, shown + LogThrottle::note(decision.stands), column, suggested);
+    showLastMessage("DMX", from + " " + shown, from + " \u00B7 " + shown + (column.empty() ? "" : "   " + column));
     runMatches(results);
 }
 

@@ -12,6 +12,13 @@ bool atLeast(platform::MonoClock::duration d, double seconds) {
 
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
+    const Decision d = judge(key, now, fired, windowSeconds);
+    if (!d.show) held_[key] = row;
+    return d;
+}
+
+LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoTime now, bool fired,
+                                         double windowSeconds) {
     prune(now);
     auto last = lastShown_.find(key);
     if (last == lastShown_.end()) {
@@ -30,7 +37,6 @@ LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::Mono
         return {true, n + 1};
     }
     ++pending_[key];
-    held_[key] = row;
     return {false, 0};
 }
 

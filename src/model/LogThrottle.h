@@ -38,6 +38,15 @@ public:
 
     Decision decide(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
                     double windowSeconds = window);
+    // The same, with the row's text made only when the row is held: a row
+    // shown at once is written by the caller, who needs no held copy of it.
+    template <typename MakeRow>
+    Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired, MakeRow&& makeRow,
+                          double windowSeconds = window) {
+        const Decision d = judge(key, now, fired, windowSeconds);
+        if (!d.show) held_[key] = makeRow();
+        return d;
+    }
     // The rows held back whose window has passed, by key in ascending order.
     std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
 
@@ -54,6 +63,8 @@ public:
     static Row splitRow(const std::string& row);
 
 private:
+    // The decision; a held row's text is the caller's to keep.
+    Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds);
     void prune(platform::MonoTime now);
 
     std::map<std::string, platform::MonoTime> lastShown_;

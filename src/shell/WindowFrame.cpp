@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <cmath>

@@ -102,6 +102,35 @@ TEST(DMXCallbacks, ReceiverEventsBecomeRowsInOrder) {
                                           {"dmx", "system", "after the level"}}));
 }
 
+// The changes of a burst ride on one hop to the main queue: a hop queued
+// right behind the first change's finds the whole burst handled. Any other
+// hop of the receiver ends the burst, so rows keep the order of arrival.
+TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
+    std::size_t rowsBehindFirst = 0;
+    fromOtherThread([&] {
+        app.dmxRx.onChange("sacn", 1, 1, 255, "en0");
+        platform::DispatchQueue::main()->async([&] { rowsBehindFirst = app.rows.size(); });
+        for (int channel : {2, 3}) app.dmxRx.onChange("sacn", 1, channel, 255, "en0");
+        app.dmxRx.onEvent("system", "between");
+        app.dmxRx.onChange("sacn", 1, 4, 0, "en0");
+        app.dmxRx.onArtSubscriber(9, "127.0.0.9");
+        app.dmxRx.onChange("sacn", 1, 5, 0, "en0");
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 6; }));
+    rig.settle();
+    EXPECT_EQ(rowsBehindFirst, 3u);
+    EXPECT_EQ(app.rows, (std::vector<Row>{{"sACN", "SACN", "Desk \u00B7 u1 ch1 = 100% (255)"},
+                                          {"sACN", "SACN", "Desk \u00B7 u1 ch2 = 100% (255)"},
+                                          {"sACN", "SACN", "Desk \u00B7 u1 ch3 = 100% (255)"},
+                                          {"dmx", "system", "between"},
+                                          {"sACN", "SACN", "Desk \u00B7 u1 ch4 = 0% (0)"},
+                                          {"sACN", "SACN", "Desk \u00B7 u1 ch5 = 0% (0)"}}));
+}
+
 TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
     dmxin::Rig rig;
     rig.app->wireVideohub();

@@ -101,3 +101,24 @@ TEST(LogThrottle, RowsSplitAtTheFirstTwoSeparatorsOnly) {
     };
     for (const auto& c : cases) EXPECT_EQ(LogThrottle::splitRow(c.row), c.want) << c.row;
 }
+
+// The lazy form decides as the plain one does, and makes a row's text only
+// for the rows it holds: the newest of them is the one shown folded.
+TEST(LogThrottle, TheLazyFormMakesTextOnlyForHeldRows) {
+    LogThrottle plain;
+    LogThrottle lazy;
+    std::vector<int> made;
+    for (int i = 0; i < 10; ++i) {
+        const bool fired = i == 7;
+        const auto at = t0 + i * 70ms;
+        const Decision expected = plain.decide("cc/Desk/1/7", at, fired, rowFor(i));
+        const Decision got = lazy.decideLazily("cc/Desk/1/7", at, fired, [&] {
+            made.push_back(i);
+            return rowFor(i);
+        });
+        EXPECT_EQ(got, expected) << i;
+    }
+    // Shown: 0 (first), 5 (a window on), 7 (fired); held: the rest.
+    EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4, 6, 8, 9}));
+    EXPECT_EQ(lazy.due(t0 + 2s), plain.due(t0 + 2s));
+}

@@ -47,8 +47,10 @@ TEST_F(MonitorOSC, OscsendGivesATableRowAndLightsThePane) {
     EXPECT_EQ(source, "osc-in");
     EXPECT_EQ(model->index(shown, 2).data().toString().toStdString(), "OSC");
 
-    // The pane's OSC line reads the message and is lit, fading on its clock.
-    EXPECT_EQ(pane.labelView->text().toStdString().rfind(source + " · /cue/7/go", 0), 0u)
+    // The pane's OSC line reads the message (within a frame of the last
+    // line shown) and is lit, fading on its clock.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return pane.labelView->text().toStdString().rfind(source + " · /cue/7/go", 0) == 0; }, 1s))
         << pane.labelView->text().toStdString();
     EXPECT_LT(platform::monoNow() - pane.flashAt, 3s);
     ASSERT_TRUE(app->flashTimer);

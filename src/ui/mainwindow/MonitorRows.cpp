@@ -37,7 +37,20 @@ MonitorRows::~MonitorRows() {
 
 void MonitorRows::LastField::show(std::string text) {
     label = std::move(text);
-    if (labelView) labelView->setText(QString::fromStdString(label));
+    unshown = labelView != nullptr;
+}
+
+void MonitorRows::showPaneLabels() {
+    for (auto& [name, field] : lastFields) {
+        if (!field.unshown) continue;
+        field.unshown = false;
+        if (field.labelView) field.labelView->setText(QString::fromStdString(field.label));
+    }
+}
+
+void MonitorRows::paneChanged(platform::MonoTime now) {
+    startFlashClock();
+    if (panePace.showNow(now)) showPaneLabels();
 }
 
 void MonitorRows::addRow(const std::string& source, const std::string& proto, const std::string& message,
@@ -79,7 +92,7 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
             field->second.show(row.source + " \u00B7 " + row.message +
                                (row.triggered.empty() ? "" : "   " + row.triggered));
             field->second.flashAt = platform::monoNow();
-            startFlashClock();
+            paneChanged(field->second.flashAt);
         }
     }
     scheduleMonitorFlush();
@@ -145,7 +158,7 @@ void MonitorRows::showLastMessage(const std::string& field, const std::string& b
     if (auto f = lastFields.find(field); f != lastFields.end()) {
         f->second.show(MonitorText::bounded(label));
         f->second.flashAt = platform::monoNow();
-        startFlashClock();
+        paneChanged(f->second.flashAt);
     }
 }
 
@@ -154,8 +167,9 @@ void MonitorRows::markFired(const Uuid& id, std::int64_t sweepMs) {
     if (sweepMs < 1) firedAt[id] = now;
     else sweep[id] = {now, static_cast<double>(sweepMs) / 1000.0};
     startFlashClock();
-    // The first frame shows now, not a tenth of a second later.
-    tickFlash(now);
+    // The first frame shows now, not a tenth of a second later; fires
+    // within a frame of the last showing wait for the clock's next tick.
+    if (flashPace.showNow(now)) tickFlash(now);
 }
 
 void MonitorRows::startFlashClock() {
@@ -172,6 +186,9 @@ void MonitorRows::tickFlash() { tickFlash(platform::monoNow()); }
 
 void MonitorRows::tickFlash(platform::MonoTime now) {
     FireFlash::advance(firedAt, sweep, now);
+    showPaneLabels();
+    panePace.shown(now);
+    flashPace.shown(now);
 
     bool fading = false;
     for (auto& [name, field] : lastFields) {

@@ -6,6 +6,7 @@
 #include "model/Uuid.h"
 #include "platform/Clock.h"
 #include "services/AppServices.h"
+#include "ui/mainwindow/DisplayPace.h"
 #include "ui/mainwindow/MonRow.h"
 
 #include <QMetaObject>
@@ -49,8 +50,18 @@ public:
         platform::MonoTime flashAt = platform::distantPastMono();  // the past: not flashing
         QPointer<QWidget> view;
         QPointer<LastFieldLabel> labelView;
+        bool unshown = false;  // the label holds a text its view does not show yet
+        // Keeps the text; the view shows it at the pane's pace.
         void show(std::string text);
     };
+    // The pane's lines, and the fire flash, repaint at most about 30 times
+    // a second however fast messages come: a change within a frame of the
+    // last showing waits for the flash clock's next tick.
+    DisplayPace panePace;
+    DisplayPace flashPace;
+    // Every line whose text changed shows it now.
+    void showPaneLabels();
+    void paneChanged(platform::MonoTime now);
     std::vector<MonRow> rows;
     static constexpr std::size_t maxRows = 2000;
     long long msgCount = 0;

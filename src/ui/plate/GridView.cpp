@@ -5,6 +5,55 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// A square of the ground, eight grid steps a side, with the lines that fall
+// in it (along its top and left edges and every step on), made once per
+// look and pixel density. A repaint lays it over the region asked for
+// instead of building a path across the whole widget; eight steps make few
+// copies per repaint however wide the window.
+constexpr int tileSteps = 8;
+
+struct GroundTile {
+    int step = 0;
+    QRgb ground = 0;
+    QRgb grid = 0;
+    qreal dpr = 0;
+    QPixmap pixmap;
+};
+
+const QPixmap& groundTile(int step, qreal dpr) {
+    static GroundTile cached;
+    const QRgb ground = Plate::ground().rgba();
+    const QRgb grid = Plate::grid().rgba();
+    if (!cached.pixmap.isNull() && cached.step == step && cached.ground == ground && cached.grid == grid &&
+        cached.dpr == dpr) {
+        return cached.pixmap;
+    }
+    const int length = step * tileSteps;
+    const int side = qMax(1, qRound(length * dpr));
+    QPixmap tile(side, side);
+    tile.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&tile);
+        p.fillRect(QRect(0, 0, length, length), Plate::ground());
+        // The lines as one shape, so the translucent grid colour lies once
+        // on their crossings as on the rest of them.
+        QPainterPath lines;
+        lines.setFillRule(Qt::WindingFill);
+        for (int at = 0; at < length; at += step) {
+            lines.addRect(at, 0, 1, length);
+            lines.addRect(0, at, length, 1);
+        }
+        p.fillPath(lines, Plate::grid());
+    }
+    cached = GroundTile{step, ground, grid, dpr, tile};
+    return cached.pixmap;
+}
+
+} // namespace
 
 GridView::GridView(QWidget* parent) : QWidget(parent) {}
 
@@ -17,13 +66,11 @@ std::vector<int> GridView::lines(int length, int step) {
 
 void GridView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(event->rect(), Plate::ground());
-    // The lines as one shape, so the translucent grid colour lies once on
-    // the crossings as everywhere else.
     const int step = static_cast<int>(Plate::gridStep());
-    QPainterPath grid;
-    grid.setFillRule(Qt::WindingFill);
-    for (int x : lines(width(), step)) grid.addRect(x, 0, 1, height());
-    for (int y : lines(height(), step)) grid.addRect(0, y, width(), 1);
-    p.fillPath(grid, Plate::grid());
+    const QPixmap& tile = groundTile(step, devicePixelRatioF());
+    // The tiles lie edge to edge from the top-left corner, so a rectangle
+    // starts that far into one.
+    const int length = step * tileSteps;
+    for (const QRect& r : event->region())
+        p.drawTiledPixmap(r, tile, QPoint(r.x() % length, r.y() % length));
 }

@@ -85,7 +85,9 @@ TEST_F(MonitorView, PaneLinesShowTheLastMessage) {
     for (const auto& c : cases) {
         app.addRow("qlab", c.proto, "/go", c.triggered);
         const auto& field = app.lastFields.at(c.line);
-        EXPECT_EQ(field.labelView->text().toStdString(), c.text) << c.proto << c.triggered;
+        // Within a frame of the last showing, the line waits for the next.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return field.labelView->text().toStdString() == c.text; }))
+            << c.proto << c.triggered;
         EXPECT_EQ(field.label, c.text);
     }
     ASSERT_TRUE(app.flashTimer);
@@ -94,6 +96,25 @@ TEST_F(MonitorView, PaneLinesShowTheLastMessage) {
     for (const char* p : {"RULE", "FAULT", "system", "SEND"}) app.addRow("x", p, "other");
     EXPECT_EQ(app.lastFields.at("OSC").label, "qlab · /go   ▶ Intro");
     EXPECT_EQ(app.lastFields.at("DMX").label, "—");
+}
+
+TEST_F(MonitorView, APaneLineRepaintsAtTheDisplaysPaceWhateverTheRate) {
+    app.buildMonitorView();
+    const auto& field = app.lastFields.at("OSC");
+    const auto began = platform::monoNow();
+    int shownAtOnce = 0;
+    constexpr int burst = 400;
+    for (int i = 0; i < burst; ++i) {
+        const std::string text = "/go/" + std::to_string(i);
+        app.addRow("qlab", "OSC", text);
+        if (field.labelView->text().toStdString() == "qlab · " + text) ++shownAtOnce;
+    }
+    const auto frames = (platform::monoNow() - began) / DisplayPace::frame;
+    EXPECT_GE(shownAtOnce, 1);  // the first after a quiet frame shows at once
+    EXPECT_LE(shownAtOnce, frames + 1);
+    // The last of the burst shows by the next tick of the flash clock.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return field.labelView->text().toStdString() == "qlab · /go/" + std::to_string(burst - 1); }));
 }
 
 TEST_F(MonitorView, ALastMessageFromAnotherPartReachesItsLineAndTheBeacon) {

@@ -9,6 +9,8 @@
 #include "ui/plate/PlateLabels.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,6 +39,72 @@ TEST_F(Plated, GridLinesEveryStepFromTheCorner) {
     }
     EXPECT_TRUE(near(image.pixelColor(24, 24), line));  // a crossing is not darker
     EXPECT_TRUE(near(image.pixelColor(96, 48), line));
+}
+
+// The ground as it was first drawn: one shape of every line across the
+// whole widget, filled at every repaint. The tiled ground must match it
+// pixel for pixel, over the whole widget and over any part repainted.
+static QImage groundByWholeShape(QSize size, const QRegion& region, QColor under) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(under);
+    QPainter p(&image);
+    p.setClipRegion(region);
+    p.fillRect(region.boundingRect(), Plate::ground());
+    const int step = static_cast<int>(Plate::gridStep());
+    QPainterPath grid;
+    grid.setFillRule(Qt::WindingFill);
+    for (int x : GridView::lines(size.width(), step)) grid.addRect(x, 0, 1, size.height());
+    for (int y : GridView::lines(size.height(), step)) grid.addRect(0, y, size.width(), 1);
+    p.fillPath(grid, Plate::grid());
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(Plated, TiledGroundMatchesTheWholeShapePixelForPixel) {
+    struct Case {
+        Plate::Mode mode;
+        double scale;  // 1.4 and above draws the large step
+        QSize size;
+        QRegion repainted;  // empty: the whole widget, grabbed
+    };
+    const QRegion twoParts = QRegion(13, 7, 50, 30) + QRegion(70, 31, 29, 19);
+    const std::vector<Case> cases = {
+        {Plate::Mode::night, 1.0, {100, 50}, {}},
+        {Plate::Mode::day, 1.0, {97, 73}, {}},
+        {Plate::Mode::night, 1.5, {241, 130}, {}},
+        {Plate::Mode::day, 1.5, {200, 96}, {}},
+        {Plate::Mode::night, 1.0, {100, 50}, twoParts},
+        {Plate::Mode::day, 1.5, {150, 120}, QRegion(47, 47, 55, 3) + QRegion(0, 95, 150, 25)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        look(c.mode, c.scale);
+        GridView view;
+        view.resize(c.size);
+        QImage drawn;
+        QRegion region = c.repainted;
+        const QColor marker(255, 0, 255);
+        if (region.isEmpty()) {
+            region = QRegion(QRect(QPoint(0, 0), c.size));
+            drawn = grabOf(view);
+            saveGrab(view, "gridview-tiled-" + std::to_string(n) + ".png");
+        } else {
+            QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(marker);
+            // The part lands where it lies in the widget.
+            view.render(&image, region.boundingRect().topLeft(), region, QWidget::RenderFlags());
+            drawn = image.convertToFormat(QImage::Format_ARGB32);
+        }
+        const QImage expected = groundByWholeShape(c.size, region, marker);
+        ASSERT_EQ(drawn.size(), expected.size()) << "case " << n;
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (drawn.pixel(x, y) != expected.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+        EXPECT_EQ(differing, 0) << "case " << n << ": first at " << first.x() << "," << first.y();
+        ++n;
+    }
 }
 
 namespace {
