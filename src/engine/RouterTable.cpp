@@ -1,13 +1,17 @@
 #include "engine/RouterTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 #include <variant>
 
 namespace {
 
 // The kinds of whole-number keys.
-enum class RouterKeyKind : std::uint8_t { note = 1, program, controller, videohub, gpio, eos };
+enum class RouterKeyKind : std::uint8_t { note = 1, program, controller, videohub, gpio, eos, eosCue };
+
+// An Eos cue number as a whole-number key: its bits, 0 and -0 made one.
+std::int64_t cueKey(double value) { return std::bit_cast<std::int64_t>(value + 0.0); }
 
 } // namespace
 
@@ -83,7 +87,10 @@ void RouterTable::add(Position at) {
             } else if constexpr (std::is_same_v<T, trigger::DmxLevel>) {
                 dmx_[t.slot][t.channel].push_back(at);
             } else if constexpr (std::is_same_v<T, trigger::EosCue>) {
-                number(RouterKeyKind::eos, 0, t.list);
+                // One cue: filed under its number; any cue or a range of
+                // them: under the list alone.
+                if (t.lo && !t.hi) number(RouterKeyKind::eosCue, cueKey(*t.lo), t.list);
+                else number(RouterKeyKind::eos, 0, t.list);
             } else if constexpr (std::is_same_v<T, trigger::GpioInput>) {
                 number(RouterKeyKind::gpio, t.input, std::nullopt);
             } else {
@@ -101,8 +108,8 @@ std::int64_t RouterTable::longestWindowMs(std::int64_t defaultMs) const {
 
 void RouterTable::candidates(const InEvent& event, std::vector<Position>& out) const {
     out.clear();
-    // At most three lists, each in table order; merged into one.
-    const Positions* found[3] = {};
+    // At most four lists, each in table order; merged into one.
+    const Positions* found[4] = {};
     std::size_t count = 0;
     auto take = [&](const Positions* p) {
         if (p && !p->empty()) found[count++] = p;
@@ -138,6 +145,8 @@ void RouterTable::candidates(const InEvent& event, std::vector<Position>& out) c
                 if (const auto* channels = in(dmx_, e.slot)) take(in(*channels, e.channel));
             } else if constexpr (std::is_same_v<E, inevent::Eos>) {
                 byNumber(RouterKeyKind::eos, 0, e.event.list);
+                if (auto value = EosCue::cueValue(e.event.cue))
+                    byNumber(RouterKeyKind::eosCue, cueKey(*value), e.event.list);
             } else {
                 static_assert(std::is_same_v<E, inevent::Gpio>);
                 byNumber(RouterKeyKind::gpio, e.input, std::nullopt);
