@@ -3,12 +3,17 @@
 // thread. Tables of 100, 1,000 and 10,000 entries mixing every trigger
 // kind; the repeat memory holds more than 256 keys, so each match also
 // prunes it.
+//
+// Each size is printed beside its floor, the bare work of an answer on this
+// machine: one hash lookup by the event's key and the copies of the entries
+// the router fired for that event (recorded from the router beforehand).
 #include "engine/Router.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -71,11 +76,16 @@ const platform::MonoTime start = platform::MonoTime{} + std::chrono::hours(1000)
 
 } // namespace
 
-static void BM_RouterMatch(benchmark::State& state) {
-    Router router;
-    const auto n = static_cast<std::size_t>(state.range(0));
+namespace {
+
+void fill(Router& router, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) router.entries.push_back(entryFor(i));
     router.disabledGroups = {"FX"};
+}
+
+void routerMatch(benchmark::State& state, std::size_t n) {
+    Router router;
+    fill(router, n);
     const auto events = eventStream(n);
 
     // Four events a millisecond, as in a burst of DMX changes: within the
@@ -99,13 +109,58 @@ static void BM_RouterMatch(benchmark::State& state) {
     state.counters["keys"] = static_cast<double>(router.lastFiredCount());
     state.counters["fired/event"] = static_cast<double>(fired) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RouterMatch)->Arg(100)->Arg(1000)->Arg(10000);
 
-// The floor: an event no entry takes, with 300 remembered keys, all recent.
-static void BM_RouterMatchNothing(benchmark::State& state) {
+// The floor: what any router must do to answer, with nothing to find.
+void answerFloor(benchmark::State& state, std::size_t n) {
     Router router;
-    const auto n = static_cast<std::size_t>(state.range(0));
-    for (std::size_t i = 0; i < n; ++i) router.entries.push_back(entryFor(i));
+    fill(router, n);
+    const auto events = eventStream(n);
+    // What the router fires for each event of the stream, as positions in
+    // the table, after the same warm-up.
+    std::vector<std::vector<std::size_t>> answers(events.size());
+    auto now = start;
+    for (std::size_t round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const auto results = router.match(events[i], now);
+            now += std::chrono::microseconds(250);
+            if (round < 2) continue;
+            for (const FireResult& r : results) {
+                for (std::size_t at = 0; at < router.entries.size(); ++at) {
+                    if (router.entries[at].id == r.entry.id) {
+                        answers[i].push_back(at);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::size_t> byKey;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        keys.push_back(events[i].signature());
+        byKey.emplace(keys.back(), i);
+    }
+    const std::vector<CueEntry>& table = router.entries;
+    std::size_t next = 0, fired = 0;
+    for (auto _ : state) {
+        auto found = byKey.find(keys[next]);
+        benchmark::DoNotOptimize(found);
+        std::vector<FireResult> results;
+        results.reserve(answers[next].size());
+        for (std::size_t at : answers[next]) results.push_back({table[at], FireResult::Phase::fire});
+        fired += results.size();
+        benchmark::DoNotOptimize(results);
+        next = (next + 1) % events.size();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["fired/event"] = static_cast<double>(fired) / static_cast<double>(state.iterations());
+}
+
+// An event no entry takes, with 300 remembered keys, all recent.
+void matchNothing(benchmark::State& state, std::size_t n) {
+    Router router;
+    fill(router, n);
+    router.disabledGroups.clear();
     CueEntry filler;
     filler.trigger = trigger::MidiNote{.note = 0, .device = "Fill"};
     router.entries.push_back(filler);
@@ -115,6 +170,21 @@ static void BM_RouterMatchNothing(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.counters["keys"] = static_cast<double>(router.lastFiredCount());
 }
-BENCHMARK(BM_RouterMatchNothing)->Arg(100)->Arg(1000)->Arg(10000);
 
-BENCHMARK_MAIN();
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    // Each size beside its floor.
+    for (std::size_t n : {100, 1000, 10000}) {
+        const std::string size = "/" + std::to_string(n);
+        benchmark::RegisterBenchmark(("BM_RouterMatch" + size).c_str(), routerMatch, n);
+        benchmark::RegisterBenchmark(("BM_RouterMatchFloor" + size).c_str(), answerFloor, n);
+    }
+    for (std::size_t n : {100, 1000, 10000}) {
+        benchmark::RegisterBenchmark(("BM_RouterMatchNothing/" + std::to_string(n)).c_str(), matchNothing, n);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -112,7 +112,8 @@ std::optional<Phase> Router::edge(const CueEntry& entry, bool inside, bool fireW
     return std::nullopt;
 }
 
-std::optional<Phase> Router::candidate(const CueEntry& entry, const InEvent& event) {
+std::optional<Phase> Router::candidate(const CueEntry& entry, const InEvent& event,
+                                       const std::optional<double>& mscValue) {
     return std::visit(
         [&](const auto& t) -> std::optional<Phase> {
             using T = std::decay_t<decltype(t)>;
@@ -123,10 +124,9 @@ std::optional<Phase> Router::candidate(const CueEntry& entry, const InEvent& eve
             } else if constexpr (std::is_same_v<T, trigger::MscRange>) {
                 auto* e = std::get_if<inevent::Msc>(&event);
                 if (!e || !mscAddressed(t, *e)) return std::nullopt;
-                auto value = decimalValue(e->number);
-                if (!value) return std::nullopt;
+                if (!mscValue) return std::nullopt;
                 // Bounds are taken as written: lo above hi holds no cue.
-                return edge(entry, t.lo <= *value && *value <= t.hi, t.every.value_or(false));
+                return edge(entry, t.lo <= *mscValue && *mscValue <= t.hi, t.every.value_or(false));
             } else if constexpr (std::is_same_v<T, trigger::MidiNote>) {
                 auto* e = std::get_if<inevent::MidiNote>(&event);
                 if (!e || t.note != e->note || !absentOrEqual(t.channel, e->channel) ||
@@ -187,17 +187,21 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
         Phase phase;
     };
     std::vector<Candidate> candidates;
-    // The longest window of the whole table, switched-off entries included,
-    // bounds how long a key is worth remembering.
-    std::int64_t longestWindow = entries.empty() ? std::max<std::int64_t>(0, debounceDefaultMs) : 0;
-    for (const CueEntry& entry : entries) {
-        longestWindow = std::max(longestWindow, windowMs(entry));
+    std::optional<double> mscValue;
+    if (const auto* msc = std::get_if<inevent::Msc>(&event)) mscValue = decimalValue(msc->number);
+    // Only the entries filed under the event's keys, in table order: any
+    // other would take no part.
+    entries.candidates(event, visit_);
+    for (RouterTable::Position at : visit_) {
+        const CueEntry& entry = entries[at];
         if (skipped(entry)) continue;  // its edge state stays as it was
         // The edge state moves here, before the repeat check: a repeat that
         // is dropped still moves the edge.
-        if (auto phase = candidate(entry, event)) candidates.push_back({&entry, *phase});
+        if (auto phase = candidate(entry, event, mscValue)) candidates.push_back({&entry, *phase});
     }
-    if (lastFired_.size() > pruneAbove) prune(now, longestWindow);
+    // The longest window of the whole table, switched-off entries included,
+    // bounds how long a key is worth remembering.
+    if (lastFired_.size() > pruneAbove) prune(now, entries.longestWindowMs(debounceDefaultMs));
     if (candidates.empty()) return {};
 
     std::vector<FireResult> passed;
@@ -260,13 +264,17 @@ void Router::prune(platform::MonoTime now, std::int64_t longestWindowMs) {
 }
 
 void Router::prime(const InEvent& event) {
+    if (!std::holds_alternative<inevent::Dmx>(event) && !std::holds_alternative<inevent::Gpio>(event)) return;
+    entries.candidates(event, visit_);
     if (const auto* e = std::get_if<inevent::Dmx>(&event)) {
-        for (const CueEntry& entry : entries) {
+        for (RouterTable::Position at : visit_) {
+            const CueEntry& entry = entries[at];
             const auto* t = std::get_if<trigger::DmxLevel>(&entry.trigger);
             if (t && t->slot == e->slot && t->channel == e->channel) insideRange[entry.id] = levelInside(*t, e->value);
         }
     } else if (const auto* g = std::get_if<inevent::Gpio>(&event)) {
-        for (const CueEntry& entry : entries) {
+        for (RouterTable::Position at : visit_) {
+            const CueEntry& entry = entries[at];
             const auto* t = std::get_if<trigger::GpioInput>(&entry.trigger);
             if (t && t->input == g->input && absentOrEqual(t->device, g->device))
                 insideRange[entry.id] = gpioInside(*t, g->closed);

@@ -7,8 +7,12 @@
 //
 // The application owns one router, used on the main thread only: no locks,
 // no timers; every time it needs is handed in. The owner keeps entries,
-// disabledGroups and debounceDefaultMs in step with the show document.
+// disabledGroups and debounceDefaultMs in step with the show document. The
+// table is indexed by trigger key (RouterTable): an event visits only the
+// entries it can concern, in table order, and the rules below are the same
+// as if it visited them all.
 #include "engine/InEvent.h"
+#include "engine/RouterTable.h"
 #include "model/CueEntry.h"
 #include "model/Uuid.h"
 #include "platform/Clock.h"
@@ -48,7 +52,7 @@ public:
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    std::vector<CueEntry> entries;                          // table order; never changed here
+    RouterTable entries;                                    // table order; never changed here
     std::set<std::string, std::less<>> disabledGroups;      // switched-off group names
     std::unordered_map<Uuid, bool, UuidHash> insideRange;   // edge state; missing counts as outside
     std::int64_t debounceDefaultMs = 100;                   // window of entries without their own
@@ -96,11 +100,15 @@ private:
     };
     std::unordered_map<std::string, Remembered> lastFired_;
     ByTime firedByTime_;
+    std::vector<RouterTable::Position> visit_;  // the entries one event visits; kept to spare allocations
 
     void remember(std::string key, platform::MonoTime now);
     std::int64_t windowMs(const CueEntry& entry) const;
     bool skipped(const CueEntry& entry) const;
-    std::optional<FireResult::Phase> candidate(const CueEntry& entry, const InEvent& event);
+    // mscValue: the event's cue number as a number, when the event is an
+    // MSC GO (read once per event, not once per entry).
+    std::optional<FireResult::Phase> candidate(const CueEntry& entry, const InEvent& event,
+                                               const std::optional<double>& mscValue);
     std::optional<FireResult::Phase> edge(const CueEntry& entry, bool inside, bool fireWhileInside);
     void prune(platform::MonoTime now, std::int64_t longestWindowMs);
 };

@@ -238,12 +238,12 @@ TEST(Router, SkippedEntriesKeepTheirEdgeState) {
     Router router;
     router.entries = {entry("input", trigger::GpioInput{.input = 1}, true),
                       entry("fx", trigger::DmxLevel{.slot = "house", .channel = 1, .lo = 10, .hi = 20}, true)};
-    router.entries[1].group = " FX\t";
+    router.entries.edit(1, [](CueEntry& e) { e.group = " FX\t"; });
     run(router, {{inevent::Gpio{1, true, "B"}, {"input enter"}}, {inevent::Dmx{"house", 1, 15}, {"fx enter"}}},
         "both inside");
 
     // Switched off, they see the conditions end without noticing...
-    router.entries[0].enabled = false;
+    router.entries.edit(0, [](CueEntry& e) { e.enabled = false; });
     router.disabledGroups = {"FX"};
     run(router, {{inevent::Gpio{1, false, "B"}, {}}, {inevent::Dmx{"house", 1, 0}, {}}}, "switched off");
     EXPECT_TRUE(router.insideRange.at(router.entries[0].id));
@@ -251,7 +251,7 @@ TEST(Router, SkippedEntriesKeepTheirEdgeState) {
 
     // ...so back on, the next inside value is no new enter, and the next
     // outside one is their exit.
-    router.entries[0].enabled = true;
+    router.entries.edit(0, [](CueEntry& e) { e.enabled = true; });
     router.disabledGroups.clear();
     run(router,
         {{inevent::Gpio{1, true, "B"}, {}},
@@ -287,8 +287,8 @@ TEST(Router, DisabledEntriesAndGroups) {
         Router router;
         router.disabledGroups = {"FX", ""};  // an empty name never switches anything off
         router.entries = {entry("cue", trigger::OscAddress{.address = "/go"})};
-        router.entries[0].enabled = c.enabled;
-        router.entries[0].group = c.group;
+        router.entries.edit(0, [&](CueEntry& e) { e.enabled = c.enabled; });
+        router.entries.edit(0, [&](CueEntry& e) { e.group = c.group; });
         EXPECT_EQ(router.match(inevent::Osc{"/go"}, t0).size(), c.fires ? 1u : 0u) << c.what;
     }
 }
@@ -437,7 +437,7 @@ TEST(Router, PruningOfRememberedKeys) {
         router.entries = {entry("cc", trigger::MidiCC{.cc = 1}, false, 10)};
         for (const auto& w : c.otherWindows)
             router.entries.push_back(entry("other", trigger::OscAddress{.address = "/x"}, false, w));
-        if (router.entries.size() > 1) router.entries[1].enabled = false;
+        if (router.entries.size() > 1) router.entries.edit(1, [](CueEntry& e) { e.enabled = false; });
         const std::string id = router.entries[0].id.text();
 
         const double now = 100'000;
@@ -486,8 +486,8 @@ TEST(Router, PrimeSetsEdgesWithoutFiring) {
                       entry("pit input", trigger::GpioInput{.input = 2, .device = "Pit"}, true),
                       entry("any box", trigger::GpioInput{.input = 2, .closed = false}, true),
                       entry("osc", trigger::OscAddress{.address = "/go"})};
-    router.entries[1].enabled = false;
-    router.entries[1].group = "FX";
+    router.entries.edit(1, [](CueEntry& e) { e.enabled = false; });
+    router.entries.edit(1, [](CueEntry& e) { e.group = "FX"; });
     router.disabledGroups = {"FX"};
 
     router.prime(inevent::Dmx{"house", 1, 150});
@@ -530,15 +530,15 @@ TEST(Router, EvaluateCurrentStatesThePresentCondition) {
         entry("grouped off", trigger::DmxLevel{.slot = "house", .channel = 1, .lo = 100, .hi = 200}, true),
         entry("range", trigger::MscRange{.lo = 1, .hi = 10}, true),
         entry("note", trigger::MidiNote{.note = 1}, true)};
-    router.entries[8].enabled = false;
-    router.entries[9].group = "FX ";
+    router.entries.edit(8, [](CueEntry& e) { e.enabled = false; });
+    router.entries.edit(9, [](CueEntry& e) { e.group = "FX "; });
     router.disabledGroups = {"FX"};
     // Already inside before: an enter all the same. Outside already: its
     // exit all the same.
     router.insideRange[router.entries[0].id] = true;
     router.insideRange[router.entries[1].id] = false;
     router.insideRange[router.entries[10].id] = true;
-    router.entries[11].debounceMs = 100;
+    router.entries.edit(11, [](CueEntry& e) { e.debounceMs = 100; });
     router.match(inevent::MidiNote{1, 100, 1, "K"}, at(0));  // one remembered key
     router.lastSuppressed.push_back({router.entries[0], 1});
 

@@ -1,0 +1,276 @@
+#include "ScanRouter.h"
+
+#include "model/MSCAddress.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+using Phase = FireResult::Phase;
+using Nanos = std::chrono::nanoseconds;
+
+// A trigger field that is absent places no condition.
+template <class T, class U>
+bool absentOrEqual(const std::optional<T>& want, const U& got) {
+    return !want || *want == got;
+}
+
+// The device, cue-list and device-ID conditions shared by both MSC triggers.
+template <class T>
+bool mscAddressed(const T& t, const inevent::Msc& e) {
+    if (!absentOrEqual(t.device, e.device)) return false;
+    if (!MSCCueList::matches(t.list, e.list)) return false;
+    if (t.deviceID && (!e.deviceID || *e.deviceID != *t.deviceID)) return false;
+    return true;
+}
+
+bool levelInside(const trigger::DmxLevel& t, std::int64_t level) {
+    return t.lo <= level && level <= t.hi.value_or(t.lo);
+}
+
+bool gpioInside(const trigger::GpioInput& t, bool closed) { return closed == t.closed.value_or(true); }
+
+// Whether an interval is shorter than a window in milliseconds. Computed in
+// whole nanoseconds so that 100 ms after a passage is exactly the end of a
+// 100 ms window, and so that a window too long for the clock's range (a
+// hand-written show may hold any 64-bit number) counts as endless instead
+// of overflowing.
+bool shorterThan(Nanos elapsed, std::int64_t windowMs) {
+    constexpr std::int64_t perMs = 1'000'000;
+    if (windowMs > std::numeric_limits<std::int64_t>::max() / perMs) return true;
+    return elapsed.count() < windowMs * perMs;
+}
+
+// Milliseconds rounded to the nearest whole number, halves away from zero.
+std::int64_t roundedMs(Nanos d) {
+    constexpr std::int64_t perMs = 1'000'000;
+    std::int64_t q = d.count() / perMs;
+    std::int64_t r = d.count() % perMs;
+    if (r >= perMs / 2) ++q;
+    else if (r <= -perMs / 2) --q;
+    return q;
+}
+
+}  // namespace
+
+std::int64_t ScanRouter::windowMs(const CueEntry& entry) const {
+    return std::max<std::int64_t>(0, entry.debounceMs.value_or(debounceDefaultMs));
+}
+
+bool ScanRouter::skipped(const CueEntry& entry) const {
+    if (!entry.enabled) return true;
+    if (disabledGroups.empty()) return false;
+    std::string_view group = entry.groupName();
+    return !group.empty() && disabledGroups.find(group) != disabledGroups.end();
+}
+
+std::optional<Phase> ScanRouter::edge(const CueEntry& entry, bool inside, bool fireWhileInside) {
+    bool& state = insideRange[entry.id];
+    bool was = state;
+    state = inside;
+    if (inside && !was) return Phase::rangeEnter;
+    if (inside && was) return fireWhileInside ? std::optional(Phase::fire) : std::nullopt;
+    if (!inside && was && !entry.exitActions.empty()) return Phase::rangeExit;
+    return std::nullopt;
+}
+
+std::optional<Phase> ScanRouter::candidate(const CueEntry& entry, const InEvent& event) {
+    return std::visit(
+        [&](const auto& t) -> std::optional<Phase> {
+            using T = std::decay_t<decltype(t)>;
+            if constexpr (std::is_same_v<T, trigger::MscExact>) {
+                auto* e = std::get_if<inevent::Msc>(&event);
+                if (!e || t.number != e->number || !mscAddressed(t, *e)) return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::MscRange>) {
+                auto* e = std::get_if<inevent::Msc>(&event);
+                if (!e || !mscAddressed(t, *e)) return std::nullopt;
+                auto value = Router::decimalValue(e->number);
+                if (!value) return std::nullopt;
+                // Bounds are taken as written: lo above hi holds no cue.
+                return edge(entry, t.lo <= *value && *value <= t.hi, t.every.value_or(false));
+            } else if constexpr (std::is_same_v<T, trigger::MidiNote>) {
+                auto* e = std::get_if<inevent::MidiNote>(&event);
+                if (!e || t.note != e->note || !absentOrEqual(t.channel, e->channel) ||
+                    !absentOrEqual(t.device, e->device))
+                    return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::MidiProgram>) {
+                auto* e = std::get_if<inevent::MidiProgram>(&event);
+                if (!e || t.program != e->program || !absentOrEqual(t.channel, e->channel) ||
+                    !absentOrEqual(t.device, e->device))
+                    return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::MidiCC>) {
+                auto* e = std::get_if<inevent::MidiCC>(&event);
+                if (!e || t.cc != e->cc || !absentOrEqual(t.value, e->value) || !absentOrEqual(t.channel, e->channel) ||
+                    !absentOrEqual(t.device, e->device))
+                    return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::OscAddress>) {
+                auto* e = std::get_if<inevent::Osc>(&event);
+                if (!e || t.address != e->address) return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::VideohubRoute>) {
+                auto* e = std::get_if<inevent::VhRoute>(&event);
+                if (!e || t.output != e->output || !absentOrEqual(t.input, e->input)) return std::nullopt;
+                // The confirmation of a route this program commanded fires
+                // only triggers that explicitly ask for it.
+                if (!e->external && t.externalOnly.value_or(true)) return std::nullopt;
+                if (!absentOrEqual(t.device, e->device)) return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::DmxLevel>) {
+                auto* e = std::get_if<inevent::Dmx>(&event);
+                if (!e || t.slot != e->slot || t.channel != e->channel) return std::nullopt;
+                return edge(entry, levelInside(t, e->value), false);
+            } else if constexpr (std::is_same_v<T, trigger::EosCue>) {
+                auto* e = std::get_if<inevent::Eos>(&event);
+                if (!e || !absentOrEqual(t.device, e->device) || !EosCue::matches(t.list, t.lo, t.hi, e->event))
+                    return std::nullopt;
+                return Phase::fire;
+            } else if constexpr (std::is_same_v<T, trigger::GpioInput>) {
+                auto* e = std::get_if<inevent::Gpio>(&event);
+                if (!e || t.input != e->input || !absentOrEqual(t.device, e->device)) return std::nullopt;
+                return edge(entry, gpioInside(t, e->closed), false);
+            } else {
+                static_assert(std::is_same_v<T, trigger::Manual>);
+                return std::nullopt;
+            }
+        },
+        static_cast<const Trigger::JsonCases&>(entry.trigger));
+}
+
+std::vector<FireResult> ScanRouter::match(const InEvent& event, std::optional<platform::MonoTime> at) {
+    const platform::MonoTime now = at ? *at : (clock ? clock() : platform::monoNow());
+    lastSuppressed.clear();
+
+    struct Candidate {
+        const CueEntry* entry;
+        Phase phase;
+    };
+    std::vector<Candidate> candidates;
+    // The longest window of the whole table, switched-off entries included,
+    // bounds how long a key is worth remembering.
+    std::int64_t longestWindow = entries.empty() ? std::max<std::int64_t>(0, debounceDefaultMs) : 0;
+    for (const CueEntry& entry : entries) {
+        longestWindow = std::max(longestWindow, windowMs(entry));
+        if (skipped(entry)) continue;  // its edge state stays as it was
+        // The edge state moves here, before the repeat check: a repeat that
+        // is dropped still moves the edge.
+        if (auto phase = candidate(entry, event)) candidates.push_back({&entry, *phase});
+    }
+    if (lastFired_.size() > pruneAbove) prune(now, longestWindow);
+    if (candidates.empty()) return {};
+
+    std::vector<FireResult> passed;
+    passed.reserve(candidates.size());
+    std::string signature;
+    for (const Candidate& c : candidates) {
+        const std::int64_t window = windowMs(*c.entry);
+        if (window <= 0 || c.phase == Phase::rangeExit) {
+            passed.push_back({*c.entry, c.phase});
+            continue;
+        }
+        if (signature.empty()) signature = event.signature();
+        // The middle word is "fire" whatever the phase: an enter and a fire
+        // of one entry for one message share a key.
+        std::string key = c.entry->id.text();
+        key += "|fire|";
+        key += signature;
+        if (c.phase == Phase::fire) {
+            auto it = lastFired_.find(key);
+            if (it != lastFired_.end()) {
+                const Nanos elapsed = std::chrono::duration_cast<Nanos>(now - it->second.at);
+                if (shorterThan(elapsed, window)) {
+                    // The recorded time stays: a message repeating faster
+                    // than the window passes once per window.
+                    lastSuppressed.push_back({*c.entry, roundedMs(elapsed)});
+                    continue;
+                }
+            }
+        }
+        remember(std::move(key), now);  // an enter is recorded, never dropped
+        passed.push_back({*c.entry, c.phase});
+    }
+    return passed;
+}
+
+std::optional<platform::MonoTime> ScanRouter::lastFired(const std::string& key) const {
+    auto it = lastFired_.find(key);
+    if (it == lastFired_.end()) return std::nullopt;
+    return it->second.at;
+}
+
+void ScanRouter::remember(std::string key, platform::MonoTime now) {
+    auto [it, inserted] = lastFired_.try_emplace(std::move(key));
+    if (!inserted) firedByTime_.erase(it->second.byTime);
+    it->second.at = now;
+    // Times mostly arrive in order: the hint makes this constant time then.
+    it->second.byTime = firedByTime_.emplace_hint(firedByTime_.end(), now, &it->first);
+}
+
+void ScanRouter::prune(platform::MonoTime now, std::int64_t longestWindowMs) {
+    // Keep the keys recorded within the horizon: the longest window, or one
+    // second when that is longer. The old ones come first in time order.
+    const std::int64_t horizonMs = std::max<std::int64_t>(longestWindowMs, 1000);
+    while (!firedByTime_.empty()) {
+        auto oldest = firedByTime_.begin();
+        if (shorterThan(std::chrono::duration_cast<Nanos>(now - oldest->first), horizonMs)) break;
+        lastFired_.erase(lastFired_.find(*oldest->second));
+        firedByTime_.erase(oldest);
+    }
+}
+
+void ScanRouter::prime(const InEvent& event) {
+    if (const auto* e = std::get_if<inevent::Dmx>(&event)) {
+        for (const CueEntry& entry : entries) {
+            const auto* t = std::get_if<trigger::DmxLevel>(&entry.trigger);
+            if (t && t->slot == e->slot && t->channel == e->channel) insideRange[entry.id] = levelInside(*t, e->value);
+        }
+    } else if (const auto* g = std::get_if<inevent::Gpio>(&event)) {
+        for (const CueEntry& entry : entries) {
+            const auto* t = std::get_if<trigger::GpioInput>(&entry.trigger);
+            if (t && t->input == g->input && absentOrEqual(t->device, g->device))
+                insideRange[entry.id] = gpioInside(*t, g->closed);
+        }
+    }
+}
+
+std::vector<FireResult> ScanRouter::evaluateCurrent(const LevelLookup& level, const GPIOLookup& gpio) {
+    std::vector<FireResult> results;
+    for (const CueEntry& entry : entries) {
+        if (skipped(entry)) continue;
+        std::optional<bool> inside;
+        if (const auto* t = std::get_if<trigger::GpioInput>(&entry.trigger)) {
+            // Without a box name there is no one input to ask about.
+            if (!t->device || !gpio) continue;
+            auto closed = gpio(*t->device, t->input);
+            if (!closed) continue;
+            inside = gpioInside(*t, *closed);
+        } else if (const auto* d = std::get_if<trigger::DmxLevel>(&entry.trigger)) {
+            if (!level) continue;
+            auto value = level(d->slot, d->channel);
+            if (!value) continue;
+            inside = levelInside(*d, *value);
+        } else {
+            continue;
+        }
+        // The present condition, whatever the edge state said before.
+        insideRange[entry.id] = *inside;
+        if (*inside) results.push_back({entry, Phase::rangeEnter});
+        else if (!entry.exitActions.empty()) results.push_back({entry, Phase::rangeExit});
+    }
+    return results;
+}
+
+void ScanRouter::resetEdgeState() {
+    insideRange.clear();
+    firedByTime_.clear();
+    lastFired_.clear();
+}
+
+void ScanRouter::resetEdgeState(const Uuid& entryID) { insideRange.erase(entryID); }
