@@ -101,9 +101,14 @@ TEST_F(TestMode, ARowsButtonSendsWhileDisabledAndSaysSo) {
     EXPECT_EQ(fired->proto, "RULE");
     EXPECT_EQ(fired->message, "test button · entry off");
     EXPECT_EQ(fired->triggered, "▶ Go 1 (test)");
+    // The press may have been repeated until oscdump listened: wait for the
+    // last press's line to be finished.
     ASSERT_TRUE(logged(1));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return lastLogLine().ends_with(" → ok");
+    })) << lastLogLine();
     EXPECT_EQ(lastLogLine().rfind("▶ Go 1 · entry off — ", 0), 0u) << lastLogLine();
-    EXPECT_TRUE(lastLogLine().ends_with(" → ok")) << lastLogLine();
     EXPECT_TRUE(app.firedAt.count(cue.id));
 
     // No actions: the row flashes, the row is written, the log says so.
