@@ -91,7 +91,11 @@ TEST_F(TestMode, ARowsButtonSendsWhileDisabledAndSaysSo) {
     app.doc.entries = {cue, quiet};
     app.reloadCues();
 
-    const auto line = received([&] { app.testRow(0); });
+    std::size_t presses = 0;
+    const auto line = received([&] {
+        app.testRow(0);
+        ++presses;
+    });
     ASSERT_TRUE(line);
     EXPECT_NE(line->find(" /go/1"), std::string::npos) << *line;
     const MonRow* fired = nullptr;
@@ -101,14 +105,11 @@ TEST_F(TestMode, ARowsButtonSendsWhileDisabledAndSaysSo) {
     EXPECT_EQ(fired->proto, "RULE");
     EXPECT_EQ(fired->message, "test button · entry off");
     EXPECT_EQ(fired->triggered, "▶ Go 1 (test)");
-    // The press may have been repeated until oscdump listened: wait for the
-    // last press's line to be finished.
-    ASSERT_TRUE(logged(1));
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        QCoreApplication::processEvents();
-        return lastLogLine().ends_with(" → ok");
-    })) << lastLogLine();
+    // The press is repeated until oscdump listens: every press writes its
+    // line when its steps are done, so wait for all of them.
+    ASSERT_TRUE(logged(presses));
     EXPECT_EQ(lastLogLine().rfind("▶ Go 1 · entry off — ", 0), 0u) << lastLogLine();
+    EXPECT_TRUE(lastLogLine().ends_with(" → ok")) << lastLogLine();
     EXPECT_TRUE(app.firedAt.count(cue.id));
 
     // No actions: the row flashes, the row is written, the log says so.
