@@ -19,7 +19,10 @@ void SettingsPage::applySettings() {
 }
 
 void SettingsPage::refreshSettingsUI() {
-    // No Settings controls yet.
+    settingsUIReady = false;
+    if (!settingsView) return;  // no tab built: nothing to fill
+    // No Settings controls to fill yet.
+    settingsUIReady = true;
 }
 
 void SettingsPage::showRemoteOSCStatus() {

@@ -16,7 +16,10 @@
 #include <QPointer>
 
 #include <string>
+#include <vector>
 
+class PlateButton;
+class PlateField;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,13 +30,36 @@ public:
     SettingsPage();
     ~SettingsPage() override;
 
-    // ---- The tab (SettingsView.cpp), made at every window build.
+    // ---- The tab (SettingsView.cpp), made at every window build: a bar of
+    // sub-tab buttons over one scrolling page, where only the selected
+    // sub-tab's group shows.
     QPointer<QWidget> settingsView;
+    int settingsSubTab = 0;  // kept across window builds
+    std::vector<QPointer<PlateButton>> settingsSubTabs;  // a button's tag property is its index
+    std::vector<QPointer<QWidget>> settingsGroupViews;
+    std::vector<std::string> settingsSubTabNames;
+    // False from the start of a build until the controls are filled.
+    bool settingsUIReady = false;
     void buildSettingsView();
-    // Brings the Settings tab forward; the sub-tab is named.
+    // Brings the Settings tab forward on the named sub-tab; a name that is
+    // none leaves the sub-tab as it was.
     void showSettings(const std::string& sub);
     void gotoNetworkSettings() { showSettings("network"); }
+    void settingsSubTabTapped(PlateButton* sender);
+    // The listen sub-tab, its OSC-in port field in view and focused.
+    void jumpToOSCInPort();
+    QPointer<PlateField> oscInPortField;  // made by the listen page
+    // A row whose button, at the trailing edge, goes to the next step.
+    QWidget* nextStep(const std::string& target);
+    void nextStepTapped(PlateButton* sender);
+    // A titled, framed section of a page.
+    static QWidget* settingsSection(const std::string& title, const std::vector<QWidget*>& views);
 
+private:
+    QPointer<QWidget> settingsContent;  // the scrolling page's host
+    void selectSettingsSubTab(int index);
+
+public:
     // ---- The apply cycle (SettingsApply.cpp)
     // The settings into the running parts: the send gate, host names, OSC
     // input, DMX.

@@ -7,7 +7,12 @@
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/settings/SettingsApp.h"
 
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
+
 #include <QLabel>
+#include <QLayout>
+#include <QTest>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,9 +30,55 @@ TEST_F(SettingsPageOnHome, EveryRoadToTheTabEndsTheEditAndShowsTheSettingsTab) {
     app.showSettings("no such page");
     EXPECT_EQ(app.tabsShown, (std::vector<int>{2, 2, 2}));
     EXPECT_EQ(app.editsEnded, 3);
+    // No tab built yet: the page stays where it was.
+    EXPECT_EQ(app.settingsSubTab, 0);
+    app.buildSettingsView();
+    std::unique_ptr<QWidget> view(app.settingsView.data());
+    app.showSettings("listen");
+    EXPECT_EQ(app.settingsSubTab, 1);
+    app.showSettings("Listen");
+    EXPECT_EQ(app.settingsSubTab, 1);
+}
+
+TEST_F(SettingsPageOnHome, TheBarTheNextStepsAndTheJumpToThePortField) {
+    app.buildSettingsView();
+    std::unique_ptr<QWidget> view(app.settingsView.data());
+    view->resize(1040, 660);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_EQ(app.settingsSubTabs.size(), 5u);
+
+    QTest::mouseClick(app.settingsSubTabs[2], Qt::LeftButton);
+    EXPECT_EQ(app.settingsSubTab, 2);
+    EXPECT_EQ(app.clamps, 1);
+    EXPECT_TRUE(app.settingsGroupViews[1]->isHidden());
+    EXPECT_FALSE(app.settingsGroupViews[2]->isHidden());
+    EXPECT_EQ(app.settingsSubTabs[2]->kind(), PlateButton::Kind::prominent);
+    EXPECT_EQ(app.settingsSubTabs[0]->kind(), PlateButton::Kind::normal);
+
+    auto* toCues = view->findChild<PlateButton*>("next:cues");
+    ASSERT_TRUE(toCues);
+    QTest::mouseClick(toCues, Qt::LeftButton);
+    EXPECT_EQ(app.tabsShown, std::vector<int>{1});
+    EXPECT_EQ(app.settingsSubTab, 2);  // the Cues tab, the page kept
+
+    // The port field is the listen page's; until it exists the jump only
+    // opens the page.
+    app.jumpToOSCInPort();
+    EXPECT_EQ(app.settingsSubTab, 1);
+    auto* port = new PlateField;
+    app.settingsGroupViews[1]->layout()->addWidget(port);
+    app.oscInPortField = port;
+    app.settingsSubTab = 0;
+    app.jumpToOSCInPort();
+    EXPECT_EQ(app.settingsSubTab, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return port->hasFocus(); }));
 }
 
 TEST_F(SettingsPageOnHome, EachBuildMakesANewViewAndTheOldOneGoesWithItsWindow) {
+    app.refreshSettingsUI();  // before any build: nothing to fill
+    EXPECT_FALSE(app.settingsUIReady);
     app.buildSettingsView();
     std::unique_ptr<QWidget> first(app.settingsView.data());
     ASSERT_TRUE(first);
@@ -36,8 +87,13 @@ TEST_F(SettingsPageOnHome, EachBuildMakesANewViewAndTheOldOneGoesWithItsWindow) 
     ASSERT_TRUE(second);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(second->objectName(), "settingsView");
-    // Nothing to fill and no window yet: refreshing is harmless.
+    // The controls count as filled only from the refresh after a build on.
+    EXPECT_FALSE(app.settingsUIReady);
     app.refreshSettingsUI();
+    EXPECT_TRUE(app.settingsUIReady);
+    app.buildSettingsView();
+    std::unique_ptr<QWidget> third(app.settingsView.data());
+    EXPECT_FALSE(app.settingsUIReady);
 }
 
 TEST_F(SettingsPageOnHome, TheRemoteStatusLineIsPlainTextAndOnlyWhileItsLabelLives) {
