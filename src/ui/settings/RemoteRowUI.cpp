@@ -33,6 +33,7 @@ const std::array<std::string, 7> RemoteRowUI::kindItems = [] {
 RemoteRowUI::RemoteRowUI(std::string caption_) : caption(std::move(caption_)) {
     kindPopup.items.assign(kindItems.begin(), kindItems.end());
     kindPopup.selected = 0;
+    kindPopup.shown = true;
     kindPopup.tooltip = "what kind of MIDI message flips this switch: note, CC, program, aftertouch, an MSC GO cue "
                         "or an MSC command. Off = none";
     resetCommands();

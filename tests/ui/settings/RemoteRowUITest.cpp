@@ -131,6 +131,7 @@ TEST(RemoteRowVisibility, EachKindShowsItsControls) {
         EXPECT_EQ(row.listField.shown && row.listCapShown, c.list) << c.kind;
         EXPECT_EQ(row.cmdPopup.shown, c.cmd) << c.kind;
         EXPECT_EQ(row.chPopup.shown, c.ch) << c.kind;
+        EXPECT_TRUE(row.kindPopup.shown) << c.kind;
         EXPECT_EQ(row.numField.text, "5") << "hidden fields keep their text";
     }
 }
