@@ -24,6 +24,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QWidget;
+class RemotePageView;
+struct Settings;
 
 class SettingsPage : public virtual CueRows, public virtual OSCInput, public virtual MIDIInput {
 public:
@@ -60,7 +62,19 @@ private:
     void selectSettingsSubTab(int index);
 
 public:
+    // ---- The remote page (RemotePageView), on the remote sub-tab.
+    QPointer<RemotePageView> remotePage;
+    // The remote OSC fields' Apply lights while they differ from the show.
+    void refreshRemoteApplyState();
+
     // ---- The apply cycle (SettingsApply.cpp)
+    // An operator's edit of any control: every control there is read into
+    // the show, the show saved and applied, and one row sums it up. Nothing
+    // before the controls have been filled. (A setting whose control is not
+    // on the tab stays as stored.)
+    void settingsChanged();
+    // The summary row's message.
+    static std::string settingsSummary(const Settings& s);
     // The settings into the running parts: the send gate, host names, OSC
     // input, DMX.
     void applySettings() override;

@@ -8,6 +8,7 @@
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
 #include "ui/plate/PlateWidths.h"
+#include "ui/settings/RemotePageView.h"
 #include "ui/settings/SettingsFrame.h"
 
 #include <QFrame>
@@ -69,13 +70,25 @@ QWidget* SettingsPage::nextStep(const std::string& target) {
 void SettingsPage::buildSettingsView() {
     settingsUIReady = false;
     const auto& tabs = SettingsFrame::subTabs();
+    auto* remote = new RemotePageView;
+    remotePage = remote;
+    remoteOSCStatusLabel = remote->statusLabel();
+    remote->onChange = [this, alive = lifetime()] {
+        if (!alive.expired()) settingsChanged();
+    };
+    remote->onAddressTyped = [this, alive = lifetime()] {
+        if (!alive.expired()) refreshRemoteApplyState();
+    };
+    remote->onJumpToOSCInPort = [this, alive = lifetime()] {
+        if (!alive.expired()) jumpToOSCInPort();
+    };
     const std::vector<std::vector<QWidget*>> groups{
         {settingsEmptySection("network"), nextStep("listen")},
         {settingsEmptySection("listen"), nextStep("aliases")},
         {settingsEmptySection("aliases — what the cues target"),
          settingsEmptySection("msc out — the show's device ID and format, for MIDI aliases that name none"),
          nextStep("cues")},
-        {settingsEmptySection("remote control of Parlane")},
+        {settingsSection(RemotePageUI::title, {remote})},
         {settingsEmptySection("show"), settingsEmptySection("this machine — not saved in the document")},
     };
     auto* footnote = PlateLabels::body(QString::fromUtf8(SettingsFrame::footnote.data(),
