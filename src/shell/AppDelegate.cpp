@@ -35,13 +35,6 @@ AppDelegate::~AppDelegate() {
     if (logHandle >= 0) ::close(logHandle);
 }
 
-void AppDelegate::showRemoteOSCStatus() {
-    if (!remoteOSCStatusLabel) return;
-    const QString text = QString::fromStdString(remoteOSCStatus());
-    remoteOSCStatusLabel->setText(text);
-    remoteOSCStatusLabel->setToolTip(text);
-}
-
 void AppDelegate::showBannerInputs(BannerChoice::Inputs& in) const {
     in.hasFile = docURL.has_value();
     in.showIsEmpty = doc.entries.empty() && knownAliasNames().empty();

@@ -88,10 +88,6 @@ public:
     std::optional<LoadProblem> launchLoadError;  // shown at the end of start-up
     bool fullPriorityActivity = false;
     std::unique_ptr<platform::TimerSource> backupTimer;  // the pending backup
-    // Settings controls of the login options, made by the Settings tab.
-    QPointer<QCheckBox> loginCheck;
-    QPointer<QLabel> loginStatusLabel;
-    QPointer<QComboBox> launchModePopup;
 
     // Start-up (AppDelegateLaunch.cpp)
     static constexpr std::uint16_t defaultInstanceLockPort = 55057;
@@ -147,7 +143,7 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
 
     // Launch at login (AppDelegateLoginItem.cpp)
-    void syncLoginItem(bool remove);
+    void syncLoginItem(bool remove) override;
     std::string loginItemStatusText();
     static std::string loginItemStatusText(platform::LoginItem::Status status, bool launchAtLogin);
     void openLoginItemsSettings();
@@ -215,13 +211,9 @@ public:
     // ---- The frame's questions (WindowFrame.h), answered here.
     std::optional<std::filesystem::path> showFile() const override { return docURL; }
     void showBannerInputs(BannerChoice::Inputs& in) const override;
-    void buildSettingsView() override;
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    void applySettings() override;      // settings into the running parts
-    void refreshSettingsUI() override;  // Settings tab
-    void showSettings(const std::string& sub) override;
     std::set<std::string> knownAliasNames() const override;
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
@@ -269,6 +261,4 @@ public:
 
     // ---- Calls the parts make of the shell, and the windows' answers
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;
-    QPointer<QLabel> remoteOSCStatusLabel;  // set by the settings window
-    void showRemoteOSCStatus() override;
 };

@@ -2,8 +2,6 @@
 // the program calls, with the least behaviour that is true today.
 #include "shell/AppDelegate.h"
 
-#include "net/VirtualGate.h"
-
 #include "shell/Supervision.h"
 #include "ui/mainwindow/RecallGridView.h"
 
@@ -13,34 +11,6 @@ std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     // No camera is written to yet: the camera clients arrive with the device
     // orchestration.
     return std::nullopt;
-}
-
-void AppDelegate::applySettings() {
-    // Of the parts the settings drive, the send gate, OSC input and DMX are
-    // running; the beacon, discovery and device clients follow. DMX is
-    // configured here so that it listens and sends from start-up on, not
-    // from the first supervision tick.
-    VirtualGate::apply(machine);
-    warmHostNames();
-    configureOSCIn();
-    applyDMXConfig();
-}
-
-void AppDelegate::refreshSettingsUI() {
-    // No Settings controls yet.
-}
-
-void AppDelegate::buildSettingsView() {
-    // An empty Settings view; the builder sets its view field anew.
-    auto* view = new QWidget;
-    view->setObjectName("settingsView");
-    settingsView = view;
-}
-
-void AppDelegate::showSettings(const std::string&) {
-    // The Settings tab has no sub-tabs yet; it is selected all the same.
-    selectedTab = 2;
-    tabChanged();
 }
 
 std::set<std::string> AppDelegate::knownAliasNames() const {

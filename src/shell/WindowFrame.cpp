@@ -15,6 +15,7 @@
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/PlateWidths.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -102,7 +103,7 @@ void WindowFrame::setupWindow() {
         // Never narrower than its title: at a large scale a tab would show
         // "ETTINGS".
         const int floor = WindowChrome::tabFloor(b->sizeHint().width());
-        giveWidth(b, std::max<double>(150 * scale, floor), floor);
+        PlateWidths::giveWidth(b, std::max<double>(150 * scale, floor), floor);
         b->setFixedHeight(buttonH);
         QObject::connect(b, &QAbstractButton::clicked, w, [this, alive = lifetime(), b] {
             if (!alive.expired()) tabTapped(b);
@@ -166,7 +167,7 @@ void WindowFrame::setupWindow() {
     status->setObjectName("statusLabel");
     status->setFont(Plate::mono(9.5));
     setTextColor(status, Plate::inkFaint());
-    yieldsToWindow(status, HeaderStatus::statusFloor);
+    PlateWidths::yieldsToWindow(status, HeaderStatus::statusFloor);
     statusLabel = status;
 
     // 10. Bottom-bar buttons.
@@ -212,7 +213,7 @@ void WindowFrame::setupWindow() {
     bannerLabel->setFont(Plate::mono(11.5, QFont::DemiBold));
     setTextColor(bannerLabel, Plate::inkFaint());
     bannerLabel->setText("SYSTEM NORMAL");
-    yieldsToWindow(bannerLabel, 200);
+    PlateWidths::yieldsToWindow(bannerLabel, 200);
     auto* fix = new PlateButton("Open Settings");
     fix->setObjectName("bannerFixBtn");
     fix->setToolTip("open Settings → network, where this is fixed");
@@ -258,7 +259,7 @@ void WindowFrame::setupWindow() {
     border->raise();
 
     // 16, 17.
-    tameSpacers(content);
+    PlateWidths::tameSpacers(content);
     w->setCentralWidget(content);
     window = w;
     installMenus(w);

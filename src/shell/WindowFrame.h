@@ -14,8 +14,8 @@
 // The part first: Qt's keywords must not meet the engine's headers.
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/RecallPage.h"
+#include "ui/settings/SettingsPage.h"
 
-#include "engine/MIDIInput.h"
 #include "platform/Dispatch.h"
 #include "shell/BannerChoice.h"
 #include "shell/StatusItemPlan.h"
@@ -40,7 +40,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 
-class WindowFrame : public virtual RecallPage, public virtual CueEditor, public virtual MIDIInput {
+class WindowFrame : public virtual RecallPage, public virtual CueEditor, public virtual SettingsPage {
 public:
     WindowFrame();
     ~WindowFrame() override;
@@ -52,35 +52,28 @@ public:
     bool activateOnSetup = true;
     bool discoveryBrowsing = false;
     std::vector<QPointer<PlateButton>> tabButtons;  // in the order made: Settings, Cues, Recall, Monitor
-    QPointer<QWidget> settingsView;
     QPointer<PlateButton> enableButton;
     QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
     QPointer<ElidingLabel> statusLabel;
     std::vector<QPointer<QWidget>> logChrome;  // the bottom-bar controls of the Monitor tab
     void setupWindow();
-    void rebuildUI();
+    void rebuildUI() override;
     void tabChanged();
     void tabTapped(PlateButton* button);
     void showWindow();
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    void clampWindowToScreen();
+    void clampWindowToScreen() override;
     void toggleMode();
     void stepScale(int delta);
     void scaleDownTapped() { stepScale(-1); }
     void scaleUpTapped() { stepScale(+1); }
-    // Width rules shared with the Settings pages (WindowFrameLayout.cpp): a
-    // view at least `floor` and at most the preferred width wide, wanting
-    // the preferred width but giving it up first; a label on one line that
-    // yields to the window down to `floor`; empty spacers in rows that give
-    // way to real content.
-    static void giveWidth(QWidget* view, double preferred, double floor);
-    static void yieldsToWindow(ElidingLabel* label, double floor);
-    static void tameSpacers(QWidget* view);
     // The tab views' questions about the window (WindowFrameTabs.cpp).
     bool cuesTabShowing() const override;
     RecallGridView* recallGridShown() override;
     void showCuesTab() override;  // a cue made from a monitor row
     void recallShowTab(int tab) override;
+    void settingsShowTab(int tab) override;
+    void settingsEndEditing() override;
 
     // ---- The header and the banner (WindowFrameHeader.cpp,
     // WindowFrameBanner.cpp), drawn afresh from the state of the moment.
@@ -92,7 +85,6 @@ public:
     bool bannerWarn = false;
     void refreshHeader() override;
     void refreshBanner() override;
-    void gotoNetworkSettings();
 
     // ---- The main menu (WindowFrameMenu.cpp): built once, before any
     // window, and kept here: every window build shows these same menus, so
@@ -148,11 +140,7 @@ public:
     virtual void openLogFolder() = 0;
     virtual void openLogFile() = 0;
     virtual void terminate() = 0;  // every quit request
-    // The Settings tab: built with the window (refreshed after a rebuild by
-    // refreshSettingsUI), shown on one of its pages; and device browsing,
-    // which follows it.
-    virtual void buildSettingsView() = 0;
-    virtual void showSettings(const std::string& sub) = 0;
+    // Device browsing, which follows the Settings tab.
     virtual void updateCameraDiscovery() = 0;
     // Runs the work once no sheet is up on the window.
     virtual void whenNoSheet(std::function<void()> work) = 0;

@@ -58,11 +58,14 @@ void WindowFrame::refreshBanner() {
             const QVariant wired(static_cast<int>(banner.fix));
             if (bannerFixBtn->property("wiredFix") != wired) {
                 QObject::disconnect(bannerFixBtn, &QAbstractButton::clicked, nullptr, nullptr);
-                const auto action = banner.fix == BannerChoice::Fix::saveAs ? &WindowFrame::saveDocAs
-                                                                            : &WindowFrame::gotoNetworkSettings;
+                const bool saveAs = banner.fix == BannerChoice::Fix::saveAs;
                 QObject::connect(bannerFixBtn, &QAbstractButton::clicked, bannerFixBtn,
-                                 [this, alive = lifetime(), action] {
-                                     if (!alive.expired()) (this->*action)();
+                                 [this, alive = lifetime(), saveAs] {
+                                     if (alive.expired()) return;
+                                     if (saveAs)
+                                         saveDocAs();
+                                     else
+                                         gotoNetworkSettings();
                                  });
                 bannerFixBtn->setProperty("wiredFix", wired);
             }

@@ -171,4 +171,3 @@ void WindowFrame::rebuildStatusMenu() {
     }
 }
 
-void WindowFrame::gotoNetworkSettings() { showSettings("network"); }

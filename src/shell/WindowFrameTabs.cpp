@@ -4,6 +4,7 @@
 
 #include "ui/mainwindow/RecallGridView.h"
 
+#include <QMainWindow>
 #include <QWidget>
 
 void WindowFrame::showCuesTab() {
@@ -21,4 +22,15 @@ RecallGridView* WindowFrame::recallGridShown() {
 void WindowFrame::recallShowTab(int tab) {
     selectedTab = tab;
     tabChanged();
+}
+
+void WindowFrame::settingsShowTab(int tab) {
+    selectedTab = tab;
+    tabChanged();
+}
+
+void WindowFrame::settingsEndEditing() {
+    // A field giving up its focus ends its edit, which stores what it holds.
+    if (!window) return;
+    if (QWidget* focused = window->focusWidget()) focused->clearFocus();
 }

@@ -17,6 +17,7 @@
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateHeaderView.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/PlateWidths.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -36,13 +37,6 @@ constexpr const char* kColumnsKey = "monitor-columns";
 // Room after the clock, so it never touches the source beside it.
 constexpr int kTimeAir = 8;
 const char* const kPaneLines[] = {"MSC", "MIDI", "OSC", "DMX", "VH"};
-
-// A preferred width the view may shrink from, down to a floor.
-void giveWidth(QWidget* view, double preferred, double floor) {
-    view->setMinimumWidth(int(std::ceil(floor)));
-    view->setMaximumWidth(int(std::ceil(preferred)));
-    view->setSizePolicy(QSizePolicy::Preferred, view->sizePolicy().verticalPolicy());
-}
 
 PlateButton* chip(const QString& title) {
     auto* b = new PlateButton(title);
@@ -175,7 +169,7 @@ void MonitorRows::buildMonitorView() {
     find->setPlaceholderText(QStringLiteral("find\u2026"));
     find->setToolTip(QStringLiteral("find in source, message, protocol or triggered names"));
     PlateLabels::styleField(find);
-    giveWidth(find, 216 * Plate::scale(), 110);
+    PlateWidths::giveWidth(find, 216 * Plate::scale(), 110);
     find->setText(QString::fromStdString(filterText));
     // The operator's typing only: a text set by the program filters nothing.
     QObject::connect(find, &QLineEdit::textEdited, find, [this, alive = lifetime()](const QString& text) {

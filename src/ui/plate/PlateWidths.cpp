@@ -1,7 +1,5 @@
-// The width rules of the window's rows, shared with the Settings pages: how
-// a control wants its width, how a long label gives way to the window, and
-// how empty spacers give way to real content.
-#include "shell/WindowFrame.h"
+// The width rules of the window's rows (see PlateWidths.h).
+#include "ui/plate/PlateWidths.h"
 
 #include "ui/plate/ElidingLabel.h"
 
@@ -9,9 +7,10 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
-void WindowFrame::giveWidth(QWidget* view, double preferred, double floor) {
+void PlateWidths::giveWidth(QWidget* view, double preferred, double floor) {
     if (!view) return;
     const int most = static_cast<int>(std::ceil(preferred));
     view->setMinimumWidth(static_cast<int>(std::lround(std::min(floor, preferred))));
@@ -26,7 +25,7 @@ void WindowFrame::giveWidth(QWidget* view, double preferred, double floor) {
     view->setSizePolicy(policy);
 }
 
-void WindowFrame::yieldsToWindow(ElidingLabel* label, double floor) {
+void PlateWidths::yieldsToWindow(ElidingLabel* label, double floor) {
     if (!label) return;
     label->setWordWrap(false);
     label->setMinimumWidth(static_cast<int>(std::lround(floor)));
@@ -63,7 +62,7 @@ void tameLayout(QLayout* layout) {
 
 } // namespace
 
-void WindowFrame::tameSpacers(QWidget* view) {
+void PlateWidths::tameSpacers(QWidget* view) {
     if (!view) return;
     if (QLayout* layout = view->layout()) tameLayout(layout);
     for (QWidget* child : view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) tameSpacers(child);

@@ -1,0 +1,105 @@
+#pragma once
+// The Settings tab's part of the application object: the tab itself
+// (`settingsView`, built anew at every window build), the way to it
+// (`showSettings`, `gotoNetworkSettings`), the apply cycle that carries the
+// settings into the running parts (`applySettings`) and back into the
+// controls (`refreshSettingsUI`), the login controls and the remote OSC
+// status line. It builds on the cue table's rows and on OSC and MIDI input,
+// which it configures. It reaches the window (its focus, a rebuild, the tab
+// switch, its size on the screen) and the login item through hooks the
+// shell answers. Main thread.
+// The cue engine first: Qt's keywords must not meet its headers.
+#include "engine/MIDIInput.h"
+#include "engine/OSCInput.h"
+#include "ui/mainwindow/CueRows.h"
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class PlateButton;
+class PlateField;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QWidget;
+class RemotePageView;
+struct Settings;
+
+class SettingsPage : public virtual CueRows, public virtual OSCInput, public virtual MIDIInput {
+public:
+    SettingsPage();
+    ~SettingsPage() override;
+
+    // ---- The tab (SettingsView.cpp), made at every window build: a bar of
+    // sub-tab buttons over one scrolling page, where only the selected
+    // sub-tab's group shows.
+    QPointer<QWidget> settingsView;
+    int settingsSubTab = 0;  // kept across window builds
+    std::vector<QPointer<PlateButton>> settingsSubTabs;  // a button's tag property is its index
+    std::vector<QPointer<QWidget>> settingsGroupViews;
+    std::vector<std::string> settingsSubTabNames;
+    // False from the start of a build until the controls are filled.
+    bool settingsUIReady = false;
+    void buildSettingsView();
+    // Brings the Settings tab forward on the named sub-tab; a name that is
+    // none leaves the sub-tab as it was.
+    void showSettings(const std::string& sub);
+    void gotoNetworkSettings() { showSettings("network"); }
+    void settingsSubTabTapped(PlateButton* sender);
+    // The listen sub-tab, its OSC-in port field in view and focused.
+    void jumpToOSCInPort();
+    QPointer<PlateField> oscInPortField;  // made by the listen page
+    // A row whose button, at the trailing edge, goes to the next step.
+    QWidget* nextStep(const std::string& target);
+    void nextStepTapped(PlateButton* sender);
+    // A titled, framed section of a page.
+    static QWidget* settingsSection(const std::string& title, const std::vector<QWidget*>& views);
+
+private:
+    QPointer<QWidget> settingsContent;  // the scrolling page's host
+    void selectSettingsSubTab(int index);
+
+public:
+    // ---- The remote page (RemotePageView), on the remote sub-tab.
+    QPointer<RemotePageView> remotePage;
+    // The remote OSC fields' Apply lights while they differ from the show.
+    void refreshRemoteApplyState();
+
+    // ---- The apply cycle (SettingsApply.cpp)
+    // An operator's edit of any control: every control there is read into
+    // the show, the show saved and applied, and one row sums it up. Nothing
+    // before the controls have been filled. (A setting whose control is not
+    // on the tab stays as stored.)
+    void settingsChanged();
+    // The summary row's message.
+    static std::string settingsSummary(const Settings& s);
+    // The settings into the running parts: the send gate, host names, OSC
+    // input, DMX.
+    void applySettings() override;
+    // The model into every control; nothing before the tab is built.
+    void refreshSettingsUI() override;
+
+    // ---- This machine's launch controls, made by the tab; the shell's
+    // login item writes its state into the status label.
+    QPointer<QCheckBox> loginCheck;
+    QPointer<QLabel> loginStatusLabel;
+    QPointer<QComboBox> launchModePopup;
+
+    // ---- The remote OSC status line, shown as plain text.
+    QPointer<QLabel> remoteOSCStatusLabel;
+    void showRemoteOSCStatus() override;
+
+    // ---- What the window answers.
+    // Ends any editing in the window: the focused field gives up its focus.
+    virtual void settingsEndEditing() = 0;
+    // Builds the window anew (its controls are made again and refilled).
+    virtual void rebuildUI() = 0;
+    // Shows the main window's tab (0 Monitor, 1 Cues, 2 Settings, 3 Recall).
+    virtual void settingsShowTab(int tab) = 0;
+    // Keeps the window on its screen after its content changed size.
+    virtual void clampWindowToScreen() = 0;
+    // Writes (or removes) the desktop's autostart entry of this program.
+    virtual void syncLoginItem(bool remove) = 0;
+};

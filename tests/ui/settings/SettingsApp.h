@@ -1,0 +1,32 @@
+#pragma once
+// The Settings tab's part over the cue table's rows, with a small stand-in
+// for the rest of the application: the window's answers are recorded (the
+// tab shown, edits ended, rebuilds, clamps, login item syncs).
+#include "ui/settings/SettingsPage.h"
+
+#include "platform/UserDefaults.h"
+#include "ui/mainwindow/WindowStandIn.h"
+
+#include <vector>
+
+class SettingsApp : public virtual WindowStandIn, public virtual SettingsPage {
+public:
+    explicit SettingsApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
+    ~SettingsApp() override { endLifetime(); }
+
+    void applySettings() override { SettingsPage::applySettings(); }
+    void refreshSettingsUI() override { SettingsPage::refreshSettingsUI(); }
+    bool finishRecallPick(int) override { return false; }
+    void cancelRecallPickTapped() override {}
+    void refreshCuePickBanner() override {}
+    void refreshRecall() override {}
+
+    std::vector<int> tabsShown;
+    int editsEnded = 0, rebuilds = 0, clamps = 0;
+    std::vector<bool> loginSyncs;  // each sync's `remove`
+    void settingsEndEditing() override { ++editsEnded; }
+    void rebuildUI() override { ++rebuilds; }
+    void settingsShowTab(int tab) override { tabsShown.push_back(tab); }
+    void clampWindowToScreen() override { ++clamps; }
+    void syncLoginItem(bool remove) override { loginSyncs.push_back(remove); }
+};
