@@ -36,7 +36,7 @@ public:
     // sub-tab buttons over one scrolling page, where only the selected
     // sub-tab's group shows.
     QPointer<QWidget> settingsView;
-    int settingsSubTab = 0;  // kept across window builds
+    int settingsSubTab = 0;                              // kept across window builds
     std::vector<QPointer<PlateButton>> settingsSubTabs;  // a button's tag property is its index
     std::vector<QPointer<QWidget>> settingsGroupViews;
     std::vector<std::string> settingsSubTabNames;
@@ -80,6 +80,15 @@ public:
     void applySettings() override;
     // The model into every control; nothing before the tab is built.
     void refreshSettingsUI() override;
+
+    // ---- This machine's record (SettingsMachine.cpp)
+    // Saves the machine record. A store that cannot be written is said in a
+    // FAULT row; the change still holds for this run. True when written.
+    bool saveMachineRecord();
+    // The launch controls' choice. When it differs from the record (not set
+    // counts as off), both are stored, the record saved and the login item
+    // written or removed; otherwise nothing happens.
+    void takeLaunchSettings(bool login, bool menuBar);
 
     // ---- This machine's launch controls, made by the tab; the shell's
     // login item writes its state into the status label.
