@@ -144,9 +144,9 @@ public:
 
     // Launch at login (AppDelegateLoginItem.cpp)
     void syncLoginItem(bool remove) override;
-    std::string loginItemStatusText();
+    std::string loginItemStatusText() override;
     static std::string loginItemStatusText(platform::LoginItem::Status status, bool launchAtLogin);
-    void openLoginItemsSettings();
+    void openLoginItemsSettings() override;
 
     // The document lifecycle and the house sheet (AppDelegateDocument.cpp, AppDelegateHouseSheet.cpp)
     void loadLastDocument();

@@ -1,5 +1,6 @@
-// The apply cycle: the settings into the running parts, and the model back
-// into the controls; and the remote OSC status line.
+// The apply cycle: the settings into the running parts, the summary row;
+// and the remote OSC status line. (The controls are read and filled in
+// SettingsRead.cpp.)
 #include "ui/settings/SettingsPage.h"
 
 #include "net/VirtualGate.h"
@@ -19,33 +20,8 @@ void SettingsPage::applySettings() {
     applyDMXConfig();
 }
 
-void SettingsPage::refreshSettingsUI() {
-    settingsUIReady = false;
-    if (!settingsView) return;  // no tab built: nothing to fill
-    if (remotePage) remotePage->fill(doc.settings);
-    showRemoteOSCStatus();
-    refreshRemoteApplyState();
-    settingsUIReady = true;
-}
-
 void SettingsPage::refreshRemoteApplyState() {
     if (remotePage) remotePage->refreshApplyState(doc.settings);
-}
-
-void SettingsPage::settingsChanged() {
-    if (!settingsUIReady) {
-        log("settingsChanged ignored: the settings controls have not been filled from the model yet");
-        return;
-    }
-    auto& s = doc.settings;
-    if (remotePage) {
-        for (const auto& fault : remotePage->read(s)) addRow("—", "FAULT", fault);
-        refreshRemoteApplyState();
-        showRemoteOSCStatus();
-    }
-    persist();
-    applySettings();
-    addRow("—", "system", settingsSummary(s));
 }
 
 std::string SettingsPage::settingsSummary(const Settings& s) {

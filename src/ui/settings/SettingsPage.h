@@ -16,15 +16,20 @@
 #include <QPointer>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+class ListenSectionView;
+class MachineSectionView;
+class MscOutView;
 class PlateButton;
+class PlateCheck;
 class PlateField;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QWidget;
 class RemotePageView;
+class ShowSectionView;
 struct Settings;
 
 class SettingsPage : public virtual CueRows, public virtual OSCInput, public virtual MIDIInput {
@@ -56,10 +61,19 @@ public:
     void nextStepTapped(PlateButton* sender);
     // A titled, framed section of a page.
     static QWidget* settingsSection(const std::string& title, const std::vector<QWidget*>& views);
+    // Every on/off chip of the tab, emptied at each build.
+    std::vector<QPointer<PlateCheck>> houseToggles;
+    // An ON/OFF chip with its caption whose switch is an edit of the
+    // settings; the chip and its row.
+    std::pair<PlateCheck*, QWidget*> houseToggle(const std::string& caption, const std::string& tip);
+    // A field whose end of editing (Return, or leaving it) is an edit of the
+    // settings.
+    void wireSettingsField(PlateField* field);
 
 private:
     QPointer<QWidget> settingsContent;  // the scrolling page's host
     void selectSettingsSubTab(int index);
+    void buildSettingsSections();
 
 public:
     // ---- The remote page (RemotePageView), on the remote sub-tab.
@@ -67,7 +81,18 @@ public:
     // The remote OSC fields' Apply lights while they differ from the show.
     void refreshRemoteApplyState();
 
-    // ---- The apply cycle (SettingsApply.cpp)
+    // ---- The listen, MSC out, show and this-machine sections, made at
+    // every build (SettingsSections.cpp). Their controls send
+    // settingsChanged; the beacon's interface popup stores its own choice.
+    QPointer<ListenSectionView> listenSection;
+    QPointer<MscOutView> mscOutSection;
+    QPointer<ShowSectionView> showSection;
+    QPointer<MachineSectionView> machineSection;
+    void beaconInterfaceChanged();
+    // The beacon popup lists "all interfaces" and the stored choice.
+    void refreshBeaconInterfacePopup();
+
+    // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)
     // An operator's edit of any control: every control there is read into
     // the show, the show saved and applied, and one row sums it up. Nothing
     // before the controls have been filled. (A setting whose control is not
@@ -92,7 +117,7 @@ public:
 
     // ---- This machine's launch controls, made by the tab; the shell's
     // login item writes its state into the status label.
-    QPointer<QCheckBox> loginCheck;
+    QPointer<PlateCheck> loginCheck;
     QPointer<QLabel> loginStatusLabel;
     QPointer<QComboBox> launchModePopup;
 
@@ -111,4 +136,8 @@ public:
     virtual void clampWindowToScreen() = 0;
     // Writes (or removes) the desktop's autostart entry of this program.
     virtual void syncLoginItem(bool remove) = 0;
+    // The login item's state as the status line says it.
+    virtual std::string loginItemStatusText() = 0;
+    // Opens the desktop's list of programs started at login.
+    virtual void openLoginItemsSettings() = 0;
 };

@@ -8,8 +8,12 @@
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
 #include "ui/plate/PlateWidths.h"
+#include "ui/settings/ListenSectionView.h"
+#include "ui/settings/MachineSectionView.h"
+#include "ui/settings/MscOutView.h"
 #include "ui/settings/RemotePageView.h"
 #include "ui/settings/SettingsFrame.h"
+#include "ui/settings/ShowSectionView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,7 +57,8 @@ QWidget* SettingsPage::settingsSection(const std::string& title, const std::vect
 }
 
 QWidget* SettingsPage::nextStep(const std::string& target) {
-    auto* button = new PlateButton(QString::fromStdString(SettingsFrame::nextStepTitle(target)), PlateButton::Kind::quiet);
+    auto* button =
+        new PlateButton(QString::fromStdString(SettingsFrame::nextStepTitle(target)), PlateButton::Kind::quiet);
     button->setObjectName(QString::fromStdString(SettingsFrame::nextStepIdentifier(target)));
     button->setToolTip(QString::fromStdString(SettingsFrame::nextStepTip(target)));
     QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetime(), button] {
@@ -69,6 +74,8 @@ QWidget* SettingsPage::nextStep(const std::string& target) {
 
 void SettingsPage::buildSettingsView() {
     settingsUIReady = false;
+    houseToggles.clear();
+    buildSettingsSections();
     const auto& tabs = SettingsFrame::subTabs();
     auto* remote = new RemotePageView;
     remotePage = remote;
@@ -84,16 +91,16 @@ void SettingsPage::buildSettingsView() {
     };
     const std::vector<std::vector<QWidget*>> groups{
         {settingsEmptySection("network"), nextStep("listen")},
-        {settingsEmptySection("listen"), nextStep("aliases")},
-        {settingsEmptySection("aliases — what the cues target"),
-         settingsEmptySection("msc out — the show's device ID and format, for MIDI aliases that name none"),
+        {settingsSection(ListenSectionUI::title, {listenSection}), nextStep("aliases")},
+        {settingsEmptySection("aliases — what the cues target"), settingsSection(MscOutUI::title, {mscOutSection}),
          nextStep("cues")},
         {settingsSection(RemotePageUI::title, {remote})},
-        {settingsEmptySection("show"), settingsEmptySection("this machine — not saved in the document")},
+        {settingsSection(ShowSectionUI::title, {showSection}),
+         settingsSection(MachineSectionUI::title, {machineSection})},
     };
-    auto* footnote = PlateLabels::body(QString::fromUtf8(SettingsFrame::footnote.data(),
-                                                         static_cast<qsizetype>(SettingsFrame::footnote.size())),
-                                       10, Plate::inkFaint());
+    auto* footnote = PlateLabels::body(
+        QString::fromUtf8(SettingsFrame::footnote.data(), static_cast<qsizetype>(SettingsFrame::footnote.size())), 10,
+        Plate::inkFaint());
     footnote->setObjectName("settingsFootnote");
     footnote->setWordWrap(true);
     footnote->setMaximumWidth(static_cast<int>(std::lround(640 * Plate::scale())));
@@ -113,7 +120,8 @@ void SettingsPage::buildSettingsView() {
         const auto& tab = tabs[static_cast<std::size_t>(i)];
         settingsSubTabNames.emplace_back(tab.name);
         auto* group = new QWidget;
-        group->setObjectName(QString("settingsGroup:") + QString::fromUtf8(tab.name.data(), qsizetype(tab.name.size())));
+        group->setObjectName(QString("settingsGroup:") +
+                             QString::fromUtf8(tab.name.data(), qsizetype(tab.name.size())));
         auto* stack = new QVBoxLayout(group);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(14);

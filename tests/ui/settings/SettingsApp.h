@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/WindowStandIn.h"
 
+#include <string>
 #include <vector>
 
 class SettingsApp : public virtual WindowStandIn, public virtual SettingsPage {
@@ -23,10 +24,18 @@ public:
 
     std::vector<int> tabsShown;
     int editsEnded = 0, rebuilds = 0, clamps = 0;
-    std::vector<bool> loginSyncs;  // each sync's `remove`
+    std::vector<bool> loginSyncs;           // each sync's `remove`
+    std::vector<int> persistedAtLoginSync;  // documents saved before each sync
     void settingsEndEditing() override { ++editsEnded; }
     void rebuildUI() override { ++rebuilds; }
     void settingsShowTab(int tab) override { tabsShown.push_back(tab); }
     void clampWindowToScreen() override { ++clamps; }
-    void syncLoginItem(bool remove) override { loginSyncs.push_back(remove); }
+    void syncLoginItem(bool remove) override {
+        loginSyncs.push_back(remove);
+        persistedAtLoginSync.push_back(persisted);
+    }
+    std::string loginStatus = "· off";
+    int loginItemsOpened = 0;
+    std::string loginItemStatusText() override { return loginStatus; }
+    void openLoginItemsSettings() override { ++loginItemsOpened; }
 };

@@ -1,0 +1,77 @@
+#include "ui/settings/ListenSectionView.h"
+
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateField.h"
+#include "ui/plate/PlateLabels.h"
+#include "ui/settings/SettingsLayout.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+ListenSectionView::ListenSectionView(QWidget* parent) : QWidget(parent) {
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(10);
+    const auto changed = [this] {
+        takeFromWidgets();
+        if (onChange) onChange();
+    };
+
+    const auto osc = SettingsLayout::houseToggle(ui_.oscIn.caption, ui_.oscIn.tooltip);
+    const auto tcp = SettingsLayout::houseToggle(ui_.tcp.caption, ui_.tcp.tooltip);
+    const auto midi = SettingsLayout::houseToggle(ui_.midiIn.caption, ui_.midiIn.tooltip);
+    oscIn_ = osc.chip;
+    tcp_ = tcp.chip;
+    midiIn_ = midi.chip;
+    oscIn_->setObjectName("oscInCheck");
+    tcp_->setObjectName("oscInTCPCheck");
+    midiIn_->setObjectName("midiInCheck");
+    for (auto* chip : chips()) connect(chip, &QAbstractButton::clicked, this, changed);
+
+    port_ = SettingsLayout::settingsField(ui_.port);
+    port_->setObjectName("oscInPortField");
+    connect(port_, &QLineEdit::editingFinished, this, changed);
+    framing_ = SettingsLayout::settingsPopup(ui_.framing);
+    framing_->setObjectName("oscInFramingPopup");
+    connect(framing_, &QComboBox::activated, this, changed);
+
+    auto* note = PlateLabels::body(QString::fromStdString(ListenSectionUI::midiNote), 10.5);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setMaximumWidth(static_cast<int>(std::lround(520 * Plate::scale())));
+
+    page->addWidget(SettingsLayout::settingsRow({osc.row, port_, tcp.row, framing_}, 8));
+    page->addWidget(SettingsLayout::settingsRow({midi.row, note}, 10));
+    refresh();
+}
+
+void ListenSectionView::takeFromWidgets() {
+    ui_.oscIn.on = oscIn_->toggledOn();
+    ui_.tcp.on = tcp_->toggledOn();
+    ui_.midiIn.on = midiIn_->toggledOn();
+    ui_.port.text = port_->text().toStdString();
+    ui_.framing.selectIndex(framing_->currentIndex());
+}
+
+void ListenSectionView::refresh() {
+    SettingsLayout::showChip(oscIn_, ui_.oscIn);
+    SettingsLayout::showChip(tcp_, ui_.tcp);
+    SettingsLayout::showChip(midiIn_, ui_.midiIn);
+    SettingsLayout::showField(port_, ui_.port);
+    SettingsLayout::showPopup(framing_, ui_.framing);
+    framing_->setEnabled(ui_.framingEnabled);
+}
+
+void ListenSectionView::fill(const Settings& s) {
+    ui_.fill(s);
+    refresh();
+}
+
+void ListenSectionView::read(Settings& s) {
+    takeFromWidgets();
+    ui_.read(s);
+}
