@@ -6,6 +6,7 @@
 #include "ui/plate/PlateLabels.h"
 #include "ui/settings/SettingsLayout.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,7 +46,12 @@ ListenSectionView::ListenSectionView(QWidget* parent) : QWidget(parent) {
     note->setMaximumWidth(static_cast<int>(std::lround(520 * Plate::scale())));
 
     page->addWidget(SettingsLayout::settingsRow({osc.row, port_, tcp.row, framing_}, 8));
-    page->addWidget(SettingsLayout::settingsRow({midi.row, note}, 10));
+    // The note takes its width before the row's free space does, so that it
+    // wraps into two lines, not three.
+    note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* midiRow = SettingsLayout::settingsRow({midi.row, note}, 10);
+    if (auto* line = qobject_cast<QBoxLayout*>(midiRow->layout())) line->setStretchFactor(note, 1);
+    page->addWidget(midiRow);
     refresh();
 }
 
