@@ -385,3 +385,30 @@ TEST_F(SettingsSectionsOnHome, ClickThroughEveryNewKindOfControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsSectionsOnHome, AHouseToggleAndAWiredFieldAreEditsOfTheSettings) {
+    open("network");
+    const auto before = app.houseToggles.size();
+    auto [chip, row] = app.houseToggle("a page's own switch", "its tip");
+    std::unique_ptr<QWidget> owner(row);
+    EXPECT_EQ(app.houseToggles.size(), before + 1);
+    EXPECT_EQ(app.houseToggles.back(), chip);
+    EXPECT_EQ(chip->toolTip(), "its tip");
+    EXPECT_EQ(chip->width(), 52);
+    EXPECT_EQ(chip->labelText(), "OFF");
+    auto* field = new PlateField;
+    row->layout()->addWidget(field);
+    app.wireSettingsField(field);
+    row->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row));
+    click(chip);
+    EXPECT_EQ(chip->labelText(), "ON");
+    const int saves = app.persisted;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(app.persisted, saves + 1);
+}
+
+}  // namespace
