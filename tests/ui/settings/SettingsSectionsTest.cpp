@@ -20,12 +20,16 @@
 #include "model/JsonWriter.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -409,6 +413,34 @@ TEST_F(SettingsSectionsOnHome, AHouseToggleAndAWiredFieldAreEditsOfTheSettings) 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(app.persisted, saves + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsSectionsOnHome, EveryEditSavesThisMachinesRecordAndSaysWhenItCannot) {
+    open("aliases");
+    // The record's store cannot be written: its folder's place is taken by
+    // a file.
+    const auto folder = platform::UserDefaults::standardPath().parent_path();
+    std::filesystem::remove_all(folder);
+    { std::ofstream(folder) << "in the way"; }
+    const auto faults = [&] {
+        return std::count_if(app.rows.begin(), app.rows.end(), [](const MonRow& r) {
+            return r.proto == "FAULT" && r.message.rfind("this machine's settings could not be saved", 0) == 0;
+        });
+    };
+    for (int press = 1; press <= 2; ++press) {  // nothing changed: still saved, and still said
+        QTest::mouseClick(app.mscOutSection->applyButton(), Qt::LeftButton);
+        EXPECT_EQ(faults(), press);
+        EXPECT_EQ(app.persisted, press);
+        EXPECT_EQ(lastRow().message.rfind("settings applied: ", 0), 0u);
+    }
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    QTest::mouseClick(app.mscOutSection->applyButton(), Qt::LeftButton);
+    EXPECT_EQ(faults(), 2);
 }
 
 }  // namespace
