@@ -1,23 +1,12 @@
-// The apply cycle: the settings into the running parts, and the model back
-// into the controls; and the remote OSC status line.
+// The apply cycle: an operator's edit read into the show, and the model back
+// into the controls; and the remote OSC status line. (The settings into the
+// running parts: SettingsApplySteps.cpp.)
 #include "ui/settings/SettingsPage.h"
 
-#include "net/VirtualGate.h"
 #include "ui/settings/RemotePageView.h"
 
 #include <QLabel>
 #include <QString>
-
-void SettingsPage::applySettings() {
-    // Of the parts the settings drive, the send gate, OSC input and DMX are
-    // running; the beacon, discovery and device clients follow. DMX is
-    // configured here so that it listens and sends from start-up on, not
-    // from the first supervision tick.
-    VirtualGate::apply(machine);
-    warmHostNames();
-    configureOSCIn();
-    applyDMXConfig();
-}
 
 void SettingsPage::refreshSettingsUI() {
     settingsUIReady = false;
