@@ -28,6 +28,37 @@ void HealthBeacon::setFault(std::optional<std::string> fault) {
     ++pokes_;
 }
 
+void HealthBeacon::configure(bool enabled, std::uint16_t port, std::optional<std::string> interfaces,
+                             bool virtualNetworks) {
+    std::lock_guard l(lock_);
+    config_ = Config{enabled, port, std::move(interfaces), virtualNetworks};
+}
+
+HealthBeacon::Config HealthBeacon::config() const {
+    std::lock_guard l(lock_);
+    return config_;
+}
+
+std::set<std::string> HealthBeacon::wires() const {
+    std::lock_guard l(lock_);
+    return wires_;
+}
+
+std::string HealthBeacon::wireWords(bool enabled, const std::set<std::string>& wires) {
+    const std::string head = "Watchkeep beacon: ";
+    if (!enabled) return head + "off";
+    // The set is already in plain ascending byte order.
+    std::string named;
+    for (const auto& name : wires) {
+        if (name.empty() || name == "lo") continue;
+        named += (named.empty() ? "" : ", ") + name;
+    }
+    if (!named.empty()) return head + "sent via " + named;
+    if (wires.contains("")) return head + "sent via the system route";
+    if (!wires.empty()) return head + "this computer only \u2014 no other machine can hear it";
+    return head + "nothing sent yet";
+}
+
 HealthBeacon::Fields HealthBeacon::fields() const {
     std::lock_guard l(lock_);
     return fields_;

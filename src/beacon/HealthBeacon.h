@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,33 @@ public:
         std::string decks;
         std::optional<std::string> fault;  // the running show's problem, none when all is well
     };
+
+    // What the settings last asked of the beacon: on or off, the UDP port its
+    // messages go to, the interfaces it is limited to (the text as stored)
+    // and whether virtual networks may carry it. Off on port 57131 until the
+    // first configure().
+    struct Config {
+        bool enabled = false;
+        std::uint16_t port = 57131;
+        std::optional<std::string> interfaces;
+        bool virtualNetworks = false;
+        bool operator==(const Config&) const = default;
+    };
+    // Switches the beacon on or off with its port, interface limit and
+    // virtual-network switch. Sends nothing itself. Any thread.
+    void configure(bool enabled, std::uint16_t port, std::optional<std::string> interfaces, bool virtualNetworks);
+    Config config() const;
+
+    // The interfaces the last message went out on (the empty name: through
+    // the system route); empty while nothing has been sent. Any thread.
+    std::set<std::string> wires() const;
+    // Told the new set whenever it changes, always on the main queue; set and
+    // read on the main thread only.
+    std::function<void(const std::set<std::string>&)> onWires;
+    // The operator's line for a set of interfaces: off, the interfaces other
+    // than the loopback by name, the system route, this computer only, or
+    // nothing sent yet.
+    static std::string wireWords(bool enabled, const std::set<std::string>& wires);
 
     // Stores each field given; absent ones keep their value. Any thread.
     void update(std::optional<bool> enabled = std::nullopt, std::optional<std::string> lastIn = std::nullopt,
@@ -61,5 +89,7 @@ private:
     mutable std::mutex lock_;
     int replyFD_ = -1;
     Fields fields_;
+    Config config_;
+    std::set<std::string> wires_;
     int pokes_ = 0;
 };

@@ -112,7 +112,8 @@ struct Settings {
     // ---- effective values: what an unset (or out-of-range) setting means
 
     bool effBeaconEnabled() const { return beaconEnabled.value_or(true); }
-    std::uint16_t effBeaconPort() const { return beaconPort.value_or(defaultBeaconPort); }
+    // Port 0 is no destination: a show that stored it beacons on the default.
+    std::uint16_t effBeaconPort() const { return beaconPort.value_or(0) != 0 ? *beaconPort : defaultBeaconPort; }
     // Held to 0–127; unset when the show names no device ID.
     std::optional<int> effMSCOutDeviceID() const;
     // Held to 0–127; 127 (all types) when unset.

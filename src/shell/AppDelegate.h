@@ -208,7 +208,7 @@ public:
     std::shared_ptr<BackupOutbox> backupOutbox;
     void deliverBackupResults();
 
-    // ---- The frame's questions (WindowFrame.h), answered here.
+    // ---- The frame's and the Settings part's questions, answered here.
     std::optional<std::filesystem::path> showFile() const override { return docURL; }
     void showBannerInputs(BannerChoice::Inputs& in) const override;
 
@@ -218,7 +218,15 @@ public:
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery() override;
-    void refreshDeviceStatus();
+    void refreshDeviceStatus() override;  // device orchestration, as the reconciles:
+    void reconcileVideohubs() override;
+    void reconcileHyperDecks() override;
+    void reconcileGalaxies() override;
+    void reconcilePTZ() override;
+    void reconcileHELO() override;
+    void reconcileEos() override;
+    void reconcileGPIO() override;
+    void reconcileCameras() override;
     void refreshIfaceActivity();  // Settings network page
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
     // asked at start-up and by the supervision tick until some are known.

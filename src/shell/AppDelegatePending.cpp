@@ -50,6 +50,17 @@ void AppDelegate::updateCameraDiscovery() {
     discoveryBrowsing = Supervision::shouldBrowse(selectedTab, settingsShown, window && window->isVisible());
 }
 
+// No device client is made yet: the maps stay empty, so there is nothing to
+// bring in line with the show.
+void AppDelegate::reconcileVideohubs() {}
+void AppDelegate::reconcileHyperDecks() {}
+void AppDelegate::reconcileGalaxies() {}
+void AppDelegate::reconcilePTZ() {}
+void AppDelegate::reconcileHELO() {}
+void AppDelegate::reconcileEos() {}
+void AppDelegate::reconcileGPIO() {}
+void AppDelegate::reconcileCameras() {}
+
 void AppDelegate::refreshDeviceStatus() {
     // No device rows yet; the recall faces read the clients afresh.
     if (recallGridView) recallGridView->refreshFaces();

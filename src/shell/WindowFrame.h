@@ -128,8 +128,6 @@ public:
 
     // ---- What the frame asks of the rest of the shell; the application
     // object answers.
-    // The show's file, none while it has none.
-    virtual std::optional<std::filesystem::path> showFile() const = 0;
     // The banner's facts about the show itself: its file, whether it is
     // empty, the last failed save.
     virtual void showBannerInputs(BannerChoice::Inputs& in) const = 0;

@@ -195,6 +195,7 @@ TEST_F(Lifecycle, OpeningAShowPushesItEverywhere) {
     d.disabledGroups = std::vector<std::string>{"house"};
     d.settings.debounceMs = 250;
     d.settings.mscNoDefault.reset();
+    d.settings.beaconPort = 6100;
     const auto path = saved(d, "Gig.parlane");
     app->router.insideRange[Uuid::random()] = true;
     app->appliedStateSlots.insert("Desk");
@@ -209,6 +210,9 @@ TEST_F(Lifecycle, OpeningAShowPushesItEverywhere) {
     EXPECT_TRUE(app->router.insideRange.empty());
     EXPECT_TRUE(app->appliedStateSlots.empty());
     EXPECT_EQ(app->saveFailure, "disk full");  // opening writes nothing
+    // The health beacon names the show and goes where it says.
+    EXPECT_EQ(app->beacon.fields().doc, "Gig.parlane");
+    EXPECT_EQ(app->beacon.config().port, 6100);
     auto rows = systemRows();
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0], "opened Gig.parlane: 1 entries");
@@ -300,6 +304,7 @@ TEST_F(Lifecycle, NewAndOpenAskOnceBeforeAShowWithSomethingToLose) {
         EXPECT_TRUE(a->router.entries.empty());
         EXPECT_EQ(a->selectedTab, 2);
         EXPECT_EQ(messages(*a, "system").back(), "new show — no file yet (File → Save As)");
+        EXPECT_EQ(a->beacon.fields().doc, "unsaved");
         EXPECT_EQ(DocStore::lastURL(defaults), lastBefore);  // a relaunch opens the previous one again
     }
 }

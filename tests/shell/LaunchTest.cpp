@@ -103,6 +103,8 @@ TEST_F(Launch, AShowThatStartsEnabledLaunchesInOrderAndSaysWhatWentWrong) {
     EXPECT_TRUE(app->dmxTx.gate());
     EXPECT_EQ(app->beacon.pokes(), 1);
     EXPECT_TRUE(app->beacon.fields().enabled);
+    EXPECT_EQ(app->beacon.fields().doc, "Show.parlane");
+    EXPECT_EQ(app->beacon.config(), (HealthBeacon::Config{true, 57131, std::nullopt, false}));
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), "system — — ENABLED") == lines.end());
 
     EXPECT_EQ(app->router.entries, app->doc.entries);

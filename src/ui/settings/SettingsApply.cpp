@@ -1,24 +1,13 @@
-// The apply cycle: the settings into the running parts, the summary row;
-// and the remote OSC status line. (The controls are read and filled in
-// SettingsRead.cpp.)
+// The apply cycle's summary row, the remote OSC fields' Apply state and the
+// remote OSC status line. (The controls are read and filled in
+// SettingsRead.cpp; the settings reach the running parts in
+// SettingsApplySteps.cpp.)
 #include "ui/settings/SettingsPage.h"
 
-#include "net/VirtualGate.h"
 #include "ui/settings/RemotePageView.h"
 
 #include <QLabel>
 #include <QString>
-
-void SettingsPage::applySettings() {
-    // Of the parts the settings drive, the send gate, OSC input and DMX are
-    // running; the beacon, discovery and device clients follow. DMX is
-    // configured here so that it listens and sends from start-up on, not
-    // from the first supervision tick.
-    VirtualGate::apply(machine);
-    warmHostNames();
-    configureOSCIn();
-    applyDMXConfig();
-}
 
 void SettingsPage::refreshRemoteApplyState() {
     if (remotePage) remotePage->refreshApplyState(doc.settings);

@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,9 +102,14 @@ public:
     void settingsChanged();
     // The summary row's message.
     static std::string settingsSummary(const Settings& s);
-    // The settings into the running parts: the send gate, host names, OSC
-    // input, DMX.
+    // The settings into the running parts (SettingsApplySteps.cpp): the
+    // health beacon, the send gate, OSC input, DMX and every kind of device
+    // client, then the device status.
     void applySettings() override;
+    // The network page's line of where the beacon's messages went; nothing
+    // while the page has no such line. Virtual so that a stand-in sees it
+    // asked for.
+    virtual void refreshBeaconWireLabel();
     // The model into every control; nothing before the tab is built.
     void refreshSettingsUI() override;
 
@@ -140,4 +147,20 @@ public:
     virtual std::string loginItemStatusText() = 0;
     // Opens the desktop's list of programs started at login.
     virtual void openLoginItemsSettings() = 0;
+
+    // ---- What the shell answers.
+    // The show's file, none while it has none.
+    virtual std::optional<std::filesystem::path> showFile() const = 0;
+    // Each brings the live clients of one device kind in line with the
+    // show's definitions.
+    virtual void reconcileVideohubs() = 0;
+    virtual void reconcileHyperDecks() = 0;
+    virtual void reconcileGalaxies() = 0;
+    virtual void reconcilePTZ() = 0;
+    virtual void reconcileHELO() = 0;
+    virtual void reconcileEos() = 0;
+    virtual void reconcileGPIO() = 0;
+    virtual void reconcileCameras() = 0;
+    // The device status texts and everything drawn from the live clients.
+    virtual void refreshDeviceStatus() = 0;
 };

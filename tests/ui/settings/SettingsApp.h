@@ -1,12 +1,17 @@
 #pragma once
 // The Settings tab's part over the cue table's rows, with a small stand-in
 // for the rest of the application: the window's answers are recorded (the
-// tab shown, edits ended, rebuilds, clamps, login item syncs).
+// tab shown, edits ended, rebuilds, clamps, login item syncs), and so are
+// the shell's (each reconcile and device status refresh, by name, with
+// `onHook` told of each as it happens); the show's file is the test's.
 #include "ui/settings/SettingsPage.h"
 
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/WindowStandIn.h"
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,4 +43,26 @@ public:
     int loginItemsOpened = 0;
     std::string loginItemStatusText() override { return loginStatus; }
     void openLoginItemsSettings() override { ++loginItemsOpened; }
+
+    std::optional<std::filesystem::path> file;
+    std::optional<std::filesystem::path> showFile() const override { return file; }
+    std::vector<std::string> hooksCalled;
+    std::function<void(const std::string&)> onHook;
+    void reconcileVideohubs() override { hook("reconcileVideohubs"); }
+    void reconcileHyperDecks() override { hook("reconcileHyperDecks"); }
+    void reconcileGalaxies() override { hook("reconcileGalaxies"); }
+    void reconcilePTZ() override { hook("reconcilePTZ"); }
+    void reconcileHELO() override { hook("reconcileHELO"); }
+    void reconcileEos() override { hook("reconcileEos"); }
+    void reconcileGPIO() override { hook("reconcileGPIO"); }
+    void reconcileCameras() override { hook("reconcileCameras"); }
+    void refreshDeviceStatus() override { hook("refreshDeviceStatus"); }
+    int wireLabelRefreshes = 0;
+    void refreshBeaconWireLabel() override { ++wireLabelRefreshes; }
+
+private:
+    void hook(const std::string& name) {
+        hooksCalled.push_back(name);
+        if (onHook) onHook(name);
+    }
 };
