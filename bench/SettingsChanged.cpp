@@ -2,8 +2,9 @@
 // devices): settingsChanged() reads the controls back, saves, applies and
 // sums up, beside persist() alone (the save it contains) on the same show in
 // the same run. What settingsChanged adds to the save is the difference.
-// The show and the preferences live in a temporary home; every device and
-// destination is on 127.0.0.1.
+// Both are also taken in turn, pair by pair, for figures a loaded machine
+// sways less. The show and the preferences live in a temporary home; every
+// device and destination is on 127.0.0.1.
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
@@ -11,10 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,10 +33,23 @@ std::filesystem::path benchHome() {
     return home;
 }
 
+// A device definition of any kind with its name and address.
+template <class Def>
+Def benchDevice(const std::string& name, const std::string& host) {
+    Def def;
+    def.name = name;
+    def.host = host;
+    return def;
+}
+
 ParlaneDocument largeShow() {
     ParlaneDocument d;
     auto& s = d.settings;
-    s.oscDestinations = {OSCDestination{.name = "Lights", .host = "127.0.0.1", .port = 9}};
+    OSCDestination lights;
+    lights.name = "Lights";
+    lights.host = "127.0.0.1";
+    lights.port = 9;
+    s.oscDestinations = {lights};
     RemoteTrigger note;
     note.kind = RemoteTrigger::Kind::note;
     note.number = 60;
@@ -45,11 +62,12 @@ ParlaneDocument largeShow() {
     std::vector<EosDef> consoles;
     for (int i = 0; i < kBenchDevicesPerKind; ++i) {
         const std::string n = std::to_string(i + 1);
-        hubs.push_back(VideohubDef{.name = "Router " + n, .host = "127.0.0.1:1"});
-        decks.push_back(HyperDeckDef{.name = "Deck " + n, .host = "127.0.0.1:1"});
-        ptz.push_back(PTZDef{.name = "Camera " + n, .host = "127.0.0.1:1"});
-        galaxies.push_back(GalaxyDevice{.name = "Galaxy " + n, .host = "127.0.0.1", .port = 1});
-        consoles.push_back(EosDef{.name = "Console " + n, .host = "127.0.0.1:1"});
+        hubs.push_back(benchDevice<VideohubDef>("Router " + n, "127.0.0.1:1"));
+        decks.push_back(benchDevice<HyperDeckDef>("Deck " + n, "127.0.0.1:1"));
+        ptz.push_back(benchDevice<PTZDef>("Camera " + n, "127.0.0.1:1"));
+        galaxies.push_back(benchDevice<GalaxyDevice>("Galaxy " + n, "127.0.0.1"));
+        galaxies.back().port = 1;
+        consoles.push_back(benchDevice<EosDef>("Console " + n, "127.0.0.1:1"));
     }
     s.videohubs = hubs;
     s.hyperdecks = decks;
@@ -76,7 +94,9 @@ struct SettingsBenchApp {
     std::unique_ptr<AppDelegate> app = std::make_unique<AppDelegate>(defaults);
 
     SettingsBenchApp() {
-        app->machine.ifaceRules = {IfaceRule{.name = "lo"}};
+        IfaceRule lo;
+        lo.name = "lo";
+        app->machine.ifaceRules = {lo};
         app->doc = largeShow();
         app->docURL = benchHome() / "Large.parlane";
         app->setupWindow();
@@ -119,6 +139,34 @@ struct SettingsBenchReporter : benchmark::ConsoleReporter {
     }
 };
 
+// The two taken in turn, one pair after another, so that a load the shared
+// machine puts on one stretch of the run weighs on both alike: the medians
+// of each and of the pairs' differences.
+struct SettingsBenchPairs {
+    double persistMs, changedMs, addedMs;
+};
+SettingsBenchPairs settingsBenchPairs(int pairs) {
+    auto& app = *settingsBenchApp().app;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> persist, changed, added;
+    for (int i = 0; i < pairs; ++i) {
+        const auto t0 = Clock::now();
+        app.persist();
+        const auto t1 = Clock::now();
+        app.settingsChanged();
+        const auto t2 = Clock::now();
+        persist.push_back(ms(t1 - t0));
+        changed.push_back(ms(t2 - t1));
+        added.push_back(ms(t2 - t1) - ms(t1 - t0));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(persist), median(changed), median(added)};
+}
+
 }  // namespace
 
 BENCHMARK(BM_PersistAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -139,6 +187,11 @@ int main(int argc, char** argv) {
         "\nfloor, persist() alone:       %8.2f ms\nsettingsChanged():            %8.2f ms\n"
         "added by settingsChanged():   %8.2f ms (aim: at most 10 ms)\n",
         reporter.persistMs, reporter.changedMs, reporter.changedMs - reporter.persistMs);
+    const auto pairs = settingsBenchPairs(100);
+    std::printf(
+        "\n100 pairs taken in turn, medians:\nfloor, persist() alone:       %8.2f ms\n"
+        "settingsChanged():            %8.2f ms\nadded by settingsChanged():   %8.2f ms (aim: at most 10 ms)\n",
+        pairs.persistMs, pairs.changedMs, pairs.addedMs);
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
