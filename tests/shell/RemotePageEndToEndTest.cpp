@@ -10,6 +10,7 @@
 #include "support/SacnDesk.h"
 
 #include "platform/MidiMemory.h"
+#include "ui/plate/ElidingLabel.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/RemotePageView.h"
@@ -129,6 +130,18 @@ TEST_F(RemoteEndToEnd, ATypedOSCAddressLightsApplyIsStoredByItAndEnablesTheShow)
     // The old address is no longer the switch: the disable one still is.
     ASSERT_TRUE(testsupport::oscsend(url, "/parlane/disable"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->enabled; }, 5s)) << allRows();
+
+    // The status line says where the remote is heard, whole; its button
+    // leads to the listen page.
+    auto* status = qobject_cast<ElidingLabel*>(page().statusLabel());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text().toStdString(), "\u00B7 listening on  127.0.0.1:" + std::to_string(port) + " (lo) UDP");
+    EXPECT_EQ(status->shown(), status->text());
+    QTest::mouseClick(page().listenButton(), Qt::LeftButton);
+    EXPECT_EQ(app->selectedTab, 2);
+    EXPECT_EQ(app->settingsSubTab, 1);
+    EXPECT_FALSE(app->settingsGroupViews[1]->isHidden());
+    EXPECT_TRUE(app->settingsGroupViews[3]->isHidden());
 }
 
 TEST_F(RemoteEndToEnd, ANoteChosenOnThePageEnablesFromItsChannelOnly) {
