@@ -39,6 +39,7 @@ NAMESPACE_TESTS = {
     "devices/video/VideohubHalfOpenNetnsTest.cpp",
     "devices/video/PTZHalfOpenNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
+    "shell/RemotePageEndToEndTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.

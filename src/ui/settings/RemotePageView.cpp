@@ -1,9 +1,11 @@
 #include "ui/settings/RemotePageView.h"
 
+#include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/PlateWidths.h"
 #include "ui/settings/RemoteRowView.h"
 
 #include <QComboBox>
@@ -79,19 +81,24 @@ RemotePageView::RemotePageView(QWidget* parent) : QWidget(parent) {
     }
     connect(apply_, &QAbstractButton::clicked, this, [this] { changed(); });
 
+    // The status line: the label as wide as its text, the button right
+    // after it; in a narrow window the text gives way, cut with an ellipsis.
     auto* status = pageLine(page);
-    status_ = PlateLabels::body("", 10, Plate::inkContext());
-    status_->setTextFormat(Qt::PlainText);
-    status_->setMinimumWidth(int(120 * Plate::scale()));
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* statusText = new ElidingLabel;
+    statusText->setFont(Plate::mono(10));
+    QPalette ink = statusText->palette();
+    ink.setColor(QPalette::WindowText, Plate::inkContext());
+    statusText->setPalette(ink);
+    PlateWidths::yieldsToWindow(statusText, 120 * Plate::scale());
+    status_ = statusText;
     listen_ = new PlateButton("change in LISTEN");
     listen_->setToolTip(QString::fromUtf8("the OSC-in port is set in Settings \u2192 listen \u2014 go there"));
     connect(listen_, &QAbstractButton::clicked, this, [this] {
         if (onJumpToOSCInPort) onJumpToOSCInPort();
     });
-    status->addWidget(status_, 1, Qt::AlignVCenter);
+    status->addWidget(status_, 0, Qt::AlignVCenter);
     status->addWidget(listen_, 0, Qt::AlignVCenter);
-    status->addStretch(0);
+    status->addStretch(1);
 
     auto* dmx = pageLine(page);
     dmxNet_ = new QComboBox;
@@ -109,9 +116,16 @@ RemotePageView::RemotePageView(QWidget* parent) : QWidget(parent) {
     dmx->addStretch(1);
 
     auto* note = PlateLabels::body(pageText(RemotePageUI::note), 10, Plate::inkFaint());
+    note->setObjectName("remoteNote");
     note->setWordWrap(true);
     note->setTextFormat(Qt::PlainText);
     note->setMaximumWidth(int(640 * Plate::scale()));
+    // Two lines at most: a window too narrow for them cuts the rest, which
+    // the tool tip still holds whole.
+    note->setMaximumHeight(2 * note->fontMetrics().lineSpacing() + note->contentsMargins().top() +
+                           note->contentsMargins().bottom());
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setToolTip(note->text());
     page->addWidget(note);
     refresh();
 }
