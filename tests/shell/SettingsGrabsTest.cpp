@@ -8,12 +8,14 @@
 #include "shell/WindowTestSupport.h"
 
 #include "ui/plate/Contrast.h"
+#include "ui/plate/ElidingLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -145,11 +147,12 @@ TEST_F(SettingsGrabs, EveryPageInBothPlatesAtBothLargeScales) {
             }
 
             // A one-line text shows whole: its label is as wide as the text
-            // (a label that yields to the window gives way by design).
+            // (a label that yields to the window, or cuts its end, gives way by design).
             for (QWidget* w : controls) {
                 auto* label = qobject_cast<QLabel*>(w);
                 if (!label || label->wordWrap() || label->text().isEmpty() ||
-                    label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                    label->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored ||
+                    qobject_cast<ElidingLabel*>(label))
                     continue;
                 const int wants = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin();
                 EXPECT_GE(label->contentsRect().width(), wants - 1)
@@ -160,9 +163,9 @@ TEST_F(SettingsGrabs, EveryPageInBothPlatesAtBothLargeScales) {
             auto* footnote = app->settingsView->findChild<QLabel*>("settingsFootnote");
             ASSERT_TRUE(footnote);
             EXPECT_LE(settingsGrabLines(footnote), 2) << where << ": the footnote";
-            for (auto* note : page->findChildren<QLabel*>("remoteNote"))
+            for (auto* note : page->findChildren<QLabel*>(QRegularExpression("^(remoteNote|listenMIDINote)$")))
                 if (note->isVisibleTo(app->window))
-                    EXPECT_LE(settingsGrabLines(note), 2) << where << ": the remote note";
+                    EXPECT_LE(settingsGrabLines(note), 2) << where << ": " << note->objectName().toStdString();
 
             // The footnote stands below the page, drawn where it is in view
             // (a page taller than the window scrolls down to it).

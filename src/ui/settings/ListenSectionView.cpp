@@ -44,6 +44,13 @@ ListenSectionView::ListenSectionView(QWidget* parent) : QWidget(parent) {
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setMaximumWidth(static_cast<int>(std::lround(520 * Plate::scale())));
+    // Two lines at most, as on the remote page: where a large text scale
+    // leaves too little width, the rest is in the tool tip.
+    note->setObjectName("listenMIDINote");
+    note->setMaximumHeight(2 * note->fontMetrics().lineSpacing() + note->contentsMargins().top() +
+                           note->contentsMargins().bottom());
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setToolTip(note->text());
 
     page->addWidget(SettingsLayout::settingsRow({osc.row, port_, tcp.row, framing_}, 8));
     // The note takes its width before the row's free space does, so that it

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsLayout.h"
 
+#include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
@@ -27,8 +28,12 @@ Toggle houseToggle(const std::string& caption, const std::string& tip) {
     chip->setAutoOnOff(true);
     chip->setFixedWidth(52);
     if (!tip.empty()) chip->setToolTip(layoutText(tip));
-    auto* label = PlateLabels::caption(layoutText(caption));
-    singleLine(label);
+    // The caption gives way to the window, cut at its end, so a long one
+    // never pushes the row's controls past the page's edge at a large text
+    // scale; its whole text is then in its tool tip.
+    auto* label = new ElidingLabel;
+    PlateLabels::recaption(label, layoutText(caption));
+    label->setToolTip(layoutText(caption));
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
