@@ -2,7 +2,7 @@
 // program finds it at launch: N sACN universes, each an alias "u<n>" with one
 // cue on its channel 1 that sends /f/<n> to 127.0.0.1:<port> on entering
 // 200-255; the show ENABLED at start, no debounce, sACN and OSC heard on the
-// interface given.
+// interface given, OSC sent out of lo.
 //
 // Usage: bench_dmxprogram_show <home> <universes> <osc port> <interface>
 #include "model/DocStore.h"
@@ -27,11 +27,18 @@ int main(int argc, char** argv) {
     ParlaneDocument show;
     show.settings.startEnabled = true;
     show.settings.debounceMs = 0;
-    show.settings.oscDestinations = {
-        OSCDestination{.name = "Floor", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(port)}};
+    OSCDestination floor;
+    floor.name = "Floor";
+    floor.host = "127.0.0.1";
+    floor.port = static_cast<std::uint16_t>(port);
+    show.settings.oscDestinations = {floor};
     for (int u = 1; u <= universes; ++u) {
         const std::string name = "u" + std::to_string(u);
-        show.settings.dmxAliases.push_back(DMXAlias{.name = name, .net = "sacn", .universe = u});
+        DMXAlias alias;
+        alias.name = name;
+        alias.net = "sacn";
+        alias.universe = u;
+        show.settings.dmxAliases.push_back(alias);
         CueEntry cue;
         cue.name = "fade " + std::to_string(u);
         cue.trigger = trigger::DmxLevel{.slot = name, .channel = 1, .lo = 200, .hi = 255};
@@ -45,7 +52,13 @@ int main(int argc, char** argv) {
     }
     DocStore::setLastURL(home / "Show.parlane", store);
     MachineConfig machine;
-    machine.ifaceRules = {IfaceRule{.name = argv[4]}};
+    IfaceRule rule;
+    rule.name = argv[4];
+    // The fires leave by lo, which hears nothing.
+    IfaceRule loopback;
+    loopback.name = "lo";
+    loopback.osc = loopback.artnet = loopback.sacn = false;
+    machine.ifaceRules = {rule, loopback};
     MachineConfig::setStore(&store);
     const bool saved = machine.save();
     MachineConfig::setStore(nullptr);

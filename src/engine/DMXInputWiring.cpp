@@ -7,6 +7,7 @@
 #include "engine/DMXInput.h"
 
 #include "engine/DMXChangeHops.h"
+#include "engine/DMXSlotIndex.h"
 #include "model/DMXNet.h"
 
 #include <chrono>
@@ -44,7 +45,11 @@ void DMXInput::wireVideohub() {
         auto batch = hops->add({net, universe, channel, value, iface});
         if (!batch) return;
         onMain(main, alive, [this, hops, batch = std::move(batch)] {
-            for (const auto& c : hops->take(*batch)) handleDMX(c.net, c.universe, c.channel, c.value, c.iface);
+            const auto changes = hops->take(*batch);
+            // Nothing a change does edits the aliases or their pins: one
+            // index serves the whole burst.
+            const DMXSlotIndex slots(doc.settings.dmxAliases, machine.slotInterfaces);
+            for (const auto& c : changes) handleDMX(c.net, c.universe, c.channel, c.value, c.iface, slots);
         });
     };
     dmxRx.onBaseline = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,
