@@ -22,7 +22,9 @@ pair (DESK_IFACE) and the receivers hear them on the other (IFACE: olad takes
 no loopback interface); nothing leaves the namespace. The cues' OSC goes to
 127.0.0.1. The
 IGMP membership limit is that namespace's own: raised to N + 64 for the runs,
-and left at the kernel's 20 for the stock-limit run. Socket buffers: the
+and left at the kernel's 20 for the stock-limit run (--stock). At that limit
+olad hears only the universes its socket could join, so its CPU there is not
+a figure to compare with. Socket buffers: the
 program and the floor ask for net.core.rmem_max; olad takes
 net.core.rmem_default, which is the whole machine's: --raise-rmem-default sets
 it to rmem_max for the run and puts it back after.
@@ -149,7 +151,11 @@ class Program:
         self.process = subprocess.Popen([os.path.join(args.build, "src", "parlane")], env=env,
                                         stdout=subprocess.DEVNULL, stderr=self.err)
         self.pid = self.process.pid
-        wait_for(lambda: self.log_has(" cue entries. ENABLED."), 60, "the program's start")
+        try:
+            wait_for(lambda: self.log_has(" cue entries. ENABLED."), 60, "the program's start")
+        except BaseException:
+            self.stop()
+            raise
 
     def log_has(self, part):
         for path in glob.glob(os.path.join(self.home, "state", "Parlane", "logs", "*")):
@@ -203,18 +209,22 @@ class Olad:
                     return True
             return False
 
-        wait_for(found, 30, "olad's E1.31 device")
-        # Patching is olad's slowest step: a few at a time.
-        pending = []
-        for u in range(1, universes + 1):
-            pending.append(subprocess.Popen(["ola_patch", "--device", device[0], "--port", str(u - 1), "--input",
-                                             "--universe", str(u)], stdout=subprocess.DEVNULL))
-            if len(pending) == 8:
-                for p in pending:
-                    p.wait()
-                pending = []
-        for p in pending:
-            p.wait()
+        try:
+            wait_for(found, 30, "olad's E1.31 device")
+            # Patching is olad's slowest step: a few at a time.
+            pending = []
+            for u in range(1, universes + 1):
+                pending.append(subprocess.Popen(["ola_patch", "--device", device[0], "--port", str(u - 1),
+                                                 "--input", "--universe", str(u)], stdout=subprocess.DEVNULL))
+                if len(pending) == 8:
+                    for p in pending:
+                        p.wait()
+                    pending = []
+            for p in pending:
+                p.wait()
+        except BaseException:
+            self.stop()
+            raise
         # runuser forks olad itself: measure olad, not runuser.
         children = subprocess.run(["pgrep", "-P", str(self.process.pid)], capture_output=True, text=True).stdout
         self.pid = int(children.split()[0]) if children.split() else self.process.pid
@@ -318,7 +328,14 @@ def inside(args):
             f.write("0")
     with open("/proc/sys/net/ipv4/conf/%s/accept_local" % IFACE, "w") as f:
         f.write("1")
-    rig = os.path.join(tempfile.mkdtemp(prefix="parlane-dmxprog-rig-"), "sacn_rig")
+    rig_dir = tempfile.mkdtemp(prefix="parlane-dmxprog-rig-")
+    try:
+        measure(args, os.path.join(rig_dir, "sacn_rig"))
+    finally:
+        shutil.rmtree(rig_dir, ignore_errors=True)
+
+
+def measure(args, rig):
     subprocess.run(["cc", "-O2", "-pthread", "-o", rig, os.path.join(HERE, "dmxprogram", "sacn_rig.c")], check=True)
     with open("/proc/sys/net/core/rmem_max") as f:
         rmem_max = int(f.read())
