@@ -7,11 +7,16 @@
 #include "engine/DMXInput.h"
 
 #include "engine/DMXChangeHops.h"
+#include "engine/DMXSlotIndex.h"
 #include "model/DMXNet.h"
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,28 @@ void onMain(const platform::QueuePtr& main, const std::weak_ptr<void>& alive, st
         body();
     });
 }
+
+// The index of the show's aliases the level changes are read with, kept
+// from burst to burst and made again only when the aliases or their pins
+// differ from the copies it was made of: a burst is often only a few
+// changes, and making the index reads every alias. Main queue only.
+class DMXSlotsKept {
+public:
+    const DMXSlotIndex& current(const std::vector<DMXAlias>& aliases, const std::map<std::string, std::string>& pins) {
+        if (!index_ || aliases != aliases_ || pins != pins_) {
+            index_.reset();
+            aliases_ = aliases;
+            pins_ = pins;
+            index_.emplace(aliases_, pins_);
+        }
+        return *index_;
+    }
+
+private:
+    std::vector<DMXAlias> aliases_;
+    std::map<std::string, std::string> pins_;
+    std::optional<DMXSlotIndex> index_;  // points into the copies above
+};
 
 }  // namespace
 
@@ -39,12 +66,17 @@ void DMXInput::wireVideohub() {
     // Every change of a watched channel since the last hop goes with one
     // hop; the others close the batch before they hop.
     const auto hops = std::make_shared<DMXChangeHops>();
-    dmxRx.onChange = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,
-                                               const std::string& iface) {
+    const auto slots = std::make_shared<DMXSlotsKept>();
+    dmxRx.onChange = [this, main, alive, hops, slots](const std::string& net, int universe, int channel, int value,
+                                                      const std::string& iface) {
         auto batch = hops->add({net, universe, channel, value, iface});
         if (!batch) return;
-        onMain(main, alive, [this, hops, batch = std::move(batch)] {
-            for (const auto& c : hops->take(*batch)) handleDMX(c.net, c.universe, c.channel, c.value, c.iface);
+        onMain(main, alive, [this, hops, slots, batch = std::move(batch)] {
+            const auto changes = hops->take(*batch);
+            // Nothing a change does edits the aliases or their pins: one
+            // look at them serves the whole burst.
+            const DMXSlotIndex& index = slots->current(doc.settings.dmxAliases, machine.slotInterfaces);
+            for (const auto& c : changes) handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index);
         });
     };
     dmxRx.onBaseline = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,

@@ -10,22 +10,26 @@
 
 #include <tuple>
 
+namespace {
+
+// A level change's place and level, and its row's message: the alias's name
+// first when the universe has one.
+std::string dmxHandlerWhere(std::int64_t universe, std::int64_t channel, std::int64_t value) {
+    return "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = " + DMXLevel::text(value);
+}
+
+std::string dmxHandlerMessage(const std::string& slot, std::int64_t universe, std::int64_t channel,
+                              std::int64_t value) {
+    return (slot.empty() ? std::string() : slot + " \u00B7 ") + dmxHandlerWhere(universe, channel, value);
+}
+
+}  // namespace
+
 std::optional<DMXAlias> InboundHandlers::dmxSlot(const std::string& net, std::int64_t universe,
                                                  const std::string& iface) const {
-    // The show's text may be "SACN" or "ArtNet"; the receiver says "sacn" or
-    // "artnet". Both sides are compared as their canonical word.
-    const std::string word = DMXNet::word(net);
-    std::optional<DMXAlias> unpinned;
-    for (const auto& alias : doc.settings.dmxAliases) {
-        if (alias.wire() != word || alias.universe != universe) continue;
-        auto pin = machine.slotInterfaces.find(alias.name);
-        if (pin != machine.slotInterfaces.end() && !pin->second.empty()) {
-            if (pin->second == iface) return alias;
-        } else if (!unpinned) {
-            unpinned = alias;
-        }
-    }
-    return unpinned;
+    const DMXSlotIndex slots(doc.settings.dmxAliases, machine.slotInterfaces);
+    if (const DMXAlias* alias = slots.find(net, universe, iface)) return *alias;
+    return std::nullopt;
 }
 
 std::string InboundHandlers::cameraTrack(const std::optional<std::string>&, std::int64_t, std::int64_t) {
@@ -62,14 +66,17 @@ void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std:
 
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                                 const std::string& iface) {
+    handleDMX(net, universe, channel, value, iface, DMXSlotIndex(doc.settings.dmxAliases, machine.slotInterfaces));
+}
+
+void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
+                                const std::string& iface, const DMXSlotIndex& slots) {
     const bool sacn = DMXNet::isSACN(net);
     const char* const proto = sacn ? "SACN" : "ART";
     // The row's texts are made once it is known that a row is written or
     // held: most changes of a long fade are neither.
     const auto source = [&] { return std::string(DMXNet::protocolName(net)); };
-    const auto where = [&] {
-        return "u" + std::to_string(universe) + " ch" + std::to_string(channel) + " = " + DMXLevel::text(value);
-    };
+    const auto where = [&] { return dmxHandlerWhere(universe, channel, value); };
 
     // The gate channel belongs to the gate alone and fires no cue.
     const auto& gate = doc.settings.remoteDMX;
@@ -82,17 +89,23 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
         return;
     }
 
-    const auto slot = dmxSlot(net, universe, iface);
+    const DMXAlias* const slot = slots.find(net, universe, iface);
     std::vector<FireResult> results;
     std::string triggered;
     if (slot) std::tie(results, triggered) = matchesFor(inevent::Dmx{slot->name, channel, value});
     const std::string camera =
         cameraTrack(slot ? std::optional<std::string>(slot->name) : std::nullopt, channel, value);
-    const auto message = [&] { return (slot ? slot->name + " \u00B7 " : std::string()) + where(); };
+    const auto message = [&] { return dmxHandlerMessage(slot ? slot->name : std::string(), universe, channel, value); };
 
     const std::string key = net + "/" + std::to_string(universe) + "/" + std::to_string(channel) + "/" + iface;
-    const auto decision = logThrottle.decideLazily(key, platform::monoNow(), !triggered.empty(),
-                                                   [&] { return LogThrottle::row(source(), proto, message()); });
+    // A held row is made only if it is the one shown folded: the maker owns
+    // copies of what it reads.
+    const auto decision =
+        logThrottle.decideLazily(key, platform::monoNow(), !triggered.empty(),
+                                 [net, proto, universe, channel, value, name = slot ? slot->name : std::string()] {
+                                     return LogThrottle::row(std::string(DMXNet::protocolName(net)), proto,
+                                                             dmxHandlerMessage(name, universe, channel, value));
+                                 });
     if (!decision.show) {
         // The row may come later, folded; the cues fire now.
         runMatches(results);

@@ -4,6 +4,7 @@
 // sources hop there first.
 #include "dmx/DMXReceiver.h"
 #include "engine/CueEngine.h"
+#include "engine/DMXSlotIndex.h"
 #include "devices/show/EosCue.h"
 #include "model/DMXAlias.h"
 
@@ -18,6 +19,10 @@ public:
     std::optional<bool> remoteDMXLast;
     void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                    const std::string& iface);
+    // The same, the alias found in an index of the show's aliases made once
+    // for a burst of changes.
+    void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
+                   const std::string& iface, const DMXSlotIndex& slots);
     // The first levels of a universe the DMX receiver sees. `firstFrame`,
     // when given, holds every level of that first frame: the current state
     // is judged on it, not on a later frame whose changes are still on

@@ -13,7 +13,7 @@ bool atLeast(platform::MonoClock::duration d, double seconds) {
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
     const Decision d = judge(key, now, fired, windowSeconds);
-    if (!d.show) held_[key] = row;
+    if (!d.show) held_[key] = Held{row, {}};
     return d;
 }
 
@@ -47,7 +47,7 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
         auto p = pending_.find(key);
         if (p == pending_.end() || p->second < 1) continue;
         auto h = held_.find(key);
-        out.push_back({key, h == held_.end() ? std::string() : h->second, p->second});
+        out.push_back({key, h == held_.end() ? std::string() : h->second.text(), p->second});
         pending_.erase(p);
         if (h != held_.end()) held_.erase(h);
         last = now;

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,13 +39,14 @@ public:
 
     Decision decide(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
                     double windowSeconds = window);
-    // The same, with the row's text made only when the row is held: a row
-    // shown at once is written by the caller, who needs no held copy of it.
-    template <typename MakeRow>
-    Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired, MakeRow&& makeRow,
-                          double windowSeconds = window) {
+    // The same, with the row's text made only when it is shown folded by
+    // due(): a row shown at once is written by the caller, who needs no held
+    // copy of it, and a held row that a later one replaces is never made.
+    // The maker is kept until then, so it owns whatever it reads.
+    Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired,
+                          std::function<std::string()> makeRow, double windowSeconds = window) {
         const Decision d = judge(key, now, fired, windowSeconds);
-        if (!d.show) held_[key] = makeRow();
+        if (!d.show) held_[key] = Held{{}, std::move(makeRow)};
         return d;
     }
     // The rows held back whose window has passed, by key in ascending order.
@@ -69,6 +71,12 @@ private:
 
     std::map<std::string, platform::MonoTime> lastShown_;
     std::map<std::string, int> pending_;
-    std::map<std::string, std::string> held_;
+    // A held row: its text, or the maker of it (the lazy form).
+    struct Held {
+        std::string row;
+        std::function<std::string()> make;
+        std::string text() const { return make ? make() : row; }
+    };
+    std::map<std::string, Held> held_;
     platform::MonoTime lastPrune_ = platform::distantPastMono();
 };

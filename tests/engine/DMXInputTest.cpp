@@ -131,6 +131,64 @@ TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
                                           {"sACN", "SACN", "Desk \u00B7 u1 ch5 = 0% (0)"}}));
 }
 
+// A burst finds each change's alias through one index of the show's aliases,
+// pins included; the changes held back come out later, folded, with the
+// newest level's text.
+TEST(DMXCallbacks, ABurstFindsEachChangesAliasAndFoldsHeldChangesWithTheNewestLevel) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Anywhere", .net = "sacn", .universe = 1},
+                                   DMXAlias{.name = "Booth", .net = "sacn", .universe = 1},
+                                   DMXAlias{.name = "Stage", .net = "SACN", .universe = 2}};
+    app.machine.slotInterfaces = {{"Booth", "en1"}};
+    fromOtherThread([&] {
+        app.dmxRx.onChange("sacn", 1, 4, 0, "en0");
+        app.dmxRx.onChange("sacn", 1, 4, 0, "en1");
+        app.dmxRx.onChange("sacn", 2, 4, 0, "en1");
+        app.dmxRx.onChange("sacn", 3, 4, 0, "en1");
+        for (int level : {51, 102, 153}) app.dmxRx.onChange("sacn", 2, 4, level, "en1");
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 4; }));
+    rig.settle();
+    EXPECT_EQ(app.rows, (std::vector<Row>{{"sACN", "SACN", "Anywhere \u00B7 u1 ch4 = 0% (0)"},
+                                          {"sACN", "SACN", "Booth \u00B7 u1 ch4 = 0% (0)"},
+                                          {"sACN", "SACN", "Stage \u00B7 u2 ch4 = 0% (0)"},
+                                          {"sACN", "SACN", "u3 ch4 = 0% (0)"}}));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            app.flushFoldedRows();
+            return app.rows.size() >= 5;
+        },
+        5s));
+    EXPECT_EQ(app.rows.back(), (Row{"sACN", "SACN", "Stage \u00B7 u2 ch4 = 60% (153)  (\u00D73)"}));
+}
+
+// The aliases a burst is read with are the show's as they stand when it is
+// handled: a name or pin edited in place between bursts is seen by the next.
+TEST(DMXCallbacks, AnAliasOrPinEditedBetweenBurstsIsReadByTheNextBurst) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
+    const auto burst = [&](int channel) {
+        const auto before = app.rows.size();
+        fromOtherThread([&] { app.dmxRx.onChange("sacn", 1, channel, 0, "en0"); });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return app.rows.size() > before; }));
+        rig.settle();
+        return std::get<2>(app.rows.back());
+    };
+    EXPECT_EQ(burst(4), "Desk \u00B7 u1 ch4 = 0% (0)");
+    app.doc.settings.dmxAliases[0].name = "Stage";
+    EXPECT_EQ(burst(5), "Stage \u00B7 u1 ch5 = 0% (0)");
+    app.machine.slotInterfaces["Stage"] = "en1";
+    EXPECT_EQ(burst(6), "u1 ch6 = 0% (0)");
+    app.machine.slotInterfaces["Stage"] = "en0";
+    EXPECT_EQ(burst(7), "Stage \u00B7 u1 ch7 = 0% (0)");
+    app.doc.settings.dmxAliases[0].universe = 2;
+    EXPECT_EQ(burst(8), "u1 ch8 = 0% (0)");
+}
+
 TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
     dmxin::Rig rig;
     rig.app->wireVideohub();

@@ -103,8 +103,9 @@ TEST(LogThrottle, RowsSplitAtTheFirstTwoSeparatorsOnly) {
 }
 
 // The lazy form decides as the plain one does, and makes a row's text only
-// for the rows it holds: the newest of them is the one shown folded.
-TEST(LogThrottle, TheLazyFormMakesTextOnlyForHeldRows) {
+// for the row it shows folded, the newest held: a fader's stream of held
+// rows builds no text until one of them is shown.
+TEST(LogThrottle, TheLazyFormMakesTextOnlyForTheRowShownFolded) {
     LogThrottle plain;
     LogThrottle lazy;
     std::vector<int> made;
@@ -112,13 +113,15 @@ TEST(LogThrottle, TheLazyFormMakesTextOnlyForHeldRows) {
         const bool fired = i == 7;
         const auto at = t0 + i * 70ms;
         const Decision expected = plain.decide("cc/Desk/1/7", at, fired, rowFor(i));
-        const Decision got = lazy.decideLazily("cc/Desk/1/7", at, fired, [&] {
+        const Decision got = lazy.decideLazily("cc/Desk/1/7", at, fired, [&made, i] {
             made.push_back(i);
             return rowFor(i);
         });
         EXPECT_EQ(got, expected) << i;
     }
-    // Shown: 0 (first), 5 (a window on), 7 (fired); held: the rest.
-    EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4, 6, 8, 9}));
+    // Shown: 0 (first), 5 (a window on), 7 (fired); held: the rest, of which
+    // 1-4 and 6 went with the row shown after them.
+    EXPECT_TRUE(made.empty());
     EXPECT_EQ(lazy.due(t0 + 2s), plain.due(t0 + 2s));
+    EXPECT_EQ(made, (std::vector<int>{9}));
 }
