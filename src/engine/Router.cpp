@@ -212,7 +212,9 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
         if (signature.empty()) signature = event.signature();
         // The middle word is "fire" whatever the phase: an enter and a fire
         // of one entry for one message share a key.
-        std::string key = c.entry->id.text();
+        std::string key;
+        key.reserve(36 + 6 + signature.size());
+        key += c.entry->id.text();
         key += "|fire|";
         key += signature;
         if (c.phase == Phase::fire) {
