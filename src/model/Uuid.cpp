@@ -13,7 +13,7 @@ int hexValue(char c) {
 
 bool isHyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
-} // namespace
+}  // namespace
 
 Uuid Uuid::random() {
     // Seeded once per thread from the system's entropy; fast enough for
