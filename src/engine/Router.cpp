@@ -63,13 +63,6 @@ locale_t cLocale() {
 
 }  // namespace
 
-std::size_t Router::UuidHash::operator()(const Uuid& id) const noexcept {
-    // Random UUIDs: their bytes are already well mixed.
-    std::size_t h = 0;
-    for (std::uint8_t b : id.bytes()) h = h * 131 + b;
-    return h;
-}
-
 std::optional<double> Router::decimalValue(std::string_view text) {
     if (text.empty() || std::count(text.begin(), text.end(), '.') >= 2) return std::nullopt;
     switch (text.front()) {
@@ -103,9 +96,11 @@ bool Router::skipped(const CueEntry& entry) const {
 }
 
 std::optional<Phase> Router::edge(const CueEntry& entry, bool inside, bool fireWhileInside) {
-    bool& state = insideRange[entry.id];
-    bool was = state;
-    state = inside;
+    const bool was = insideRange.inside(entry.id);
+    // Written only when it changes: a condition that stays outside leaves
+    // no state behind (missing already counts as outside), and a GO then
+    // need not visit the range again until its number falls inside.
+    if (inside != was) insideRange.set(entry.id, inside);
     if (inside && !was) return Phase::rangeEnter;
     if (inside && was) return fireWhileInside ? std::optional(Phase::fire) : std::nullopt;
     if (!inside && was && !entry.exitActions.empty()) return Phase::rangeExit;
@@ -191,7 +186,8 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
     if (const auto* msc = std::get_if<inevent::Msc>(&event)) mscValue = decimalValue(msc->number);
     // Only the entries filed under the event's keys, in table order: any
     // other would take no part.
-    entries.candidates(event, visit_);
+    static const RouterTable::Ids noRanges;
+    entries.candidates(event, mscValue, mscValue ? insideRange.rangesInside() : noRanges, visit_);
     for (RouterTable::Position at : visit_) {
         const CueEntry& entry = entries[at];
         if (skipped(entry)) continue;  // its edge state stays as it was
@@ -216,7 +212,9 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
         if (signature.empty()) signature = event.signature();
         // The middle word is "fire" whatever the phase: an enter and a fire
         // of one entry for one message share a key.
-        std::string key = c.entry->id.text();
+        std::string key;
+        key.reserve(36 + 6 + signature.size());
+        key += c.entry->id.text();
         key += "|fire|";
         key += signature;
         if (c.phase == Phase::fire) {
@@ -265,7 +263,8 @@ void Router::prune(platform::MonoTime now, std::int64_t longestWindowMs) {
 
 void Router::prime(const InEvent& event) {
     if (!std::holds_alternative<inevent::Dmx>(event) && !std::holds_alternative<inevent::Gpio>(event)) return;
-    entries.candidates(event, visit_);
+    static const RouterTable::Ids noRanges;
+    entries.candidates(event, std::nullopt, noRanges, visit_);
     if (const auto* e = std::get_if<inevent::Dmx>(&event)) {
         for (RouterTable::Position at : visit_) {
             const CueEntry& entry = entries[at];

@@ -11,6 +11,8 @@
 // table is indexed by trigger key (RouterTable): an event visits only the
 // entries it can concern, in table order, and the rules below are the same
 // as if it visited them all.
+#include "engine/EdgeState.h"
+#include "engine/EntryIdHash.h"
 #include "engine/InEvent.h"
 #include "engine/RouterTable.h"
 #include "model/CueEntry.h"
@@ -30,9 +32,7 @@
 
 class Router {
 public:
-    struct UuidHash {
-        std::size_t operator()(const Uuid& id) const noexcept;
-    };
+    using UuidHash = EntryIdHash;
 
     // A candidate dropped as a repeat, and how long after the passage it
     // repeats it came.
@@ -52,12 +52,12 @@ public:
     Router(const Router&) = delete;
     Router& operator=(const Router&) = delete;
 
-    RouterTable entries;                                    // table order; never changed here
-    std::set<std::string, std::less<>> disabledGroups;      // switched-off group names
-    std::unordered_map<Uuid, bool, UuidHash> insideRange;   // edge state; missing counts as outside
-    std::int64_t debounceDefaultMs = 100;                   // window of entries without their own
+    RouterTable entries;                                            // table order; never changed here
+    std::set<std::string, std::less<>> disabledGroups;              // switched-off group names
+    EdgeState insideRange{entries};                                 // edge state; missing counts as outside
+    std::int64_t debounceDefaultMs = 100;                           // window of entries without their own
     std::function<platform::MonoTime()> clock = platform::monoNow;  // when match is given no time
-    std::vector<Suppressed> lastSuppressed;                 // the repeats the last match dropped
+    std::vector<Suppressed> lastSuppressed;                         // the repeats the last match dropped
 
     // The repeat memory: when each repeat key (entry id in upper case,
     // "|fire|", the event's signature) last passed the repeat check.

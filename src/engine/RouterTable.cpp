@@ -13,7 +13,7 @@ enum class RouterKeyKind : std::uint8_t { note = 1, program, controller, videohu
 // An Eos cue number as a whole-number key: its bits, 0 and -0 made one.
 std::int64_t cueKey(double value) { return std::bit_cast<std::int64_t>(value + 0.0); }
 
-} // namespace
+}  // namespace
 
 std::size_t RouterTable::NumberKeyHash::operator()(const NumberKey& k) const noexcept {
     std::size_t h = std::hash<std::int64_t>{}(k.number);
@@ -23,6 +23,7 @@ std::size_t RouterTable::NumberKeyHash::operator()(const NumberKey& k) const noe
 
 RouterTable& RouterTable::operator=(std::vector<CueEntry> entries) {
     entries_ = std::move(entries);
+    ++generation_;
     reindex();
     return *this;
 }
@@ -33,11 +34,13 @@ RouterTable& RouterTable::operator=(std::initializer_list<CueEntry> entries) {
 
 void RouterTable::push_back(CueEntry entry) {
     entries_.push_back(std::move(entry));
+    ++generation_;
     add(static_cast<Position>(entries_.size() - 1));  // the last position keeps each key's list in order
 }
 
 void RouterTable::clear() {
     entries_.clear();
+    ++generation_;
     forgetIndex();
 }
 
@@ -46,6 +49,7 @@ void RouterTable::forgetIndex() {
     mscExact_.clear();
     mscRangeList_.clear();
     mscRangeAnyList_.clear();
+    rangesById_.clear();
     dmx_.clear();
     numbers_.clear();
     longestOwnMs_ = 0;
@@ -72,8 +76,9 @@ void RouterTable::add(Position at) {
             if constexpr (std::is_same_v<T, trigger::MscExact>) {
                 mscExact_[t.number].push_back(at);
             } else if constexpr (std::is_same_v<T, trigger::MscRange>) {
-                if (t.list) mscRangeList_[*t.list].push_back(at);
-                else mscRangeAnyList_.push_back(at);
+                if (t.list) mscRangeList_[*t.list].add(t.lo, t.hi, at);
+                else mscRangeAnyList_.add(t.lo, t.hi, at);
+                rangesById_[entry.id].push_back(at);
             } else if constexpr (std::is_same_v<T, trigger::MidiNote>) {
                 number(RouterKeyKind::note, t.note, t.channel);
             } else if constexpr (std::is_same_v<T, trigger::MidiProgram>) {
@@ -106,11 +111,14 @@ std::int64_t RouterTable::longestWindowMs(std::int64_t defaultMs) const {
     return std::max(longestOwnMs_, anyWithoutOwn_ ? shows : 0);
 }
 
-void RouterTable::candidates(const InEvent& event, std::vector<Position>& out) const {
+void RouterTable::candidates(const InEvent& event, const std::optional<double>& mscValue, const Ids& rangesInside,
+                             std::vector<Position>& out) const {
     out.clear();
-    // At most four lists, each in table order; merged into one.
+    // At most four lists, each in table order, and for an MSC GO the ranges
+    // in no order: merged into one.
     const Positions* found[4] = {};
     std::size_t count = 0;
+    bool unique = false;
     auto take = [&](const Positions* p) {
         if (p && !p->empty()) found[count++] = p;
     };
@@ -129,8 +137,17 @@ void RouterTable::candidates(const InEvent& event, std::vector<Position>& out) c
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, inevent::Msc>) {
                 take(in(mscExact_, e.number));
-                if (e.list) take(in(mscRangeList_, *e.list));
-                take(&mscRangeAnyList_);
+                // A GO without a number moves no range.
+                if (!mscValue) return;
+                if (e.list) {
+                    if (const auto* spans = in(mscRangeList_, *e.list)) spans->containing(*mscValue, out);
+                }
+                mscRangeAnyList_.containing(*mscValue, out);
+                for (const Uuid& id : rangesInside) {
+                    if (const auto* ranges = in(rangesById_, id)) out.insert(out.end(), ranges->begin(), ranges->end());
+                }
+                // A range both holding the number and inside comes twice.
+                unique = true;
             } else if constexpr (std::is_same_v<E, inevent::MidiNote>) {
                 byNumber(RouterKeyKind::note, e.note, e.channel);
             } else if constexpr (std::is_same_v<E, inevent::MidiProgram>) {
@@ -153,6 +170,8 @@ void RouterTable::candidates(const InEvent& event, std::vector<Position>& out) c
             }
         },
         static_cast<const InEvent::Variant&>(event));
+    const bool ranged = !out.empty();
     for (std::size_t i = 0; i < count; ++i) out.insert(out.end(), found[i]->begin(), found[i]->end());
-    if (count > 1) std::sort(out.begin(), out.end());
+    if (count > 1 || ranged) std::sort(out.begin(), out.end());
+    if (unique) out.erase(std::unique(out.begin(), out.end()), out.end());
 }

@@ -2,28 +2,36 @@
 // The router's copy of the cue table, with an index of it by trigger key, so
 // that an event is compared only with the entries it can concern instead of
 // with the whole table: the OSC address; the MIDI note, controller or
-// program with its channel; the MSC cue number, and the cue list of MSC
-// ranges; the DMX alias and channel; the Videohub output; the GPIO input; the
-// Eos cue list. Every change of the table goes through this class, which
-// keeps the index in step; reading is as from a vector.
+// program with its channel; the MSC cue number; the DMX alias and channel;
+// the Videohub output; the GPIO input; the Eos cue list, and for an Eos
+// trigger on one cue the cue number too. MSC ranges are filed by cue list
+// and found by the span that holds a GO's number (CueSpanIndex); the ranges
+// the router holds inside are found by their id, since a GO outside them
+// must still reach them. Every change of the table goes through this class,
+// which keeps the index in step; reading is as from a vector.
 //
 // The index only narrows: each entry it yields is still judged by the
 // router's rules, and it yields the entries in table order. Enabled or not,
 // in a switched-off group or not, every entry is indexed; the router skips
 // those it must at match time.
+#include "engine/CueSpanIndex.h"
+#include "engine/EntryIdHash.h"
 #include "engine/InEvent.h"
 #include "model/CueEntry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class RouterTable {
 public:
     using Position = std::uint32_t;
+    using Ids = std::unordered_set<Uuid, EntryIdHash>;
 
     RouterTable() = default;
     RouterTable(const RouterTable&) = delete;
@@ -38,6 +46,7 @@ public:
     template <class Change>
     void edit(std::size_t i, Change&& change) {
         change(entries_.at(i));
+        ++generation_;
         reindex();
     }
 
@@ -52,7 +61,18 @@ public:
 
     // The positions of the entries whose trigger may take the event, in
     // table order, in out (emptied first). Manual triggers never appear.
-    void candidates(const InEvent& event, std::vector<Position>& out) const;
+    // For an MSC GO: mscValue is its cue number as a number, when it has
+    // one, and rangesInside the ids of the ranges held inside; the ranges
+    // yielded are those of its cue list (or of any list) whose span holds
+    // the number, and every range carrying one of those ids. A GO without a
+    // number yields no range. Other events take neither.
+    void candidates(const InEvent& event, const std::optional<double>& mscValue, const Ids& rangesInside,
+                    std::vector<Position>& out) const;
+
+    // Whether an MSC range of the table carries this id.
+    bool hasRange(const Uuid& id) const { return rangesById_.count(id) != 0; }
+    // Counts every change of the table.
+    std::uint64_t generation() const { return generation_; }
 
     // The longest repeat window of the table, switched-off entries included,
     // negative windows counting as 0; defaultMs for entries without their
@@ -74,16 +94,18 @@ private:
     using Positions = std::vector<Position>;
 
     std::vector<CueEntry> entries_;
-    std::unordered_map<std::string, Positions> osc_;            // by address
-    std::unordered_map<std::string, Positions> mscExact_;       // by cue number
-    std::unordered_map<std::string, Positions> mscRangeList_;   // ranges naming a cue list
-    Positions mscRangeAnyList_;                                 // ranges of any list
+    std::unordered_map<std::string, Positions> osc_;                                    // by address
+    std::unordered_map<std::string, Positions> mscExact_;                               // by cue number
+    std::unordered_map<std::string, CueSpanIndex> mscRangeList_;                        // ranges naming a cue list
+    CueSpanIndex mscRangeAnyList_;                                                      // ranges of any list
+    std::unordered_map<Uuid, Positions, EntryIdHash> rangesById_;                       // every MSC range by its id
     std::unordered_map<std::string, std::unordered_map<std::int64_t, Positions>> dmx_;  // alias, channel
     std::unordered_map<NumberKey, Positions, NumberKeyHash> numbers_;
     // For the longest window: the longest own window, and whether any
     // entry takes the show's.
     std::int64_t longestOwnMs_ = 0;
     bool anyWithoutOwn_ = false;
+    std::uint64_t generation_ = 0;
 
     void add(Position at);
     void reindex();

@@ -13,7 +13,7 @@ int hexValue(char c) {
 
 bool isHyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
-} // namespace
+}  // namespace
 
 Uuid Uuid::random() {
     // Seeded once per thread from the system's entropy; fast enough for
@@ -52,13 +52,15 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
 }
 
 std::string Uuid::text() const {
+    // Written into place and copied once: the router builds one for every
+    // repeat key it checks.
     static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(36);
+    char out[36];
+    std::size_t n = 0;
     for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += digits[bytes_[i] >> 4];
-        out += digits[bytes_[i] & 0x0F];
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[n++] = '-';
+        out[n++] = digits[bytes_[i] >> 4];
+        out[n++] = digits[bytes_[i] & 0x0F];
     }
-    return out;
+    return std::string(out, sizeof out);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -195,8 +196,9 @@ TEST(Router, MscRangeEdges) {
          {go("7"), {"every fire"}},
          {go("-2"), {"exits exit"}}},
         "ranges");
-    EXPECT_FALSE(router.insideRange.at(router.entries[1].id));
-    EXPECT_FALSE(router.insideRange.at(router.entries[3].id));  // never inside, stored as such
+    EXPECT_FALSE(router.insideRange.inside(router.entries[1].id));
+    // Never inside: outside, and nothing need be stored for that.
+    EXPECT_FALSE(router.insideRange.inside(router.entries[3].id));
 
     // A GO the range's addressing refuses leaves its edge untouched.
     Router addressed;
@@ -207,6 +209,81 @@ TEST(Router, MscRangeEdges) {
          {inevent::Msc{"30", "Other", "1", {}}, {}},
          {inevent::Msc{"30", "Desk", "1", {}}, {"r exit"}}},
         "addressed range");
+}
+
+// However a range came to be inside, the GO far outside it that takes it
+// out still reaches it; a range never inside keeps no state for such a GO.
+TEST(Router, MscRangeInsideSeesTheGoThatTakesItOut) {
+    const CueEntry range = entry("range", trigger::MscRange{.lo = 1, .hi = 10}, true);
+    const CueEntry input = entry("input", trigger::GpioInput{.input = 1}, true);
+    struct Case {
+        const char* what;
+        std::function<void(Router&)> setUp;
+        Names onFarGo;
+        bool storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"never inside", [&](Router& r) { r.entries = {range}; }, {}, false},
+        {"entered by a GO",
+         [&](Router& r) {
+             r.entries = {range};
+             r.match(go("3"), at(0));
+         },
+         {"range exit"},
+         true},
+        {"written by hand",
+         [&](Router& r) {
+             r.entries = {range};
+             r.insideRange[range.id] = true;
+         },
+         {"range exit"},
+         true},
+        {"the table given again, as on a save",
+         [&](Router& r) {
+             r.entries = {range};
+             r.match(go("3"), at(0));
+             r.entries = {range};
+         },
+         {"range exit"},
+         true},
+        {"edited into a range while its input was closed",
+         [&](Router& r) {
+             r.entries = {input};
+             r.match(inevent::Gpio{1, true, "B"}, at(0));
+             r.entries.edit(0, [&](CueEntry& e) {
+                 e = range;
+                 e.id = input.id;
+             });
+         },
+         {"range exit"},
+         true},
+        {"sharing its id with an input that closed",
+         [&](Router& r) {
+             CueEntry twin = range;
+             twin.id = input.id;
+             r.entries = {input, twin};
+             r.match(inevent::Gpio{1, true, "B"}, at(0));
+         },
+         {"range exit"},
+         true},
+        {"entered, then in a list the GO does not name",
+         [&](Router& r) {
+             r.entries = {range};
+             r.match(go("3"), at(0));
+             r.entries.edit(0, [](CueEntry& e) { std::get<trigger::MscRange>(e.trigger).list = "7"; });
+         },
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Router router;
+        c.setUp(router);
+        const Uuid id = router.entries[router.entries.size() - 1].id;
+        EXPECT_EQ(fired(router.match(go("500"), at(1000))), c.onFarGo);
+        EXPECT_EQ(router.insideRange.count(id), c.storedAfter ? 1u : 0u);
+        EXPECT_EQ(router.insideRange.inside(id), c.onFarGo.empty() && c.storedAfter);
+    }
 }
 
 TEST(Router, DmxWindowsAndGpioStatesAsEdges) {

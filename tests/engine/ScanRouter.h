@@ -3,7 +3,7 @@
 // it kept an index, visiting every entry of the table for every event. Kept
 // word for word in its rules, so that a random table and a random stream of
 // events must give both the same matches, the same dropped repeats and the
-// same edge state.
+// same edge state (a missing id and a stored false both meaning outside).
 #include "engine/InEvent.h"
 #include "engine/Router.h"
 #include "model/CueEntry.h"
@@ -39,12 +39,12 @@ public:
     ScanRouter(const ScanRouter&) = delete;
     ScanRouter& operator=(const ScanRouter&) = delete;
 
-    std::vector<CueEntry> entries;                          // table order; never changed here
-    std::set<std::string, std::less<>> disabledGroups;      // switched-off group names
-    std::unordered_map<Uuid, bool, UuidHash> insideRange;   // edge state; missing counts as outside
-    std::int64_t debounceDefaultMs = 100;                   // window of entries without their own
+    std::vector<CueEntry> entries;                                  // table order; never changed here
+    std::set<std::string, std::less<>> disabledGroups;              // switched-off group names
+    std::unordered_map<Uuid, bool, UuidHash> insideRange;           // edge state; missing counts as outside
+    std::int64_t debounceDefaultMs = 100;                           // window of entries without their own
     std::function<platform::MonoTime()> clock = platform::monoNow;  // when match is given no time
-    std::vector<Suppressed> lastSuppressed;                 // the repeats the last match dropped
+    std::vector<Suppressed> lastSuppressed;                         // the repeats the last match dropped
 
     // The repeat memory: when each repeat key (entry id in upper case,
     // "|fire|", the event's signature) last passed the repeat check.
@@ -70,7 +70,6 @@ public:
     void resetEdgeState();
     // Forgets one entry's edge state.
     void resetEdgeState(const Uuid& entryID);
-
 
 private:
     // Each remembered key with its time, and the keys ordered by time, so
