@@ -100,14 +100,19 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     // a thread holding `running` that reads zero knows nothing is ahead.
     std::atomic<std::int64_t> queued{0};
 
-    void post(Work w) {
+    // `done`, if given, is called once the work has run and the queue is let
+    // go: whoever waits on it finds the queue free.
+    void post(Work w, Work done = {}) {
         queued.fetch_add(1, std::memory_order_relaxed);
         QMetaObject::invokeMethod(
             ctx,
-            [this, w = std::move(w)] {
-                std::lock_guard lock(running);
-                queued.fetch_sub(1, std::memory_order_relaxed);
-                w();
+            [this, w = std::move(w), done = std::move(done)] {
+                {
+                    std::lock_guard lock(running);
+                    queued.fetch_sub(1, std::memory_order_relaxed);
+                    w();
+                }
+                if (done) done();
             },
             Qt::QueuedConnection);
     }
@@ -285,10 +290,7 @@ void DispatchQueue::sync(const Work& work) {
         return;
     }
     std::binary_semaphore done(0);
-    impl_->post([&] {
-        work();
-        done.release();
-    });
+    impl_->post(work, [&] { done.release(); });
     done.acquire();
 }
 

@@ -59,6 +59,7 @@ TEST(DispatchHere, RunsHereOnlyWhenTheQueueIsIdle) {
     for (const Case c : {Case{"idle", false, true}, Case{"busy", true, false}}) {
         SCOPED_TRACE(c.name);
         auto q = DispatchQueue::create("test.here");
+        q->sync([] {});  // its start-up work is done: idle
         HereLog log;
         QueueHold hold;
         if (c.busy) hold.on(*q, log);
@@ -71,14 +72,14 @@ TEST(DispatchHere, RunsHereOnlyWhenTheQueueIsIdle) {
             log.add("work");
             ran = true;
         });
-        EXPECT_EQ(ran.load(), c.here) << "asyncOrHere must not wait for a busy queue";
+        EXPECT_EQ(ran.load(), c.here) << "ran here on a busy queue, or queued on an idle one";
         if (c.busy) hold.release.release();
         ASSERT_TRUE(testsupport::waitUntil([&] { return ran.load(); }));
         q->sync([] {});
         EXPECT_EQ(onCaller.load(), c.here);
         EXPECT_TRUE(current.load()) << "the work is the queue's own wherever it runs";
         EXPECT_TRUE(nestedSync.load());
-        EXPECT_EQ(log.get(), c.busy ? std::vector<std::string>{"held", "work"} : std::vector<std::string>{"work"});
+        EXPECT_EQ(log.get(), (c.busy ? std::vector<std::string>{"held", "work"} : std::vector<std::string>{"work"}));
     }
 }
 
