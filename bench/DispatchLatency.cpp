@@ -19,8 +19,7 @@ static void BM_AsyncPostToRun(benchmark::State& state) {
             at = std::chrono::steady_clock::now();
             ran.store(true, std::memory_order_release);
         });
-        while (!ran.load(std::memory_order_acquire)) {
-        }
+        while (!ran.load(std::memory_order_acquire)) {}
         state.SetIterationTime(std::chrono::duration<double>(at - start).count());
     }
 }
@@ -36,12 +35,30 @@ static void BM_AfterZeroPostToRun(benchmark::State& state) {
             at = std::chrono::steady_clock::now();
             ran.store(true, std::memory_order_release);
         });
-        while (!ran.load(std::memory_order_acquire)) {
-        }
+        while (!ran.load(std::memory_order_acquire)) {}
         state.SetIterationTime(std::chrono::duration<double>(at - start).count());
     }
 }
 BENCHMARK(BM_AfterZeroPostToRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same hop given with asyncOrHere to an idle queue: the work runs on the
+// caller's thread, in the queue's stead, with no thread to wake.
+static void BM_AsyncOrHereIdleToRun(benchmark::State& state) {
+    auto q = platform::DispatchQueue::create("bench.here");
+    q->sync([] {});
+    for (auto _ : state) {
+        std::atomic<bool> ran{false};
+        auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point at;
+        q->asyncOrHere([&] {
+            at = std::chrono::steady_clock::now();
+            ran.store(true, std::memory_order_release);
+        });
+        while (!ran.load(std::memory_order_acquire)) {}
+        state.SetIterationTime(std::chrono::duration<double>(at - start).count());
+    }
+}
+BENCHMARK(BM_AsyncOrHereIdleToRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,7 +1,7 @@
 // The action runner: the one way an action list is run, for a fired cue, a
 // recall button or a test button. execute() takes, on the main thread, a
-// copy of everything the steps resolve names against and queues the first
-// step on the action queue. Steps then run back to back up to the first
+// copy of everything the steps resolve names against and hands the first
+// step to the action queue (run at once when the queue is idle). Steps then run back to back up to the first
 // wait, which schedules the rest by its deadline and frees the queue, so
 // lists fired together interleave only at their waits. Before every step of
 // a list that is neither by hand nor a test the master gate is read again,
@@ -462,7 +462,12 @@ void CueEngine::execute(std::vector<Action> actions, std::string context, bool b
                         bool test) {
     RunSnapshot snap = RunSnapshot::of(doc.settings, machine);
     for (const auto& i : knownIfaces) snap.present.insert(i.name);
-    snap.defaultRoute = ifaceSource.defaultRoute();
+    // Only a DMX step asks where levels would leave by, and reading the
+    // routing table costs more than the rest of the copy: a list without one
+    // goes without it.
+    if (std::any_of(actions.begin(), actions.end(),
+                    [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); }))
+        snap.defaultRoute = ifaceSource.defaultRoute();
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
     snap.hyperdecks = hyperdecks;
@@ -472,7 +477,12 @@ void CueEngine::execute(std::vector<Action> actions, std::string context, bool b
     snap.gpioBoxes = gpioBoxes;
     auto run = std::make_shared<ActionRun>(*this, std::move(actions), std::move(context), byHand || test,
                                            std::move(snap), std::move(completion));
-    actionQueue->async([run] { run->step(0); });
+    // When the action queue is idle the first steps run here at once, in the
+    // queue's stead: nothing of it runs meanwhile, so lists keep their order
+    // and the senders their one user, and the cue leaves without waking the
+    // queue's thread. A busy queue, or a wait already due on its timeline,
+    // takes the list in turn.
+    actionQueue->asyncOrHere([run] { run->step(0); });
 }
 
 std::string CueEngine::noMSCDeviceID(const std::optional<std::string>& alias) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include <net/if.h>
 #include <net/route.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,7 +90,7 @@ bool readNumber(const std::string& text, T& out, int base) {
     return !text.empty() && ec == std::errc() && ptr == e;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -99,8 +101,7 @@ std::vector<NetInterface> listed(const NameMap& names) {
     for (const auto& a : *addresses) {
         if (!a.up) continue;
         // An interface with several addresses is listed once, with the first.
-        if (std::any_of(out.begin(), out.end(), [&a](const NetInterface& n) { return n.name == a.name; }))
-            continue;
+        if (std::any_of(out.begin(), out.end(), [&a](const NetInterface& n) { return n.name == a.name; })) continue;
         auto named = names.find(a.name);
         std::string display = named != names.end() ? named->second : a.name == "lo" ? "Loopback" : a.name;
         out.push_back(NetInterface{a.name, std::move(display), a.ip, a.netmask});
@@ -110,7 +111,7 @@ std::vector<NetInterface> listed(const NameMap& names) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<NetInterface> all() {
     // Display names: a ZeroTier network name wins over a connection name.
@@ -160,6 +161,38 @@ std::optional<std::string> defaultRouteInterface() {
     return defaultRouteIn(*table);
 }
 
+namespace {
+
+// The interface holding `address`, asked through the probe socket itself: one
+// call that lists the IPv4 addresses of the socket's own network namespace.
+// Every OSC step that is not pinned asks this before it sends, and the full
+// interface list (getifaddrs) costs many times as much.
+std::optional<std::string> ownerAsked(int fd, std::uint32_t address) {
+    if (address == htonl(INADDR_LOOPBACK)) return "lo";
+    std::vector<ifreq> reqs(16);
+    for (;;) {
+        ifconf conf{};
+        conf.ifc_len = static_cast<int>(reqs.size() * sizeof(ifreq));
+        conf.ifc_req = reqs.data();
+        if (::ioctl(fd, SIOCGIFCONF, &conf) != 0) return interfaceOwning(address);
+        const auto filled = static_cast<std::size_t>(conf.ifc_len) / sizeof(ifreq);
+        // A full buffer may have left addresses out: ask again with more room.
+        if (filled == reqs.size() && reqs.size() < 4096) {
+            reqs.resize(reqs.size() * 4);
+            continue;
+        }
+        for (std::size_t i = 0; i < filled; ++i) {
+            const auto& r = reqs[i];
+            if (r.ifr_addr.sa_family != AF_INET) continue;
+            if (reinterpret_cast<const sockaddr_in*>(&r.ifr_addr)->sin_addr.s_addr == address)
+                return interfaceOfLabel(std::string(r.ifr_name, ::strnlen(r.ifr_name, IFNAMSIZ)).c_str());
+        }
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> egressInterface(const std::string& host) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -174,7 +207,7 @@ std::optional<std::string> egressInterface(const std::string& host) {
     socklen_t len = sizeof local;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 && local.sin_family == AF_INET)
-        result = interfaceOwning(local.sin_addr.s_addr);
+        result = ownerAsked(fd, local.sin_addr.s_addr);
     ::close(fd);
     return result;
 }
@@ -188,4 +221,4 @@ std::optional<std::string> interfaceOwning(std::uint32_t address) {
     return std::nullopt;
 }
 
-} // namespace NetIfaces
+}  // namespace NetIfaces

@@ -33,6 +33,10 @@ struct SourceState {
 
 namespace {
 
+// The queue whose work this thread runs in its stead (asyncOrHere), if any:
+// isCurrent() answers true for it meanwhile.
+thread_local const void* dispatchBorrowedQueue = nullptr;
+
 void keepTimerSlackLow() {
     // Cue latency depends on waking on time; the default 50 µs slack adds up
     // across the hops of one cue.
@@ -59,7 +63,7 @@ void markCancelled(SourceState& s) {
     if (!s.running) s.handler = nullptr;
 }
 
-} // namespace
+}  // namespace
 
 struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     struct Entry {
@@ -88,10 +92,34 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     std::priority_queue<Entry, std::vector<Entry>, Later> heap;
     std::atomic<uint64_t> seq{0};
     bool stopping = false;
+    // Held while any of the queue's work runs: on its own thread, or on a
+    // thread that runs it in the queue's stead (asyncOrHere). Recursive, as a
+    // nested event loop inside a work item may run the next one.
+    std::recursive_mutex running;
+    // Work posted and not yet started. Counted down only under `running`, so
+    // a thread holding `running` that reads zero knows nothing is ahead.
+    std::atomic<std::int64_t> queued{0};
 
-    void post(Work w) {
-        QMetaObject::invokeMethod(ctx, std::move(w), Qt::QueuedConnection);
+    // `done`, if given, is called once the work has run and the queue is let
+    // go: whoever waits on it finds the queue free.
+    void post(Work w, Work done = {}) {
+        queued.fetch_add(1, std::memory_order_relaxed);
+        QMetaObject::invokeMethod(
+            ctx,
+            [this, w = std::move(w), done = std::move(done)] {
+                {
+                    std::lock_guard lock(running);
+                    queued.fetch_sub(1, std::memory_order_relaxed);
+                    w();
+                }
+                if (done) done();
+            },
+            Qt::QueuedConnection);
     }
+
+    // A deadline given to after() or repeating() that has come and not yet
+    // run. Under `running`.
+    bool deadlineDue() const { return !heap.empty() && heap.top().deadline <= monoNow(); }
 
     void insert(Entry e) {
         heap.push(std::move(e));
@@ -106,14 +134,14 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
             QObject::connect(wakeNotifier, &QSocketNotifier::activated, ctx, [this] {
                 std::uint64_t expirations = 0;
                 (void)!::read(wakeFd, &expirations, sizeof expirations);
+                std::lock_guard lock(running);
                 runDue();
             });
         }
         itimerspec when{};  // all zero: disarmed
         if (!heap.empty()) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                heap.top().deadline.time_since_epoch())
-                                .count();
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(heap.top().deadline.time_since_epoch()).count();
             // A deadline already past fires at once; zero would disarm.
             when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
             when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
@@ -147,8 +175,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     }
 };
 
-DispatchQueue::DispatchQueue(std::string label)
-    : label_(std::move(label)), impl_(std::make_shared<Impl>()) {}
+DispatchQueue::DispatchQueue(std::string label) : label_(std::move(label)), impl_(std::make_shared<Impl>()) {}
 
 std::shared_ptr<DispatchQueue> DispatchQueue::create(const std::string& label) {
     std::shared_ptr<DispatchQueue> q(new DispatchQueue(label));
@@ -187,16 +214,20 @@ DispatchQueue::~DispatchQueue() {
         // own and clean up after itself.
         QThread* t = impl->thread;
         QObject* ctx = impl->ctx;
-        QObject::connect(t, &QThread::finished, t, [impl, ctx] {
-            impl->wakeNotifier = nullptr;
-            delete ctx;
-            if (impl->wakeFd >= 0) ::close(impl->wakeFd);
-            impl->wakeFd = -1;
-        }, Qt::DirectConnection);
+        QObject::connect(
+            t, &QThread::finished, t,
+            [impl, ctx] {
+                impl->wakeNotifier = nullptr;
+                delete ctx;
+                if (impl->wakeFd >= 0) ::close(impl->wakeFd);
+                impl->wakeFd = -1;
+            },
+            Qt::DirectConnection);
         QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
         t->quit();
         // The Impl must outlive the item that is running.
-        QObject::connect(t, &QThread::finished, t, [keep = impl_] {}, Qt::DirectConnection);
+        QObject::connect(
+            t, &QThread::finished, t, [keep = impl_] {}, Qt::DirectConnection);
         return;
     }
     // The context and its children (the wake-up's notifier, read sources)
@@ -204,12 +235,15 @@ DispatchQueue::~DispatchQueue() {
     // only on its own thread: they are deleted there, as the thread finishes,
     // and the wake-up's descriptor is closed after its notifier.
     QObject* ctx = impl->ctx;
-    QObject::connect(impl->thread, &QThread::finished, impl->thread, [impl, ctx] {
-        impl->wakeNotifier = nullptr;
-        delete ctx;
-        if (impl->wakeFd >= 0) ::close(impl->wakeFd);
-        impl->wakeFd = -1;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        impl->thread, &QThread::finished, impl->thread,
+        [impl, ctx] {
+            impl->wakeNotifier = nullptr;
+            delete ctx;
+            if (impl->wakeFd >= 0) ::close(impl->wakeFd);
+            impl->wakeFd = -1;
+        },
+        Qt::DirectConnection);
     impl->thread->quit();
     impl->thread->wait();
     impl->ctx = nullptr;
@@ -217,12 +251,32 @@ DispatchQueue::~DispatchQueue() {
 }
 
 bool DispatchQueue::isCurrent() const {
-    return impl_->ctx->thread() == QThread::currentThread();
+    return impl_->ctx->thread() == QThread::currentThread() || dispatchBorrowedQueue == impl_.get();
 }
 
 QObject* DispatchQueue::context() const { return impl_->ctx; }
 
 void DispatchQueue::async(Work work) { impl_->post(std::move(work)); }
+
+void DispatchQueue::asyncOrHere(Work work) {
+    Impl* impl = impl_.get();
+    // The main queue's work is the GUI thread's; the queue's own work must
+    // not jump ahead of what it already posted.
+    if (impl->thread && !isCurrent() && impl->running.try_lock()) {
+        std::unique_lock lock(impl->running, std::adopt_lock);
+        if (impl->queued.load(std::memory_order_relaxed) == 0 && !impl->deadlineDue()) {
+            const void* outer = dispatchBorrowedQueue;
+            dispatchBorrowedQueue = impl;
+            struct Restore {
+                const void* outer;
+                ~Restore() { dispatchBorrowedQueue = outer; }
+            } restore{outer};
+            work();
+            return;
+        }
+    }
+    impl->post(std::move(work));
+}
 
 void DispatchQueue::after(Duration delay, Work work) {
     Impl::Entry e{monoNow() + std::max(delay, Duration::zero()), impl_->seq++, std::move(work), nullptr, {}};
@@ -236,10 +290,7 @@ void DispatchQueue::sync(const Work& work) {
         return;
     }
     std::binary_semaphore done(0);
-    impl_->post([&] {
-        work();
-        done.release();
-    });
+    impl_->post(work, [&] { done.release(); });
     done.acquire();
 }
 
@@ -258,13 +309,15 @@ std::unique_ptr<ReadSource> DispatchQueue::readSource(int fd, Work onReadable) {
     auto state = std::make_shared<SourceState>();
     state->handler = std::move(onReadable);
     QObject* ctx = impl_->ctx;
-    impl_->post([state, fd, ctx] {
+    Impl* impl = impl_.get();
+    impl_->post([state, fd, ctx, impl] {
         std::lock_guard lock(state->m);
         if (state->cancelled) return;
         auto* n = new QSocketNotifier(fd, QSocketNotifier::Read, ctx);
         state->notifier = n;
         std::weak_ptr<SourceState> weak = state;
-        QObject::connect(n, &QSocketNotifier::activated, ctx, [weak] {
+        QObject::connect(n, &QSocketNotifier::activated, ctx, [weak, impl] {
+            std::lock_guard running(impl->running);
             if (auto s = weak.lock()) runIfLive(*s);
         });
     });
@@ -295,7 +348,7 @@ void unwatch(SourceState& s) {
         s.notifier = nullptr;
     }
 }
-} // namespace
+}  // namespace
 
 void ReadSource::cancel(std::function<void()> whenUnwatched) {
     {
@@ -326,4 +379,4 @@ bool ReadSource::isCancelled() const {
     return state_->cancelled;
 }
 
-} // namespace platform
+}  // namespace platform

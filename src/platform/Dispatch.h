@@ -71,6 +71,17 @@ public:
     bool isCurrent() const;
 
     void async(Work work);
+    // Runs the work at once on the calling thread when the queue is idle —
+    // nothing queued, nothing running, no deadline of after() or repeating()
+    // already due — and otherwise queues it as async() does. While it runs it
+    // is the queue's own work: nothing else of the queue runs meanwhile and
+    // isCurrent() answers true. Never waits for the queue. It saves the hop
+    // to the queue's thread (a wake-up of a sleeping thread) for work that
+    // only needs the queue's order, not its thread: use it only on a queue
+    // that holds no Qt objects of its own (context() unused), since their
+    // events are not part of the queue's order. On the main queue, and from
+    // the queue's own work, it is async().
+    void asyncOrHere(Work work);
     // Runs the work at or after now + delay. Work items given to after() run
     // in the order of their deadlines, ties in the order they were posted.
     void after(Duration delay, Work work);
@@ -80,8 +91,7 @@ public:
 
     // A precise repeating timer: first fire at now + firstDelay, then every
     // interval, measured from the previous deadline so it does not drift.
-    std::unique_ptr<TimerSource> repeating(Duration interval, Work handler,
-                                           Duration firstDelay = Duration::min());
+    std::unique_ptr<TimerSource> repeating(Duration interval, Work handler, Duration firstDelay = Duration::min());
     std::unique_ptr<ReadSource> readSource(int fd, Work onReadable);
 
     // The object whose thread is this queue's: Qt objects that must live on
@@ -98,4 +108,4 @@ private:
 
 using QueuePtr = std::shared_ptr<DispatchQueue>;
 
-} // namespace platform
+}  // namespace platform

@@ -51,7 +51,7 @@ protected:
     void TearDown() override { NetIfaces::forgetServiceNames(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(NetIfacesNetns, ListsEachUpIPv4InterfaceOnceSortedByName) {
     std::vector<NetInterface> all;
@@ -66,16 +66,15 @@ TEST_F(NetIfacesNetns, ListsEachUpIPv4InterfaceOnceSortedByName) {
 }
 
 TEST_F(NetIfacesNetns, OwningInterfaceOfEveryAddress) {
-    struct Case { const char* address; std::optional<std::string> want; };
+    struct Case {
+        const char* address;
+        std::optional<std::string> want;
+    };
     const Case cases[] = {
-        {"10.9.2.1", "v2"},
-        {"10.9.2.5", "v2"},   // labelled v2:1, still v2's
-        {"10.9.3.1", "v2"},
-        {"10.9.20.1", "b0"},
-        {"10.9.10.1", "v10"},
-        {"10.9.30.1", "t0"},  // down, but it does carry the address
-        {"10.9.2.2", std::nullopt},
-        {"127.0.0.1", "lo"},
+        {"10.9.2.1", "v2"},         {"10.9.2.5", "v2"},  // labelled v2:1, still v2's
+        {"10.9.3.1", "v2"},         {"10.9.20.1", "b0"},
+        {"10.9.10.1", "v10"},       {"10.9.30.1", "t0"},  // down, but it does carry the address
+        {"10.9.2.2", std::nullopt}, {"127.0.0.1", "lo"},
     };
     ns.run([&] {
         for (const auto& c : cases) EXPECT_EQ(NetIfaces::interfaceOwning(addr(c.address)), c.want) << c.address;
@@ -91,6 +90,10 @@ TEST_F(NetIfacesNetns, EgressAndDefaultRouteFollowTheRoutes) {
         EXPECT_EQ(NetIfaces::egressInterface("10.200.0.1"), std::nullopt);  // no route there yet
         EXPECT_EQ(NetIfaces::defaultRouteInterface(), std::nullopt);
     });
+
+    // Leaving from a labelled address (v2:1's) is leaving by v2.
+    ASSERT_TRUE(ns.sh("ip route add 10.9.40.0/24 dev v2 src 10.9.2.5"));
+    ns.run([&] { EXPECT_EQ(NetIfaces::egressInterface("10.9.40.7"), "v2"); });
 
     ASSERT_TRUE(ns.sh("ip route add default via 10.9.10.2 dev v10 metric 10"));
     ASSERT_TRUE(ns.sh("ip route add default via 10.9.2.2 dev v2 metric 20"));
