@@ -50,8 +50,9 @@ TEST_F(GalaxyProtocol, ASetIsAskedBackAndConfirmedReportedOtherwiseOrUnanswered)
         EXPECT_EQ(gal->setControl("/test/mute", "true"), std::nullopt);
         ASSERT_TRUE(heard->waitFor(c.said)) << c.fakeMode;
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const std::string sentNow = wire(before);
-        EXPECT_EQ(sentNow.find("/test/mute=true\n/test/mute\n"), 0u) << sentNow;
+        // The fake may answer the query before its record of it is read.
+        EXPECT_TRUE(fake.waitFor([&] { return wire(before).find("/test/mute=true\n/test/mute\n") == 0; }))
+            << wire(before);
         if (std::string(c.fakeMode) == "deaf on") EXPECT_GE(took, galtest::quick().confirmWithin - 0.001);
         // The query comes after its wait, so the answer cannot come sooner.
         EXPECT_GE(took, galtest::quick().queryAfter - 0.001);

@@ -90,8 +90,9 @@ TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
 
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
-    const std::string leftOn = "Pit: relay 3 was left ON \u2014 the box dropped off the network before its 300 ms "
-                               "pulse ended; it will be switched off when the box answers again";
+    const std::string leftOn =
+        "Pit: relay 3 was left ON \u2014 the box dropped off the network before its 300 ms "
+        "pulse ended; it will be switched off when the box answers again";
     ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", leftOn) == 1; }, 5s)) << box.log.dump();
     EXPECT_EQ(relaysOf(fake), "00100000");
 
@@ -121,13 +122,14 @@ TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReportedAsNotDone) {
 }
 
 TEST_F(GpioBoxFaults, AWriteQueuedWhileAwayIsSentFirstOnReturn) {
-    GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
     // Asked in the moment the box is lost: the close is being said, the
     // snapshot still says connected, and the write reaches the client's
-    // queue after the connection is gone.
+    // queue after the connection is gone. What the hook reads is made
+    // before the rig, so it outlives the client's thread that calls it.
     const std::string closed = "GPIO box 'Pit' closed the connection at " + hostOf(fake);
     std::atomic<bool> asked{false};
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
     box.hookEvents([&](const std::string& text) {
         if (text == closed && !asked.exchange(true)) box.client->setRelay(4, true);
     });
@@ -165,8 +167,9 @@ TEST_F(GpioBoxFaults, AnInputReadRefusedFirstConnectsAndTheFirstGoodReadIsTheBas
     ASSERT_TRUE(fake.command("refuse-reads 1"));
     GpioRig box("Pit", hostOf(fake));
     ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, 5s)) << box.log.dump();
-    EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': reading inputs \u2014 the box has no such relay or input "
-                                     "(exception 02)"),
+    EXPECT_EQ(box.log.count("fault",
+                            "GPIO box 'Pit': reading inputs \u2014 the box has no such relay or input "
+                            "(exception 02)"),
               1);
     EXPECT_EQ(box.log.count("system", "resolved: GPIO box 'Pit' inputs are being read"), 1);
     EXPECT_EQ(box.baselinesSeen().front(), (std::vector<bool>{0, 1, 0, 0, 0, 0, 0, 0}));
@@ -203,7 +206,7 @@ TEST_F(GpioBoxFaults, RelayNumbersOutsideTheBoxAndABoxNotConnectedAreRefused) {
                                        " is outside 1\u20138, which is all 'Pit' has \u2014 nothing sent"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -253,7 +256,7 @@ TEST_F(GpioBoxFaults, APulseTimeIsHeldToADay) {
     EXPECT_EQ(ModbusClient::maxPulseMs, 86'400'000);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -271,4 +274,4 @@ TEST_F(GpioBoxFaults, InputsChangedWhileTheBoxWasAwayMakeANewBaselineNotAnEvent)
     EXPECT_TRUE(box.inputsSeen().empty());
 }
 
-} // namespace
+}  // namespace
