@@ -8,6 +8,7 @@
 #include "ui/settings/SettingsLayout.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 MachineSectionView::MachineSectionView(QWidget* parent) : QWidget(parent) {

@@ -4,6 +4,7 @@
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsLayout.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 MscOutView::MscOutView(QWidget* parent) : QWidget(parent) {

@@ -12,6 +12,8 @@
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/ShowSectionView.h"
 
+#include <QComboBox>
+
 std::pair<PlateCheck*, QWidget*> SettingsPage::houseToggle(const std::string& caption, const std::string& tip) {
     const auto toggle = SettingsLayout::houseToggle(caption, tip);
     QObject::connect(toggle.chip, &QAbstractButton::clicked, toggle.chip, [this, alive = lifetime()] {
