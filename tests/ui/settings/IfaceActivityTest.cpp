@@ -20,27 +20,27 @@ using IfaceActivity::LabelLook;
 using IfaceActivity::RowSwitches;
 using platform::MonoTime;
 
-const MonoTime kT0 = MonoTime{} + 10'000s;
+const MonoTime kActivityT0 = MonoTime{} + 10'000s;
 
-MonoTime at(double s) { return kT0 + platform::fromSeconds(s); }
+MonoTime activityAt(double s) { return kActivityT0 + platform::fromSeconds(s); }
 
-IfaceActivity::Evidence evidenceAt(double s) {
+IfaceActivity::Evidence activityEvidenceAt(double s) {
     IfaceActivity::Evidence e;
-    e.now = at(s);
+    e.now = activityAt(s);
     return e;
 }
 
 // One refresh of one row with chips; its dots and label.
-struct OneRow {
+struct ActivityOneRow {
     IfaceActivity::Dots dots;
     std::optional<IfaceActivity::LabelChange> label;
 };
 
-OneRow refreshOne(const std::string& iface, const RowSwitches& sw, const IfaceActivity::Evidence& e,
-                  IfaceActivity::TxSeen& seen, const OSCArrivals& osc = {}) {
+ActivityOneRow activityRefreshOne(const std::string& iface, const RowSwitches& sw, const IfaceActivity::Evidence& e,
+                                  IfaceActivity::TxSeen& seen, const OSCArrivals& osc = {}) {
     std::vector<IfaceActivity::Row> rows{{iface, sw, std::nullopt}};
     auto r = IfaceActivity::refresh(rows, e, {}, osc, std::nullopt, seen);
-    OneRow out;
+    ActivityOneRow out;
     if (!r.dots.empty()) out.dots = r.dots.front();
     if (!r.labels.empty()) out.label = r.labels.front();
     return out;
@@ -50,21 +50,21 @@ OneRow refreshOne(const std::string& iface, const RowSwitches& sw, const IfaceAc
 
 // A step of the sent-packet ledger as the display meets it: at `t` the
 // counts of eth0 are `sent`; the TX dots expected then.
-struct TxStep {
+struct ActivityTxStep {
     double t;
     IfaceActivity::Sent sent;
     std::array<WireActivity, 3> tx;
 };
 
-struct TxCase {
+struct ActivityTxCase {
     const char* what;
     RowSwitches sw;
-    std::vector<TxStep> steps;
+    std::vector<ActivityTxStep> steps;
 };
 
-constexpr auto kQ = WireActivity::quiet;
-constexpr auto kL = WireActivity::live;
-constexpr auto kO = WireActivity::off;
+constexpr auto kDotQuiet = WireActivity::quiet;
+constexpr auto kDotLive = WireActivity::live;
+constexpr auto kDotOff = WireActivity::off;
 
 TEST(IfaceActivityTx, DotsLightOnlyWhenTheDisplaySawTheCountGrow) {
     RowSwitches allOn;
@@ -72,48 +72,52 @@ TEST(IfaceActivityTx, DotsLightOnlyWhenTheDisplaySawTheCountGrow) {
     masterOff.ifaceOn = false;
     RowSwitches sacnTxOff;
     sacnTxOff.txOn[2] = false;
-    const std::vector<TxCase> cases{
+    const std::vector<ActivityTxCase> cases{
         {"a count already there when first met is old news",
          allOn,
-         {{0, {{"sACN levels", 500}, {"OSC", 3}}, {kQ, kQ, kQ}},
-          {1, {{"sACN levels", 500}, {"OSC", 3}}, {kQ, kQ, kQ}}}},
+         {{0, {{"sACN levels", 500}, {"OSC", 3}}, {kDotQuiet, kDotQuiet, kDotQuiet}},
+          {1, {{"sACN levels", 500}, {"OSC", 3}}, {kDotQuiet, kDotQuiet, kDotQuiet}}}},
         {"growth lights for three seconds after the refresh that saw it",
          allOn,
-         {{0, {{"sACN levels", 5}}, {kQ, kQ, kQ}},
-          {1, {{"sACN levels", 9}}, {kQ, kQ, kL}},
-          {2, {{"sACN levels", 9}}, {kQ, kQ, kL}},
-          {3.9, {{"sACN levels", 9}}, {kQ, kQ, kL}},
-          {4, {{"sACN levels", 9}}, {kQ, kQ, kQ}}}},
+         {{0, {{"sACN levels", 5}}, {kDotQuiet, kDotQuiet, kDotQuiet}},
+          {1, {{"sACN levels", 9}}, {kDotQuiet, kDotQuiet, kDotLive}},
+          {2, {{"sACN levels", 9}}, {kDotQuiet, kDotQuiet, kDotLive}},
+          {3.9, {{"sACN levels", 9}}, {kDotQuiet, kDotQuiet, kDotLive}},
+          {4, {{"sACN levels", 9}}, {kDotQuiet, kDotQuiet, kDotQuiet}}}},
         {"a kind the ledger did not have yet at the first refresh counts from zero",
          allOn,
-         {{0, {{"OSC", 1}}, {kQ, kQ, kQ}},
-          {1, {{"OSC", 1}, {"ArtPoll", 4}}, {kQ, kL, kQ}},
-          {4, {{"OSC", 1}, {"ArtPoll", 4}}, {kQ, kQ, kQ}}}},
+         {{0, {{"OSC", 1}}, {kDotQuiet, kDotQuiet, kDotQuiet}},
+          {1, {{"OSC", 1}, {"ArtPoll", 4}}, {kDotQuiet, kDotLive, kDotQuiet}},
+          {4, {{"OSC", 1}, {"ArtPoll", 4}}, {kDotQuiet, kDotQuiet, kDotQuiet}}}},
         {"any kind of a chip lights it",
          allOn,
-         {{0, {{"ArtDmx levels", 1}, {"ArtPollReply", 1}}, {kQ, kQ, kQ}},
-          {1, {{"ArtDmx levels", 1}, {"ArtPollReply", 2}}, {kQ, kL, kQ}},
-          {2, {{"ArtDmx levels", 1}, {"ArtPollReply", 2}, {"sACN-terminated", 0}}, {kQ, kL, kQ}},
-          {3, {{"ArtDmx levels", 1}, {"ArtPollReply", 2}, {"sACN-terminated", 3}}, {kQ, kL, kL}}}},
+         {{0, {{"ArtDmx levels", 1}, {"ArtPollReply", 1}}, {kDotQuiet, kDotQuiet, kDotQuiet}},
+          {1, {{"ArtDmx levels", 1}, {"ArtPollReply", 2}}, {kDotQuiet, kDotLive, kDotQuiet}},
+          {2, {{"ArtDmx levels", 1}, {"ArtPollReply", 2}, {"sACN-terminated", 0}}, {kDotQuiet, kDotLive, kDotQuiet}},
+          {3, {{"ArtDmx levels", 1}, {"ArtPollReply", 2}, {"sACN-terminated", 3}}, {kDotQuiet, kDotLive, kDotLive}}}},
         {"growth while the page was hidden lights at the next refresh",
          allOn,
-         {{0, {{"OSC", 2}}, {kQ, kQ, kQ}}, {600, {{"OSC", 40}}, {kL, kQ, kQ}}, {603, {{"OSC", 40}}, {kQ, kQ, kQ}}}},
+         {{0, {{"OSC", 2}}, {kDotQuiet, kDotQuiet, kDotQuiet}},
+          {600, {{"OSC", 40}}, {kDotLive, kDotQuiet, kDotQuiet}},
+          {603, {{"OSC", 40}}, {kDotQuiet, kDotQuiet, kDotQuiet}}}},
         {"master off: every dot off while packets go out",
          masterOff,
-         {{0, {{"OSC", 1}, {"sACN levels", 1}}, {kO, kO, kO}}, {1, {{"OSC", 2}, {"sACN levels", 2}}, {kO, kO, kO}}}},
+         {{0, {{"OSC", 1}, {"sACN levels", 1}}, {kDotOff, kDotOff, kDotOff}},
+          {1, {{"OSC", 2}, {"sACN levels", 2}}, {kDotOff, kDotOff, kDotOff}}}},
         {"a TX chip off shows off while its count grows",
          sacnTxOff,
-         {{0, {{"sACN levels", 1}}, {kQ, kQ, kO}}, {1, {{"sACN levels", 7}}, {kQ, kQ, kO}}}},
+         {{0, {{"sACN levels", 1}}, {kDotQuiet, kDotQuiet, kDotOff}},
+          {1, {{"sACN levels", 7}}, {kDotQuiet, kDotQuiet, kDotOff}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IfaceActivity::TxSeen seen;
         for (const auto& step : c.steps) {
             SCOPED_TRACE("at " + std::to_string(step.t) + " s");
-            auto e = evidenceAt(step.t);
+            auto e = activityEvidenceAt(step.t);
             e.sent["eth0"] = step.sent;
             e.sent["eth1"] = {{"OSC", static_cast<std::int64_t>(step.t) + 1}};  // another row's growth
-            EXPECT_EQ(refreshOne("eth0", c.sw, e, seen).dots.tx, step.tx);
+            EXPECT_EQ(activityRefreshOne("eth0", c.sw, e, seen).dots.tx, step.tx);
         }
     }
 }
@@ -122,21 +126,21 @@ TEST(IfaceActivityTx, WhatWasSeenOutlivesTheRowsThatSawIt) {
     // The page is rebuilt between two refreshes: its new rows and labels
     // meet the same memory, so growth seen before is not met afresh.
     IfaceActivity::TxSeen seen;
-    auto e = evidenceAt(0);
+    auto e = activityEvidenceAt(0);
     e.sent["eth0"] = {{"OSC", 1}};
-    refreshOne("eth0", {}, e, seen);
-    e = evidenceAt(1);
+    activityRefreshOne("eth0", {}, e, seen);
+    e = activityEvidenceAt(1);
     e.sent["eth0"] = {{"OSC", 2}};
-    auto rebuilt = refreshOne("eth0", {}, e, seen);
-    EXPECT_EQ(rebuilt.dots.tx[0], kL);
+    auto rebuilt = activityRefreshOne("eth0", {}, e, seen);
+    EXPECT_EQ(rebuilt.dots.tx[0], kDotLive);
     ASSERT_TRUE(rebuilt.label);
     EXPECT_TRUE(rebuilt.label->text && rebuilt.label->ink && rebuilt.label->tooltip) << "a new label is written whole";
-    EXPECT_EQ(seen.seen.at("eth0").at("OSC"), (IfaceActivity::TxSeen::Seen{2, at(1)}));
+    EXPECT_EQ(seen.seen.at("eth0").at("OSC"), (IfaceActivity::TxSeen::Seen{2, activityAt(1)}));
 }
 
 // ---- RX dots and the row label
 
-struct LabelCase {
+struct ActivityLabelCase {
     const char* what;
     RowSwitches sw;
     std::optional<DMXReceiver::Presence> presence;
@@ -148,11 +152,11 @@ struct LabelCase {
     Ink ink;
 };
 
-DMXReceiver::Presence sacnPresence(std::optional<double> levelsAt, std::optional<double> announcedAt,
-                                   std::set<int> universes) {
+DMXReceiver::Presence activitySacnPresence(std::optional<double> levelsAt, std::optional<double> announcedAt,
+                                           std::set<int> universes) {
     DMXReceiver::Presence p;
-    if (levelsAt) p.lastSACN = at(*levelsAt);
-    if (announcedAt) p.lastSACNAnnounce = at(*announcedAt);
+    if (levelsAt) p.lastSACN = activityAt(*levelsAt);
+    if (announcedAt) p.lastSACNAnnounce = activityAt(*announcedAt);
     p.sacnUniverses = std::move(universes);
     return p;
 }
@@ -164,53 +168,61 @@ TEST(IfaceActivityLabel, TheLabelSumsUpWhatIsHeardAndHowMuchDMXWentOut) {
     RowSwitches sacnRxOff;
     sacnRxOff.rxOn[2] = false;
     DMXReceiver::Presence art;
-    art.lastArtNet = at(now - 1);
+    art.lastArtNet = activityAt(now - 1);
     art.artUniverses = {1, 2};
     art.artSources = {"desk"};
     DMXReceiver::Presence artAndSacn = art;
-    artAndSacn.lastSACN = at(now - 2.5);
+    artAndSacn.lastSACN = activityAt(now - 2.5);
     artAndSacn.sacnUniverses = {7};
-    OSCArrivals::Entry osc{at(now - 0.5), {"10.0.0.9:9000"}, 12};
-    OSCArrivals::Entry oldOsc{at(now - 30), {"10.0.0.9:9000"}, 12};
+    OSCArrivals::Entry osc{activityAt(now - 0.5), {"10.0.0.9:9000"}, 12};
+    OSCArrivals::Entry oldOsc{activityAt(now - 30), {"10.0.0.9:9000"}, 12};
     const std::string none = "\u2014 nothing heard";
-    const std::vector<LabelCase> cases{
-        {"no evidence at all", {}, {}, {}, {}, {kQ, kQ, kQ}, none, 0, Ink::faint},
-        {"OSC arriving", {}, {}, osc, {}, {kL, kQ, kQ}, "\u25C9 OSC 12", 0, Ink::ok},
-        {"OSC heard long ago", {}, {}, oldOsc, {}, {kQ, kQ, kQ}, none, 0, Ink::faint},
-        {"sACN levels", {}, sacnPresence(now - 1, {}, {1}), {}, {}, {kQ, kQ, kL}, "\u25C9 SACN u1", 0, Ink::ok},
+    const std::vector<ActivityLabelCase> cases{
+        {"no evidence at all", {}, {}, {}, {}, {kDotQuiet, kDotQuiet, kDotQuiet}, none, 0, Ink::faint},
+        {"OSC arriving", {}, {}, osc, {}, {kDotLive, kDotQuiet, kDotQuiet}, "\u25C9 OSC 12", 0, Ink::ok},
+        {"OSC heard long ago", {}, {}, oldOsc, {}, {kDotQuiet, kDotQuiet, kDotQuiet}, none, 0, Ink::faint},
+        {"sACN levels",
+         {},
+         activitySacnPresence(now - 1, {}, {1}),
+         {},
+         {},
+         {kDotQuiet, kDotQuiet, kDotLive},
+         "\u25C9 SACN u1",
+         0,
+         Ink::ok},
         {"sACN announced only, within 25 s",
          {},
-         sacnPresence({}, now - 24, {1}),
+         activitySacnPresence({}, now - 24, {1}),
          {},
          {},
-         {kQ, kQ, kQ},
+         {kDotQuiet, kDotQuiet, kDotQuiet},
          "\u25CC SACN u1 (announced)",
          0,
          Ink::ok},
         {"sACN announced only, 25 s ago",
          {},
-         sacnPresence({}, now - 25, {1}),
+         activitySacnPresence({}, now - 25, {1}),
          {},
          {},
-         {kQ, kQ, kQ},
+         {kDotQuiet, kDotQuiet, kDotQuiet},
          none,
          0,
          Ink::faint},
         {"levels and announcements give only the live part",
          {},
-         sacnPresence(now - 1, now - 1, {1, 2}),
+         activitySacnPresence(now - 1, now - 1, {1, 2}),
          {},
          {},
-         {kQ, kQ, kL},
+         {kDotQuiet, kDotQuiet, kDotLive},
          "\u25C9 SACN u1, 2",
          0,
          Ink::ok},
         {"announcements on an interface not listening for sACN",
          sacnRxOff,
-         sacnPresence({}, now - 1, {1}),
+         activitySacnPresence({}, now - 1, {1}),
          {},
          {},
-         {kQ, kQ, kO},
+         {kDotQuiet, kDotQuiet, kDotOff},
          none,
          0,
          Ink::faint},
@@ -219,17 +231,17 @@ TEST(IfaceActivityLabel, TheLabelSumsUpWhatIsHeardAndHowMuchDMXWentOut) {
          artAndSacn,
          osc,
          {},
-         {kL, kL, kL},
+         {kDotLive, kDotLive, kDotLive},
          "\u25C9 OSC 12 \u00B7 \u25C9 ART-NET u1, 2 \u00B7 \u25C9 SACN u7",
          0,
          Ink::ok},
-        {"sent without DMX levels", {}, {}, {}, {{"OSC", 4}}, {kQ, kQ, kQ}, none, 0, Ink::ok},
+        {"sent without DMX levels", {}, {}, {}, {{"OSC", 4}}, {kDotQuiet, kDotQuiet, kDotQuiet}, none, 0, Ink::ok},
         {"DMX levels sent: both nets count",
          {},
          {},
          {},
          {{"sACN levels", 7}, {"ArtDmx levels", 3}, {"ArtPoll", 50}},
-         {kQ, kQ, kQ},
+         {kDotQuiet, kDotQuiet, kDotQuiet},
          none,
          10,
          Ink::warning},
@@ -238,7 +250,7 @@ TEST(IfaceActivityLabel, TheLabelSumsUpWhatIsHeardAndHowMuchDMXWentOut) {
          artAndSacn,
          osc,
          {{"sACN levels", 7}},
-         {kO, kO, kO},
+         {kDotOff, kDotOff, kDotOff},
          none,
          7,
          Ink::warning},
@@ -246,12 +258,12 @@ TEST(IfaceActivityLabel, TheLabelSumsUpWhatIsHeardAndHowMuchDMXWentOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IfaceActivity::TxSeen seen;
-        auto e = evidenceAt(now);
+        auto e = activityEvidenceAt(now);
         if (c.presence) e.presence["eth0"] = *c.presence;
         if (!c.sent.empty()) e.sent["eth0"] = c.sent;
         OSCArrivals arrivals;
         if (c.osc) arrivals.byIface["eth0"] = *c.osc;
-        auto r = refreshOne("eth0", c.sw, e, seen, arrivals);
+        auto r = activityRefreshOne("eth0", c.sw, e, seen, arrivals);
         EXPECT_EQ(r.dots.rx, c.rx);
         ASSERT_TRUE(r.label);
         const std::string n = std::to_string(c.dmxOut);
@@ -264,7 +276,7 @@ TEST(IfaceActivityLabel, TheLabelSumsUpWhatIsHeardAndHowMuchDMXWentOut) {
 
 TEST(IfaceActivityLabel, ARowWithoutChipsGetsItsLabelButNoDots) {
     IfaceActivity::TxSeen seen;
-    auto e = evidenceAt(0);
+    auto e = activityEvidenceAt(0);
     e.sent["eth9"] = {{"OSC", 1}};
     std::vector<IfaceActivity::Row> rows{{"eth9", std::nullopt, std::nullopt}};
     auto r = IfaceActivity::refresh(rows, e, {}, {}, std::nullopt, seen);
@@ -291,7 +303,7 @@ TEST(IfaceActivityDefaultRoute, SumsWhatLeftWithoutAPinnedInterface) {
 
 TEST(IfaceActivityDefaultRoute, TheLineIsReplacedOnlyWhenItDiffers) {
     IfaceActivity::TxSeen seen;
-    auto e = evidenceAt(0);
+    auto e = activityEvidenceAt(0);
     e.sent[""] = {{"OSC", 12}};
     const std::string line = "sent via the default route: 12 OSC";
     EXPECT_EQ(
@@ -305,7 +317,7 @@ TEST(IfaceActivityDefaultRoute, TheLineIsReplacedOnlyWhenItDiffers) {
 
 // A small page: what its labels and line show, fed back after each refresh
 // as the widgets would hold it; counts every write.
-struct PageStandIn {
+struct ActivityPageStandIn {
     std::vector<IfaceActivity::Row> rows;
     std::optional<std::string> line = std::string();
     int writes = 0;
@@ -328,27 +340,27 @@ struct PageStandIn {
 };
 
 TEST(IfaceActivityWrites, AnIdlePageWritesNothingOverFiveRefreshes) {
-    PageStandIn page;
+    ActivityPageStandIn page;
     page.rows = {{"eth0", RowSwitches{}, {}}, {"eth1", RowSwitches{}, {}}, {"wg0", std::nullopt, {}}};
     IfaceActivity::TxSeen seen;
     OSCArrivals osc;
-    osc.byIface["eth1"] = {at(-100), {"10.0.0.9:9000"}, 4};
-    auto e = evidenceAt(0);
-    e.presence["eth0"] = sacnPresence(-50, -50, {1, 2, 3});
+    osc.byIface["eth1"] = {activityAt(-100), {"10.0.0.9:9000"}, 4};
+    auto e = activityEvidenceAt(0);
+    e.presence["eth0"] = activitySacnPresence(-50, -50, {1, 2, 3});
     e.sent = {{"", {{"OSC", 3}}}, {"eth0", {{"sACN levels", 900}}}, {"eth1", {{"OSC", 2}}}};
     page.apply(IfaceActivity::refresh(page.rows, e, {}, osc, page.line, seen));
     EXPECT_EQ(page.writes, 1 + 3 * 3) << "the first refresh writes the line and every label whole";
     page.writes = 0;
     for (int s = 1; s <= 5; ++s) {
-        e.now = at(s);
+        e.now = activityAt(s);
         page.apply(IfaceActivity::refresh(page.rows, e, {}, osc, page.line, seen));
     }
     EXPECT_EQ(page.writes, 0);
 
     // One OSC message on eth1, which had sent before: its text and tooltip
     // change, its ink stays.
-    osc.byIface["eth1"] = {at(5.5), {"10.0.0.9:9000"}, 5};
-    e.now = at(6);
+    osc.byIface["eth1"] = {activityAt(5.5), {"10.0.0.9:9000"}, 5};
+    e.now = activityAt(6);
     const auto r = IfaceActivity::refresh(page.rows, e, {}, osc, page.line, seen);
     ASSERT_EQ(r.labels.size(), 1u);
     EXPECT_EQ(r.labels[0].iface, "eth1");
@@ -364,25 +376,26 @@ TEST(IfaceActivityInput, TheReportInputGathersOneInterfacesEvidence) {
     sw.rxOn = {true, false, true};
     sw.txOn = {false, true, true};
     const std::vector<NetInterface> known{{"eth0", "Wired connection 1", "10.0.0.2", "255.255.255.0"}};
-    IfaceActivity::Presences presence{{"eth0", sacnPresence(1, 2, {4})}, {"eth1", sacnPresence(1, 1, {9})}};
+    IfaceActivity::Presences presence{{"eth0", activitySacnPresence(1, 2, {4})},
+                                      {"eth1", activitySacnPresence(1, 1, {9})}};
     OSCArrivals osc;
-    osc.byIface["eth0"] = {at(3), {"a"}, 1};
+    osc.byIface["eth0"] = {activityAt(3), {"a"}, 1};
     IfaceActivity::Ledger sent{{"eth0", {{"OSC", 2}}}, {"", {{"OSC", 9}}}};
 
-    auto in = IfaceActivity::wireInput("eth0", sw, known, presence, osc, sent, at(4));
+    auto in = IfaceActivity::wireInput("eth0", sw, known, presence, osc, sent, activityAt(4));
     EXPECT_EQ(in.display, "Wired connection 1 \u00B7 10.0.0.2");
     EXPECT_EQ(in.rxOn, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(in.txOn, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(in.sacnUniverses, (std::set<int>{4}));
-    EXPECT_EQ(in.sacnAnnounce, at(2));
+    EXPECT_EQ(in.sacnAnnounce, activityAt(2));
     ASSERT_TRUE(in.osc);
     EXPECT_EQ(in.osc->count, 1);
     EXPECT_EQ(in.sent, (IfaceActivity::Sent{{"OSC", 2}}));
-    EXPECT_EQ(in.now, at(4));
+    EXPECT_EQ(in.now, activityAt(4));
 
     // A name with no row, not on the machine, never heard: on in every
     // direction, with nothing to say.
-    auto gone = IfaceActivity::wireInput("eth7", std::nullopt, known, presence, osc, sent, at(4));
+    auto gone = IfaceActivity::wireInput("eth7", std::nullopt, known, presence, osc, sent, activityAt(4));
     EXPECT_TRUE(gone.ifaceOn);
     EXPECT_EQ(gone.rxOn, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(gone.txOn, (std::vector<bool>{true, true, true}));
@@ -398,23 +411,23 @@ TEST(IfaceActivityInput, OutsideNamesStayOneLineOfPlainText) {
     const std::string iface = "eth\x1B[31m0";
     const std::vector<NetInterface> known{{iface, "Caf\u00E9 \"line\"\nFAKE", "10.0.0.2", ""}};
     DMXReceiver::Presence p;
-    p.lastArtNet = at(9);
+    p.lastArtNet = activityAt(9);
     p.artUniverses = {1};
     p.artSources = {"node\r\nSENT BY PARLANE"};
     OSCArrivals osc;
-    osc.byIface[iface] = {at(9), {"<b>x</b>\tpad"}, 1};
-    auto in = IfaceActivity::wireInput(iface, RowSwitches{}, known, {{iface, p}}, osc, {}, at(10));
+    osc.byIface[iface] = {activityAt(9), {"<b>x</b>\tpad"}, 1};
+    auto in = IfaceActivity::wireInput(iface, RowSwitches{}, known, {{iface, p}}, osc, {}, activityAt(10));
     const std::string report = WireReport::detail(in);
     const auto lines = std::count(report.begin(), report.end(), '\n');
     auto plain = IfaceActivity::wireInput(
         "eth0", RowSwitches{}, {{"eth0", "x", "10.0.0.2", ""}},
-        {{"eth0", DMXReceiver::Presence{at(9), {1}, {"n"}, {}, {}, {}}}},
+        {{"eth0", DMXReceiver::Presence{activityAt(9), {1}, {"n"}, {}, {}, {}}}},
         [] {
             OSCArrivals o;
-            o.byIface["eth0"] = {at(9), {"s"}, 1};
+            o.byIface["eth0"] = {activityAt(9), {"s"}, 1};
             return o;
         }(),
-        {}, at(10));
+        {}, activityAt(10));
     const std::string plainReport = WireReport::detail(plain);
     EXPECT_EQ(lines, std::count(plainReport.begin(), plainReport.end(), '\n'));
     for (char c : report)
