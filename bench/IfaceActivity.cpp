@@ -62,7 +62,7 @@ void BM_RefreshTwentyBusyInterfaces(benchmark::State& state) {
         e.now = wire.now;
         e.presence = wire.receiver.presence();
         e.sent = wire.ledger.snapshot();
-        auto r = IfaceActivity::refresh(wire.rows, e, wire.known, wire.osc, line, seen);
+        auto r = IfaceActivity::refresh(wire.rows, e, wire.osc, line, seen);
         benchmark::DoNotOptimize(r);
     }
 }

@@ -84,46 +84,105 @@ std::int64_t dmxOut(const Sent& sent) {
     return ifaceActivityCount(sent, TxKind::sacnLevels) + ifaceActivityCount(sent, TxKind::artDmxLevels);
 }
 
-std::vector<std::string> summaryParts(const WireReport::Input& in, const std::vector<WireReport::Line>& lines) {
+Facts factsOf(const WireReport::Input& in) {
+    Facts f;
+    f.ifaceOn = in.ifaceOn;
+    for (std::size_t i = 0; i < 3; ++i) {
+        f.rxOn[i] = i < in.rxOn.size() && in.rxOn[i];
+        f.txOn[i] = i < in.txOn.size() && in.txOn[i];
+    }
+    if (in.osc) {
+        f.oscLast = in.osc->last;
+        f.oscCount = in.osc->count;
+    }
+    f.artLast = in.artLast;
+    f.sacnLast = in.sacnLast;
+    f.sacnAnnounce = in.sacnAnnounce;
+    f.artUniverses = &in.artUniverses;
+    f.sacnUniverses = &in.sacnUniverses;
+    f.sent = &in.sent;
+    f.now = in.now;
+    return f;
+}
+
+Facts factsOf(const std::string& iface, const std::optional<RowSwitches>& row, const Presences& presence,
+              const OSCArrivals& osc, const Ledger& sent, platform::MonoTime now) {
+    Facts f;
+    const RowSwitches sw = row.value_or(RowSwitches{});
+    f.ifaceOn = sw.ifaceOn;
+    f.rxOn = sw.rxOn;
+    f.txOn = sw.txOn;
+    if (auto o = osc.byIface.find(iface); o != osc.byIface.end()) {
+        f.oscLast = o->second.last;
+        f.oscCount = o->second.count;
+    }
+    if (auto p = presence.find(iface); p != presence.end()) {
+        f.artLast = p->second.lastArtNet;
+        f.sacnLast = p->second.lastSACN;
+        f.sacnAnnounce = p->second.lastSACNAnnounce;
+        f.artUniverses = &p->second.artUniverses;
+        f.sacnUniverses = &p->second.sacnUniverses;
+    }
+    if (auto s = sent.find(iface); s != sent.end()) f.sent = &s->second;
+    f.now = now;
+    return f;
+}
+
+std::array<WireActivity, 3> rxDots(const Facts& f) {
+    if (!f.ifaceOn) return {WireActivity::off, WireActivity::off, WireActivity::off};
+    const std::optional<platform::MonoTime> last[3] = {f.oscLast, f.artLast, f.sacnLast};
+    std::array<WireActivity, 3> dots{};
+    for (std::size_t i = 0; i < 3; ++i)
+        dots[i] = WireReport::activity(f.rxOn[i], last[i], f.now, WireReport::liveWindow);
+    return dots;
+}
+
+std::vector<std::string> summaryParts(const Facts& f, const std::array<WireActivity, 3>& rx) {
     const std::string live = glyph(WireActivity::live) + " ";
     std::vector<std::string> parts;
-    bool sacnLive = false;
-    for (const auto& line : lines) {
-        if (line.dot != WireActivity::live) continue;
-        std::string part = live + line.chip;
-        if (line.chip == "ART-NET" && !in.artUniverses.empty()) part += " " + WireReport::universes(in.artUniverses);
-        if (line.chip == "SACN") {
-            sacnLive = true;
-            if (!in.sacnUniverses.empty()) part += " " + WireReport::universes(in.sacnUniverses);
-        }
-        if (line.chip == "OSC" && in.osc) part += " " + std::to_string(in.osc->count);
+    if (rx[0] == WireActivity::live) {
+        std::string part = live + chipWords[0];
+        if (f.oscCount) part += " " + std::to_string(*f.oscCount);
         parts.push_back(std::move(part));
     }
-    // Universe announcements alone never light the sACN dot: they show here
-    // as announced, for as long as the announcement window lasts.
-    const bool sacnOn = in.ifaceOn && in.rxOn.size() > 2 && in.rxOn[2];
-    if (!sacnLive &&
-        WireReport::activity(sacnOn, in.sacnAnnounce, in.now, WireReport::announceWindow) == WireActivity::live) {
-        std::string part = glyph(WireActivity::quiet) + " SACN ";
-        if (!in.sacnUniverses.empty()) part += WireReport::universes(in.sacnUniverses) + " ";
+    if (rx[1] == WireActivity::live) {
+        std::string part = live + chipWords[1];
+        if (f.artUniverses && !f.artUniverses->empty()) part += " " + WireReport::universes(*f.artUniverses);
+        parts.push_back(std::move(part));
+    }
+    const bool heardUniverses = f.sacnUniverses && !f.sacnUniverses->empty();
+    if (rx[2] == WireActivity::live) {
+        std::string part = live + chipWords[2];
+        if (heardUniverses) part += " " + WireReport::universes(*f.sacnUniverses);
+        parts.push_back(std::move(part));
+    } else if (WireReport::activity(f.ifaceOn && f.rxOn[2], f.sacnAnnounce, f.now, WireReport::announceWindow) ==
+               WireActivity::live) {
+        // Universe announcements alone never light the sACN dot: they show
+        // here as announced, for as long as the announcement window lasts.
+        std::string part = glyph(WireActivity::quiet) + " " + chipWords[2] + " ";
+        if (heardUniverses) part += WireReport::universes(*f.sacnUniverses) + " ";
         parts.push_back(part + "(announced)");
     }
     return parts;
 }
 
-LabelLook labelLook(const WireReport::Input& in) { return labelLook(in, WireReport::rx(in)); }
+LabelLook labelLook(const WireReport::Input& in) {
+    const Facts f = factsOf(in);
+    return labelLook(f, rxDots(f));
+}
 
-LabelLook labelLook(const WireReport::Input& in, const std::vector<WireReport::Line>& lines) {
-    const auto parts = summaryParts(in, lines);
-    const std::int64_t out = dmxOut(in.sent);
+LabelLook labelLook(const Facts& f, const std::array<WireActivity, 3>& rx) {
+    const auto parts = summaryParts(f, rx);
+    const bool sentAny = f.sent && !f.sent->empty();
+    const std::int64_t out = f.sent ? dmxOut(*f.sent) : 0;
     const std::string body = parts.empty() ? "\u2014 nothing heard" : ifaceActivityJoin(parts, " \u00B7 ");
+    const std::string count = std::to_string(out);
     LabelLook look;
-    look.text = "\u00BB " + body + "    \u2191 DMX out: " + std::to_string(out);
-    if (parts.empty() && in.sent.empty()) look.ink = Ink::faint;
+    look.text = "\u00BB " + body + "    \u2191 DMX out: " + count;
+    if (parts.empty() && !sentAny) look.ink = Ink::faint;
     else if (out == 0) look.ink = Ink::ok;
     else look.ink = Ink::warning;
-    look.tooltip = body + "  \u00B7  \u2191 DMX out: " + std::to_string(out) +
-                   " \u2014 click, or right-click, for the full report";
+    look.tooltip = body + "  \u00B7  \u2191 DMX out: " + count + " \u2014 click, or right-click, for the full report";
     return look;
 }
 
@@ -147,29 +206,29 @@ std::optional<LabelChange> changeFor(const std::string& iface, const std::option
     return change;
 }
 
-Refresh refresh(const std::vector<Row>& rows, const Evidence& evidence, const std::vector<NetInterface>& known,
-                const OSCArrivals& osc, const std::optional<std::string>& shownDefaultRoute, TxSeen& seen) {
+Refresh refresh(const std::vector<Row>& rows, const Evidence& evidence, const OSCArrivals& osc,
+                const std::optional<std::string>& shownDefaultRoute, TxSeen& seen) {
     Refresh out;
     if (shownDefaultRoute) {
         std::string line = defaultRouteText(evidence.sent);
         if (line != *shownDefaultRoute) out.defaultRoute = std::move(line);
     }
+    static const Sent noneSent;
     for (const auto& row : rows) {
-        const auto in = wireInput(row.iface, row.switches, known, evidence.presence, osc, evidence.sent, evidence.now);
-        const auto lines = WireReport::rx(in);
+        const Facts f = factsOf(row.iface, row.switches, evidence.presence, osc, evidence.sent, evidence.now);
+        const auto rx = rxDots(f);
         if (row.switches) {
             Dots dots;
             dots.iface = row.iface;
+            dots.rx = rx;
+            const Sent& sent = f.sent ? *f.sent : noneSent;
             for (std::size_t i = 0; i < 3; ++i) {
-                dots.rx[i] = lines[i].dot;
-                const auto last = seen.touched(row.iface, txKinds(i), in.sent, evidence.now);
-                dots.tx[i] = WireReport::activity(row.switches->ifaceOn && row.switches->txOn[i], last, evidence.now,
-                                                  txLiveWindow);
+                const auto last = seen.touched(row.iface, txKinds(i), sent, evidence.now);
+                dots.tx[i] = WireReport::activity(f.ifaceOn && f.txOn[i], last, evidence.now, txLiveWindow);
             }
             out.dots.push_back(std::move(dots));
         }
-        if (auto change = changeFor(row.iface, row.shown, labelLook(in, lines)))
-            out.labels.push_back(std::move(*change));
+        if (auto change = changeFor(row.iface, row.shown, labelLook(f, rx))) out.labels.push_back(std::move(*change));
     }
     return out;
 }

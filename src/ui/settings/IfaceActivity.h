@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,12 +86,33 @@ struct LabelLook {
     bool operator==(const LabelLook&) const = default;
 };
 
-// The activity label of an interface from its report input.
-LabelLook labelLook(const WireReport::Input& input);
-// The same with the input's receive lines already worked out.
-LabelLook labelLook(const WireReport::Input& input, const std::vector<WireReport::Line>& lines);
+// What the row of one interface is decided from, read in place from the
+// evidence (nothing copied): the refresh runs every second for every row.
+struct Facts {
+    bool ifaceOn = true;
+    std::array<bool, 3> rxOn{true, true, true};
+    std::array<bool, 3> txOn{true, true, true};
+    std::optional<platform::MonoTime> oscLast;
+    std::optional<std::int64_t> oscCount;  // none without an arrival record
+    std::optional<platform::MonoTime> artLast;
+    std::optional<platform::MonoTime> sacnLast;
+    std::optional<platform::MonoTime> sacnAnnounce;
+    const std::set<int>* artUniverses = nullptr;
+    const std::set<int>* sacnUniverses = nullptr;
+    const Sent* sent = nullptr;
+    platform::MonoTime now;
+};
+Facts factsOf(const WireReport::Input& input);
+Facts factsOf(const std::string& iface, const std::optional<RowSwitches>& row, const Presences& presence,
+              const OSCArrivals& osc, const Ledger& sent, platform::MonoTime now);
+
+// The receive dots, as the report's receive lines have them.
+std::array<WireActivity, 3> rxDots(const Facts& facts);
 // The summary parts ("◉ OSC 12", "◌ SACN u1 (announced)" ...).
-std::vector<std::string> summaryParts(const WireReport::Input& input, const std::vector<WireReport::Line>& lines);
+std::vector<std::string> summaryParts(const Facts& facts, const std::array<WireActivity, 3>& rx);
+// The activity label of an interface.
+LabelLook labelLook(const Facts& facts, const std::array<WireActivity, 3>& rx);
+LabelLook labelLook(const WireReport::Input& input);
 // Level packets (sACN and Art-Net) sent on an interface since launch.
 std::int64_t dmxOut(const Sent& sent);
 
@@ -145,7 +167,7 @@ std::optional<LabelChange> changeFor(const std::string& iface, const std::option
 
 // One refresh of the page: `shownDefaultRoute` is what the default-route
 // line reads now (none when the page has no such line).
-Refresh refresh(const std::vector<Row>& rows, const Evidence& evidence, const std::vector<NetInterface>& known,
-                const OSCArrivals& osc, const std::optional<std::string>& shownDefaultRoute, TxSeen& seen);
+Refresh refresh(const std::vector<Row>& rows, const Evidence& evidence, const OSCArrivals& osc,
+                const std::optional<std::string>& shownDefaultRoute, TxSeen& seen);
 
 }  // namespace IfaceActivity

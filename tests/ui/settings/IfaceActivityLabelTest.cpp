@@ -38,7 +38,7 @@ struct ActivityLabels : platetest::Plated {
         std::vector<IfaceActivity::Row> rows;
         for (std::size_t i = 0; i < names.size(); ++i)
             rows.push_back({names[i], IfaceActivity::RowSwitches{}, IfaceActivityLabel::shown(labels[i].get())});
-        const auto r = IfaceActivity::refresh(rows, evidence, {}, osc, std::nullopt, seen);
+        const auto r = IfaceActivity::refresh(rows, evidence, osc, std::nullopt, seen);
         for (const auto& change : r.labels)
             for (std::size_t i = 0; i < names.size(); ++i)
                 if (names[i] == change.iface) writes += IfaceActivityLabel::apply(labels[i].get(), change);

@@ -39,7 +39,7 @@ struct ActivityOneRow {
 ActivityOneRow activityRefreshOne(const std::string& iface, const RowSwitches& sw, const IfaceActivity::Evidence& e,
                                   IfaceActivity::TxSeen& seen, const OSCArrivals& osc = {}) {
     std::vector<IfaceActivity::Row> rows{{iface, sw, std::nullopt}};
-    auto r = IfaceActivity::refresh(rows, e, {}, osc, std::nullopt, seen);
+    auto r = IfaceActivity::refresh(rows, e, osc, std::nullopt, seen);
     ActivityOneRow out;
     if (!r.dots.empty()) out.dots = r.dots.front();
     if (!r.labels.empty()) out.label = r.labels.front();
@@ -265,12 +265,18 @@ TEST(IfaceActivityLabel, TheLabelSumsUpWhatIsHeardAndHowMuchDMXWentOut) {
         if (c.osc) arrivals.byIface["eth0"] = *c.osc;
         auto r = activityRefreshOne("eth0", c.sw, e, seen, arrivals);
         EXPECT_EQ(r.dots.rx, c.rx);
+        // The row agrees with the report of the same evidence.
+        const auto in = IfaceActivity::wireInput("eth0", c.sw, {}, e.presence, arrivals, e.sent, e.now);
+        const auto lines = WireReport::rx(in);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(lines[i].dot, c.rx[i]) << lines[i].chip;
+        const auto fromInput = IfaceActivity::labelLook(in);
         ASSERT_TRUE(r.label);
         const std::string n = std::to_string(c.dmxOut);
         EXPECT_EQ(r.label->text, "\u00BB " + c.body + "    \u2191 DMX out: " + n);
         EXPECT_EQ(r.label->ink, c.ink);
         EXPECT_EQ(r.label->tooltip,
                   c.body + "  \u00B7  \u2191 DMX out: " + n + " \u2014 click, or right-click, for the full report");
+        EXPECT_EQ(fromInput, (LabelLook{*r.label->text, *r.label->ink, *r.label->tooltip}));
     }
 }
 
@@ -279,7 +285,7 @@ TEST(IfaceActivityLabel, ARowWithoutChipsGetsItsLabelButNoDots) {
     auto e = activityEvidenceAt(0);
     e.sent["eth9"] = {{"OSC", 1}};
     std::vector<IfaceActivity::Row> rows{{"eth9", std::nullopt, std::nullopt}};
-    auto r = IfaceActivity::refresh(rows, e, {}, {}, std::nullopt, seen);
+    auto r = IfaceActivity::refresh(rows, e, {}, std::nullopt, seen);
     EXPECT_TRUE(r.dots.empty());
     ASSERT_EQ(r.labels.size(), 1u);
     EXPECT_EQ(r.labels[0].iface, "eth9");
@@ -306,11 +312,10 @@ TEST(IfaceActivityDefaultRoute, TheLineIsReplacedOnlyWhenItDiffers) {
     auto e = activityEvidenceAt(0);
     e.sent[""] = {{"OSC", 12}};
     const std::string line = "sent via the default route: 12 OSC";
-    EXPECT_EQ(
-        IfaceActivity::refresh({}, e, {}, {}, std::string("sent via the default route: nothing"), seen).defaultRoute,
-        line);
-    EXPECT_FALSE(IfaceActivity::refresh({}, e, {}, {}, line, seen).defaultRoute);
-    EXPECT_FALSE(IfaceActivity::refresh({}, e, {}, {}, std::nullopt, seen).defaultRoute) << "a page without the line";
+    EXPECT_EQ(IfaceActivity::refresh({}, e, {}, std::string("sent via the default route: nothing"), seen).defaultRoute,
+              line);
+    EXPECT_FALSE(IfaceActivity::refresh({}, e, {}, line, seen).defaultRoute);
+    EXPECT_FALSE(IfaceActivity::refresh({}, e, {}, std::nullopt, seen).defaultRoute) << "a page without the line";
 }
 
 // ---- Writes
@@ -348,12 +353,12 @@ TEST(IfaceActivityWrites, AnIdlePageWritesNothingOverFiveRefreshes) {
     auto e = activityEvidenceAt(0);
     e.presence["eth0"] = activitySacnPresence(-50, -50, {1, 2, 3});
     e.sent = {{"", {{"OSC", 3}}}, {"eth0", {{"sACN levels", 900}}}, {"eth1", {{"OSC", 2}}}};
-    page.apply(IfaceActivity::refresh(page.rows, e, {}, osc, page.line, seen));
+    page.apply(IfaceActivity::refresh(page.rows, e, osc, page.line, seen));
     EXPECT_EQ(page.writes, 1 + 3 * 3) << "the first refresh writes the line and every label whole";
     page.writes = 0;
     for (int s = 1; s <= 5; ++s) {
         e.now = activityAt(s);
-        page.apply(IfaceActivity::refresh(page.rows, e, {}, osc, page.line, seen));
+        page.apply(IfaceActivity::refresh(page.rows, e, osc, page.line, seen));
     }
     EXPECT_EQ(page.writes, 0);
 
@@ -361,7 +366,7 @@ TEST(IfaceActivityWrites, AnIdlePageWritesNothingOverFiveRefreshes) {
     // change, its ink stays.
     osc.byIface["eth1"] = {activityAt(5.5), {"10.0.0.9:9000"}, 5};
     e.now = activityAt(6);
-    const auto r = IfaceActivity::refresh(page.rows, e, {}, osc, page.line, seen);
+    const auto r = IfaceActivity::refresh(page.rows, e, osc, page.line, seen);
     ASSERT_EQ(r.labels.size(), 1u);
     EXPECT_EQ(r.labels[0].iface, "eth1");
     EXPECT_EQ(r.labels[0].text, "\u00BB \u25C9 OSC 5    \u2191 DMX out: 0");
