@@ -88,6 +88,8 @@ struct LabelLook {
 
 // What the row of one interface is decided from, read in place from the
 // evidence (nothing copied): the refresh runs every second for every row.
+// It points into the evidence or input it was read from, which must
+// outlive it.
 struct Facts {
     bool ifaceOn = true;
     std::array<bool, 3> rxOn{true, true, true};
