@@ -9,6 +9,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/WindowStandIn.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -58,7 +61,22 @@ public:
     void reconcileCameras() override { hook("reconcileCameras"); }
     void refreshDeviceStatus() override { hook("refreshDeviceStatus"); }
     int wireLabelRefreshes = 0;
-    void refreshBeaconWireLabel() override { ++wireLabelRefreshes; }
+    bool stubWireLabel = true;  // false: the page's own line
+    void refreshBeaconWireLabel() override {
+        ++wireLabelRefreshes;
+        if (!stubWireLabel) SettingsPage::refreshBeaconWireLabel();
+    }
+    // A sheet up on the window, as the test says; a field being typed in,
+    // as Qt's focus says.
+    bool sheetUp = false;
+    bool settingsWindowBusy() const override {
+        if (sheetUp) return true;
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return line && !line->isReadOnly();
+    }
+    int virtualDrops = 0, browsingRestarts = 0;
+    void dropVirtuallyRoutedClients() override { ++virtualDrops; }
+    void restartDeviceBrowsing() override { ++browsingRestarts; }
 
 private:
     void hook(const std::string& name) {
