@@ -135,7 +135,8 @@ std::array<ChipText, 7> chipTexts(const std::string& name) {
 }
 
 std::string activityTip(const std::string& name) {
-    return "what Parlane can hear and has sent on " + shown(name) + " \u2014 click, or right-click, for the full report";
+    return "what Parlane can hear and has sent on " + shown(name) +
+           " \u2014 click, or right-click, for the full report";
 }
 
 std::string virtualNote(bool on, std::size_t count) {
@@ -172,8 +173,7 @@ BeaconPopup beaconPopup(const std::optional<std::string>& storedSetting, const s
     out.popup.items = {beaconAll};
     out.values = {""};
     std::string stored;
-    for (const auto& name : HealthBeacon::interfaceNames(storedSetting))
-        stored += (stored.empty() ? "" : ", ") + name;
+    for (const auto& name : HealthBeacon::interfaceNames(storedSetting)) stored += (stored.empty() ? "" : ", ") + name;
     std::set<std::string> present;
     for (const auto& iface : interfaces) {
         present.insert(iface.name);
@@ -198,8 +198,7 @@ BeaconPopup beaconPopup(const std::optional<std::string>& storedSetting, const s
         out.popup.selected = int(out.values.size()) - 1;
     }
     out.popup.tooltip = beaconTipHead + "\n\n";
-    for (std::size_t i = 0; i < out.popup.items.size(); ++i)
-        out.popup.tooltip += (i ? "\n" : "") + out.popup.items[i];
+    for (std::size_t i = 0; i < out.popup.items.size(); ++i) out.popup.tooltip += (i ? "\n" : "") + out.popup.items[i];
     return out;
 }
 
@@ -246,10 +245,8 @@ void Controls::readMachine(MachineConfig& m) const {
 
 void Controls::readShow(Settings& s) const {
     // The priority is read as typed, not trimmed.
-    if (const auto n = SettingsText::wholeNumber(priority.text))
-        s.sacnPriority = std::clamp<std::int64_t>(*n, 0, 200);
-    else
-        s.sacnPriority.reset();
+    if (const auto n = SettingsText::wholeNumber(priority.text)) s.sacnPriority = std::clamp<std::int64_t>(*n, 0, 200);
+    else s.sacnPriority.reset();
     s.artnetLegacyBroadcast = legacy.on;
     s.sacnIPv4 = v4.on;
     s.sacnIPv6 = v6.on;

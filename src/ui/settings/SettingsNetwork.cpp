@@ -60,8 +60,8 @@ PlateButton* SettingsPage::mkCatButton(const std::string& title, bool all) {
     auto* button = new PlateButton(netPageText(title), PlateButton::Kind::quiet);
     const int index = int(matrixCatList.size()) - 1;
     button->setProperty(kNetworkCategoryTag, NetworkPageUI::categoryTag(index, all));
-    button->setObjectName(netPageText(std::string(all ? "categoryAll:" : "categoryNone:") +
-                                      matrixCatList.back().label));
+    button->setObjectName(
+        netPageText(std::string(all ? "categoryAll:" : "categoryNone:") + matrixCatList.back().label));
     button->setToolTip(netPageText(all ? NetworkPageUI::allTip : NetworkPageUI::noneTip));
     QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetime(), button] {
         if (!alive.expired()) categoryAllNone(button->property(kNetworkCategoryTag).toInt());
@@ -171,8 +171,8 @@ QWidget* SettingsPage::buildNetworkSection() {
     virtualAreaSwitch = nullptr;
     virtualAreaNote = nullptr;
 
-    const auto rows =
-        NetworkPageUI::rows(knownIfaces, machine.ifaceRules, NetIfaces::serviceNames(), NetIfaces::defaultRouteInterface());
+    const auto rows = NetworkPageUI::rows(knownIfaces, machine.ifaceRules, NetIfaces::serviceNames(),
+                                          NetIfaces::defaultRouteInterface());
     std::vector<QWidget*> views;
     std::vector<QWidget*> captions, activities;
     for (const auto& category : NetworkPageUI::categories(rows)) {
@@ -319,10 +319,8 @@ void SettingsPage::refreshInterfaces() {
         // Rebuilding under an open sheet or a field being typed in would
         // take the operator's edit with it: the supervision tick does it
         // once neither is open.
-        if (settingsWindowBusy())
-            hardwareChangePending = true;
-        else
-            rebuildUI();
+        if (settingsWindowBusy()) hardwareChangePending = true;
+        else rebuildUI();
     });
 }
 
@@ -348,8 +346,7 @@ void SettingsPage::beaconInterfaceChanged() {
 
 void SettingsPage::refreshBeaconWireLabel() {
     if (!beaconWireLabel) return;
-    const auto text =
-        netPageText(NetworkPageUI::beaconWireLine(doc.settings.effBeaconEnabled(), beacon.wires()));
+    const auto text = netPageText(NetworkPageUI::beaconWireLine(doc.settings.effBeaconEnabled(), beacon.wires()));
     if (beaconWireLabel->text() == text) return;
     beaconWireLabel->setText(text);
     beaconWireLabel->setToolTip(text);

@@ -3,12 +3,12 @@
 // sums up; a refresh writes the model back into every control.
 #include "ui/settings/SettingsPage.h"
 
+#include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateField.h"
 #include "ui/settings/ListenSectionView.h"
 #include "ui/settings/MachineSectionView.h"
 #include "ui/settings/MscOutView.h"
 #include "ui/settings/RemotePageView.h"
-#include "ui/plate/PlateCheck.h"
-#include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/ShowSectionView.h"
 

@@ -15,15 +15,29 @@ TEST(NetworkPageCategories, FirstMatchingTestDecides) {
         int order;
         const char* label;
     } cases[] = {
-        {"eth0", 0, "ports"},         {"enp3s0", 0, "ports"},     {"wlan0", 0, "ports"},
-        {"wlp2s0", 0, "ports"},       {"en0", 0, "ports"},        {"vlan0", 1, "vlans"},
-        {"en0.100", 1, "vlans"},      {"eth0.100", 1, "vlans"},   {"wg0", 2, virtualLabel.c_str()},
-        {"zt5u4abc", 2, virtualLabel.c_str()}, {"tun0", 2, virtualLabel.c_str()},
+        {"eth0", 0, "ports"},
+        {"enp3s0", 0, "ports"},
+        {"wlan0", 0, "ports"},
+        {"wlp2s0", 0, "ports"},
+        {"en0", 0, "ports"},
+        {"vlan0", 1, "vlans"},
+        {"en0.100", 1, "vlans"},
+        {"eth0.100", 1, "vlans"},
+        {"wg0", 2, virtualLabel.c_str()},
+        {"zt5u4abc", 2, virtualLabel.c_str()},
+        {"tun0", 2, virtualLabel.c_str()},
         // A tunnel's vlan is still a tunnel: the virtual test comes first.
-        {"wg0.5", 2, virtualLabel.c_str()}, {"utun3", 2, virtualLabel.c_str()},
-        {"bridge100", 4, "bridges"},  {"br0", 4, "bridges"},      {"virbr0", 4, "bridges"},
-        {"docker0", 4, "bridges"},    {"lo", 5, "loopback"},      {"lo0", 5, "loopback"},
-        {"veth0", 6, "other"},        {"awdl0", 6, "other"},      {"anpi0", 6, "other"},
+        {"wg0.5", 2, virtualLabel.c_str()},
+        {"utun3", 2, virtualLabel.c_str()},
+        {"bridge100", 4, "bridges"},
+        {"br0", 4, "bridges"},
+        {"virbr0", 4, "bridges"},
+        {"docker0", 4, "bridges"},
+        {"lo", 5, "loopback"},
+        {"lo0", 5, "loopback"},
+        {"veth0", 6, "other"},
+        {"awdl0", 6, "other"},
+        {"anpi0", 6, "other"},
         {"", 6, "other"},
     };
     for (const auto& c : cases) {
@@ -39,9 +53,9 @@ NetInterface netPageIface(std::string name, std::string display, std::string ip)
 
 TEST(NetworkPageRows, SortedByCategoryThenPlainNameWithAbsentRulesAndTheInternetMark) {
     const std::vector<NetInterface> known{
-        netPageIface("lo", "Loopback", "127.0.0.1"), netPageIface("eth2", "eth2", "10.0.2.1"),
-        netPageIface("wg0", "office vpn", "10.9.0.1"), netPageIface("eth10", "stage", "10.0.10.1"),
-        netPageIface("eth1", "eth1", "10.0.1.1"),     netPageIface("br0", "br0", "10.1.0.1"),
+        netPageIface("lo", "Loopback", "127.0.0.1"),       netPageIface("eth2", "eth2", "10.0.2.1"),
+        netPageIface("wg0", "office vpn", "10.9.0.1"),     netPageIface("eth10", "stage", "10.0.10.1"),
+        netPageIface("eth1", "eth1", "10.0.1.1"),          netPageIface("br0", "br0", "10.1.0.1"),
         netPageIface("eth0.100", "eth0.100", "10.100.0.1")};
     const std::vector<IfaceRule> rules{IfaceRule{.name = "eth7"}, IfaceRule{.name = "eth1"},
                                        IfaceRule{.name = "eth7", .osc = false}};
@@ -79,9 +93,7 @@ TEST(NetworkPageRows, AbsentWithoutServiceNameNoRouteAndOutsideNamesShownPlain) 
     EXPECT_EQ(got[3].caption, "x\\ty \u2014 ? \u2014 NOT PRESENT");
 }
 
-TEST(NetworkPageRows, NoInterfaceNoRuleNoCategory) {
-    EXPECT_TRUE(categories(rows({}, {}, {}, std::nullopt)).empty());
-}
+TEST(NetworkPageRows, NoInterfaceNoRuleNoCategory) { EXPECT_TRUE(categories(rows({}, {}, {}, std::nullopt)).empty()); }
 
 TEST(NetworkPageTags, EvenIsAllOddIsNoneOutsideIsNothing) {
     const struct {
@@ -89,8 +101,9 @@ TEST(NetworkPageTags, EvenIsAllOddIsNoneOutsideIsNothing) {
         std::size_t count;
         std::optional<std::size_t> index;
         bool all;
-    } cases[] = {{0, 3, 0, true}, {1, 3, 0, false}, {4, 3, 2, true}, {5, 3, 2, false},
-                 {6, 3, std::nullopt, true}, {-1, 3, std::nullopt, true}, {0, 0, std::nullopt, true}};
+    } cases[] = {{0, 3, 0, true},           {1, 3, 0, false},           {4, 3, 2, true},
+                 {5, 3, 2, false},          {6, 3, std::nullopt, true}, {-1, 3, std::nullopt, true},
+                 {0, 0, std::nullopt, true}};
     for (const auto& c : cases) {
         const auto got = tagTarget(c.tag, c.count);
         ASSERT_EQ(got.has_value(), c.index.has_value()) << c.tag;
@@ -105,8 +118,15 @@ TEST(NetworkPageChips, RuleToChipsAndBack) {
     // No rule: ON, nothing heard or sent.
     EXPECT_EQ(chipsOf(nullptr), (Chips{true, {false, false, false}, {false, false, false}}));
     // An older receive-only rule: TX follows rxOnly where it is not set.
-    IfaceRule old{.name = "eth0", .enabled = std::nullopt, .osc = true, .artnet = false, .sacn = true,
-                  .rxOnly = true, .txOsc = std::nullopt, .txArtnet = true, .txSacn = std::nullopt};
+    IfaceRule old{.name = "eth0",
+                  .enabled = std::nullopt,
+                  .osc = true,
+                  .artnet = false,
+                  .sacn = true,
+                  .rxOnly = true,
+                  .txOsc = std::nullopt,
+                  .txArtnet = true,
+                  .txSacn = std::nullopt};
     EXPECT_EQ(chipsOf(&old), (Chips{true, {true, false, true}, {false, true, false}}));
     IfaceRule off{.name = "eth1", .enabled = false};
     EXPECT_EQ(chipsOf(&off), (Chips{false, {true, true, true}, {true, true, true}}));
@@ -132,12 +152,16 @@ TEST(NetworkPageChips, RulesWithoutARowStayInFrontUnchanged) {
 }
 
 TEST(NetworkPageTexts, ChipTipsNoteTitlesAndRereadLine) {
-    const auto tips = chipTexts("eth\x1b" "0");
+    const auto tips = chipTexts(
+        "eth\x1b"
+        "0");
     EXPECT_EQ(tips[0].title, "ON");
-    EXPECT_EQ(tips[0].tooltip, "master switch \u2014 off: Parlane ignores eth\\x1B0 completely (no RX, no TX) \u00b7 "
-                               "right-click for this wire\u2019s full report");
+    EXPECT_EQ(tips[0].tooltip,
+              "master switch \u2014 off: Parlane ignores eth\\x1B0 completely (no RX, no TX) \u00b7 "
+              "right-click for this wire\u2019s full report");
     EXPECT_EQ(tips[6].title, "SACN");
-    EXPECT_EQ(tips[6].tooltip, "TX: sACN out via eth\\x1B0 may send \u00b7 right-click for this wire\u2019s full report");
+    EXPECT_EQ(tips[6].tooltip,
+              "TX: sACN out via eth\\x1B0 may send \u00b7 right-click for this wire\u2019s full report");
 
     EXPECT_EQ(virtualNote(false, 1), "off \u2014 1 interface, nothing is heard or sent on them");
     EXPECT_EQ(virtualNote(false, 3), "off \u2014 3 interfaces, nothing is heard or sent on them");
@@ -177,15 +201,26 @@ TEST(NetworkPageBeacon, PopupListsPermittedInterfacesAndKeepsTheStoredChoice) {
     } cases[] = {
         {std::nullopt, &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1"}, 0, ""},
         {"eth1", &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1"}, 2, "eth1"},
-        {"wg0", &virtualOn,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "wg0 \u2014 10.9.0.1"}, 3, "wg0"},
-        {"eth9", &virtualOff,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "eth9  (not present)"}, 3, "eth9"},
-        {"wg0", &virtualOff,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "wg0  (virtual networks off)"}, 3,
+        {"wg0",
+         &virtualOn,
+         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "wg0 \u2014 10.9.0.1"},
+         3,
          "wg0"},
-        {"eth0 eth1", &virtualOff,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "eth0, eth1"}, 3, "eth0, eth1"},
+        {"eth9",
+         &virtualOff,
+         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "eth9  (not present)"},
+         3,
+         "eth9"},
+        {"wg0",
+         &virtualOff,
+         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "wg0  (virtual networks off)"},
+         3,
+         "wg0"},
+        {"eth0 eth1",
+         &virtualOff,
+         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "eth0, eth1"},
+         3,
+         "eth0, eth1"},
         {" , ", &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1"}, 0, ""},
     };
     for (const auto& c : cases) {
@@ -202,8 +237,9 @@ TEST(NetworkPageBeacon, PopupListsPermittedInterfacesAndKeepsTheStoredChoice) {
 TEST(NetworkPageBeacon, WireLineSaysWhereAndPointsToShowOnlyWhenOn) {
     EXPECT_EQ(beaconWireLine(true, {}), "Watchkeep beacon: nothing sent yet \u00b7 choose the wire on SHOW");
     EXPECT_EQ(beaconWireLine(false, {"eth0"}), "Watchkeep beacon: off");
-    EXPECT_EQ(beaconWireLine(true, {"lo"}),
-              "Watchkeep beacon: this computer only \u2014 no other machine can hear it \u00b7 choose the wire on SHOW");
+    EXPECT_EQ(
+        beaconWireLine(true, {"lo"}),
+        "Watchkeep beacon: this computer only \u2014 no other machine can hear it \u00b7 choose the wire on SHOW");
 }
 
 TEST(NetworkPageControls, FillShowsDefaultsReadClampsAndTrims) {
@@ -218,8 +254,8 @@ TEST(NetworkPageControls, FillShowsDefaultsReadClampsAndTrims) {
     const struct {
         const char* typed;
         std::optional<std::int64_t> stored;
-    } prios[] = {{"250", 200}, {"-1", 0}, {"150", 150}, {"+7", 7}, {" 5", std::nullopt}, {"", std::nullopt},
-                 {"x", std::nullopt}};
+    } prios[] = {{"250", 200},         {"-1", 0},          {"150", 150},       {"+7", 7},
+                 {" 5", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt}};
     for (const auto& p : prios) {
         Settings s;
         c.priority.text = p.typed;
@@ -230,7 +266,8 @@ TEST(NetworkPageControls, FillShowsDefaultsReadClampsAndTrims) {
     const struct {
         const char* typed;
         std::optional<std::string> stored;
-    } names[] = {{"  FOH rack \t\n", "FOH rack"}, {" \r\n\t ", std::nullopt}, {"", std::nullopt}, {"B\u00fchne", "B\u00fchne"}};
+    } names[] = {
+        {"  FOH rack \t\n", "FOH rack"}, {" \r\n\t ", std::nullopt}, {"", std::nullopt}, {"B\u00fchne", "B\u00fchne"}};
     for (const auto& n : names) {
         MachineConfig m;
         m.sacnSourceName = "old";

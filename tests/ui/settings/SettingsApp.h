@@ -35,7 +35,11 @@ public:
     std::vector<bool> loginSyncs;           // each sync's `remove`
     std::vector<int> persistedAtLoginSync;  // documents saved before each sync
     void settingsEndEditing() override { ++editsEnded; }
-    void rebuildUI() override { ++rebuilds; }
+    std::function<void()> onRebuild;  // what a rebuild does besides being counted
+    void rebuildUI() override {
+        ++rebuilds;
+        if (onRebuild) onRebuild();
+    }
     void settingsShowTab(int tab) override { tabsShown.push_back(tab); }
     void clampWindowToScreen() override { ++clamps; }
     void syncLoginItem(bool remove) override {
