@@ -199,8 +199,12 @@ QWidget* SettingsPage::buildNetworkSection() {
     auto* explain = PlateLabels::body(netPageText(NetworkPageUI::explanation), 10, Plate::inkFaint());
     explain->setObjectName("networkExplanation");
     explain->setWordWrap(true);
-    explain->setMaximumWidth(int(std::lround(600 * Plate::scale())));
-    explain->setMaximumHeight(3 * explain->fontMetrics().lineSpacing() + 2);
+    const int explainWidth = int(std::lround(600 * Plate::scale()));
+    explain->setMaximumWidth(explainWidth);
+    // The section's layout asks the height for the section's width, not the
+    // label's narrower one: it is given the height of its lines at 600
+    // points (three) outright.
+    explain->setMinimumHeight(explain->heightForWidth(explainWidth));
     views.push_back(explain);
 
     auto* defaultTx = PlateLabels::body(QString(), 10, Plate::inkFaint());
