@@ -107,7 +107,7 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
     const auto mkChip = [this, &texts](std::size_t i, std::optional<QColor> tint) {
         auto* chip = new PlateCheck(netPageText(texts[i].title));
         chip->setState(Qt::Checked);
-        chip->setToolTip(netPageText(texts[i].tooltip));
+        chip->setToolTip(SettingsLayout::plainTip(texts[i].tooltip));
         if (tint) chip->setStateTint(*tint);
         QObject::connect(chip, &QAbstractButton::clicked, chip, [this, alive = lifetime()] {
             if (!alive.expired()) settingsChanged();
@@ -125,7 +125,7 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
 
     auto* caption = SettingsLayout::settingsLabel(row.caption);
     caption->setObjectName(netPageText("ifaceCaption:" + row.name));
-    caption->setToolTip(netPageText(row.caption));
+    caption->setToolTip(SettingsLayout::plainTip(row.caption));
     SettingsLayout::singleLine(caption);
     PlateWidths::giveWidth(caption, 280 * Plate::scale(), 150);
 
@@ -138,7 +138,7 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
     activity->setPalette(palette);
     SettingsLayout::singleLine(activity);
     PlateWidths::giveWidth(activity, 460 * Plate::scale(), 100);
-    activity->setToolTip(netPageText(NetworkPageUI::activityTip(row.name)));
+    activity->setToolTip(SettingsLayout::plainTip(NetworkPageUI::activityTip(row.name)));
     ifaceActivity[row.name] = activity;
 
     auto* view = new QWidget;
@@ -353,5 +353,5 @@ void SettingsPage::refreshBeaconWireLabel() {
     const auto text = netPageText(NetworkPageUI::beaconWireLine(doc.settings.effBeaconEnabled(), beacon.wires()));
     if (beaconWireLabel->text() == text) return;
     beaconWireLabel->setText(text);
-    beaconWireLabel->setToolTip(text);
+    beaconWireLabel->setToolTip(SettingsLayout::plainTip(text.toStdString()));
 }

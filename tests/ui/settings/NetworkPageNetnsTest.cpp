@@ -15,9 +15,11 @@
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsApp.h"
+#include "ui/settings/ShowSectionView.h"
 
 #include "net/NetIfaces.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -111,7 +113,8 @@ TEST_F(NetworkPageNetns, RowsByCategoryWithTheirMarksAndTheVirtualNetworksOff) {
                                         .sacn = false,
                                         .txOsc = false,
                                         .txArtnet = false,
-                                        .txSacn = false}};
+                                        .txSacn = false},
+                              IfaceRule{.name = "<i>x"}};
     app.machine.virtualNetworks = false;
     app.stubWireLabel = false;
     open();
@@ -119,7 +122,13 @@ TEST_F(NetworkPageNetns, RowsByCategoryWithTheirMarksAndTheVirtualNetworksOff) {
     EXPECT_EQ(labels(app), (std::vector<std::string>{"ports", "vlans", "virtual networks \u2014 ZeroTier, VPN",
                                                      "bridges", "loopback", "other"}));
     EXPECT_EQ(app.matrixCatList[0].members, (std::vector<std::string>{"eth0", "eth7"}));
-    EXPECT_EQ(app.matrixCatList[5].members, (std::vector<std::string>{"veth0"}));
+    EXPECT_EQ(app.matrixCatList[5].members, (std::vector<std::string>{"<i>x", "veth0"}));
+    // A name that looks like markup is shown as written, in its caption and tips.
+    ASSERT_TRUE(caption("<i>x") && row("<i>x"));
+    EXPECT_EQ(caption("<i>x")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(caption("<i>x")->text(), QString::fromUtf8("<i>x \u2014 ? \u2014 NOT PRESENT"));
+    EXPECT_TRUE(row("<i>x")->on->toolTip().contains("ignores &lt;i&gt;x completely"))
+        << row("<i>x")->on->toolTip().toStdString();
 
     ASSERT_TRUE(caption("eth0") && caption("eth7") && caption("br0"));
     EXPECT_TRUE(caption("eth0")->text().endsWith(QString::fromUtf8("  \u00b7 INTERNET")))
@@ -148,6 +157,20 @@ TEST_F(NetworkPageNetns, RowsByCategoryWithTheirMarksAndTheVirtualNetworksOff) {
     EXPECT_EQ(app.virtualAreaSwitch->labelText(), "OFF");
     EXPECT_EQ(app.virtualAreaNote->text().toStdString(), "off \u2014 1 interface, nothing is heard or sent on them");
     for (const auto& bulk : app.virtualAreaBulk) EXPECT_FALSE(bulk->isVisible());
+
+    // The beacon's popup on the show page: this machine's interfaces but lo,
+    // and a stored wg0 kept, marked, while virtual networks are off.
+    app.doc.settings.beaconInterfaces = "wg0";
+    app.refreshBeaconInterfacePopup();
+    QComboBox* via = app.showSection->beaconInterfacesPopup();
+    QStringList items;
+    for (int i = 0; i < via->count(); ++i) items << via->itemText(i);
+    EXPECT_EQ(items,
+              (QStringList{"all interfaces", QString::fromUtf8("br0 \u2014 10.77.1.1"),
+                           QString::fromUtf8("eth0 \u2014 10.77.0.1"), QString::fromUtf8("eth0.100 \u2014 10.77.100.1"),
+                           QString::fromUtf8("veth0 \u2014 10.77.0.2"), "wg0  (virtual networks off)"}));
+    EXPECT_EQ(via->currentIndex(), 5);
+    EXPECT_TRUE(via->toolTip().endsWith("\nwg0  (virtual networks off)"));
 
     // The beacon line while nothing has been sent.
     app.refreshBeaconWireLabel();
@@ -200,10 +223,14 @@ TEST_F(NetworkPageNetns, ChipsMasterCategoryButtonsAndTheVirtualSwitchAsClicked)
 
     // "None" of the ports: every port's master off, one edit, saved.
     const int saves = app.persisted;
-    const std::size_t summaries = app.rows.size();
+    const auto summaries = [this] {
+        return std::count_if(app.rows.begin(), app.rows.end(),
+                             [](const MonRow& r) { return r.message.rfind("settings applied: ", 0) == 0; });
+    };
+    const auto summariesBefore = summaries();
     QTest::mouseClick(button("categoryNone:ports"), Qt::LeftButton);
     EXPECT_EQ(app.persisted, saves + 1);
-    EXPECT_EQ(app.rows.size(), summaries + 1);
+    EXPECT_EQ(summaries(), summariesBefore + 1);
     EXPECT_EQ(eth0->on->state(), Qt::Unchecked);
     EXPECT_EQ(row("veth0")->on->state(), Qt::Checked);  // another category
     EXPECT_FALSE(MachineConfig::load().ifaceRules.empty());
@@ -212,6 +239,10 @@ TEST_F(NetworkPageNetns, ChipsMasterCategoryButtonsAndTheVirtualSwitchAsClicked)
     EXPECT_EQ(app.persisted, saves + 2);
     EXPECT_EQ(eth0->on->state(), Qt::Checked);
     EXPECT_EQ(eth0->rx[0]->state(), Qt::Checked);  // the chips keep their own states
+
+    // A tag that names no category does nothing.
+    app.categoryAllNone(2 * int(app.matrixCatList.size()));
+    EXPECT_EQ(app.persisted, saves + 2);
 
     // The virtual switch: the choice made explicit and saved, said, wg0 back.
     ASSERT_TRUE(app.virtualAreaSwitch);

@@ -53,18 +53,18 @@ NetInterface netPageIface(std::string name, std::string display, std::string ip)
 
 TEST(NetworkPageRows, SortedByCategoryThenPlainNameWithAbsentRulesAndTheInternetMark) {
     const std::vector<NetInterface> known{
-        netPageIface("lo", "Loopback", "127.0.0.1"),       netPageIface("eth2", "eth2", "10.0.2.1"),
-        netPageIface("wg0", "office vpn", "10.9.0.1"),     netPageIface("eth10", "stage", "10.0.10.1"),
-        netPageIface("eth1", "eth1", "10.0.1.1"),          netPageIface("br0", "br0", "10.1.0.1"),
-        netPageIface("eth0.100", "eth0.100", "10.100.0.1")};
+        netPageIface("lo", "Loopback", "127.0.0.1"),        netPageIface("eth2", "eth2", "127.0.2.1"),
+        netPageIface("wg0", "office vpn", "127.9.0.1"),     netPageIface("eth10", "stage", "127.0.10.1"),
+        netPageIface("eth1", "eth1", "127.0.1.1"),          netPageIface("br0", "br0", "127.1.0.1"),
+        netPageIface("eth0.100", "eth0.100", "127.100.0.1")};
     const std::vector<IfaceRule> rules{IfaceRule{.name = "eth7"}, IfaceRule{.name = "eth1"},
                                        IfaceRule{.name = "eth7", .osc = false}};
     const auto got = rows(known, rules, {{"eth7", "FOH"}}, std::string("eth10"));
     std::vector<std::string> names, captions;
     for (const auto& r : got) names.push_back(r.name), captions.push_back(r.caption);
     EXPECT_EQ(names, (std::vector<std::string>{"eth1", "eth10", "eth2", "eth7", "eth0.100", "wg0", "br0", "lo"}));
-    EXPECT_EQ(captions[0], "eth1 \u2014 eth1 \u2014 10.0.1.1");
-    EXPECT_EQ(captions[1], "eth10 \u2014 stage \u2014 10.0.10.1  \u00b7 INTERNET");
+    EXPECT_EQ(captions[0], "eth1 \u2014 eth1 \u2014 127.0.1.1");
+    EXPECT_EQ(captions[1], "eth10 \u2014 stage \u2014 127.0.10.1  \u00b7 INTERNET");
     EXPECT_EQ(captions[3], "eth7 \u2014 FOH \u2014 NOT PRESENT");
     EXPECT_TRUE(got[5].isVirtual);
 
@@ -79,12 +79,12 @@ TEST(NetworkPageRows, SortedByCategoryThenPlainNameWithAbsentRulesAndTheInternet
 }
 
 TEST(NetworkPageRows, AbsentWithoutServiceNameNoRouteAndOutsideNamesShownPlain) {
-    const std::vector<NetInterface> known{netPageIface("eth0", "desk\n<b>net</b>", "10.0.0.1"),
-                                          netPageIface("sta\u00dfe 1", "", "10.0.3.1")};
+    const std::vector<NetInterface> known{netPageIface("eth0", "desk\n<b>net</b>", "127.0.0.1"),
+                                          netPageIface("sta\u00dfe 1", "", "127.0.3.1")};
     const auto got = rows(known, {IfaceRule{.name = "eth7"}, IfaceRule{.name = "x\ty"}}, {}, std::nullopt);
     ASSERT_EQ(got.size(), 4U);
     for (const auto& r : got) EXPECT_EQ(r.caption.find("INTERNET"), std::string::npos) << r.caption;
-    EXPECT_EQ(got[0].caption, "eth0 \u2014 desk\\n<b>net</b> \u2014 10.0.0.1");
+    EXPECT_EQ(got[0].caption, "eth0 \u2014 desk\\n<b>net</b> \u2014 127.0.0.1");
     EXPECT_EQ(got[1].caption, "eth7 \u2014 ? \u2014 NOT PRESENT");
     // Names with blanks, non-ASCII letters or control characters keep their
     // own name as the rule's key; only the caption is escaped.
@@ -172,22 +172,23 @@ TEST(NetworkPageTexts, ChipTipsNoteTitlesAndRereadLine) {
         NetInterface iface;
         const char* title;
     } titles[] = {
-        {netPageIface("eth0", "ETH0", "10.0.0.1"), "eth0 \u2014 10.0.0.1"},
+        {netPageIface("eth0", "ETH0", "127.0.0.1"), "eth0 \u2014 127.0.0.1"},
         {netPageIface("eth0", "stage", ""), "eth0 \u2014 stage"},
         {netPageIface("eth0", "", ""), "eth0"},
-        {netPageIface("eth0", "eth0x", "10.0.0.1"), "eth0 \u2014 eth0x \u2014 10.0.0.1"},
-        {netPageIface("zt0", "band\r\nnet", "10.9.0.1"), "zt0 \u2014 band\\r\\nnet \u2014 10.9.0.1"},
+        {netPageIface("eth0", "eth0x", "127.0.0.1"), "eth0 \u2014 eth0x \u2014 127.0.0.1"},
+        {netPageIface("zt0", "band\r\nnet", "127.9.0.1"), "zt0 \u2014 band\\r\\nnet \u2014 127.9.0.1"},
     };
     for (const auto& t : titles) EXPECT_EQ(ifaceMenuTitle(t.iface), t.title);
 
     EXPECT_EQ(rereadMessage({}), "interfaces re-read \u00b7 none found");
-    EXPECT_EQ(rereadMessage({netPageIface("eth0", "", "10.0.0.1"), netPageIface("lo", "", "127.0.0.1")}),
-              "interfaces re-read \u00b7 eth0 10.0.0.1  \u00b7  lo 127.0.0.1");
+    EXPECT_EQ(rereadMessage({netPageIface("eth0", "", "127.0.0.1"), netPageIface("lo", "", "127.0.0.1")}),
+              "interfaces re-read \u00b7 eth0 127.0.0.1  \u00b7  lo 127.0.0.1");
 }
 
 TEST(NetworkPageBeacon, PopupListsPermittedInterfacesAndKeepsTheStoredChoice) {
-    const std::vector<NetInterface> here{netPageIface("eth0", "stage", "10.0.0.1"), netPageIface("lo", "", "127.0.0.1"),
-                                         netPageIface("eth1", "", "10.0.1.1"), netPageIface("wg0", "", "10.9.0.1")};
+    const std::vector<NetInterface> here{netPageIface("eth0", "stage", "127.0.0.1"),
+                                         netPageIface("lo", "", "127.0.0.1"), netPageIface("eth1", "", "127.0.1.1"),
+                                         netPageIface("wg0", "", "127.9.0.1")};
     MachineConfig virtualOff;
     virtualOff.virtualNetworks = false;
     MachineConfig virtualOn;
@@ -199,29 +200,29 @@ TEST(NetworkPageBeacon, PopupListsPermittedInterfacesAndKeepsTheStoredChoice) {
         int selected;
         std::string value;
     } cases[] = {
-        {std::nullopt, &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1"}, 0, ""},
-        {"eth1", &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1"}, 2, "eth1"},
+        {std::nullopt, &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1"}, 0, ""},
+        {"eth1", &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1"}, 2, "eth1"},
         {"wg0",
          &virtualOn,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "wg0 \u2014 10.9.0.1"},
+         {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1", "wg0 \u2014 127.9.0.1"},
          3,
          "wg0"},
         {"eth9",
          &virtualOff,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "eth9  (not present)"},
+         {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1", "eth9  (not present)"},
          3,
          "eth9"},
         {"wg0",
          &virtualOff,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "wg0  (virtual networks off)"},
+         {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1", "wg0  (virtual networks off)"},
          3,
          "wg0"},
         {"eth0 eth1",
          &virtualOff,
-         {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1", "eth0, eth1"},
+         {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1", "eth0, eth1"},
          3,
          "eth0, eth1"},
-        {" , ", &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 10.0.0.1", "eth1 \u2014 10.0.1.1"}, 0, ""},
+        {" , ", &virtualOff, {beaconAll, "eth0 \u2014 stage \u2014 127.0.0.1", "eth1 \u2014 127.0.1.1"}, 0, ""},
     };
     for (const auto& c : cases) {
         const auto got = beaconPopup(c.stored, here, *c.machine);
