@@ -226,8 +226,11 @@ public:
     void reconcileEos() override;
     void reconcileGPIO() override;
     void reconcileCameras() override;
-    void refreshIfaceActivity();                 // Settings network page
-    void dropVirtuallyRoutedClients() override;  // device orchestration
+    void refreshIfaceActivity();  // Settings network page
+
+    // The Settings part's questions: no device client is reached through a
+    // virtual network yet; browsing follows the window's rule.
+    void dropVirtuallyRoutedClients() override;
     void restartDeviceBrowsing() override;
     bool settingsWindowBusy() const override { return windowIsBusy(); }
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
@@ -242,8 +245,8 @@ public:
     int logRollIndex = 0;
     long long logBytes = 0;
     long long logRollBytes = 20'000'000;  // a new part past this many counted bytes; tests shrink it
-    bool logFaultSaid = false;            // a FAULT row said lines are not written; its end is said once
-    bool logLineCut = false;              // the last write stopped inside its line
+    bool logFaultSaid = false;  // a FAULT row said lines are not written; its end is said once
+    bool logLineCut = false;    // the last write stopped inside its line
 
     std::filesystem::path logDirURL() const;
     void setupLog();

@@ -33,8 +33,7 @@ RemotePageUI::RemotePageUI() {
     dmxUniField.placeholder = "universe";
     dmxUniField.tooltip = "leave empty to turn the DMX remote off";
     dmxChField.placeholder = "channel";
-    dmxChField.tooltip =
-        "level \u2265 128 enables, < 128 disables \u2014 a console fader as the master switch. Empty = off";
+    dmxChField.tooltip = "level \u2265 128 enables, < 128 disables \u2014 a console fader as the master switch. Empty = off";
     dmxUniField.shown = dmxChField.shown = true;
 }
 
@@ -60,10 +59,11 @@ void RemotePageUI::showDMX(const std::optional<RemoteDMX>& r) {
 }
 
 void RemotePageUI::refreshApplyState(const Settings& s) {
-    applyEnabled = effectiveAddress(enableOSCField.text, RemoteAddresses::enable) !=
-                       s.remoteEnableOSC.value_or(RemoteAddresses::enable) ||
-                   effectiveAddress(disableOSCField.text, RemoteAddresses::disable) !=
-                       s.remoteDisableOSC.value_or(RemoteAddresses::disable);
+    applyEnabled =
+        effectiveAddress(enableOSCField.text, RemoteAddresses::enable) !=
+            s.remoteEnableOSC.value_or(RemoteAddresses::enable) ||
+        effectiveAddress(disableOSCField.text, RemoteAddresses::disable) !=
+            s.remoteDisableOSC.value_or(RemoteAddresses::disable);
 }
 
 std::vector<std::string> RemotePageUI::read(Settings& s) {
@@ -102,11 +102,11 @@ RemoteDMXRead readRemoteDMX(int netIndex, const std::string& uniText, const std:
         return refuse("\u201c" + uni + "\u201d is not a " + protocol + " universe \u2014 use " +
                       std::to_string(range.low) + "\u2013" + std::to_string(range.high) + ".");
     const auto c = FieldReading::wholeNumber(ch);
-    if (!c || *c < 1 || *c > 512) return refuse("\u201c" + ch + "\u201d is not a DMX channel \u2014 use 1\u2013512.");
+    if (!c || *c < 1 || *c > 512)
+        return refuse("\u201c" + ch + "\u201d is not a DMX channel \u2014 use 1\u2013512.");
     RemoteDMX r;
     // A stored net that already means the chosen network is kept as written.
-    r.net =
-        stored && DMXNet::isSACN(stored->net) == sacn ? stored->net : std::string(sacn ? DMXNet::sacn : DMXNet::artnet);
+    r.net = stored && DMXNet::isSACN(stored->net) == sacn ? stored->net : std::string(sacn ? DMXNet::sacn : DMXNet::artnet);
     r.universe = *u;
     r.channel = *c;
     return {r, std::nullopt};

@@ -34,9 +34,8 @@ RemoteRowUI::RemoteRowUI(std::string caption_) : caption(std::move(caption_)) {
     kindPopup.items.assign(kindItems.begin(), kindItems.end());
     kindPopup.selected = 0;
     kindPopup.shown = true;
-    kindPopup.tooltip =
-        "what kind of MIDI message flips this switch: note, CC, program, aftertouch, an MSC GO cue "
-        "or an MSC command. Off = none";
+    kindPopup.tooltip = "what kind of MIDI message flips this switch: note, CC, program, aftertouch, an MSC GO cue "
+                        "or an MSC command. Off = none";
     resetCommands();
     cmdPopup.selected = 0;
     cmdPopup.tooltip = "the MSC command";
@@ -133,8 +132,10 @@ std::optional<RemoteTrigger> RemoteRowUI::trigger() {
     t.kind = *k;
     t.number = number.value_or(0);
     t.value = value;
-    if (chPopup.selected >= channelItems && extraChannel) t.channel = extraChannel;
-    else if (chPopup.selected > 0) t.channel = chPopup.selected;
+    if (chPopup.selected >= channelItems && extraChannel)
+        t.channel = extraChannel;
+    else if (chPopup.selected > 0)
+        t.channel = chPopup.selected;
     if (*k == K::mscGo) {
         t.cue = cue;
         if (!list.empty()) t.list = list;
