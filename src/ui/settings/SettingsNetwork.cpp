@@ -37,7 +37,7 @@ QWidget* netPageLine(const std::vector<QWidget*>& views, int spacing) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(spacing);
     for (QWidget* v : views) line->addWidget(v, 0, Qt::AlignVCenter);
-    line->addStretch(1);
+    line->addWidget(new QWidget);  // free space, given way by tameSpacers
     return row;
 }
 
@@ -123,13 +123,20 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
         checks.tx[i]->setObjectName(netPageText("ifaceTx" + std::to_string(i) + ":" + row.name));
     }
 
-    auto* caption = SettingsLayout::settingsLabel(row.caption);
+    // Cut at its end when the window is narrow; the tip keeps the whole.
+    auto* caption = new ElidingLabel;
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(Plate::mono(10.5));  // a settings label's face and ink
+    QPalette captionInk = caption->palette();
+    captionInk.setColor(QPalette::WindowText, Plate::inkContext());
+    caption->setPalette(captionInk);
+    caption->setText(netPageText(row.caption));
     caption->setObjectName(netPageText("ifaceCaption:" + row.name));
     caption->setToolTip(SettingsLayout::plainTip(row.caption));
     SettingsLayout::singleLine(caption);
     PlateWidths::giveWidth(caption, 280 * Plate::scale(), 150);
 
-    auto* activity = new QLabel;
+    auto* activity = new ElidingLabel;
     activity->setTextFormat(Qt::PlainText);
     activity->setObjectName(netPageText("ifaceActivity:" + row.name));
     activity->setFont(Plate::mono(10.5, QFont::DemiBold));
@@ -147,14 +154,26 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     line->addWidget(checks.on, 0, Qt::AlignVCenter);
-    line->addWidget(caption, 0, Qt::AlignVCenter);
+    // The caption and the activity label share the room the chips leave, up
+    // to their preferred widths, the same in every row: one column each.
+    line->addWidget(caption, 1, Qt::AlignVCenter);
     line->addWidget(SettingsLayout::settingsLabel("rx:"), 0, Qt::AlignVCenter);
-    for (auto& chip : checks.rx) line->addWidget(chip, 0, Qt::AlignVCenter);
+    // Each group of three chips a little closer than the row's other views,
+    // so a row keeps inside the window at the largest text scale.
+    const auto chipGroup = [](const std::array<QPointer<PlateCheck>, 3>& chips) {
+        auto* group = new QWidget;
+        auto* g = new QHBoxLayout(group);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setSpacing(6);
+        for (const auto& chip : chips) g->addWidget(chip, 0, Qt::AlignVCenter);
+        return group;
+    };
+    line->addWidget(chipGroup(checks.rx), 0, Qt::AlignVCenter);
     line->addSpacing(36 - 10);
     line->addWidget(SettingsLayout::settingsLabel("tx:"), 0, Qt::AlignVCenter);
-    for (auto& chip : checks.tx) line->addWidget(chip, 0, Qt::AlignVCenter);
+    line->addWidget(chipGroup(checks.tx), 0, Qt::AlignVCenter);
     line->addWidget(activity, 0, Qt::AlignVCenter);
-    line->addStretch(1);
+    line->addStretch(0);
 
     ifaceChecks.push_back(std::move(checks));
     if (row.isVirtual) virtualAreaRows.emplace_back(view);
@@ -174,15 +193,12 @@ QWidget* SettingsPage::buildNetworkSection() {
     const auto rows = NetworkPageUI::rows(knownIfaces, machine.ifaceRules, NetIfaces::serviceNames(),
                                           NetIfaces::defaultRouteInterface());
     std::vector<QWidget*> views;
-    std::vector<QWidget*> captions, activities;
     for (const auto& category : NetworkPageUI::categories(rows)) {
         views.push_back(buildCategoryHeader(category));
         for (const auto& row : rows) {
             if (row.category.label != category.label) continue;
             matrixCatList.back().members.push_back(row.name);
             views.push_back(buildNetworkRow(row));
-            captions.push_back(views.back()->findChild<QLabel*>(netPageText("ifaceCaption:" + row.name)));
-            activities.push_back(ifaceActivity[row.name]);
         }
     }
 
@@ -232,9 +248,14 @@ QWidget* SettingsPage::buildNetworkSection() {
     PlateWidths::giveWidth(name, 180 * Plate::scale(), 90);
     sacnNameField = name;
     wireSettingsField(name);
+    // The note gives way to a narrow window, cut at its end.
+    auto* aliasNote = new ElidingLabel;
+    aliasNote->setTextFormat(Qt::PlainText);
+    PlateLabels::recaption(aliasNote, netPageText(NetworkPageUI::aliasNote));
+    aliasNote->setToolTip(netPageText(NetworkPageUI::aliasNote));
+    PlateWidths::yieldsToWindow(aliasNote, 60);
     views.push_back(netPageLine({SettingsLayout::settingsLabel(NetworkPageUI::prioCaption), prio,
-                                 SettingsLayout::settingsLabel(NetworkPageUI::nameCaption), name,
-                                 PlateLabels::caption(netPageText(NetworkPageUI::aliasNote))},
+                                 SettingsLayout::settingsLabel(NetworkPageUI::nameCaption), name, aliasNote},
                                 10));
 
     const auto legacy = houseToggle(networkControls.legacy.caption, networkControls.legacy.tooltip);
@@ -249,9 +270,10 @@ QWidget* SettingsPage::buildNetworkSection() {
     sacnV6Check = v6.first;
     views.push_back(netPageLine({v4.second, v6.second}, 18));
 
+    // Every caption, and every activity label, has the same preferred width
+    // and floor in rows of the same make, so they line up as one column and
+    // give way to a narrow window together.
     auto* section = settingsSection(NetworkPageUI::title, views);
-    SettingsLayout::sameWidth(captions);
-    SettingsLayout::sameWidth(activities);
     showVirtualArea();
     return section;
 }

@@ -319,11 +319,14 @@ TEST_F(NetworkPageNetns, GrabsShowEveryCaptionWholeAtEachModeAndScale) {
             app.refreshBeaconWireLabel();
             view->resize(int(1100 * scale / 1.25), 760);
             QCoreApplication::processEvents();
-            // No caption is cut: every one is as wide as its text.
+            // No caption is cut at this width, and they line up as one column.
             for (const auto& r : app.ifaceChecks) {
                 QLabel* c = caption(r.name);
                 ASSERT_TRUE(c);
+                if (!c->isVisible()) continue;  // wg0's, while virtual networks are off
                 EXPECT_GE(c->width(), c->fontMetrics().horizontalAdvance(c->text())) << r.name << " at " << scale;
+                EXPECT_EQ(c->mapTo(view.get(), QPoint()).x(), caption("eth0")->mapTo(view.get(), QPoint()).x());
+                EXPECT_EQ(c->width(), caption("eth0")->width()) << r.name;
             }
             const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "settings";
             std::filesystem::create_directories(dir);
