@@ -72,7 +72,6 @@ public:
     std::optional<std::filesystem::path> docURL;
     platform::WallTime launchedAtWall;  // names this launch's log files
     bool unsavedWarned = false;
-    bool hardwareChangePending = false;
     platform::MonoTime documentRetryUntil = platform::distantPastMono();
     int launchTicks = 0;
     bool backupDirty = false;
@@ -228,6 +227,12 @@ public:
     void reconcileGPIO() override;
     void reconcileCameras() override;
     void refreshIfaceActivity();  // Settings network page
+
+    // The Settings part's questions: no device client is reached through a
+    // virtual network yet; browsing follows the window's rule.
+    void dropVirtuallyRoutedClients() override;
+    void restartDeviceBrowsing() override;
+    bool settingsWindowBusy() const override { return windowIsBusy(); }
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):
     // asked at start-up and by the supervision tick until some are known.
     bool zeroTierNamesKnown() const;

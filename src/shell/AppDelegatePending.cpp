@@ -67,5 +67,15 @@ void AppDelegate::refreshDeviceStatus() {
 }
 
 void AppDelegate::refreshIfaceActivity() {
-    // No Settings network page yet.
+    // The activity of each row is still to come; the beacon's line is the
+    // network page's own.
+    refreshBeaconWireLabel();
+}
+
+// No device client is made yet: none is reached through a virtual network.
+void AppDelegate::dropVirtuallyRoutedClients() {}
+
+void AppDelegate::restartDeviceBrowsing() {
+    discoveryBrowsing = false;
+    updateCameraDiscovery();
 }

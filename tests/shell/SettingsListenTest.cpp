@@ -82,6 +82,7 @@ TEST_F(SettingsListen, OSCInOnAFreePortIsSavedAppliedAndHeard) {
     testsupport::Oscdump dump(dumpPort);
     ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
     app->machine.ifaceRules = {IfaceRule{.name = "lo"}};
+    app->refreshSettingsUI();  // the network page's lo row shows the rule it writes back
     app->doc.settings.oscDestinations = {
         OSCDestination{.name = "Show", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(dumpPort)}};
     CueEntry cue;

@@ -122,6 +122,12 @@ TEST_F(SettingsTab, EveryPageInBothPlatesWithTheFootnoteInView) {
             auto* footnote = app->settingsView->findChild<QLabel*>("settingsFootnote");
             ASSERT_TRUE(footnote);
             EXPECT_TRUE(footnote->isVisibleTo(app->window)) << sub;
+            // A page taller than the window (the network page's rows) shows it
+            // once scrolled to its end.
+            auto* scroll = app->settingsView->findChild<QScrollArea*>("settingsScroll");
+            ASSERT_TRUE(scroll);
+            scroll->ensureWidgetVisible(footnote, 0, 0);
+            QApplication::processEvents();
             const auto path = dir / ("settings-" + sub + "-" + l.name + ".png");
             const QPixmap grab = app->window->grab();
             EXPECT_TRUE(settingsFootnoteInked(grab.toImage(), QRect(footnote->mapTo(app->window, QPoint()), footnote->size())))

@@ -19,6 +19,7 @@ import sys
 # Tests that make their own network namespaces and send only inside them.
 NAMESPACE_TESTS = {
     "net/NetIfacesNamespaceTest.cpp",
+    "ui/settings/NetworkPageNetnsTest.cpp",
     "net/BoundUDPSocketTest.cpp",
     "engine/OSCInputNetnsTest.cpp",
     "engine/OSCSenderNetnsTest.cpp",

@@ -46,7 +46,3 @@ void SettingsPage::applySettings() {
     reconcileCameras();
     refreshDeviceStatus();
 }
-
-void SettingsPage::refreshBeaconWireLabel() {
-    // The network page has no line of the beacon's interfaces yet.
-}

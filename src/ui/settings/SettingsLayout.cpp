@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -125,6 +126,12 @@ QComboBox* settingsPopup(const RowPopup& p) {
     box->setToolTip(layoutText(p.tooltip));
     showPopup(box, p);
     return box;
+}
+
+QString plainTip(const std::string& text) {
+    const QString tip = QString::fromStdString(text);
+    if (!Qt::mightBeRichText(tip)) return tip;
+    return "<span style=\"white-space: pre-wrap\">" + tip.toHtmlEscaped() + "</span>";
 }
 
 void showChip(PlateCheck* chip, const SettingsChip& c) {

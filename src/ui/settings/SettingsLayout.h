@@ -13,6 +13,7 @@ class PlateCheck;
 class PlateField;
 class QComboBox;
 class QLabel;
+class QString;
 class QWidget;
 
 namespace SettingsLayout {
@@ -45,6 +46,11 @@ QLabel* settingsLabel(const std::string& text);
 PlateField* settingsField(const SettingsField& f);
 // A popup in mono 10.5 with its items and tool tip.
 QComboBox* settingsPopup(const RowPopup& p);
+
+// A tool tip that shows its text as written: a tip that Qt would take for
+// markup (an interface or connection name with tags in it) is escaped and
+// kept to its own line breaks.
+QString plainTip(const std::string& text);
 
 // The state into the widgets; none of these sends an action.
 void showChip(PlateCheck* chip, const SettingsChip& c);

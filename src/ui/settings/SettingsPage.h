@@ -12,15 +12,19 @@
 #include "engine/MIDIInput.h"
 #include "engine/OSCInput.h"
 #include "ui/mainwindow/CueRows.h"
+#include "ui/settings/NetworkPageUI.h"
 
 #include <QPointer>
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class ElidingLabel;
 class ListenSectionView;
 class MachineSectionView;
 class MscOutView;
@@ -76,6 +80,11 @@ private:
     QPointer<QWidget> settingsContent;  // the scrolling page's host
     void selectSettingsSubTab(int index);
     void buildSettingsSections();
+    QWidget* buildNetworkSection();
+    QWidget* buildNetworkRow(const NetworkPageUI::Row& row);
+    QWidget* buildCategoryHeader(const NetworkPageUI::CategoryPlan& category);
+    NetworkPageUI::Controls networkControls;
+    void takeNetworkControls();
 
 public:
     // ---- The remote page (RemotePageView), on the remote sub-tab.
@@ -93,6 +102,53 @@ public:
     void beaconInterfaceChanged();
     // The beacon popup lists "all interfaces" and the stored choice.
     void refreshBeaconInterfacePopup();
+
+    // ---- The network page (SettingsNetwork.cpp): one row per interface,
+    // grouped by category, with its master chip and three RX and three TX
+    // chips; the virtual-network switch; the controls below the rows. Made
+    // at every build from the interfaces read then; the chips follow this
+    // machine's interface rules.
+    struct IfaceRowChecks {
+        std::string name;
+        QPointer<PlateCheck> on;
+        std::array<QPointer<PlateCheck>, 3> rx;  // OSC, Art-Net, sACN
+        std::array<QPointer<PlateCheck>, 3> tx;
+        NetworkPageUI::Chips chips() const;
+    };
+    std::vector<IfaceRowChecks> ifaceChecks;
+    std::map<std::string, QPointer<QLabel>> ifaceActivity;  // filled by the activity refresh
+    struct MatrixCategory {
+        std::string label;
+        std::vector<std::string> members;
+    };
+    std::vector<MatrixCategory> matrixCatList;
+    std::vector<QPointer<QWidget>> virtualAreaRows, virtualAreaBulk;
+    QPointer<PlateCheck> virtualAreaSwitch;
+    QPointer<QLabel> virtualAreaNote;
+    QPointer<QLabel> defaultTxLabel;
+    QPointer<ElidingLabel> beaconWireLabel;
+    QPointer<PlateField> sacnPrioField, sacnNameField;
+    QPointer<PlateCheck> artnetLegacyCheck, sacnV4Check, sacnV6Check;
+    QPointer<PlateButton> refreshInterfacesButton;
+    // The interface set changed while a sheet or a typed edit was open: the
+    // supervision tick rebuilds the window once neither is.
+    bool hardwareChangePending = false;
+    // The "All" or "None" button of the category last added to
+    // matrixCatList, its tag naming that category.
+    PlateButton* mkCatButton(const std::string& title, bool all);
+    // The master chips of a category's rows on ("All", even tag) or off
+    // ("None", odd tag); one edit of the settings.
+    void categoryAllNone(int tag);
+    // A row's six RX and TX chips usable only while its master chip is on.
+    static void syncIfaceRowDim(const IfaceRowChecks& row);
+    void showVirtualArea();
+    void toggleVirtualNetworks();
+    // Re-reads the interfaces and their names, rebinds, logs them and
+    // rebuilds the window, or leaves the rebuild to the supervision tick
+    // while a sheet or a typed edit is open.
+    void refreshInterfaces();
+    // The one title of an interface in every interface popup.
+    static std::string ifaceMenuTitle(const NetInterface& iface);
 
     // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)
     // An operator's edit of any control: every control there is read into
@@ -133,6 +189,8 @@ public:
     void showRemoteOSCStatus() override;
 
     // ---- What the window answers.
+    // A sheet is up on the window, or a field is being typed in.
+    virtual bool settingsWindowBusy() const = 0;
     // Ends any editing in the window: the focused field gives up its focus.
     virtual void settingsEndEditing() = 0;
     // Builds the window anew (its controls are made again and refilled).
@@ -163,4 +221,10 @@ public:
     virtual void reconcileCameras() = 0;
     // The device status texts and everything drawn from the live clients.
     virtual void refreshDeviceStatus() = 0;
+    // Drops every device client reached through a virtual or switched-off
+    // interface.
+    virtual void dropVirtuallyRoutedClients() = 0;
+    // Device browsing stops and starts again if the window wants it, so it
+    // follows the virtual-network choice.
+    virtual void restartDeviceBrowsing() = 0;
 };

@@ -3,10 +3,13 @@
 // sums up; a refresh writes the model back into every control.
 #include "ui/settings/SettingsPage.h"
 
+#include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateField.h"
 #include "ui/settings/ListenSectionView.h"
 #include "ui/settings/MachineSectionView.h"
 #include "ui/settings/MscOutView.h"
 #include "ui/settings/RemotePageView.h"
+#include "ui/settings/SettingsLayout.h"
 #include "ui/settings/ShowSectionView.h"
 
 void SettingsPage::settingsChanged() {
@@ -35,9 +38,19 @@ void SettingsPage::settingsChanged() {
     }
     if (mscOutSection)
         if (const auto fault = mscOutSection->read(s)) addRow("—", "FAULT", *fault);
-    // The network page's interface rules and sACN settings stay as stored
-    // until their controls are on the tab; the record is saved every time.
+    // This machine's interface rules: those of interfaces without a row
+    // stay as they were, in front; then one per row, every field set.
+    if (!ifaceChecks.empty()) {
+        std::vector<std::pair<std::string, NetworkPageUI::Chips>> rowChips;
+        for (const auto& row : ifaceChecks) rowChips.emplace_back(row.name, row.chips());
+        machine.ifaceRules = NetworkPageUI::rulesFrom(machine.ifaceRules, rowChips);
+        for (const auto& row : ifaceChecks) syncIfaceRowDim(row);
+    }
+    takeNetworkControls();
+    if (sacnNameField) networkControls.readMachine(machine);
+    // The record is saved at every edit.
     saveMachineRecord();
+    if (sacnPrioField) networkControls.readShow(s);
     persist();
     applySettings();
     addRow("—", "system", settingsSummary(s));
@@ -54,5 +67,23 @@ void SettingsPage::refreshSettingsUI() {
     refreshRemoteApplyState();
     if (mscOutSection) mscOutSection->fill(s);
     if (showSection) showSection->fill(s);
+    refreshBeaconInterfacePopup();
+    // The interface rows from this machine's rules: a row without a rule is
+    // ON with nothing heard or sent.
+    for (const auto& row : ifaceChecks) {
+        const auto chips = NetworkPageUI::chipsOf(IfaceRule::find(machine.ifaceRules, row.name));
+        if (row.on) row.on->setState(chips.on ? Qt::Checked : Qt::Unchecked);
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (row.rx[i]) row.rx[i]->setState(chips.rx[i] ? Qt::Checked : Qt::Unchecked);
+            if (row.tx[i]) row.tx[i]->setState(chips.tx[i] ? Qt::Checked : Qt::Unchecked);
+        }
+        syncIfaceRowDim(row);
+    }
+    networkControls.fill(s, machine);
+    SettingsLayout::showField(sacnNameField, networkControls.sourceName);
+    SettingsLayout::showField(sacnPrioField, networkControls.priority);
+    SettingsLayout::showChip(artnetLegacyCheck, networkControls.legacy);
+    SettingsLayout::showChip(sacnV4Check, networkControls.v4);
+    SettingsLayout::showChip(sacnV6Check, networkControls.v6);
     settingsUIReady = true;
 }

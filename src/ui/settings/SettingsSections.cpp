@@ -64,21 +64,3 @@ void SettingsPage::buildSettingsSections() {
     for (auto* chip : show->chips()) houseToggles.emplace_back(chip);
     houseToggles.emplace_back(here->loginCheck());
 }
-
-void SettingsPage::refreshBeaconInterfacePopup() {
-    if (showSection) showSection->fillBeaconInterfaces(doc.settings);
-}
-
-void SettingsPage::beaconInterfaceChanged() {
-    if (!showSection) return;
-    const auto& ui = showSection->ui();
-    doc.settings.beaconInterfaces = ui.beaconChoice(ui.beaconInterfaces.selected);
-    persist();
-    applySettings();
-    const auto title = ui.beaconInterfaces.title();
-    addRow("—", "system",
-           doc.settings.beaconInterfaces
-               ? "Watchkeep beacon: sent via " + title.value_or(*doc.settings.beaconInterfaces)
-               : std::string("Watchkeep beacon: sent via every active interface"));
-    refreshBeaconInterfacePopup();
-}

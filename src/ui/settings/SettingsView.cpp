@@ -90,7 +90,7 @@ void SettingsPage::buildSettingsView() {
         if (!alive.expired()) jumpToOSCInPort();
     };
     const std::vector<std::vector<QWidget*>> groups{
-        {settingsEmptySection("network"), nextStep("listen")},
+        {buildNetworkSection(), nextStep("listen")},
         {settingsSection(ListenSectionUI::title, {listenSection}), nextStep("aliases")},
         {settingsEmptySection("aliases — what the cues target"), settingsSection(MscOutUI::title, {mscOutSection}),
          nextStep("cues")},

@@ -73,6 +73,11 @@ void ShowSectionUI::fillBeaconInterfaces(const Settings& s) {
     beaconInterfaces.selected = stored.empty() ? 0 : 1;
 }
 
+void ShowSectionUI::setBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values) {
+    beaconInterfaces = popup;
+    beaconValues = values;
+}
+
 std::optional<std::string> ShowSectionUI::beaconChoice(int index) const {
     if (index < 0 || std::size_t(index) >= beaconValues.size() || beaconValues[std::size_t(index)].empty())
         return std::nullopt;

@@ -38,6 +38,9 @@ public:
     void fill(const Settings& s);
     // Lists "all interfaces" and the stored choice, and selects it.
     void fillBeaconInterfaces(const Settings& s);
+    // The beacon popup's items as the network page lists them, with what
+    // each stands for.
+    void setBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values);
     // Everything but the beacon's interfaces, which the popup stores itself.
     // Text that does not read makes its setting not set; nothing is said.
     void read(Settings& s) const;

@@ -123,6 +123,12 @@ void ShowSectionView::fillBeaconInterfaces(const Settings& s) {
     SettingsLayout::showPopup(beaconInterfaces_, ui_.beaconInterfaces);
 }
 
+void ShowSectionView::showBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values) {
+    ui_.setBeaconInterfaces(popup, values);
+    SettingsLayout::showPopup(beaconInterfaces_, ui_.beaconInterfaces);
+    if (beaconInterfaces_) beaconInterfaces_->setToolTip(SettingsLayout::plainTip(popup.tooltip));
+}
+
 void ShowSectionView::read(Settings& s) {
     takeFromWidgets();
     ui_.read(s);

@@ -21,6 +21,7 @@ public:
 
     void fill(const Settings& s);  // sends nothing
     void fillBeaconInterfaces(const Settings& s);
+    void showBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values);  // sends nothing
     void read(Settings& s);
     std::function<void()> onChange;
     std::function<void()> onBeaconInterfaceChosen;

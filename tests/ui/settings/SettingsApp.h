@@ -9,6 +9,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/WindowStandIn.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,7 +35,11 @@ public:
     std::vector<bool> loginSyncs;           // each sync's `remove`
     std::vector<int> persistedAtLoginSync;  // documents saved before each sync
     void settingsEndEditing() override { ++editsEnded; }
-    void rebuildUI() override { ++rebuilds; }
+    std::function<void()> onRebuild;  // what a rebuild does besides being counted
+    void rebuildUI() override {
+        ++rebuilds;
+        if (onRebuild) onRebuild();
+    }
     void settingsShowTab(int tab) override { tabsShown.push_back(tab); }
     void clampWindowToScreen() override { ++clamps; }
     void syncLoginItem(bool remove) override {
@@ -58,7 +65,22 @@ public:
     void reconcileCameras() override { hook("reconcileCameras"); }
     void refreshDeviceStatus() override { hook("refreshDeviceStatus"); }
     int wireLabelRefreshes = 0;
-    void refreshBeaconWireLabel() override { ++wireLabelRefreshes; }
+    bool stubWireLabel = true;  // false: the page's own line
+    void refreshBeaconWireLabel() override {
+        ++wireLabelRefreshes;
+        if (!stubWireLabel) SettingsPage::refreshBeaconWireLabel();
+    }
+    // A sheet up on the window, as the test says; a field being typed in,
+    // as Qt's focus says.
+    bool sheetUp = false;
+    bool settingsWindowBusy() const override {
+        if (sheetUp) return true;
+        auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return line && !line->isReadOnly();
+    }
+    int virtualDrops = 0, browsingRestarts = 0;
+    void dropVirtuallyRoutedClients() override { ++virtualDrops; }
+    void restartDeviceBrowsing() override { ++browsingRestarts; }
 
 private:
     void hook(const std::string& name) {

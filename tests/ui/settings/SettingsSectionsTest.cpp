@@ -335,7 +335,7 @@ TEST_F(SettingsSectionsOnHome, ARebuildKeepsTheSubTabAndMakesEveryControlAnew) {
     open("show");
     QPointer<QWidget> oldLoss = app.showSection->dmxLossField();
     const auto chips = app.houseToggles.size();
-    EXPECT_EQ(chips, 7u);
+    EXPECT_EQ(chips, 10u);  // three of them the network page's
     app.buildSettingsView();
     std::unique_ptr<QWidget> rebuilt(app.settingsView.data());
     app.refreshSettingsUI();
@@ -378,13 +378,16 @@ TEST_F(SettingsSectionsOnHome, ClickThroughEveryNewKindOfControl) {
     EXPECT_EQ(app.persisted, saves);
     // The beacon's popup stores its own choice and says so.
     QComboBox* via = show->beaconInterfacesPopup();
-    ASSERT_EQ(via->count(), 2);
-    EXPECT_EQ(via->currentText(), "eth7");
+    // It lists this machine's interfaces, and the stored one it lacks last.
+    const int listed = via->count();
+    ASSERT_GE(listed, 2);
+    EXPECT_EQ(via->currentText(), "eth7  (not present)");
+    EXPECT_EQ(via->currentIndex(), listed - 1);
     via->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(via, Qt::Key_Up);
+    QTest::keyClick(via, Qt::Key_Home);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app.doc.settings.beaconInterfaces; }));
     EXPECT_EQ(lastRow().message, "Watchkeep beacon: sent via every active interface");
-    EXPECT_EQ(via->count(), 1);
+    EXPECT_EQ(via->count(), listed - 1);
     EXPECT_EQ(via->currentText(), "all interfaces");
 }
 
