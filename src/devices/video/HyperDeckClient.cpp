@@ -126,8 +126,9 @@ void HyperDeckClient::connect() {
 
     const auto target = HostPort::split(host, defaultPort);
     if (!target) {
-        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
+        // The state first, so whoever reacts to the line reads it failed.
         setState(State::failed);
+        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
         stateChanged();
         return;
     }

@@ -127,8 +127,9 @@ void PTZClient::connect() {
 
     const auto target = HostPort::split(host, VISCA::defaultPort);
     if (!target) {
-        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
+        // The state first, so whoever reacts to the line reads it failed.
         edit([](Snapshot& s) { s.state = State::failed; });
+        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
         stateChanged();
         return;
     }

@@ -156,8 +156,9 @@ void VideohubClient::reconnect() {
 
     const auto target = HostPort::split(host_, defaultPort);
     if (!target) {
-        event("fault", name + ": “" + host_ + "” is not a usable host:port — not connecting");
+        // The state first, so whoever reacts to the line reads it failed.
         setState(State::failed);
+        event("fault", name + ": “" + host_ + "” is not a usable host:port — not connecting");
         stateChanged();
         return;
     }
