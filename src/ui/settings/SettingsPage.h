@@ -150,6 +150,25 @@ public:
     // The one title of an interface in every interface popup.
     static std::string ifaceMenuTitle(const NetInterface& iface);
 
+    // ---- The aliases sub-tab: a row of category buttons over one page of
+    // sections at a time (SettingsAliases*.cpp). The sections are made at
+    // every build and moved in and out of the page as it changes.
+    QWidget* buildAliasesSection();
+    // The MIDI alias rows with their MSC lines (SettingsMIDIAliases*.cpp).
+    QWidget* buildMIDIAliasSection();
+    // The DMX alias rows and the OSC destination table
+    // (SettingsDMXAliases*.cpp, SettingsDestinations*.cpp).
+    QWidget* buildDMXAliasSection();
+    QWidget* buildOSCDestinationSection();
+
+    // ---- Editing in place (SettingsEditing*.cpp): the alias fields and the
+    // Settings tables' text cells commit through here. A field is known by
+    // its object name (the field identifier), its "tag" property (the row)
+    // and, for a table cell, its columnID.
+    void wireAliasField(PlateField* field);
+    void controlTextDidBeginEditing(PlateField* field);
+    void controlTextDidEndEditing(PlateField* field);
+
     // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)
     // An operator's edit of any control: every control there is read into
     // the show, the show saved and applied, and one row sums it up. Nothing

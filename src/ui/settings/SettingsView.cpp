@@ -30,9 +30,6 @@ namespace {
 
 constexpr const char* kSettingsSubTabTag = "subTab";
 
-// The sections each sub-tab holds, until their pages are built.
-QWidget* settingsEmptySection(const std::string& title) { return SettingsPage::settingsSection(title, {}); }
-
 }  // namespace
 
 QWidget* SettingsPage::settingsSection(const std::string& title, const std::vector<QWidget*>& views) {
@@ -92,8 +89,7 @@ void SettingsPage::buildSettingsView() {
     const std::vector<std::vector<QWidget*>> groups{
         {buildNetworkSection(), nextStep("listen")},
         {settingsSection(ListenSectionUI::title, {listenSection}), nextStep("aliases")},
-        {settingsEmptySection("aliases — what the cues target"), settingsSection(MscOutUI::title, {mscOutSection}),
-         nextStep("cues")},
+        {buildAliasesSection(), nextStep("cues")},
         {settingsSection(RemotePageUI::title, {remote})},
         {settingsSection(ShowSectionUI::title, {showSection}),
          settingsSection(MachineSectionUI::title, {machineSection})},
