@@ -107,19 +107,15 @@ endfunction()
 # case of the folder hold that ctest lock (tests that need a fixed port).
 # XVFB runs each case on an X display of its own (tests/support/with_xvfb.sh)
 # instead of the offscreen platform: what only a real X server does.
-# Last, one case runs the whole executable in one process with its tests in a
-# shuffled order (GoogleTest prints the seed; --gtest_random_seed=<seed>
-# repeats the order): a test that leaves something behind for the next one
-# fails there, where one process per file hides it. It waits for the other
-# cases of its executable, so no test ever runs beside itself, and holds the
-# same lock. A skipped test fails its case: a test lacking what the test
-# command provides must fail, never pass unseen. SHUFFLE_EXCLUDE names
-# suites (a gtest filter) the shuffled case leaves out: a test that measures
-# how long the main thread is held runs alone in its own case, and beside
-# other cases it would measure the machine instead.
+# Every case runs its tests in a shuffled order (GoogleTest prints the seed;
+# --gtest_random_seed=<seed> repeats the order): a test that leaves something
+# behind for the next one fails there. Each test runs once: a second, whole-
+# executable run in another order doubled the time of the test command. A
+# skipped test fails its case: a test lacking what the test command provides
+# must fail, never pass unseen.
 set(PARLANE_TEST_QPA "offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-screen.json")
 function(parlane_test name)
-  cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK;SHUFFLE_EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "DIR;RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
   if(NOT sources)
     return()
@@ -158,7 +154,6 @@ function(parlane_test name)
   endif()
 
   set(claimed "")
-  set(cases "")
   set(everyFilter "")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   foreach(src ${sources})
@@ -167,9 +162,8 @@ function(parlane_test name)
     if(filter STREQUAL "")
       continue()
     endif()
-    add_test(NAME ${name}.${stem} COMMAND ${run} --gtest_filter=${filter})
+    add_test(NAME ${name}.${stem} COMMAND ${run} --gtest_shuffle --gtest_filter=${filter})
     set_tests_properties(${name}.${stem} PROPERTIES ${props} TIMEOUT 300)
-    list(APPEND cases ${name}.${stem})
     if(everyFilter STREQUAL "")
       set(everyFilter "${filter}")
     else()
@@ -178,16 +172,8 @@ function(parlane_test name)
   endforeach()
   # Whatever the filters above missed (a test declared through a macro of
   # its own); normally nothing, which passes.
-  add_test(NAME ${name}.unclaimed COMMAND ${run} --gtest_filter=-${everyFilter})
+  add_test(NAME ${name}.unclaimed COMMAND ${run} --gtest_shuffle --gtest_filter=-${everyFilter})
   set_tests_properties(${name}.unclaimed PROPERTIES ${props} TIMEOUT 300)
-  list(APPEND cases ${name}.unclaimed)
-
-  set(shuffleFilter "")
-  if(ARG_SHUFFLE_EXCLUDE)
-    set(shuffleFilter "--gtest_filter=-${ARG_SHUFFLE_EXCLUDE}")
-  endif()
-  add_test(NAME ${name}.shuffled COMMAND ${run} --gtest_shuffle ${shuffleFilter})
-  set_tests_properties(${name}.shuffled PROPERTIES ${props} TIMEOUT 600 DEPENDS "${cases}")
 endfunction()
 
 # parlane_test_code(<target>)

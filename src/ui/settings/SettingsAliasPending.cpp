@@ -20,6 +20,8 @@ QWidget* SettingsPage::buildDMXAliasSection() { return new QWidget; }
 
 QWidget* SettingsPage::buildOSCDestinationSection() { return new QWidget; }
 
+void SettingsPage::reloadDestTable() {}
+
 void SettingsPage::wireAliasField(PlateField*) {}
 
 void SettingsPage::controlTextDidBeginEditing(PlateField*) {}

@@ -160,6 +160,9 @@ public:
     // (SettingsDMXAliases*.cpp, SettingsDestinations*.cpp).
     QWidget* buildDMXAliasSection();
     QWidget* buildOSCDestinationSection();
+    // The destination table shows the show's destinations again; a row being
+    // edited is left as it is.
+    void reloadDestTable();
 
     // ---- Editing in place (SettingsEditing*.cpp): the alias fields and the
     // Settings tables' text cells commit through here. A field is known by
