@@ -1,5 +1,7 @@
 #include "model/LogThrottle.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char unitSeparator = '\x1F';
@@ -8,71 +10,71 @@ bool atLeast(platform::MonoClock::duration d, double seconds) {
     return std::chrono::duration<double>(d).count() >= seconds;
 }
 
-} // namespace
+}  // namespace
 
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
-    const Decision d = judge(key, now, fired, windowSeconds);
-    if (!d.show) held_[key] = Held{row, {}};
+    Entry* entry = nullptr;
+    const Decision d = judge(key, now, fired, windowSeconds, entry);
+    if (!d.show) entry->held = Held{row, {}};
     return d;
 }
 
 LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoTime now, bool fired,
-                                         double windowSeconds) {
+                                         double windowSeconds, Entry*& entry) {
     prune(now);
-    auto last = lastShown_.find(key);
-    if (last == lastShown_.end()) {
-        lastShown_[key] = now;
+    auto [it, added] = keys_.try_emplace(key);
+    entry = &it->second;
+    if (added) {
+        entry->lastShown = now;
         return {true, 1};
     }
     // The window runs from the last row shown, not from the last row held.
-    if (fired || now < last->second || atLeast(now - last->second, windowSeconds)) {
-        int n = 0;
-        if (auto p = pending_.find(key); p != pending_.end()) {
-            n = p->second;
-            pending_.erase(p);
-        }
-        held_.erase(key);
-        last->second = now;
+    if (fired || now < entry->lastShown || atLeast(now - entry->lastShown, windowSeconds)) {
+        const int n = entry->pending;
+        entry->pending = 0;
+        entry->held = {};
+        entry->lastShown = now;
         return {true, n + 1};
     }
-    ++pending_[key];
+    if (entry->pending++ == 0) holding_.push_back(&*it);
     return {false, 0};
 }
 
 std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double windowSeconds) {
     std::vector<Folded> out;
-    for (auto& [key, last] : lastShown_) {
-        if (now < last || !atLeast(now - last, windowSeconds)) continue;
-        auto p = pending_.find(key);
-        if (p == pending_.end() || p->second < 1) continue;
-        auto h = held_.find(key);
-        out.push_back({key, h == held_.end() ? std::string() : h->second.text(), p->second});
-        pending_.erase(p);
-        if (h != held_.end()) held_.erase(h);
-        last = now;
+    std::size_t kept = 0;
+    for (auto* item : holding_) {
+        Entry& e = item->second;
+        if (e.pending < 1) continue;  // shown since it began holding
+        if (now < e.lastShown || !atLeast(now - e.lastShown, windowSeconds)) {
+            holding_[kept++] = item;
+            continue;
+        }
+        out.push_back({item->first, e.held.text(), e.pending});
+        e.pending = 0;
+        e.held = {};
+        e.lastShown = now;
     }
-    return out;  // the map keeps the keys in ascending order
+    holding_.resize(kept);
+    std::sort(out.begin(), out.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
+    return out;
 }
 
 void LogThrottle::prune(platform::MonoTime now) {
-    if (lastShown_.size() <= keepKeys) return;
+    if (keys_.size() <= keepKeys) return;
     if (lastPrune_ != platform::distantPastMono() && (now < lastPrune_ || !atLeast(now - lastPrune_, forgetAfter))) {
         return;
     }
     lastPrune_ = now;
-    for (auto it = lastShown_.begin(); it != lastShown_.end();) {
-        const std::string& key = it->first;
-        // A key with rows held is kept until they are shown: forgetting it
-        // would lose the rows and leave them held for good.
-        const bool holding = pending_.count(key) > 0;
-        if (!holding && now >= it->second && atLeast(now - it->second, forgetAfter)) {
-            held_.erase(key);
-            it = lastShown_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // A key with rows held is kept until they are shown: forgetting it would
+    // lose the rows and leave them held for good. The keys that stopped
+    // holding leave the holding list first, as they may go now.
+    std::erase_if(holding_, [](const Keys::value_type* item) { return item->second.pending < 1; });
+    std::erase_if(keys_, [now](const Keys::value_type& item) {
+        const Entry& e = item.second;
+        return e.pending < 1 && now >= e.lastShown && atLeast(now - e.lastShown, forgetAfter);
+    });
 }
 
 std::string LogThrottle::note(int count) {

@@ -9,8 +9,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class LogThrottle {
@@ -45,8 +46,9 @@ public:
     // The maker is kept until then, so it owns whatever it reads.
     Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired,
                           std::function<std::string()> makeRow, double windowSeconds = window) {
-        const Decision d = judge(key, now, fired, windowSeconds);
-        if (!d.show) held_[key] = Held{{}, std::move(makeRow)};
+        Entry* entry = nullptr;
+        const Decision d = judge(key, now, fired, windowSeconds, entry);
+        if (!d.show) entry->held = Held{{}, std::move(makeRow)};
         return d;
     }
     // The rows held back whose window has passed, by key in ascending order.
@@ -54,7 +56,7 @@ public:
 
     // "  (×N)" for a count of 2 or more, else nothing.
     static std::string note(int count);
-    std::size_t trackedCount() const { return lastShown_.size(); }
+    std::size_t trackedCount() const { return keys_.size(); }
 
     // A row as the callers hand it in: source, U+001F, protocol, U+001F,
     // message.
@@ -65,18 +67,30 @@ public:
     static Row splitRow(const std::string& row);
 
 private:
-    // The decision; a held row's text is the caller's to keep.
-    Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds);
-    void prune(platform::MonoTime now);
-
-    std::map<std::string, platform::MonoTime> lastShown_;
-    std::map<std::string, int> pending_;
     // A held row: its text, or the maker of it (the lazy form).
     struct Held {
         std::string row;
         std::function<std::string()> make;
         std::string text() const { return make ? make() : row; }
     };
-    std::map<std::string, Held> held_;
+    // One key's state, found with one hash lookup per row: a long fade over
+    // hundreds of universes asks for thousands of keys many times a second.
+    struct Entry {
+        platform::MonoTime lastShown;
+        int pending = 0;  // rows held back since the last shown
+        Held held;        // the latest of them
+    };
+    using Keys = std::unordered_map<std::string, Entry>;
+
+    // The decision, and the key's entry; a held row's text is the caller's
+    // to keep there.
+    Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds, Entry*& entry);
+    void prune(platform::MonoTime now);
+
+    Keys keys_;
+    // The keys that began holding rows since they last showed one: due()
+    // looks at these alone. Nodes of the map stay put while it grows, and
+    // an entry is never forgotten while it holds.
+    std::vector<Keys::value_type*> holding_;
     platform::MonoTime lastPrune_ = platform::distantPastMono();
 };

@@ -125,3 +125,24 @@ TEST(LogThrottle, TheLazyFormMakesTextOnlyForTheRowShownFolded) {
     EXPECT_EQ(lazy.due(t0 + 2s), plain.due(t0 + 2s));
     EXPECT_EQ(made, (std::vector<int>{9}));
 }
+
+TEST(LogThrottle, AKeyThatShowsBetweenHoldsIsFoldedOnceAndMayBeForgotten) {
+    LogThrottle t;
+    t.decide("k", t0, false, "a");
+    t.decide("k", t0 + 10ms, false, "b");    // held
+    t.decide("k", t0 + 20ms, true, "c");     // fired: shown with b
+    t.decide("k", t0 + 30ms, false, "d");    // held again
+    t.decide("k", t0 + 40ms, false, "e");
+    EXPECT_EQ(t.due(t0 + 1s), (std::vector<Folded>{{"k", "e", 2}}));
+    EXPECT_TRUE(t.due(t0 + 2s).empty());
+
+    // Held, then shown, then forgotten among 300 idle keys: nothing is left
+    // that due() could still reach.
+    t.decide("gone", t0, false, "a");
+    t.decide("gone", t0 + 10ms, false, "b");
+    t.decide("gone", t0 + 20ms, true, "c");
+    for (int i = 0; i < 300; ++i) t.decide("idle/" + std::to_string(i), t0, false, "r");
+    t.decide("late", t0 + 61s, false, "r");
+    EXPECT_EQ(t.trackedCount(), 1u);
+    EXPECT_TRUE(t.due(t0 + 62s).empty());
+}
