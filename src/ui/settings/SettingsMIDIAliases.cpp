@@ -14,14 +14,17 @@
 #include "ui/settings/MIDIAliasRowsUI.h"
 #include "ui/settings/SettingsLayout.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +43,8 @@ QComboBox* midiAliasPopup(const RowPopup& p, int tag) {
     box->setToolTip(SettingsLayout::plainTip(p.tooltip));
     SettingsLayout::showPopup(box, p);
     box->setProperty("tag", tag);
+    // The list shows whole names even where the pop-up has given way.
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 16);
     return box;
 }
 
@@ -60,10 +65,39 @@ QWidget* midiAliasLine(const std::vector<QWidget*>& views) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    for (QWidget* view : views) line->addWidget(view, 0, Qt::AlignVCenter);
-    line->addWidget(new QWidget);  // the rest of the width
+    // The port pop-ups take room to spare first, up to their preferred
+    // width; what is left stays empty at the end.
+    for (QWidget* view : views) {
+        const bool port = view->objectName() == "aliasin" || view->objectName() == "aliasout";
+        line->addWidget(view, port ? 1000 : 0, Qt::AlignVCenter);
+    }
+    line->addWidget(new QWidget, 1);
     return row;
 }
+
+// Keeps a view of the MSC line as wide as a port pop-up of the row above,
+// less what stands beside it, so the line's "in" and "out" parts stay under
+// the pop-ups when those give way to a narrow window.
+class MIDIAliasWidthFollower : public QObject {
+public:
+    MIDIAliasWidthFollower(QWidget* leader, QWidget* follower, int besides)
+        : QObject(follower), follower_(follower), besides_(besides) {
+        leader->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && follower_) {
+            const int width = static_cast<QWidget*>(watched)->width() - besides_;
+            follower_->setFixedWidth(std::max(width, 24));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> follower_;
+    int besides_;
+};
 
 }  // namespace
 
@@ -152,7 +186,15 @@ QWidget* SettingsPage::buildMIDIAliasSection() {
 
         views.push_back(midiAliasLine(
             {name, PlateLabels::caption("in"), in, PlateLabels::caption("out"), out, rx, tx, pc, channel}));
-        views.push_back(mscAddressRow(alias, tag));
+        QWidget* mscLine = mscAddressRow(alias, tag);
+        const auto follow = [&](QWidget* leader, const char* field, const char* beside) {
+            auto* f = mscLine->findChild<QWidget*>(field);
+            auto* b = mscLine->findChild<QWidget*>(beside);
+            if (f && b) new MIDIAliasWidthFollower(leader, b, f->width() + 8);
+        };
+        follow(in, "aliasmscrx", "aliasmscformats");
+        follow(out, "aliasmsctx", "aliasmsctxformat");
+        views.push_back(mscLine);
     }
     if (aliases.empty()) views.push_back(PlateLabels::caption(midiAliasText(RowsUI::emptyCaption)));
 
@@ -207,6 +249,7 @@ QWidget* SettingsPage::mscAddressRow(const MIDIAlias& alias, int index) {
     txFormat->setToolTip(midiAliasText(RowsUI::mscTxFormatTip));
     for (const auto& item : RowsUI::txFormatItems()) txFormat->addItem(midiAliasText(item.title), item.value);
     txFormat->setCurrentIndex(RowsUI::txFormatSelected(alias.mscTxFormat));
+    txFormat->view()->setMinimumWidth(txFormat->view()->sizeHintForColumn(0) + 16);
     txFormat->setFixedWidth(static_cast<int>(std::lround(210 * s - 8 - 56 * s)));
     QObject::connect(txFormat, &QComboBox::activated, txFormat,
                      [this, txFormat](int) { midiAliasMSCTxFormatPicked(txFormat); });

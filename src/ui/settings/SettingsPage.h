@@ -190,8 +190,7 @@ public:
     QWidget* mscAddressRow(const MIDIAlias& alias, int index);
     // (Re)fills the formats-heard pull-down: its title and ticked items.
     static void fillMSCRxFormats(QToolButton* pulldown, const std::optional<MSCAddress::IDList>& formats);
-    static std::optional<MSCAddress::IDList> toggledFormats(const std::optional<MSCAddress::IDList>& current,
-                                                            int code);
+    static std::optional<MSCAddress::IDList> toggledFormats(const std::optional<MSCAddress::IDList>& current, int code);
     void midiAliasInChanged(QComboBox* popup);
     void midiAliasOutChanged(QComboBox* popup);
     void midiAliasRXChanged(PlateCheck* chip);
