@@ -164,6 +164,9 @@ TEST_F(MIDIAliasSection, AShowWiredElsewhereShowsItsPortsNotPresentAndPickingOne
     midi->addDestination(app.doc.settings.midiOutName);  // another program taking the program's own name
     app.doc.settings.midiAliases = {MIDIAlias{.name = "Desk"}, MIDIAlias{.name = "Spare"}};
     app.machine.midiBindings["Desk"] = MIDIBinding{.inPort = "Tour Desk", .outPort = "Tour Synth", .rx = true};
+    bool ownSourceThere = false;
+    for (const auto ref : midi->sources()) ownSourceThere |= midi->displayName(ref) == app.doc.settings.midiOutName;
+    ASSERT_TRUE(ownSourceThere) << "the program's own source is among this machine's sources";
     build();
 
     QComboBox* in = control<QComboBox>("aliasin", 0);
@@ -185,6 +188,19 @@ TEST_F(MIDIAliasSection, AShowWiredElsewhereShowsItsPortsNotPresentAndPickingOne
     choose(in, Qt::Key_Down);
     EXPECT_EQ(app.machine.midiBindings.at("Desk").inPort, "Tour Desk") << "picking the missing port keeps it";
     EXPECT_EQ(app.machine.midiBindings.at("Desk").outPort, "Tour Synth");
+}
+
+TEST_F(MIDIAliasSection, APortWhoseNameHoldsTheMarkIsKeptExactlyWhenPickedAgain) {
+    midi->addDestination("Synth");
+    app.doc.settings.midiAliases = {MIDIAlias{.name = "Odd"}};
+    app.machine.midiBindings["Odd"] = MIDIBinding{.outPort = "Box  (not present) 2", .tx = true};
+    build();
+    QComboBox* out = control<QComboBox>("aliasout", 0);
+    EXPECT_EQ(out->currentText(), "Box  (not present) 2  (not present)");
+    choose(out, Qt::Key_Up);
+    EXPECT_EQ(app.machine.midiBindings.at("Odd").outPort, "Synth");
+    choose(out, Qt::Key_Down);
+    EXPECT_EQ(app.machine.midiBindings.at("Odd").outPort, "Box  (not present) 2");
 }
 
 TEST_F(MIDIAliasSection, TheMSCLineShowsTheStoredAddressAndItsPicksSaveTheShow) {
