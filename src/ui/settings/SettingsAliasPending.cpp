@@ -14,8 +14,6 @@ QWidget* SettingsPage::buildAliasesSection() {
     return settingsSection("aliases — what the cues target", {mscOut});
 }
 
-QWidget* SettingsPage::buildMIDIAliasSection() { return new QWidget; }
-
 QWidget* SettingsPage::buildDMXAliasSection() { return new QWidget; }
 
 QWidget* SettingsPage::buildOSCDestinationSection() { return new QWidget; }

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,8 +32,10 @@ class MscOutView;
 class PlateButton;
 class PlateCheck;
 class PlateField;
+class QAction;
 class QComboBox;
 class QLabel;
+class QToolButton;
 class QWidget;
 class RemotePageView;
 class ShowSectionView;
@@ -172,6 +175,42 @@ public:
     void controlTextDidBeginEditing(PlateField* field);
     void controlTextDidEndEditing(PlateField* field);
 
+    // ---- The MIDI alias section (SettingsMIDIAliases*.cpp): one row per
+    // alias with its MSC line under it, and add and remove. Its pop-ups and
+    // chips act at once: a wiring pick saves this machine's record and
+    // applies, a pick of the show's saves the show; its fields commit
+    // through wireAliasField. A control's "tag" property is its alias's
+    // index; a tag that is no index does nothing.
+    struct MIDIEndpointNames {
+        std::vector<std::string> sources, destinations;
+    };
+    // This machine's MIDI ports by name, in the system's order, through
+    // MIDI input's name cache; the program's own source never among them.
+    MIDIEndpointNames midiEndpointNames();
+    QWidget* mscAddressRow(const MIDIAlias& alias, int index);
+    // (Re)fills the formats-heard pull-down: its title and ticked items.
+    static void fillMSCRxFormats(QToolButton* pulldown, const std::optional<MSCAddress::IDList>& formats);
+    static std::optional<MSCAddress::IDList> toggledFormats(const std::optional<MSCAddress::IDList>& current, int code);
+    void midiAliasInChanged(QComboBox* popup);
+    void midiAliasOutChanged(QComboBox* popup);
+    void midiAliasRXChanged(PlateCheck* chip);
+    void midiAliasTXChanged(PlateCheck* chip);
+    void midiAliasPCChanged(QComboBox* popup);
+    void midiAliasMSCRxFormatPicked(QToolButton* pulldown, QAction* picked);
+    void midiAliasMSCTxFormatPicked(QComboBox* popup);
+    // A new alias, "alias N" by a name nothing of the show has yet; the
+    // window rebuilt.
+    void addMIDIAlias();
+    // Asks about the last alias; on confirmation removes it and its wiring
+    // only if the list still holds it there.
+    void removeMIDIAlias();
+
+private:
+    std::optional<std::size_t> midiAliasIndex(const QObject* control) const;
+    void midiAliasPortPicked(QComboBox* popup, bool input);
+    void midiAliasWiringChanged(std::size_t index, const std::function<void(MIDIBinding&)>& change);
+
+public:
     // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)
     // An operator's edit of any control: every control there is read into
     // the show, the show saved and applied, and one row sums it up. Nothing
