@@ -191,8 +191,8 @@ TEST(AliasReferences, AKindLimitedRenameTouchesOnlyThatKindsFields) {
 }
 
 TEST(AliasReferences, EveryTriggerAndStepWithANameHasAKind) {
-    using AliasReferences::NameKind;
     using AliasReferences::kindNamed;
+    using AliasReferences::NameKind;
     EXPECT_EQ(kindNamed(Trigger(trigger::MscRange{.lo = 1, .hi = 2})), NameKind::midiAlias);
     EXPECT_EQ(kindNamed(Trigger(trigger::VideohubRoute{.output = 1})), NameKind::videohub);
     EXPECT_EQ(kindNamed(Trigger(trigger::EosCue{})), NameKind::eosConsole);
