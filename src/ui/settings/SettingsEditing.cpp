@@ -108,5 +108,6 @@ std::optional<std::string> SettingsPage::commitName(PlateField* field, const std
         return std::nullopt;
     }
     renameAlias(stored, edit.name, kind);
+    field->setText(QString::fromStdString(edit.name));
     return edit.name;
 }

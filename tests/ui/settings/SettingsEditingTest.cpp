@@ -189,9 +189,10 @@ TEST_F(AliasEditOnHome, ADMXAliasRenamedTakesItsCuesLinksAndPinAlong) {
 
     PlateField* name = field("dmxname", 0);
     focus(name);
-    type(name, "house");
+    type(name, "  house  ");
 
     EXPECT_EQ(s.dmxAliases[0].name, "house");
+    EXPECT_EQ(name->text(), "house");
     ASSERT_FALSE(app.rows.empty());
     EXPECT_EQ(app.rows.back().proto, "system");
     EXPECT_EQ(app.rows.back().message,
@@ -255,6 +256,33 @@ TEST_F(AliasEditOnHome, ARenameReachesOnlyItsOwnKindAndLeavesTheSharedPinToTheOt
     EXPECT_EQ(app.doc.entries[0].actions[1].aliasName(), "FOH");
     EXPECT_EQ(app.machine.slotInterfaces, (std::map<std::string, std::string>{{"FOH", "lo"}, {"house", "lo"}}));
     EXPECT_EQ(MachineConfig::load().slotInterfaces, app.machine.slotInterfaces);
+}
+
+TEST_F(AliasEditOnHome, ACameraLinkFollowsInTheFieldOfTheRenamedKindOnly) {
+    // A camera and a DMX alias of one name (an older show): each rename
+    // reaches its own field of the link, and only a camera's rename the
+    // link sheet's camera or the pin's absence.
+    auto& s = app.doc.settings;
+    s.dmxAliases = {DMXAlias{.name = "X"}};
+    s.cameras = std::vector{CameraDef{}};
+    (*s.cameras)[0].name = "X";
+    s.cameraLinks = std::vector{CameraLink{.camera = "X", .param = "iris", .slot = "X"}};
+    app.linkSheetCamera = "X";
+    app.machine.slotInterfaces["X"] = "lo";
+
+    app.renameAlias("X", " Cam 1 ", AliasReferences::NameKind::camera);
+    EXPECT_EQ((*s.cameraLinks)[0].camera, "Cam 1");
+    EXPECT_EQ((*s.cameraLinks)[0].slot, "X");
+    EXPECT_EQ(app.linkSheetCamera, "Cam 1");
+    EXPECT_EQ(app.machine.slotInterfaces, (std::map<std::string, std::string>{{"X", "lo"}}));
+    EXPECT_EQ(app.rows.back().message, "renamed alias 'X' to 'Cam 1' — 1 camera link field(s) followed");
+
+    app.renameAlias("X", "house", AliasReferences::NameKind::dmxAlias);
+    EXPECT_EQ((*s.cameraLinks)[0].camera, "Cam 1");
+    EXPECT_EQ((*s.cameraLinks)[0].slot, "house");
+    EXPECT_EQ(app.linkSheetCamera, "Cam 1");
+    EXPECT_EQ(app.machine.slotInterfaces, (std::map<std::string, std::string>{{"house", "lo"}}));
+    EXPECT_EQ(app.linkSheetReloads, 2);
 }
 
 TEST_F(AliasEditOnHome, AMIDIAliasRenamedTakesItsWiringOnThisMachine) {
