@@ -6,13 +6,16 @@
 // in its trigger, its actions and its exit actions, through
 // Trigger/Action::aliasName and retargeted.
 //
-// All kinds of alias share one name space here: a field is matched by its
-// name alone, never by the kind it names. Names are whole texts, compared
-// case-sensitively and untrimmed, two names being the same when they are
-// canonically equivalent Unicode ("é" precomposed or as "e" + accent).
+// Without a kind, all kinds of alias share one name space: a field is matched
+// by its name alone. With a kind, only the fields that name that kind of
+// alias are matched, so a DMX alias and an OSC destination of one name are
+// renamed apart. Names are whole texts, compared case-sensitively and
+// untrimmed, two names being the same when they are canonically equivalent
+// Unicode ("é" precomposed or as "e" + accent).
 #include "model/CueEntry.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,11 +23,33 @@
 
 namespace AliasReferences {
 
+// What a name field names: which list of the show defines it.
+enum class NameKind {
+    midiAlias,       // MSC and MIDI triggers and steps
+    dmxAlias,        // DMX level triggers and set steps (and camera links' slot)
+    oscDestination,  // OSC send steps
+    videohub,
+    hyperDeck,
+    ptzCamera,
+    helo,
+    eosConsole,
+    gpioBox,
+    galaxy,
+    camera,  // named by camera links only, never by a cue
+};
+
+// The kind of alias a trigger's or a step's name field names; none for
+// those without one (OSC address, manual, wait, log).
+std::optional<NameKind> kindNamed(const Trigger& trigger);
+std::optional<NameKind> kindNamed(const Action& action);
+
 // Renames `from` to `to` in every name field that holds `from`; returns how
 // many fields changed. Nothing changes when either name is empty or the two
 // are the same. Entries keep their ids and every other field; settings,
 // camera links, remote triggers and the recall grid are the caller's.
 int rename(std::vector<CueEntry>& entries, std::string_view from, std::string_view to);
+// The same, only in the fields that name an alias of `kind`.
+int rename(std::vector<CueEntry>& entries, std::string_view from, std::string_view to, NameKind kind);
 
 // Every name a field holds that is not empty and not in `known`, with the
 // number of fields naming it. Equivalent spellings count as one name, keyed

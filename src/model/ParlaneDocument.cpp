@@ -52,6 +52,10 @@ int ParlaneDocument::renameAlias(std::string_view from, std::string_view to) {
     return AliasReferences::rename(entries, from, to);
 }
 
+int ParlaneDocument::renameAlias(std::string_view from, std::string_view to, AliasReferences::NameKind kind) {
+    return AliasReferences::rename(entries, from, to, kind);
+}
+
 std::map<std::string, int> ParlaneDocument::danglingAliasNames(const std::set<std::string>& known) const {
     return AliasReferences::dangling(entries, known);
 }

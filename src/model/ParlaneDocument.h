@@ -22,6 +22,7 @@
 //      without a device ID of its own keeps sending to 127 (All-Call), now
 //      stated in its settings (adoptMSCNoDefault, run by the shell after a
 //      successful load, which then shows mscAdoptedNote).
+#include "model/AliasReferences.h"
 #include "model/CueEntry.h"
 #include "model/JsonFields.h"
 #include "model/RecallGrid.h"
@@ -80,6 +81,9 @@ struct ParlaneDocument {
     // table that names it; returns how many fields changed. Settings, camera
     // links and the recall grid are left to the caller.
     int renameAlias(std::string_view from, std::string_view to);
+    // The same for the fields that name one kind of alias only: a DMX alias
+    // renamed leaves the OSC steps of a destination of that name alone.
+    int renameAlias(std::string_view from, std::string_view to, AliasReferences::NameKind kind);
 
     // Every name the cue table uses that is not in `known`, with how many
     // fields name it.

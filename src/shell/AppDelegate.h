@@ -213,7 +213,7 @@ public:
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    std::set<std::string> knownAliasNames() const override;
+    void reloadLinkSheet() override;  // device orchestration
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery() override;

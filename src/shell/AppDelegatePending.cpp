@@ -13,27 +13,8 @@ std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     return std::nullopt;
 }
 
-std::set<std::string> AppDelegate::knownAliasNames() const {
-    const auto& s = doc.settings;
-    std::set<std::string> names;
-    auto add = [&names](const auto& list) {
-        for (const auto& item : list) names.insert(item.name);
-    };
-    auto addIf = [&add](const auto& optionalList) {
-        if (optionalList) add(*optionalList);
-    };
-    add(s.oscDestinations);
-    add(s.midiAliases);
-    add(s.dmxAliases);
-    add(s.effVideohubs());
-    addIf(s.hyperdecks);
-    addIf(s.cameras);
-    addIf(s.ptzCameras);
-    addIf(s.eosConsoles);
-    addIf(s.gpioBoxes);
-    addIf(s.helos);
-    addIf(s.galaxies);
-    return names;
+void AppDelegate::reloadLinkSheet() {
+    // No camera-link sheet is made yet: there is none to show again.
 }
 
 void AppDelegate::followCameraMACs() {

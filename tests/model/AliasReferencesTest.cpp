@@ -156,3 +156,54 @@ TEST(AliasReferences, NamesCompareUnderCanonicalEquivalence) {
     EXPECT_EQ(AliasReferences::rename(table, precomposed, "Bar"), 2);
     EXPECT_EQ(names(table), (std::vector<std::string>{"Bar", "Bar"}));
 }
+
+TEST(AliasReferences, AKindLimitedRenameTouchesOnlyThatKindsFields) {
+    // One name held by every kind of field: a DMX level trigger, OSC, MSC,
+    // DMX and GPIO steps, and a DMX set among the exit actions.
+    CueEntry e;
+    e.trigger = trigger::DmxLevel{.slot = "A", .channel = 1};
+    e.actions = {action::OscSend{.dest = "A", .address = "/x", .args = {}}, action::MscGo{.cue = "1", .device = "A"},
+                 action::DmxSet{.slot = "A", .channel = 2}, action::GpioRelay{.device = "A", .relay = 1, .cmd = "on"}};
+    e.exitActions = {action::DmxSet{.slot = "A", .channel = 3}};
+
+    using AliasReferences::NameKind;
+    struct Case {
+        NameKind kind;
+        int count;
+        std::vector<std::string> after;  // trigger, the four actions, the exit action
+    };
+    const Case cases[] = {
+        {NameKind::dmxAlias, 3, {"B", "A", "A", "B", "A", "B"}},
+        {NameKind::oscDestination, 1, {"A", "B", "A", "A", "A", "A"}},
+        {NameKind::midiAlias, 1, {"A", "A", "B", "A", "A", "A"}},
+        {NameKind::gpioBox, 1, {"A", "A", "A", "A", "B", "A"}},
+        {NameKind::camera, 0, {"A", "A", "A", "A", "A", "A"}},
+        {NameKind::helo, 0, {"A", "A", "A", "A", "A", "A"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<CueEntry> table{e};
+        EXPECT_EQ(AliasReferences::rename(table, "A", "B", c.kind), c.count) << static_cast<int>(c.kind);
+        EXPECT_EQ(names(table), c.after) << static_cast<int>(c.kind);
+    }
+    // The same name twice is no rename, whatever the kind.
+    std::vector<CueEntry> table{e};
+    EXPECT_EQ(AliasReferences::rename(table, "A", "A", NameKind::dmxAlias), 0);
+}
+
+TEST(AliasReferences, EveryTriggerAndStepWithANameHasAKind) {
+    using AliasReferences::kindNamed;
+    using AliasReferences::NameKind;
+    EXPECT_EQ(kindNamed(Trigger(trigger::MscRange{.lo = 1, .hi = 2})), NameKind::midiAlias);
+    EXPECT_EQ(kindNamed(Trigger(trigger::VideohubRoute{.output = 1})), NameKind::videohub);
+    EXPECT_EQ(kindNamed(Trigger(trigger::EosCue{})), NameKind::eosConsole);
+    EXPECT_EQ(kindNamed(Trigger(trigger::GpioInput{.input = 1})), NameKind::gpioBox);
+    EXPECT_EQ(kindNamed(Trigger(trigger::OscAddress{.address = "/a"})), std::nullopt);
+    EXPECT_EQ(kindNamed(Trigger(trigger::Manual{})), std::nullopt);
+    EXPECT_EQ(kindNamed(Action(action::MidiATOut{.note = 1})), NameKind::midiAlias);
+    EXPECT_EQ(kindNamed(Action(action::HyperDeck{.device = "d", .cmd = "play"})), NameKind::hyperDeck);
+    EXPECT_EQ(kindNamed(Action(action::Ptz{.device = "p", .cmd = "home"})), NameKind::ptzCamera);
+    EXPECT_EQ(kindNamed(Action(action::GalaxyRecall{.device = "g", .snapshot = 1})), NameKind::galaxy);
+    EXPECT_EQ(kindNamed(Action(action::Helo{.device = "h", .cmd = "record"})), NameKind::helo);
+    EXPECT_EQ(kindNamed(Action(action::Wait{.ms = 1})), std::nullopt);
+    EXPECT_EQ(kindNamed(Action(action::LogMessage{.text = "x"})), std::nullopt);
+}

@@ -19,9 +19,3 @@ QWidget* SettingsPage::buildDMXAliasSection() { return new QWidget; }
 QWidget* SettingsPage::buildOSCDestinationSection() { return new QWidget; }
 
 void SettingsPage::reloadDestTable() {}
-
-void SettingsPage::wireAliasField(PlateField*) {}
-
-void SettingsPage::controlTextDidBeginEditing(PlateField*) {}
-
-void SettingsPage::controlTextDidEndEditing(PlateField*) {}

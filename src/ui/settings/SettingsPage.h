@@ -11,6 +11,7 @@
 // The cue engine first: Qt's keywords must not meet its headers.
 #include "engine/MIDIInput.h"
 #include "engine/OSCInput.h"
+#include "model/AliasReferences.h"
 #include "ui/mainwindow/CueRows.h"
 #include "ui/settings/NetworkPageUI.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -209,6 +211,40 @@ private:
     std::optional<std::size_t> midiAliasIndex(const QObject* control) const;
     void midiAliasPortPicked(QComboBox* popup, bool input);
     void midiAliasWiringChanged(std::size_t index, const std::function<void(MIDIBinding&)>& change);
+
+public:
+    // ---- Alias names and what an edit in place stores
+    // (SettingsAliasNames.cpp, SettingsEditing.cpp, SettingsEditingCommits.cpp).
+    // Every alias and device name the show defines (AliasNamesUI).
+    std::set<std::string> knownAliasNames() const override;
+    // Carries a new name of one alias or device into what names the old one:
+    // the cue fields that name that kind, the camera links (a DMX alias's
+    // slot, a camera's camera), the open link sheet's camera and, for a DMX
+    // alias or a destination, this machine's interface pin, which is copied
+    // rather than moved while another of those two kinds keeps the old name.
+    // A row says what followed. Neither the entry nor the show is saved: the
+    // name commit does both, after this, while the entry still holds the old
+    // name. Blanks at either end of the new name go; an empty or unchanged
+    // name does nothing.
+    void renameAlias(const std::string& oldName, const std::string& newName, AliasReferences::NameKind kind);
+    // After a removal: a FAULT row when cues still name it.
+    void reportRemovedAliasStillNamed(const std::string& name);
+    // The name commit every name field and name cell shares. The typed name,
+    // trimmed, when it is taken: the rename has run and the caller stores it,
+    // then saves. None when nothing changes: an empty or unchanged name (the
+    // field shows the stored one), or a name another alias or device has (a
+    // FAULT row quoting it, and the field shows the stored one).
+    std::optional<std::string> commitName(PlateField* field, const std::string& stored,
+                                          AliasReferences::NameKind kind);
+    // The camera-link sheet, when one is open, shows the links again (the
+    // shell answers).
+    virtual void reloadLinkSheet() = 0;
+
+private:
+    // The alias fields and the destination cells, by identifier and column.
+    void commitAliasField(PlateField* field, const std::string& identifier, int tag);
+    void commitMIDIAliasName(PlateField* field, std::size_t index);
+    void commitDestinationCell(PlateField* field, const std::string& column, std::size_t index);
 
 public:
     // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)

@@ -29,6 +29,10 @@ public:
     void cancelRecallPickTapped() override {}
     void refreshCuePickBanner() override {}
     void refreshRecall() override {}
+    // The Settings part's own answer, over the stand-in's shorter one.
+    std::set<std::string> knownAliasNames() const override { return SettingsPage::knownAliasNames(); }
+    int linkSheetReloads = 0;
+    void reloadLinkSheet() override { ++linkSheetReloads; }
 
     std::vector<int> tabsShown;
     int editsEnded = 0, rebuilds = 0, clamps = 0;

@@ -1,0 +1,113 @@
+// Editing in place: an alias field or a Settings table cell is a PlateField
+// known by its object name (the identifier), its "tag" property (the row, or
+// the index in its list) and, for a cell, its columnID. Taking the focus
+// selects a cell's row alone; the end of editing (Return, or leaving the
+// field: the operator's own act, never a refill) commits the text.
+#include "ui/settings/SettingsPage.h"
+
+#include "ui/plate/PlateField.h"
+#include "ui/settings/AliasNamesUI.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QTableView>
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+// Tells of the field taking the focus; a child of the field, it goes with it.
+class AliasFieldFocusWatch : public QObject {
+public:
+    AliasFieldFocusWatch(QObject* field, std::function<void()> focused)
+        : QObject(field), focused_(std::move(focused)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::FocusIn) focused_();
+        return false;
+    }
+
+private:
+    std::function<void()> focused_;
+};
+
+// The row or list index a field carries; none when it carries no integer.
+std::optional<int> aliasFieldTag(const PlateField* field) {
+    bool ok = false;
+    const int tag = field->property("tag").toInt(&ok);
+    if (!ok) return std::nullopt;
+    return tag;
+}
+
+constexpr std::array<std::string_view, 6> aliasFieldIdentifiers = {"aliasname",  "dmxname",    "dmxuni",
+                                                                   "aliasmscrx", "aliasmsctx", "aliaschan"};
+constexpr std::array<std::string_view, 9> aliasCellIdentifiers = {
+    "destcell", "vhcell", "hdkcell", "camcell", "clcell", "ptzcell", "helocell", "eoscell", "gpiocell"};
+
+template <std::size_t N>
+bool aliasEditListed(const std::array<std::string_view, N>& list, std::string_view identifier) {
+    return std::find(list.begin(), list.end(), identifier) != list.end();
+}
+
+}  // namespace
+
+void SettingsPage::wireAliasField(PlateField* field) {
+    if (!field || field->property("aliasFieldWired").toBool()) return;
+    field->setProperty("aliasFieldWired", true);
+    QPointer<PlateField> guard(field);
+    field->installEventFilter(new AliasFieldFocusWatch(field, [this, guard] {
+        if (guard) controlTextDidBeginEditing(guard);
+    }));
+    QObject::connect(field, &QLineEdit::editingFinished, field, [this, guard] {
+        if (guard) controlTextDidEndEditing(guard);
+    });
+}
+
+void SettingsPage::controlTextDidBeginEditing(PlateField* field) {
+    if (!field) return;
+    QTableView* table = nullptr;
+    for (QWidget* up = field->parentWidget(); up && !table; up = up->parentWidget())
+        table = qobject_cast<QTableView*>(up);
+    if (!table || !table->model() || !table->selectionModel()) return;
+    const auto tag = aliasFieldTag(field);
+    if (!tag || *tag < 0 || *tag >= table->model()->rowCount()) return;
+    table->selectionModel()->select(table->model()->index(*tag, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SettingsPage::controlTextDidEndEditing(PlateField* field) {
+    if (!field) return;
+    const std::string identifier = field->objectName().toStdString();
+    const auto tag = aliasFieldTag(field);
+    if (!tag) return;
+    if (aliasEditListed(aliasFieldIdentifiers, identifier)) {
+        commitAliasField(field, identifier, *tag);
+        return;
+    }
+    // The GALAXY cells ("galcell") and the device tables' columns join here
+    // with their tables; until then their columns commit nothing.
+    if (*tag < 0 || !field->columnID || !aliasEditListed(aliasCellIdentifiers, identifier)) return;
+    // The column alone says what the cell edits; the identifier only admits
+    // the field.
+    const std::string column = field->columnID->toStdString();
+    if (column.starts_with("d-")) commitDestinationCell(field, column, static_cast<std::size_t>(*tag));
+}
+
+std::optional<std::string> SettingsPage::commitName(PlateField* field, const std::string& stored,
+                                                    AliasReferences::NameKind kind) {
+    const auto edit = AliasNamesUI::nameEdit(field->text().toStdString(), stored, doc.settings);
+    using Outcome = AliasNamesUI::NameEdit::Outcome;
+    if (edit.outcome == Outcome::refuse) addRow(stored.empty() ? "—" : stored, "FAULT", edit.fault);
+    if (edit.outcome != Outcome::take) {
+        field->setText(QString::fromStdString(stored));
+        return std::nullopt;
+    }
+    renameAlias(stored, edit.name, kind);
+    field->setText(QString::fromStdString(edit.name));
+    return edit.name;
+}
