@@ -39,7 +39,7 @@ class ShowSectionView;
 struct Settings;
 namespace AliasPagesUI {
 enum class Section;
-}
+}  // namespace AliasPagesUI
 
 class SettingsPage : public virtual CueRows, public virtual OSCInput, public virtual MIDIInput {
 public:
@@ -187,12 +187,12 @@ public:
         std::string name;
         std::vector<AliasMakerDef> makers;
     };
-    std::vector<AliasCategoryDef> aliasCategoryDefs;      // set at every build
+    std::vector<AliasCategoryDef> aliasCategoryDefs;          // set at every build
     std::vector<QPointer<PlateButton>> aliasCategoryButtons;  // tag property: the page's index
-    QPointer<QWidget> aliasCategoryHost;                  // shows the current page
+    QPointer<QWidget> aliasCategoryHost;                      // shows the current page
     int aliasCategory = 0;
-    std::map<int, int> aliasMaker;                        // page → the maker last chosen on it
-    std::vector<QPointer<PlateButton>> aliasMakerButtons; // the shown page's; tag property: the maker
+    std::map<int, int> aliasMaker;                         // page → the maker last chosen on it
+    std::vector<QPointer<PlateButton>> aliasMakerButtons;  // the shown page's; tag property: the maker
     // The found-on-the-network pop-up of the page header, shown only on a
     // page whose category the catalogue has products of.
     QPointer<QComboBox> foundCategoryPopup;
