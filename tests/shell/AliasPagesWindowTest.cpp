@@ -49,6 +49,18 @@ TEST_F(AliasPagesWindow, ACategoryClickStoresTheFieldBeingTypedInBeforeThePageCh
     EXPECT_EQ(app->doc.settings.mscOutDeviceID, 9);
     EXPECT_EQ(app->shownAliasCategory(), "Lighting");
     EXPECT_FALSE(device->isVisibleTo(app->window));
+
+    // A click that takes no focus from the field (the button's own click,
+    // as a keyboard or an assistive tool gives it) ends the edit all the same.
+    QTest::mouseClick(category("MIDI \u00b7 MSC"), Qt::LeftButton);
+    QTest::mouseClick(device, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return device->hasFocus(); }));
+    device->selectAll();
+    QTest::keyClicks(device, "11");
+    category("GPIO")->click();
+    EXPECT_EQ(pageAtEnd, (std::vector<std::string>{"MIDI \u00b7 MSC", "MIDI \u00b7 MSC"}));
+    EXPECT_EQ(app->doc.settings.mscOutDeviceID, 11);
+    EXPECT_EQ(app->shownAliasCategory(), "GPIO");
 }
 
 struct AliasPagesDownHub : VideohubClient {
