@@ -120,14 +120,12 @@ TEST_F(AliasPagesGrab, EveryPageAndMakerInBothPlatesAtBothLargeScales) {
                 for (std::size_t i = 0; i < app.aliasCategoryButtons.size(); ++i) {
                     const double share = aliasGrabInkShare(image, app.aliasCategoryButtons[i]);
                     if (i == c) EXPECT_GT(share, 0.5) << where << ": the page's button is not filled";
-                    else
-                        EXPECT_LT(share, 0.3) << where << ": " << pages[i].name << " is filled";
+                    else EXPECT_LT(share, 0.3) << where << ": " << pages[i].name << " is filled";
                 }
                 for (std::size_t i = 0; i < app.aliasMakerButtons.size(); ++i) {
                     const double share = aliasGrabInkShare(image, app.aliasMakerButtons[i]);
                     if (i == m) EXPECT_GT(share, 0.5) << where << ": the maker's button is not filled";
-                    else
-                        EXPECT_LT(share, 0.3) << where << ": " << category.makers[i].name << " is filled";
+                    else EXPECT_LT(share, 0.3) << where << ": " << category.makers[i].name << " is filled";
                 }
                 std::vector<QWidget*> ends(app.aliasCategoryButtons.begin(), app.aliasCategoryButtons.end());
                 ends.insert(ends.end(), app.aliasMakerButtons.begin(), app.aliasMakerButtons.end());

@@ -20,16 +20,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct AliasPagesOnHome : mainwindowtest::AppOnHome<SettingsApp> {
+struct AliasPagesOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
     std::unique_ptr<QWidget> view;
 
     void open() {
+        Plate::applyPalette();  // the window in the plate's own look, as the program runs
         app.buildSettingsView();
         view.reset(app.settingsView.data());
         app.refreshSettingsUI();
@@ -205,11 +207,17 @@ struct AliasMarksBox : ModbusClient {
 TEST_F(AliasPagesOnHome, LightingIsTintedWhileAUniverseIsSilentAndVideoWhileAHubIsDown) {
     open();
     EXPECT_TRUE(tinted().empty());
+    const QImage plain = category("Lighting")->grab().toImage();
 
     // A page change tints by itself, without waiting for the status tick.
     app.dmxSilentSlots = {"house"};
     click(category("GPIO"));
     EXPECT_EQ(tinted(), std::vector<std::string>{"Lighting"});
+    // The tint is seen: the button looks other than it did.
+    EXPECT_NE(category("Lighting")->grab().toImage(), plain);
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "settings";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(view->grab().save(QString::fromStdString((dir / "aliases-tinted-lighting.png").string())));
 
     // A box that never connects marks nothing: GPIO is never tinted.
     app.gpioBoxes["Doors"] = std::make_shared<AliasMarksBox>("Doors", testsupport::requireLocal("127.0.0.1"));
