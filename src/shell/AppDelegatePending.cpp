@@ -43,8 +43,10 @@ void AppDelegate::reconcileGPIO() {}
 void AppDelegate::reconcileCameras() {}
 
 void AppDelegate::refreshDeviceStatus() {
-    // No device rows yet; the recall faces read the clients afresh.
+    // No device rows yet; the recall faces and the alias category tints
+    // read the clients afresh.
     if (recallGridView) recallGridView->refreshFaces();
+    refreshAliasCategoryMarks();
 }
 
 void AppDelegate::refreshIfaceActivity() {

@@ -86,12 +86,20 @@ void show(QWidget* view, QWidget* host) {
         layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    // What the host showed goes out of sight at once; it is deleted once
+    // the handler that replaced it (perhaps one of its own buttons') returns.
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget()) old->deleteLater();
+        if (QWidget* old = item->widget(); old && old != view) {
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     for (QWidget* child : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != view) child->deleteLater();
+        if (child != view) {
+            child->hide();
+            child->deleteLater();
+        }
     if (view) layout->addWidget(view);
 }
 

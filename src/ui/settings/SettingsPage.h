@@ -42,6 +42,9 @@ class QWidget;
 class RemotePageView;
 class ShowSectionView;
 struct Settings;
+namespace AliasPagesUI {
+enum class Section;
+}  // namespace AliasPagesUI
 
 class SettingsPage : public virtual CueRows, public virtual OSCInput, public virtual MIDIInput {
 public:
@@ -245,6 +248,51 @@ private:
     void commitAliasField(PlateField* field, const std::string& identifier, int tag);
     void commitMIDIAliasName(PlateField* field, std::size_t index);
     void commitDestinationCell(PlateField* field, const std::string& column, std::size_t index);
+
+public:
+    // ---- The alias pages (SettingsAliasPages*.cpp; decisions in
+    // AliasPagesUI): category buttons over one page at a time, a row of
+    // maker buttons on a page that covers several makers. The page and maker
+    // last chosen outlive a rebuild of the window, not the process.
+    struct AliasMakerDef {
+        std::string name;
+        std::vector<QPointer<QWidget>> views;
+    };
+    struct AliasCategoryDef {
+        std::string name;
+        std::vector<AliasMakerDef> makers;
+    };
+    std::vector<AliasCategoryDef> aliasCategoryDefs;          // set at every build
+    std::vector<QPointer<PlateButton>> aliasCategoryButtons;  // tag property: the page's index
+    QPointer<QWidget> aliasCategoryHost;                      // shows the current page
+    int aliasCategory = 0;
+    std::map<int, int> aliasMaker;                         // page → the maker last chosen on it
+    std::vector<QPointer<PlateButton>> aliasMakerButtons;  // the shown page's; tag property: the maker
+    // The found-on-the-network pop-up of the page header, shown only on a
+    // page whose category the catalogue has products of.
+    QPointer<QComboBox> foundCategoryPopup;
+    QWidget* foundPopup();
+    // The one-line summary of the show's devices under the pages.
+    QPointer<ElidingLabel> vhStatusLabel;
+    // Shows a page with its remembered maker; an index outside the pages,
+    // or no page frame, changes nothing.
+    void showAliasCategory(int index);
+    // The buttons' actions: the edit in progress ends (and stores) first.
+    void aliasCategoryTapped(PlateButton* sender);
+    void aliasMakerTapped(PlateButton* sender);
+    // Tints the buttons of the categories where a device is not connected
+    // or, for lighting, a DMX alias is silent.
+    void refreshAliasCategoryMarks();
+    // The name of the page shown.
+    std::string shownAliasCategory() const;
+
+private:
+    // Holds the sections no page shows, hidden, so they keep their state.
+    QPointer<QWidget> aliasSectionPark;
+    QWidget* buildAliasSectionView(AliasPagesUI::Section section);
+    // The page into the host; false when there is none to show. The window
+    // is kept on its screen by the caller, not while the tab is built.
+    bool placeAliasPage(int index);
 
 public:
     // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)
