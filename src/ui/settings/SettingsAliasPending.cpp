@@ -16,12 +16,6 @@ QWidget* SettingsPage::buildAliasesSection() {
 
 QWidget* SettingsPage::buildMIDIAliasSection() { return new QWidget; }
 
-QWidget* SettingsPage::buildDMXAliasSection() { return new QWidget; }
-
-QWidget* SettingsPage::buildOSCDestinationSection() { return new QWidget; }
-
-void SettingsPage::reloadDestTable() {}
-
 void SettingsPage::wireAliasField(PlateField*) {}
 
 void SettingsPage::controlTextDidBeginEditing(PlateField*) {}
