@@ -61,8 +61,10 @@ QWidget* SettingsPage::buildDMXAliasSection() {
     auto* body = PlateLabels::body(dmxRowsText(DMXAliasRowsUI::body), 10.5);
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
-    body->setMaximumWidth(int(std::lround(600 * Plate::scale())));
-    body->setMaximumHeight(2 * body->fontMetrics().lineSpacing() + 2);
+    const int wrapAt = int(std::lround(600 * Plate::scale()));
+    body->setMaximumWidth(wrapAt);
+    // Its lines at the width it wraps at, whatever width the page offers.
+    body->setMinimumHeight(body->heightForWidth(wrapAt));
     std::vector<QWidget*> views{body};
 
     const auto& aliases = doc.settings.dmxAliases;
@@ -93,6 +95,7 @@ QWidget* SettingsPage::buildDMXAliasSection() {
         wireAliasField(universe);
         auto* net = dmxRowsPopup(row.net, {}, tag);
         net->setObjectName("dmxnet");
+        net->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         QObject::connect(net, &QComboBox::activated, net, [this, alive = lifetime(), net] {
             if (!alive.expired()) dmxAliasNetChanged(net);
         });
@@ -106,10 +109,13 @@ QWidget* SettingsPage::buildDMXAliasSection() {
         dmxUniverseFields.emplace_back(universe);
         dmxNetPopups.emplace_back(net);
         dmxIfacePopups.emplace_back(iface);
-        views.push_back(
-            SettingsLayout::settingsRow({name, net, SettingsLayout::settingsLabel(DMXAliasRowsUI::universeCaption),
-                                         universe, SettingsLayout::settingsLabel(DMXAliasRowsUI::onCaption), iface},
-                                        8));
+        // The captions keep to their text; the room to spare is the
+        // pop-up's, then the row's end.
+        auto* universeCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::universeCaption);
+        auto* onCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::onCaption);
+        for (QLabel* caption : {universeCaption, onCaption})
+            caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        views.push_back(SettingsLayout::settingsRow({name, net, universeCaption, universe, onCaption, iface}, 8));
     }
     if (aliases.empty()) views.push_back(PlateLabels::caption(dmxRowsText(DMXAliasRowsUI::emptyCaption)));
 

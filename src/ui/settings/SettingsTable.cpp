@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -15,6 +16,21 @@
 namespace {
 
 constexpr const char* kSettingsTableTyping = "settingsTableTyping";
+
+// Under the cells' widgets only the row's ground and selection are drawn:
+// the cell's text is the widget's to show.
+class SettingsCellUnderlay : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
+    }
+};
 
 }  // namespace
 
@@ -67,6 +83,7 @@ SettingsTableView::SettingsTableView(std::vector<Column> columns, std::function<
         this);
     PlateLabels::ruleTable(this);
     setModel(model_);
+    setItemDelegate(new SettingsCellUnderlay(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
