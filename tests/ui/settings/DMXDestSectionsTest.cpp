@@ -268,6 +268,14 @@ TEST_F(DMXDestOnHome, TheDestinationTableShowsEachDestinationInCellsKnownByIdent
     EXPECT_EQ(destPopup(0)->currentText(), "auto");
     EXPECT_EQ(destPopup(1)->currentText(), "wlan4  (not present)");
     EXPECT_EQ(destPopup(1)->property("tag").toInt(), 1);
+    // A reload keeps the text cells and makes the pop-ups anew.
+    PlateField* name = destField(0, "d-name");
+    QComboBox* popup = destPopup(0);
+    app.doc.settings.oscDestinations[0].name = "Console";
+    app.reloadDestTable();
+    EXPECT_EQ(destField(0, "d-name"), name);
+    EXPECT_EQ(name->text(), "Console");
+    EXPECT_NE(destPopup(0), popup);
 }
 
 TEST_F(DMXDestOnHome, ADestinationsInterfacePickPinsItAndSavesWithoutApplying) {
