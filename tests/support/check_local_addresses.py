@@ -35,6 +35,7 @@ NAMESPACE_TESTS = {
     "dmx/DMXReceiverOlaTest.cpp",
     "dmx/DMXReceiverInterfacesNetnsTest.cpp",
     "dmx/DMXOwnOutputNetnsTest.cpp",
+    "dmx/SacnListenerPeerTest.cpp",
     "devices/show/EosClientNetnsTest.cpp",
     "shell/ArtNetNodeTest.cpp",
     "devices/video/VideohubHalfOpenNetnsTest.cpp",

@@ -40,6 +40,7 @@ class QLabel;
 class QToolButton;
 class QWidget;
 class RemotePageView;
+class SettingsTableView;
 class ShowSectionView;
 struct Settings;
 namespace AliasPagesUI {
@@ -295,6 +296,35 @@ private:
     bool placeAliasPage(int index);
 
 public:
+    // ---- DMX aliases and OSC destinations (SettingsDMXAliases.cpp,
+    // SettingsDestinations.cpp; decisions in DMXAliasRowsUI and
+    // DestinationTableUI). A DMX row's controls and a destination's
+    // interface pop-up carry their index in the "tag" property and each
+    // interface pop-up item the interface it stands for as its data; pins
+    // are this machine's, under the alias's or destination's name.
+    std::vector<QPointer<PlateField>> dmxNameFields, dmxUniverseFields;
+    std::vector<QPointer<QComboBox>> dmxNetPopups, dmxIfacePopups;
+    QPointer<PlateButton> addDMXAliasButton, removeDMXAliasButton;
+    QPointer<SettingsTableView> destTable;
+    QPointer<PlateButton> addDestinationButton, removeDestinationButton;
+    // The network picked stores its word; the document is saved.
+    void dmxAliasNetChanged(QComboBox* sender);
+    // The interface picked pins the alias (or "default route" unpins it);
+    // this machine's record is saved and the settings applied.
+    void dmxAliasIfaceChanged(QComboBox* sender);
+    void addDMXAlias();
+    // Asks first, naming the last alias; at the answer removes it only if
+    // the list still ends with it.
+    void removeDMXAlias();
+    // The pin of the destination in the sender's row; the document is saved,
+    // nothing applied (the pins are read as each cue runs).
+    void destIfaceChanged(QComboBox* sender);
+    // A new row, its name cell in edit.
+    void addDestination();
+    // Asks first, naming the selected row; at the answer removes it only if
+    // that row still holds that name.
+    void removeDestination();
+
     // ---- The apply cycle (SettingsApply.cpp, SettingsRead.cpp)
     // An operator's edit of any control: every control there is read into
     // the show, the show saved and applied, and one row sums it up. Nothing

@@ -1,0 +1,197 @@
+// The DMX alias rows on the aliases sub-tab: each alias's name, network,
+// universe and interface, and the buttons that add one and remove the last.
+// Made at every build; adding or removing rebuilds the window.
+#include "ui/settings/SettingsPage.h"
+
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
+#include "ui/plate/PlateLabels.h"
+#include "ui/plate/PlateWidths.h"
+#include "ui/settings/DMXAliasRowsUI.h"
+#include "ui/settings/InterfacePinUI.h"
+#include "ui/settings/SettingsFrame.h"
+#include "ui/settings/SettingsLayout.h"
+
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString dmxRowsText(const std::string& s) { return QString::fromStdString(s); }
+
+// A pop-up of a DMX row: mono 10, its items, each standing for its value,
+// the selection, and a plain tool tip; nothing is sent while it is filled.
+QComboBox* dmxRowsPopup(const RowPopup& p, const std::vector<std::string>& values, int tag) {
+    auto* box = new QComboBox;
+    box->setFont(Plate::mono(10));
+    const QSignalBlocker quiet(box);
+    for (std::size_t i = 0; i < p.items.size(); ++i)
+        box->addItem(dmxRowsText(p.items[i]), i < values.size() ? QVariant(dmxRowsText(values[i])) : QVariant());
+    box->setCurrentIndex(p.selected);
+    box->setToolTip(SettingsLayout::plainTip(p.tooltip));
+    box->setProperty("tag", tag);
+    return box;
+}
+
+// The row's index, when the sender's tag is one of the list's.
+std::optional<std::size_t> dmxRowsIndex(const QObject* sender, std::size_t count) {
+    if (!sender) return std::nullopt;
+    bool ok = false;
+    const int tag = sender->property("tag").toInt(&ok);
+    if (!ok || tag < 0 || std::size_t(tag) >= count) return std::nullopt;
+    return std::size_t(tag);
+}
+
+}  // namespace
+
+QWidget* SettingsPage::buildDMXAliasSection() {
+    dmxNameFields.clear();
+    dmxUniverseFields.clear();
+    dmxNetPopups.clear();
+    dmxIfacePopups.clear();
+
+    auto* body = PlateLabels::body(dmxRowsText(DMXAliasRowsUI::body), 10.5);
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    const int wrapAt = int(std::lround(600 * Plate::scale()));
+    body->setMaximumWidth(wrapAt);
+    // Its lines at the width it wraps at, whatever width the page offers.
+    body->setMinimumHeight(body->heightForWidth(wrapAt));
+    std::vector<QWidget*> views{body};
+
+    const auto& aliases = doc.settings.dmxAliases;
+    std::vector<DMXAliasRowsUI::Row> rows;
+    for (const auto& alias : aliases) rows.push_back(DMXAliasRowsUI::row(alias, machine, knownIfaces));
+    // Every interface pop-up as wide as the longest title of any of them
+    // needs, one width for all rows, able to give way to the window down
+    // to 150.
+    const QFontMetricsF metrics(Plate::mono(10));
+    double widest = 0;
+    for (const auto& label : SettingsFrame::ifacePickerLabels(knownIfaces))
+        widest = std::max(widest, metrics.horizontalAdvance(dmxRowsText(label)));
+    for (const auto& row : rows)
+        for (const auto& item : row.iface.popup.items)
+            widest = std::max(widest, metrics.horizontalAdvance(dmxRowsText(item)));
+    const double pickerWidth = SettingsFrame::ifacePickerWidth(widest, Plate::scale());
+
+    for (std::size_t i = 0; i < aliases.size(); ++i) {
+        const auto& row = rows[i];
+        const int tag = int(i);
+        auto* name = SettingsLayout::settingsField(row.name);
+        name->setObjectName("dmxname");
+        name->setProperty("tag", tag);
+        wireAliasField(name);
+        auto* universe = SettingsLayout::settingsField(row.universe);
+        universe->setObjectName("dmxuni");
+        universe->setProperty("tag", tag);
+        wireAliasField(universe);
+        auto* net = dmxRowsPopup(row.net, {}, tag);
+        net->setObjectName("dmxnet");
+        net->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QObject::connect(net, &QComboBox::activated, net, [this, alive = lifetime(), net] {
+            if (!alive.expired()) dmxAliasNetChanged(net);
+        });
+        auto* iface = dmxRowsPopup(row.iface.popup, row.iface.values, tag);
+        iface->setObjectName("dmxiface");
+        PlateWidths::giveWidth(iface, pickerWidth, 150);
+        QObject::connect(iface, &QComboBox::activated, iface, [this, alive = lifetime(), iface] {
+            if (!alive.expired()) dmxAliasIfaceChanged(iface);
+        });
+        dmxNameFields.emplace_back(name);
+        dmxUniverseFields.emplace_back(universe);
+        dmxNetPopups.emplace_back(net);
+        dmxIfacePopups.emplace_back(iface);
+        // The captions keep to their text; the room to spare is the
+        // pop-up's, then the row's end.
+        auto* universeCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::universeCaption);
+        auto* onCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::onCaption);
+        for (QLabel* caption : {universeCaption, onCaption})
+            caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        views.push_back(SettingsLayout::settingsRow({name, net, universeCaption, universe, onCaption, iface}, 8));
+    }
+    if (aliases.empty()) views.push_back(PlateLabels::caption(dmxRowsText(DMXAliasRowsUI::emptyCaption)));
+
+    auto* add = new PlateButton(dmxRowsText(DMXAliasRowsUI::addTitle));
+    add->setObjectName("addDMXAlias");
+    add->setToolTip(dmxRowsText(DMXAliasRowsUI::addTip));
+    QObject::connect(add, &QAbstractButton::clicked, add, [this, alive = lifetime()] {
+        if (!alive.expired()) addDMXAlias();
+    });
+    auto* remove = new PlateButton(dmxRowsText(DMXAliasRowsUI::removeTitle));
+    remove->setObjectName("removeDMXAlias");
+    remove->setToolTip(dmxRowsText(DMXAliasRowsUI::removeTip));
+    QObject::connect(remove, &QAbstractButton::clicked, remove, [this, alive = lifetime()] {
+        if (!alive.expired()) removeDMXAlias();
+    });
+    addDMXAliasButton = add;
+    removeDMXAliasButton = remove;
+    views.push_back(SettingsLayout::settingsRow({add, remove}, 8));
+    auto* box = SettingsLayout::settingsSubBox(views);
+    box->setProperty("section", "dmx-aliases");
+    return box;
+}
+
+void SettingsPage::dmxAliasNetChanged(QComboBox* sender) {
+    auto& aliases = doc.settings.dmxAliases;
+    const auto i = dmxRowsIndex(sender, aliases.size());
+    if (!i) return;
+    aliases[*i].net = DMXAliasRowsUI::netWord(sender->currentIndex());
+    persist();
+}
+
+void SettingsPage::dmxAliasIfaceChanged(QComboBox* sender) {
+    const auto& aliases = doc.settings.dmxAliases;
+    const auto i = dmxRowsIndex(sender, aliases.size());
+    if (!i) return;
+    const auto& name = aliases[*i].name;
+    const QVariant value = sender->currentData();
+    const std::string pin = sender->currentIndex() > 0 && value.typeId() == QMetaType::QString
+                                ? value.toString().toStdString()
+                                : std::string();
+    if (pin.empty()) machine.slotInterfaces.erase(name);
+    else machine.slotInterfaces[name] = pin;
+    saveMachineRecord();
+    applySettings();
+    refreshBanner();
+}
+
+void SettingsPage::addDMXAlias() {
+    auto& aliases = doc.settings.dmxAliases;
+    DMXAlias alias;
+    alias.name = DMXAliasRowsUI::newName(aliases.size(), knownAliasNames());
+    alias.net = "sacn";
+    alias.universe = 1;
+    aliases.push_back(std::move(alias));
+    persist();
+    rebuildUI();
+}
+
+void SettingsPage::removeDMXAlias() {
+    const auto& aliases = doc.settings.dmxAliases;
+    if (aliases.empty()) return;
+    const std::size_t index = aliases.size() - 1;
+    const std::string name = aliases.back().name;
+    houseSheet(DMXAliasRowsUI::removalCaption, DMXAliasRowsUI::removalMessage(name), DMXAliasRowsUI::removalNote,
+               DMXAliasRowsUI::removalConfirm, [this, alive = lifetime(), index, name] {
+                   if (alive.expired()) return;
+                   // The list as it is now: the question may have waited on a
+                   // document that changed under it.
+                   auto& now = doc.settings.dmxAliases;
+                   if (!DMXAliasRowsUI::stillHolds(now, index, name)) return;
+                   now.erase(now.begin() + std::ptrdiff_t(index));
+                   // A destination of the same name shares the pin: it stays
+                   // while one does.
+                   if (!InterfacePinUI::nameInUse(doc.settings, name)) machine.slotInterfaces.erase(name);
+                   saveMachineRecord();
+                   persist();
+                   rebuildUI();
+               });
+}

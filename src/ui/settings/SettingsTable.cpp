@@ -1,0 +1,169 @@
+#include "ui/settings/SettingsTable.h"
+
+#include "ui/plate/NestedScrollView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateField.h"
+#include "ui/plate/PlateHeaderView.h"
+#include "ui/plate/PlateLabels.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kSettingsTableTyping = "settingsTableTyping";
+
+// Under the cells' widgets only the row's ground and selection are drawn:
+// the cell's text is the widget's to show.
+class SettingsCellUnderlay : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
+    }
+};
+
+}  // namespace
+
+SettingsTableModel::SettingsTableModel(QStringList titles, std::function<int()> count,
+                                       std::function<QString(int, int)> text, QObject* parent)
+    : QAbstractTableModel(parent), titles_(std::move(titles)), count_(std::move(count)), text_(std::move(text)) {
+    rows_ = std::max(0, count_());
+}
+
+void SettingsTableModel::recount() {
+    const int now = std::max(0, count_());
+    if (now > rows_) {
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
+        endInsertRows();
+    } else if (now < rows_) {
+        beginRemoveRows({}, now, rows_ - 1);
+        rows_ = now;
+        endRemoveRows();
+    }
+    if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+}
+
+int SettingsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int SettingsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(titles_.size());
+}
+
+QVariant SettingsTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_ || index.row() >= count_() ||
+        index.column() >= titles_.size())
+        return {};
+    return text_(index.row(), index.column());
+}
+
+QVariant SettingsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= titles_.size()) return {};
+    return titles_[section];
+}
+
+SettingsTableView::SettingsTableView(std::vector<Column> columns, std::function<int()> count, CellText text,
+                                     CellMaker cell, const QString& headerTip, QWidget* parent)
+    : QTableView(parent), columns_(std::move(columns)), cell_(std::move(cell)) {
+    QStringList titles;
+    for (const auto& c : columns_) titles << QString::fromStdString(c.title).toUpper();
+    model_ = new SettingsTableModel(
+        titles, std::move(count),
+        [this, text = std::move(text)](int row, int column) { return text(row, columns_[std::size_t(column)].id); },
+        this);
+    PlateLabels::ruleTable(this);
+    setModel(model_);
+    setItemDelegate(new SettingsCellUnderlay(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWordWrap(false);
+
+    auto* header = static_cast<PlateHeaderView*>(horizontalHeader());
+    const auto caps = Plate::capsAttributes(8.5, Plate::inkFaint(), 1.2);
+    header->setFont(caps.font);
+    QPalette hp = header->palette();
+    hp.setColor(QPalette::ButtonText, caps.color);
+    header->setPalette(hp);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        header->resizeSection(int(i), int(std::lround(Plate::colW(columns_[i].width))));
+    header->setHouseTip(headerTip);
+    reload();
+}
+
+void SettingsTableView::reload() {
+    const auto editing = rowBeingEdited();
+    model_->recount();
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (row != editing) fillRow(row);
+}
+
+void SettingsTableView::fillRow(int row) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const QModelIndex at = model_->index(row, int(c));
+        QWidget* now = indexWidget(at);
+        QWidget* made = cell_(*this, row, columns_[c].id, now);
+        if (made != now) setIndexWidget(at, made);
+    }
+}
+
+std::optional<int> SettingsTableView::rowBeingEdited() const {
+    auto* field = qobject_cast<PlateField*>(QApplication::focusWidget());
+    if (!field || !field->property(kSettingsTableTyping).toBool()) return std::nullopt;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        for (int c = 0; c < model_->columnCount(); ++c)
+            if (indexWidget(model_->index(row, c)) == field) return row;
+    return std::nullopt;
+}
+
+QWidget* SettingsTableView::cellWidget(int row, const std::string& column) const {
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].id == column) return indexWidget(model_->index(row, int(c)));
+    return nullptr;
+}
+
+int SettingsTableView::selectedRow() const {
+    const auto rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+PlateField* SettingsTableView::editableCell(QWidget* reusable, const QString& identifier,
+                                            const std::function<void(PlateField*)>& onNew) {
+    if (auto* field = qobject_cast<PlateField*>(reusable); field && field->objectName() == identifier) return field;
+    auto* field = new PlateField;
+    field->setObjectName(identifier);
+    field->setFrame(false);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field->setAutoFillBackground(false);
+    field->setStyleSheet("QLineEdit { background: transparent; border: none; }");
+    field->setReadOnly(false);
+    connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(kSettingsTableTyping, true); });
+    connect(field, &QLineEdit::editingFinished, field, [field] { field->setProperty(kSettingsTableTyping, false); });
+    if (onNew) onNew(field);
+    return field;
+}
+
+void SettingsTableView::wheelEvent(QWheelEvent* event) {
+    const QScrollBar* bar = verticalScrollBar();
+    const double deltaY = event->pixelDelta().isNull() ? event->angleDelta().y() : event->pixelDelta().y();
+    if (NestedScrollView::passesUp(deltaY, bar->value() <= bar->minimum(), bar->value() >= bar->maximum(),
+                                   bar->maximum() <= bar->minimum())) {
+        event->ignore();
+        return;
+    }
+    QTableView::wheelEvent(event);
+}
