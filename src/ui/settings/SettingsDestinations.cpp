@@ -49,14 +49,24 @@ QWidget* SettingsPage::buildOSCDestinationSection() {
         const auto c = DestinationTableUI::cell(doc.settings, machine, knownIfaces, row, column);
         if (!c) return nullptr;
         if (c->isPopup) {
-            // Made anew at each request: a pop-up never keeps another row's
-            // choice.
-            auto* box = new QComboBox;
-            box->setObjectName("destiface");
-            box->setFont(Plate::mono(10));
-            box->setFrame(false);
+            // Refilled whole at each request, so it never keeps another
+            // row's choice. It is kept rather than replaced: a reload runs
+            // inside the commit of a cell of the same row, and swapping a
+            // cell widget while the focus moves within the table breaks
+            // Qt's focus chain.
+            auto* box = qobject_cast<QComboBox*>(reusable);
+            if (!box || box->objectName() != "destiface") {
+                box = new QComboBox;
+                box->setObjectName("destiface");
+                box->setFont(Plate::mono(10));
+                box->setFrame(false);
+                QObject::connect(box, &QComboBox::activated, box, [this, alive, box] {
+                    if (!alive.expired()) destIfaceChanged(box);
+                });
+            }
             {
                 const QSignalBlocker quiet(box);
+                box->clear();
                 const auto& p = c->iface;
                 for (std::size_t i = 0; i < p.popup.items.size(); ++i)
                     box->addItem(destText(p.popup.items[i]), destText(p.values[i]));
@@ -64,9 +74,6 @@ QWidget* SettingsPage::buildOSCDestinationSection() {
             }
             box->setToolTip(SettingsLayout::plainTip(c->tooltip));
             box->setProperty("tag", row);
-            QObject::connect(box, &QComboBox::activated, box, [this, alive, box] {
-                if (!alive.expired()) destIfaceChanged(box);
-            });
             return box;
         }
         PlateField* field = table.editableCell(reusable, destText(DestinationTableUI::cellID),

@@ -268,14 +268,17 @@ TEST_F(DMXDestOnHome, TheDestinationTableShowsEachDestinationInCellsKnownByIdent
     EXPECT_EQ(destPopup(0)->currentText(), "auto");
     EXPECT_EQ(destPopup(1)->currentText(), "wlan4  (not present)");
     EXPECT_EQ(destPopup(1)->property("tag").toInt(), 1);
-    // A reload keeps the text cells and makes the pop-ups anew.
+    // A reload keeps the cells and fills them again from the show: the
+    // pop-up shows the pin of the name its row now holds.
     PlateField* name = destField(0, "d-name");
     QComboBox* popup = destPopup(0);
     app.doc.settings.oscDestinations[0].name = "Console";
+    app.machine.slotInterfaces["Console"] = "wlan4";
     app.reloadDestTable();
     EXPECT_EQ(destField(0, "d-name"), name);
     EXPECT_EQ(name->text(), "Console");
-    EXPECT_NE(destPopup(0), popup);
+    EXPECT_EQ(destPopup(0), popup);
+    EXPECT_EQ(popup->currentText(), "wlan4  (not present)");
 }
 
 TEST_F(DMXDestOnHome, ADestinationsInterfacePickPinsItAndSavesWithoutApplying) {
@@ -385,10 +388,11 @@ TEST_F(DMXDestOnHome, AReloadLeavesTheRowBeingTypedInAsItIs) {
     EXPECT_EQ(host->text(), "127.0.0.9") << "the operator's unfinished text";
     EXPECT_EQ(destField(0, "d-port")->text(), "8000") << "the row being typed in waits";
     EXPECT_EQ(destField(1, "d-host")->text(), "127.0.0.7");
-    // Once the edit ends, the row is the table's again.
+    // Once the edit ends, its text is stored and the row is the table's again.
     QTest::keyClick(host, Qt::Key_Return);
+    EXPECT_EQ(app.doc.settings.oscDestinations[0].host, "127.0.0.9");
     app.reloadDestTable();
-    EXPECT_EQ(host->text(), "127.0.0.5");
+    EXPECT_EQ(host->text(), "127.0.0.9");
     EXPECT_EQ(destField(0, "d-port")->text(), "8001");
 }
 
