@@ -175,6 +175,7 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
     line->addWidget(activity, 0, Qt::AlignVCenter);
     line->addStretch(0);
 
+    bindWireDetail(activity, checks);
     ifaceChecks.push_back(std::move(checks));
     if (row.isVirtual) virtualAreaRows.emplace_back(view);
     return view;
@@ -275,6 +276,9 @@ QWidget* SettingsPage::buildNetworkSection() {
     // give way to a narrow window together.
     auto* section = settingsSection(NetworkPageUI::title, views);
     showVirtualArea();
+    // The beacon's line reads true from the start, not from the first
+    // activity refresh.
+    refreshBeaconWireLabel();
     return section;
 }
 
