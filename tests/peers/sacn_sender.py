@@ -18,7 +18,8 @@ It reads commands on stdin, one per line, and answers each on stdout with
     stop                send nothing until the next start
     discover            send one universe discovery packet listing the
                         universe (no levels), to HOST when unicast, else to
-                        the discovery group 239.255.250.214 out of lo
+                        the group of the discovery universe (64214) out of
+                        lo
     quit                end
 
 Nothing is sent before the first start. Exit status 0 after quit or end of
@@ -33,6 +34,7 @@ import sys
 import time
 
 PORT = 5568
+DISCOVERY_UNIVERSE = 64214
 
 
 def data_packet(cid, name, priority, sequence, universe, levels):
@@ -112,7 +114,7 @@ def main():
     multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
     multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 0)
     group = "239.255.%d.%d" % (args.universe >> 8, args.universe & 0xFF)
-    discovery_group = "239.255.250.214"
+    discovery_group = "239.255.%d.%d" % (DISCOVERY_UNIVERSE >> 8, DISCOVERY_UNIVERSE & 0xFF)
 
     def send():
         nonlocal sequence
