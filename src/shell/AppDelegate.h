@@ -226,7 +226,6 @@ public:
     void reconcileEos() override;
     void reconcileGPIO() override;
     void reconcileCameras() override;
-    void refreshIfaceActivity();  // Settings network page
 
     // The Settings part's questions: no device client is reached through a
     // virtual network yet; browsing follows the window's rule.

@@ -49,12 +49,6 @@ void AppDelegate::refreshDeviceStatus() {
     refreshAliasCategoryMarks();
 }
 
-void AppDelegate::refreshIfaceActivity() {
-    // The activity of each row is still to come; the beacon's line is the
-    // network page's own.
-    refreshBeaconWireLabel();
-}
-
 // No device client is made yet: none is reached through a virtual network.
 void AppDelegate::dropVirtuallyRoutedClients() {}
 

@@ -73,6 +73,7 @@ public:
     void showCuesTab() override;  // a cue made from a monitor row
     void recallShowTab(int tab) override;
     void settingsShowTab(int tab) override;
+    bool settingsTabShown() const override { return selectedTab == 2; }
     void settingsEndEditing() override;
 
     // ---- The header and the banner (WindowFrameHeader.cpp,

@@ -7,12 +7,19 @@ its data packets built byte for byte here, not by the program's codec.
 It reads commands on stdin, one per line, and answers each on stdout with
 "ok" and the command once a packet of the new state has been sent:
 
-    unicast HOST        send to HOST, port 5568 (HOST must be 127.x.x.x)
+    unicast HOST        send to HOST, port 5568 (HOST must be 127.x.x.x, or,
+                        in a network namespace without a default route, an
+                        address reached directly over a veth link: the
+                        other end of a veth is always on this machine)
     multicast           send to the universe's group 239.255.hi.lo out of
                         lo (127.0.0.1), loop on, TTL 0: never off this machine
     level CH VALUE      slot CH (1-512) takes VALUE (0-255)
     start               send now and then every MS milliseconds (default 100)
     stop                send nothing until the next start
+    discover            send one universe discovery packet listing the
+                        universe (no levels), to HOST when unicast, else to
+                        the group of the discovery universe (64214) out of
+                        lo
     quit                end
 
 Nothing is sent before the first start. Exit status 0 after quit or end of
@@ -27,6 +34,7 @@ import sys
 import time
 
 PORT = 5568
+DISCOVERY_UNIVERSE = 64214
 
 
 def data_packet(cid, name, priority, sequence, universe, levels):
@@ -48,6 +56,40 @@ def data_packet(cid, name, priority, sequence, universe, levels):
     root = (0x00000004).to_bytes(4, "big") + cid + framing
     root = (0x7000 | (len(root) + 2)).to_bytes(2, "big") + root
     return (0x0010).to_bytes(2, "big") + (0).to_bytes(2, "big") + b"ASC-E1.17\0\0\0" + root
+
+
+def discovery_packet(cid, name, universe):
+    """One E1.31 universe discovery packet listing one universe (page 0 of 0)."""
+    listing = (0x00000001).to_bytes(4, "big") + bytes([0, 0]) + universe.to_bytes(2, "big")
+    listing = (0x7000 | (len(listing) + 2)).to_bytes(2, "big") + listing
+    framing = (0x00000002).to_bytes(4, "big") + name.encode("utf-8")[:63].ljust(64, b"\0") + bytes(4) + listing
+    framing = (0x7000 | (len(framing) + 2)).to_bytes(2, "big") + framing
+    root = (0x00000008).to_bytes(4, "big") + cid + framing
+    root = (0x7000 | (len(root) + 2)).to_bytes(2, "big") + root
+    return (0x0010).to_bytes(2, "big") + (0).to_bytes(2, "big") + b"ASC-E1.17\0\0\0" + root
+
+
+def stays_on_this_machine(host):
+    """True when a datagram to HOST cannot leave this machine: this network
+    namespace has no default route, and HOST is reached directly (no
+    gateway) over a veth link, whose other end is always on this machine."""
+    import json
+    import subprocess
+
+    def ip(*args):
+        out = subprocess.run(["ip", "-j", *args], capture_output=True, text=True, check=True).stdout
+        return json.loads(out or "[]")
+
+    try:
+        if ip("route", "show", "default"):
+            return False
+        route = ip("route", "get", host)
+        if len(route) != 1 or "gateway" in route[0] or "dev" not in route[0]:
+            return False
+        link = ip("-d", "link", "show", "dev", route[0]["dev"])
+        return len(link) == 1 and link[0].get("linkinfo", {}).get("info_kind") == "veth"
+    except (OSError, ValueError, subprocess.CalledProcessError):
+        return False
 
 
 def main():
@@ -72,6 +114,7 @@ def main():
     multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 1)
     multicast_socket.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 0)
     group = "239.255.%d.%d" % (args.universe >> 8, args.universe & 0xFF)
+    discovery_group = "239.255.%d.%d" % (DISCOVERY_UNIVERSE >> 8, DISCOVERY_UNIVERSE & 0xFF)
 
     def send():
         nonlocal sequence
@@ -99,14 +142,23 @@ def main():
         if words[0] == "quit":
             return 0
         if words[0] == "unicast":
-            if not ipaddress.IPv4Address(words[1]).is_loopback:
-                print("refused: only 127.x.x.x", flush=True)
+            if not ipaddress.IPv4Address(words[1]).is_loopback and not stays_on_this_machine(words[1]):
+                print("refused: only 127.x.x.x, or over a veth link in a namespace without a default route",
+                      flush=True)
                 return 1
             destination = words[1]
         elif words[0] == "multicast":
             destination = group
         elif words[0] == "level":
             levels[int(words[1]) - 1] = int(words[2])
+        elif words[0] == "discover":
+            packet = discovery_packet(cid, args.name, args.universe)
+            if destination and destination != group:
+                unicast_socket.sendto(packet, (destination, PORT))
+            else:
+                multicast_socket.sendto(packet, (discovery_group, PORT))
+            answer(line.strip())
+            continue
         elif words[0] == "start":
             sending = True
         elif words[0] == "stop":

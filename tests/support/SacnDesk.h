@@ -1,7 +1,8 @@
 #pragma once
 // A lighting desk sending one sACN universe: tests/peers/sacn_sender.py,
 // driven line by line. It starts in the calling thread's network namespace
-// and sends only to 127.x.x.x or out of lo.
+// and sends only to 127.x.x.x or out of lo, or, in a test's namespace without
+// a default route, to an address across a veth link.
 #include <chrono>
 #include <string>
 

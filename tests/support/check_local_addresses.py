@@ -42,6 +42,7 @@ NAMESPACE_TESTS = {
     "devices/video/PTZHalfOpenNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "shell/RemotePageEndToEndTest.cpp",
+    "shell/NetworkActivityEndToEndTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.

@@ -7,6 +7,7 @@
 
 #include "model/VirtualNet.h"
 #include "net/NetIfaces.h"
+#include "net/TxLedger.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -145,6 +146,13 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
     activity->setPalette(palette);
     SettingsLayout::singleLine(activity);
     PlateWidths::giveWidth(activity, 460 * Plate::scale(), 100);
+    // What it says changes every second and differs from row to row: its
+    // width must not follow its text, or the captions would give way to it
+    // and the rows' columns drift apart. It takes the room the caption
+    // leaves, cut at its end; the tip and the report keep the whole.
+    QSizePolicy activityPolicy = activity->sizePolicy();
+    activityPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+    activity->setSizePolicy(activityPolicy);
     activity->setToolTip(SettingsLayout::plainTip(NetworkPageUI::activityTip(row.name)));
     ifaceActivity[row.name] = activity;
 
@@ -153,28 +161,43 @@ QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
     auto* line = new QHBoxLayout(view);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(checks.on, 0, Qt::AlignVCenter);
-    // The caption and the activity label share the room the chips leave, up
-    // to their preferred widths, the same in every row: one column each.
+    // The chips and the "rx:" and "tx:" captions keep their width: room to
+    // spare goes to the caption, then to the activity label, each up to its
+    // preferred width and the same in every row (one column each).
+    const auto keepsWidth = [](QWidget* w) {
+        w->setSizePolicy(QSizePolicy::Maximum, w->sizePolicy().verticalPolicy());
+        return w;
+    };
+    line->addWidget(keepsWidth(checks.on), 0, Qt::AlignVCenter);
     line->addWidget(caption, 1, Qt::AlignVCenter);
-    line->addWidget(SettingsLayout::settingsLabel("rx:"), 0, Qt::AlignVCenter);
+    line->addWidget(keepsWidth(SettingsLayout::settingsLabel("rx:")), 0, Qt::AlignVCenter);
     // Each group of three chips a little closer than the row's other views,
     // so a row keeps inside the window at the largest text scale.
-    const auto chipGroup = [](const std::array<QPointer<PlateCheck>, 3>& chips) {
+    const auto chipGroup = [&keepsWidth](const std::array<QPointer<PlateCheck>, 3>& chips) {
         auto* group = new QWidget;
         auto* g = new QHBoxLayout(group);
         g->setContentsMargins(0, 0, 0, 0);
         g->setSpacing(6);
         for (const auto& chip : chips) g->addWidget(chip, 0, Qt::AlignVCenter);
-        return group;
+        return keepsWidth(group);
     };
     line->addWidget(chipGroup(checks.rx), 0, Qt::AlignVCenter);
     line->addSpacing(36 - 10);
-    line->addWidget(SettingsLayout::settingsLabel("tx:"), 0, Qt::AlignVCenter);
+    line->addWidget(keepsWidth(SettingsLayout::settingsLabel("tx:")), 0, Qt::AlignVCenter);
     line->addWidget(chipGroup(checks.tx), 0, Qt::AlignVCenter);
-    line->addWidget(activity, 0, Qt::AlignVCenter);
-    line->addStretch(0);
+    // The label and the free space after it, in a view of their own: the
+    // label takes the room the caption leaves up to its preferred width, and
+    // only what is left beyond stays free.
+    auto* tail = new QWidget;
+    auto* tailLine = new QHBoxLayout(tail);
+    tailLine->setContentsMargins(0, 0, 0, 0);
+    tailLine->setSpacing(0);
+    tailLine->addWidget(activity, 1, Qt::AlignVCenter);
+    tailLine->addStretch(0);
+    tail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    line->addWidget(tail, 0, Qt::AlignVCenter);
 
+    bindWireDetail(activity, checks);
     ifaceChecks.push_back(std::move(checks));
     if (row.isVirtual) virtualAreaRows.emplace_back(view);
     return view;
@@ -223,8 +246,12 @@ QWidget* SettingsPage::buildNetworkSection() {
     explain->setMinimumHeight(explain->heightForWidth(explainWidth));
     views.push_back(explain);
 
-    auto* defaultTx = PlateLabels::body(QString(), 10, Plate::inkFaint());
+    // Written now, so the page is laid out with its line; the activity
+    // refresh keeps it true.
+    auto* defaultTx = PlateLabels::body(netPageText(IfaceActivity::defaultRouteText(TxLedger::shared().snapshot())), 10,
+                                        Plate::inkFaint());
     defaultTx->setObjectName("defaultTxLabel");
+    defaultTx->setTextFormat(Qt::PlainText);
     defaultTxLabel = defaultTx;
     views.push_back(defaultTx);
 
@@ -275,6 +302,9 @@ QWidget* SettingsPage::buildNetworkSection() {
     // give way to a narrow window together.
     auto* section = settingsSection(NetworkPageUI::title, views);
     showVirtualArea();
+    // The beacon's line reads true from the start, not from the first
+    // activity refresh.
+    refreshBeaconWireLabel();
     return section;
 }
 

@@ -13,7 +13,9 @@
 #include "engine/OSCInput.h"
 #include "model/AliasReferences.h"
 #include "ui/mainwindow/CueRows.h"
+#include "ui/settings/IfaceActivity.h"
 #include "ui/settings/NetworkPageUI.h"
+#include "ui/settings/WireDetail.h"
 
 #include <QPointer>
 
@@ -158,6 +160,45 @@ public:
     void refreshInterfaces();
     // The one title of an interface in every interface popup.
     static std::string ifaceMenuTitle(const NetInterface& iface);
+
+    // ---- What the network page's rows show of the wire
+    // (SettingsActivity.cpp): each chip's activity dot, each row's activity
+    // label, the default-route line; and the report of one interface. Only
+    // read from the listeners' and senders' evidence; nothing here changes a
+    // setting.
+    // What the display last saw of the sent-packet counts: kept across
+    // rebuilds, so counts that grew while the page was hidden light at the
+    // next refresh.
+    IfaceActivity::TxSeen txSeen;
+    // The one report kept open, and its one-second refresh.
+    WireDetail wireDetail;
+    // Label parts (text, ink, tooltip) the refreshes wrote: an idle page
+    // writes none.
+    int ifaceActivityWrites = 0;
+    // The display tick's refresh: nothing unless the Settings tab is on
+    // screen (whichever sub-tab) with its activity labels; the evidence is
+    // read once for every row.
+    void refreshIfaceActivity();
+    // The same from evidence already read (the time included).
+    void refreshIfaceActivity(const IfaceActivity::Evidence& evidence);
+    // The report input of one interface from its row's chips and the
+    // evidence; a presence map or ledger snapshot not given is read afresh.
+    WireReport::Input wireInput(const std::string& iface, platform::MonoTime now,
+                                const IfaceActivity::Presences* presence = nullptr,
+                                const IfaceActivity::Ledger* tx = nullptr) const;
+    // Notes the counts of some kinds sent on an interface; when any of them
+    // last grew as the display saw it.
+    std::optional<platform::MonoTime> txTouched(const std::string& iface, const std::vector<std::string>& kinds,
+                                                const IfaceActivity::Sent& sent, platform::MonoTime now);
+    // A click (either button) on a row's activity label: that interface's
+    // report, under the label. A label that is no row's does nothing.
+    void showWireDetail(QLabel* label);
+    // Opens the report of an interface under the anchor, replacing the one
+    // open; it reads fresh evidence every second while it stays open.
+    WireDetailPopup* presentWireDetail(const std::string& iface, QWidget* anchor);
+    // A row's activity label (either button) and its chips (the right
+    // button) open its interface's report.
+    void bindWireDetail(QLabel* activity, const IfaceRowChecks& checks);
 
     // ---- The aliases sub-tab: a row of category buttons over one page of
     // sections at a time (SettingsAliases*.cpp). The sections are made at
@@ -372,6 +413,8 @@ public:
     virtual void rebuildUI() = 0;
     // Shows the main window's tab (0 Monitor, 1 Cues, 2 Settings, 3 Recall).
     virtual void settingsShowTab(int tab) = 0;
+    // The Settings tab is the main window's selected tab.
+    virtual bool settingsTabShown() const = 0;
     // Keeps the window on its screen after its content changed size.
     virtual void clampWindowToScreen() = 0;
     // Writes (or removes) the desktop's autostart entry of this program.

@@ -16,19 +16,24 @@
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsApp.h"
 #include "ui/settings/ShowSectionView.h"
+#include "ui/settings/WireDetail.h"
 
 #include "net/NetIfaces.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -89,6 +94,27 @@ struct NetworkPageNetns : NetworkNetnsFirst, mainwindowtest::PlatedAppOnHome<Set
         return view->findChild<QWidget*>(QString::fromStdString("ifaceRow:" + name));
     }
     PlateButton* button(const QString& name) const { return view->findChild<PlateButton*>(name); }
+    QLabel* activity(const std::string& name) const {
+        const auto it = app.ifaceActivity.find(name);
+        return it == app.ifaceActivity.end() ? nullptr : it->second.data();
+    }
+    std::string activityText(const std::string& name) const {
+        auto* l = activity(name);
+        return l ? l->text().toStdString() : std::string("(no label)");
+    }
+    // A row's six dots: RX OSC, Art-Net, sACN, then TX in the same order.
+    std::vector<WireActivity> dots(const std::string& name) const {
+        std::vector<WireActivity> out;
+        const auto* r = row(name);
+        if (!r) return out;
+        for (const auto& chip : r->rx) out.push_back(chip->activity());
+        for (const auto& chip : r->tx) out.push_back(chip->activity());
+        return out;
+    }
+    // A rule that hears and sends everything on the interface.
+    static IfaceRule everything(const std::string& name) {
+        return IfaceRule{.name = name, .txOsc = true, .txArtnet = true, .txSacn = true};
+    }
     // A click as the operator's, and the one edit it makes.
     void click(QAbstractButton* b) {
         const int before = app.persisted;
@@ -298,6 +324,130 @@ TEST_F(NetworkPageNetns, RefreshRebuildsWithANewLinkOrWaitsForTheFieldBeingTyped
               2);
 }
 
+TEST_F(NetworkPageNetns, TheRowsFollowTheEvidenceOnlyWhileTheTabShowsAndKeepWhatTheySawAcrossRebuilds) {
+    using WA = WireActivity;
+    app.machine.ifaceRules = {everything("eth0")};
+    open();
+    ASSERT_TRUE(activity("eth0"));
+
+    // Another main-window tab is up: the rows read and write nothing.
+    app.settingsOnScreen = false;
+    app.refreshIfaceActivity();
+    EXPECT_EQ(app.ifaceActivityWrites, 0);
+    EXPECT_EQ(activityText("eth0"), "");
+
+    // Back on the Settings tab, whichever sub-tab: every label is written
+    // once, then an idle page writes nothing over five refreshes.
+    app.settingsOnScreen = true;
+    app.showSettings("listen");
+    app.refreshIfaceActivity();
+    EXPECT_EQ(app.ifaceActivityWrites, 3 * int(app.ifaceActivity.size())) << "text, ink and tip of every label";
+    EXPECT_EQ(activityText("eth0"), "\u00BB \u2014 nothing heard    \u2191 DMX out: 0");
+    EXPECT_EQ(activity("eth0")->palette().color(QPalette::WindowText), Plate::inkFaint());
+    ASSERT_TRUE(app.defaultTxLabel);
+    EXPECT_EQ(app.defaultTxLabel->text().toStdString(), "sent via the default route: nothing");
+    const int written = app.ifaceActivityWrites;
+    for (int i = 0; i < 5; ++i) app.refreshIfaceActivity();
+    EXPECT_EQ(app.ifaceActivityWrites, written);
+
+    // DMX levels sent on eth0 since the page last looked, on a clock of the
+    // test's own: the TX dot lights for three seconds from the refresh that
+    // saw the count grow.
+    app.showSettings("network");
+    IfaceActivity::Evidence ev{platform::monoNow(), {}, {}};
+    ev.sent["eth0"] = {{TxKind::sacnLevels, 40}};
+    app.refreshIfaceActivity(ev);
+    EXPECT_EQ(dots("eth0"), (std::vector<WA>{WA::quiet, WA::quiet, WA::quiet, WA::quiet, WA::quiet, WA::live}));
+    EXPECT_EQ(activityText("eth0"), "\u00BB \u2014 nothing heard    \u2191 DMX out: 40");
+    EXPECT_EQ(activity("eth0")->palette().color(QPalette::WindowText), Plate::warn());
+    const auto txSACN = [&] { return row("eth0")->tx[2]->activity(); };
+    ev.now += 2999ms;
+    app.refreshIfaceActivity(ev);
+    EXPECT_EQ(txSACN(), WA::live) << "still within three seconds of the growth";
+    ev.now += 1ms;
+    app.refreshIfaceActivity(ev);
+    EXPECT_EQ(txSACN(), WA::quiet) << "three seconds after it grew";
+    EXPECT_EQ(activityText("eth0"), "\u00BB \u2014 nothing heard    \u2191 DMX out: 40");
+
+    // Levels sent while the page was being built anew: the new chips light,
+    // for what the display saw before the rebuild is kept.
+    ev.sent["eth0"][TxKind::sacnLevels] = 45;
+    open();
+    ev.now += 1s;
+    app.refreshIfaceActivity(ev);
+    EXPECT_EQ(txSACN(), WA::live);
+    EXPECT_EQ(activityText("eth0"), "\u00BB \u2014 nothing heard    \u2191 DMX out: 45");
+
+    // OSC heard on eth0 lights its dot; switched off by the master chip,
+    // every dot of the row is off while the evidence keeps coming, and the
+    // label still counts what went out before, in the warning colour.
+    app.oscArrivals.record("eth0", "10.77.0.2:9000", ev.now);
+    ev.sent["eth0"][TxKind::sacnLevels] = 46;
+    app.refreshIfaceActivity(ev);
+    EXPECT_EQ(dots("eth0"), (std::vector<WA>{WA::live, WA::quiet, WA::quiet, WA::quiet, WA::quiet, WA::live}));
+    EXPECT_EQ(activityText("eth0"), "\u00BB \u25C9 OSC 1    \u2191 DMX out: 46");
+    click(row("eth0")->on);
+    ASSERT_EQ(row("eth0")->on->state(), Qt::Unchecked);
+    app.oscArrivals.record("eth0", "10.77.0.2:9000", ev.now);
+    ev.sent["eth0"][TxKind::sacnLevels] = 47;
+    app.refreshIfaceActivity(ev);
+    EXPECT_EQ(dots("eth0"), std::vector<WA>(6, WA::off));
+    EXPECT_EQ(activityText("eth0"), "\u00BB \u2014 nothing heard    \u2191 DMX out: 47");
+    EXPECT_EQ(activity("eth0")->palette().color(QPalette::WindowText), Plate::warn());
+}
+
+TEST_F(NetworkPageNetns, AClickOnALabelOrARightClickOnAChipOpensThatInterfacesReport) {
+    app.machine.ifaceRules = {everything("eth0"), IfaceRule{.name = "eth7"}};
+    open();
+    app.oscArrivals.record("eth0", "10.77.0.2:9000", platform::monoNow());
+    app.refreshIfaceActivity();
+
+    // Either button on eth0's label: its report, the same as the report of
+    // the same evidence, under the label, refreshing each second until it
+    // is closed.
+    for (const auto button : {Qt::LeftButton, Qt::RightButton}) {
+        QTest::mouseClick(activity("eth0"), button);
+        QPointer<WireDetailPopup> popup = app.wireDetail.popup();
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        EXPECT_EQ(popup->body()->text().toStdString(), WireReport::detail(app.wireInput("eth0", platform::monoNow())));
+        EXPECT_EQ(popup->body()->text().toStdString().rfind("eth0 \u2014 ", 0), 0u);
+        EXPECT_GE(popup->y(), activity("eth0")->mapToGlobal(QPoint(0, activity("eth0")->height())).y());
+        EXPECT_TRUE(popup->timer()->isActive());
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+        EXPECT_FALSE(popup->timer()->isActive()) << "a closed report reads nothing more";
+    }
+
+    // A right-click on any chip of a row opens that row's report, under the
+    // chip; the report open before stops at once.
+    QTest::mouseClick(activity("eth0"), Qt::LeftButton);
+    QPointer<WireDetailPopup> first = app.wireDetail.popup();
+    ASSERT_TRUE(first);
+    QTest::mouseClick(row("br0")->tx[1], Qt::RightButton);
+    WireDetailPopup* second = app.wireDetail.popup();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first.data());
+    EXPECT_TRUE(!first || !first->timer()->isActive());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    EXPECT_EQ(second->body()->text().toStdString().rfind("br0 \u2014 ", 0), 0u);
+    EXPECT_GE(second->y(), row("br0")->tx[1]->mapToGlobal(QPoint(0, row("br0")->tx[1]->height())).y());
+    EXPECT_EQ(row("br0")->tx[1]->state(), Qt::Unchecked) << "a right-click switches nothing";
+
+    // An interface that is not there has its report, with nothing after its
+    // name.
+    QTest::mouseClick(row("eth7")->on, Qt::RightButton);
+    ASSERT_TRUE(app.wireDetail.popup());
+    EXPECT_EQ(app.wireDetail.popup()->body()->text().toStdString().rfind("eth7\n", 0), 0u);
+
+    // A view that is no activity label opens nothing.
+    WireDetailPopup* open = app.wireDetail.popup();
+    app.showWireDetail(caption("eth0"));
+    QTest::mouseClick(caption("eth0"), Qt::LeftButton);
+    EXPECT_EQ(app.wireDetail.popup(), open);
+    app.wireDetail.close();
+}
+
 TEST_F(NetworkPageNetns, GrabsShowEveryCaptionWholeAtEachModeAndScale) {
     app.machine.ifaceRules = {IfaceRule{.name = "eth0",
                                         .enabled = true,
@@ -310,6 +460,7 @@ TEST_F(NetworkPageNetns, GrabsShowEveryCaptionWholeAtEachModeAndScale) {
                               IfaceRule{.name = "br0", .enabled = false}, IfaceRule{.name = "eth7"}};
     app.machine.virtualNetworks = false;
     app.stubWireLabel = false;
+    std::int64_t levelsSent = 200;
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day})
         for (const double scale : {1.25, 1.5}) {
             Plate::setMode(mode);
@@ -317,6 +468,18 @@ TEST_F(NetworkPageNetns, GrabsShowEveryCaptionWholeAtEachModeAndScale) {
             Plate::applyPalette();
             open();
             app.refreshBeaconWireLabel();
+            // Something heard and sent on eth0 a moment ago, so the picture
+            // shows lit dots and a busy label.
+            IfaceActivity::Evidence ev{platform::monoNow(), {}, {}};
+            ev.presence["eth0"].lastSACN = ev.now;
+            ev.presence["eth0"].sacnUniverses = {1, 2};
+            app.oscArrivals.record("eth0", "10.77.0.2:9000", ev.now);
+            ev.sent["eth0"] = {{TxKind::sacnLevels, levelsSent}};
+            app.refreshIfaceActivity(ev);
+            ev.sent["eth0"][TxKind::sacnLevels] = ++levelsSent;
+            app.refreshIfaceActivity(ev);
+            EXPECT_EQ(row("eth0")->rx[0]->activity(), WireActivity::live);
+            EXPECT_EQ(row("eth0")->tx[2]->activity(), WireActivity::live);
             view->resize(int(1100 * scale / 1.25), 760);
             QCoreApplication::processEvents();
             // No caption is cut at this width, and they line up as one column.
@@ -333,6 +496,18 @@ TEST_F(NetworkPageNetns, GrabsShowEveryCaptionWholeAtEachModeAndScale) {
             const auto path = dir / (std::string("network-") + (mode == Plate::Mode::night ? "night" : "day") + "-" +
                                      (scale == 1.25 ? "1.25" : "1.5") + ".png");
             EXPECT_TRUE(view->grab().save(QString::fromStdString(path.string()))) << path;
+            // Wider: the room goes to the activity labels, up to their
+            // preferred width, one column; the chips keep their width.
+            view->resize(int(2000 * scale / 1.25), 760);
+            QCoreApplication::processEvents();
+            for (const auto& r : app.ifaceChecks) {
+                QLabel* a = activity(r.name);
+                ASSERT_TRUE(a);
+                if (!a->isVisible()) continue;
+                EXPECT_EQ(a->width(), int(std::ceil(460 * scale))) << r.name << " at " << scale;
+                EXPECT_EQ(a->mapTo(view.get(), QPoint()).x(), activity("eth0")->mapTo(view.get(), QPoint()).x());
+                EXPECT_EQ(r.on->width(), r.on->sizeHint().width()) << r.name;
+            }
         }
 }
 

@@ -45,6 +45,8 @@ public:
         if (onRebuild) onRebuild();
     }
     void settingsShowTab(int tab) override { tabsShown.push_back(tab); }
+    bool settingsOnScreen = true;  // the Settings tab is the window's selected tab
+    bool settingsTabShown() const override { return settingsOnScreen; }
     void clampWindowToScreen() override { ++clamps; }
     void syncLoginItem(bool remove) override {
         loginSyncs.push_back(remove);
