@@ -42,6 +42,7 @@ NAMESPACE_TESTS = {
     "devices/video/PTZHalfOpenNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "shell/RemotePageEndToEndTest.cpp",
+    "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
 }
 
