@@ -119,18 +119,10 @@ QWidget* SettingsPage::buildDMXAliasSection() {
     }
     if (aliases.empty()) views.push_back(PlateLabels::caption(dmxRowsText(DMXAliasRowsUI::emptyCaption)));
 
-    auto* add = new PlateButton(dmxRowsText(DMXAliasRowsUI::addTitle));
-    add->setObjectName("addDMXAlias");
-    add->setToolTip(dmxRowsText(DMXAliasRowsUI::addTip));
-    QObject::connect(add, &QAbstractButton::clicked, add, [this, alive = lifetime()] {
-        if (!alive.expired()) addDMXAlias();
-    });
-    auto* remove = new PlateButton(dmxRowsText(DMXAliasRowsUI::removeTitle));
-    remove->setObjectName("removeDMXAlias");
-    remove->setToolTip(dmxRowsText(DMXAliasRowsUI::removeTip));
-    QObject::connect(remove, &QAbstractButton::clicked, remove, [this, alive = lifetime()] {
-        if (!alive.expired()) removeDMXAlias();
-    });
+    auto* add =
+        sectionButton(DMXAliasRowsUI::addTitle, "addDMXAlias", DMXAliasRowsUI::addTip, &SettingsPage::addDMXAlias);
+    auto* remove = sectionButton(DMXAliasRowsUI::removeTitle, "removeDMXAlias", DMXAliasRowsUI::removeTip,
+                                 &SettingsPage::removeDMXAlias);
     addDMXAliasButton = add;
     removeDMXAliasButton = remove;
     views.push_back(SettingsLayout::settingsRow({add, remove}, 8));

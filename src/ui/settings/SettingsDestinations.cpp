@@ -95,18 +95,10 @@ QWidget* SettingsPage::buildOSCDestinationSection() {
     table->setFixedHeight(int(std::lround(5 * Plate::rowPitch())));
     destTable = table;
 
-    auto* add = new PlateButton(destText(DestinationTableUI::addTitle));
-    add->setObjectName("addDestination");
-    add->setToolTip(destText(DestinationTableUI::addTip));
-    QObject::connect(add, &QAbstractButton::clicked, add, [this, alive = lifetime()] {
-        if (!alive.expired()) addDestination();
-    });
-    auto* remove = new PlateButton(destText(DestinationTableUI::removeTitle));
-    remove->setObjectName("removeDestination");
-    remove->setToolTip(destText(DestinationTableUI::removeTip));
-    QObject::connect(remove, &QAbstractButton::clicked, remove, [this, alive = lifetime()] {
-        if (!alive.expired()) removeDestination();
-    });
+    auto* add = sectionButton(DestinationTableUI::addTitle, "addDestination", DestinationTableUI::addTip,
+                              &SettingsPage::addDestination);
+    auto* remove = sectionButton(DestinationTableUI::removeTitle, "removeDestination", DestinationTableUI::removeTip,
+                                 &SettingsPage::removeDestination);
     addDestinationButton = add;
     removeDestinationButton = remove;
     auto* box = SettingsLayout::settingsSubBox({caption, table, SettingsLayout::settingsRow({add, remove}, 8)});

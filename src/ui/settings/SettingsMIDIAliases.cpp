@@ -198,14 +198,9 @@ QWidget* SettingsPage::buildMIDIAliasSection() {
     }
     if (aliases.empty()) views.push_back(PlateLabels::caption(midiAliasText(RowsUI::emptyCaption)));
 
-    auto* add = new PlateButton(midiAliasText(RowsUI::addTitle));
-    add->setObjectName("addMIDIAlias");
-    add->setToolTip(midiAliasText(RowsUI::addTip));
-    QObject::connect(add, &QAbstractButton::clicked, add, [this] { addMIDIAlias(); });
-    auto* remove = new PlateButton(midiAliasText(RowsUI::removeTitle));
-    remove->setObjectName("removeMIDIAlias");
-    remove->setToolTip(midiAliasText(RowsUI::removeTip));
-    QObject::connect(remove, &QAbstractButton::clicked, remove, [this] { removeMIDIAlias(); });
+    auto* add = sectionButton(RowsUI::addTitle, "addMIDIAlias", RowsUI::addTip, &SettingsPage::addMIDIAlias);
+    auto* remove =
+        sectionButton(RowsUI::removeTitle, "removeMIDIAlias", RowsUI::removeTip, &SettingsPage::removeMIDIAlias);
     views.push_back(midiAliasLine({add, remove}));
 
     QWidget* section = SettingsLayout::settingsSubBox(views);

@@ -75,6 +75,10 @@ public:
     QPointer<PlateField> oscInPortField;  // made by the listen page
     // A row whose button, at the trailing edge, goes to the next step.
     QWidget* nextStep(const std::string& target);
+    // A button of a section's add and remove row: its title, object name
+    // and tip, and the part's own action on a click.
+    PlateButton* sectionButton(const std::string& title, const char* name, const std::string& tip,
+                               void (SettingsPage::*action)());
     void nextStepTapped(PlateButton* sender);
     // A titled, framed section of a page.
     static QWidget* settingsSection(const std::string& title, const std::vector<QWidget*>& views);
@@ -279,8 +283,7 @@ public:
     // then saves. None when nothing changes: an empty or unchanged name (the
     // field shows the stored one), or a name another alias or device has (a
     // FAULT row quoting it, and the field shows the stored one).
-    std::optional<std::string> commitName(PlateField* field, const std::string& stored,
-                                          AliasReferences::NameKind kind);
+    std::optional<std::string> commitName(PlateField* field, const std::string& stored, AliasReferences::NameKind kind);
     // The camera-link sheet, when one is open, shows the links again (the
     // shell answers).
     virtual void reloadLinkSheet() = 0;

@@ -69,6 +69,17 @@ QWidget* SettingsPage::nextStep(const std::string& target) {
     return row;
 }
 
+PlateButton* SettingsPage::sectionButton(const std::string& title, const char* name, const std::string& tip,
+                                         void (SettingsPage::*action)()) {
+    auto* button = new PlateButton(QString::fromStdString(title));
+    button->setObjectName(name);
+    button->setToolTip(QString::fromStdString(tip));
+    QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetime(), action] {
+        if (!alive.expired()) (this->*action)();
+    });
+    return button;
+}
+
 void SettingsPage::buildSettingsView() {
     settingsUIReady = false;
     houseToggles.clear();
