@@ -3,9 +3,9 @@
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateLabels.h"
 
 #include <QHBoxLayout>
-#include <QTextDocument>
 
 #include <cmath>
 #include <utility>
@@ -51,12 +51,7 @@ bool GPIOKindCellView::on() const { return chip_->toggledOn(); }
 
 void GPIOKindCellView::setOn(bool on) { chip_->setState(on ? Qt::Checked : Qt::Unchecked); }
 
-void GPIOKindCellView::setTip(const QString& tip) {
-    // A tip Qt would take for markup is escaped and keeps its own line breaks.
-    chip_->setToolTip(Qt::mightBeRichText(tip) ? QStringLiteral("<span style=\"white-space: pre-wrap\">") +
-                                                     tip.toHtmlEscaped() + QStringLiteral("</span>")
-                                               : tip);
-}
+void GPIOKindCellView::setTip(const QString& tip) { chip_->setToolTip(PlateLabels::plainTip(tip)); }
 
 void GPIOKindCellView::setNote(const QString& text) { note_->setText(text); }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextDocument>
 
 namespace PlateLabels {
 
@@ -33,7 +34,7 @@ QString framed(const char* type, const QColor& background, const QColor& text) {
              text.name(QColor::HexArgb));
 }
 
-} // namespace
+}  // namespace
 
 QLabel* caption(const QString& text) {
     auto* l = plainLabel(QString());
@@ -102,4 +103,9 @@ void ruleTable(QTableView* table) {
     table->setHorizontalHeader(header);
 }
 
-} // namespace PlateLabels
+QString plainTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</span>");
+}
+
+}  // namespace PlateLabels

@@ -46,4 +46,8 @@ void ruleTable(QTableView* table);
 double ruledRowHeight();
 inline constexpr double ruledRowSpacing = 2;
 
-} // namespace PlateLabels
+// A tool tip shown as the text it is: one Qt would take for markup is
+// escaped and keeps its own line breaks. Names from outside reach tips.
+QString plainTip(const QString& text);
+
+}  // namespace PlateLabels

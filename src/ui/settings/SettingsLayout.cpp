@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -136,11 +135,7 @@ QComboBox* settingsPopup(const RowPopup& p) {
     return box;
 }
 
-QString plainTip(const std::string& text) {
-    const QString tip = QString::fromStdString(text);
-    if (!Qt::mightBeRichText(tip)) return tip;
-    return "<span style=\"white-space: pre-wrap\">" + tip.toHtmlEscaped() + "</span>";
-}
+QString plainTip(const std::string& text) { return PlateLabels::plainTip(QString::fromStdString(text)); }
 
 void showChip(PlateCheck* chip, const SettingsChip& c) {
     if (chip) chip->setState(c.on ? Qt::Checked : Qt::Unchecked);
