@@ -139,17 +139,20 @@ void SettingsPage::dmxAliasNetChanged(QComboBox* sender) {
     persist();
 }
 
-void SettingsPage::dmxAliasIfaceChanged(QComboBox* sender) {
-    const auto& aliases = doc.settings.dmxAliases;
-    const auto i = dmxRowsIndex(sender, aliases.size());
-    if (!i) return;
-    const auto& name = aliases[*i].name;
-    const QVariant value = sender->currentData();
-    const std::string pin = sender->currentIndex() > 0 && value.typeId() == QMetaType::QString
+void SettingsPage::pinPicked(const std::string& name, const QComboBox* popup) {
+    const QVariant value = popup->currentData();
+    const std::string pin = popup->currentIndex() > 0 && value.typeId() == QMetaType::QString
                                 ? value.toString().toStdString()
                                 : std::string();
     if (pin.empty()) machine.slotInterfaces.erase(name);
     else machine.slotInterfaces[name] = pin;
+}
+
+void SettingsPage::dmxAliasIfaceChanged(QComboBox* sender) {
+    const auto& aliases = doc.settings.dmxAliases;
+    const auto i = dmxRowsIndex(sender, aliases.size());
+    if (!i) return;
+    pinPicked(aliases[*i].name, sender);
     saveMachineRecord();
     applySettings();
     refreshBanner();

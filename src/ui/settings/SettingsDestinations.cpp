@@ -116,13 +116,7 @@ void SettingsPage::destIfaceChanged(QComboBox* sender) {
     const int tag = sender->property("tag").toInt(&ok);
     const auto& list = doc.settings.oscDestinations;
     if (!ok || tag < 0 || std::size_t(tag) >= list.size()) return;
-    const auto& name = list[std::size_t(tag)].name;
-    const QVariant value = sender->currentData();
-    const std::string pin = sender->currentIndex() > 0 && value.typeId() == QMetaType::QString
-                                ? value.toString().toStdString()
-                                : std::string();
-    if (pin.empty()) machine.slotInterfaces.erase(name);
-    else machine.slotInterfaces[name] = pin;
+    pinPicked(list[std::size_t(tag)].name, sender);
     saveMachineRecord();
     persist();
 }

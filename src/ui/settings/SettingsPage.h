@@ -363,6 +363,9 @@ public:
     // The pin of the destination in the sender's row; the document is saved,
     // nothing applied (the pins are read as each cue runs).
     void destIfaceChanged(QComboBox* sender);
+    // The interface an interface pop-up shows pins the name ("default route"
+    // or "auto", the first item, unpins it); nothing is saved here.
+    void pinPicked(const std::string& name, const QComboBox* popup);
     // A new row, its name cell in edit.
     void addDestination();
     // Asks first, naming the selected row; at the answer removes it only if
