@@ -102,7 +102,7 @@ void show(QWidget* view, QWidget* host) {
     if (view) layout->addWidget(view);
 }
 
-QWidget* settingsRow(std::initializer_list<QWidget*> views, int spacing) {
+QWidget* settingsRow(const std::vector<QWidget*>& views, int spacing) {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

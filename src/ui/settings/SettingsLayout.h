@@ -5,7 +5,6 @@
 // in its widgets without sending anything.
 #include "ui/settings/SettingsControls.h"
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,7 @@ QWidget* fullWidthStack(const std::vector<QWidget*>& views);
 // host shows view alone, filling it.
 void show(QWidget* view, QWidget* host);
 // A row of views, centred vertically, ending in free space.
-QWidget* settingsRow(std::initializer_list<QWidget*> views, int spacing);
+QWidget* settingsRow(const std::vector<QWidget*>& views, int spacing);
 
 // A caption or label of a settings row: body mono at 10.5.
 QLabel* settingsLabel(const std::string& text);

@@ -31,17 +31,6 @@ constexpr const char* kNetworkCategoryTag = "categoryTag";
 
 QString netPageText(const std::string& text) { return QString::fromStdString(text); }
 
-// A row of views, centred vertically, spacing apart, ending in free space.
-QWidget* netPageLine(const std::vector<QWidget*>& views, int spacing) {
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(spacing);
-    for (QWidget* v : views) line->addWidget(v, 0, Qt::AlignVCenter);
-    line->addWidget(new QWidget);  // free space, given way by tameSpacers
-    return row;
-}
-
 }  // namespace
 
 NetworkPageUI::Chips SettingsPage::IfaceRowChecks::chips() const {
@@ -100,7 +89,7 @@ QWidget* SettingsPage::buildCategoryHeader(const NetworkPageUI::CategoryPlan& ca
     }
     views.push_back(all);
     views.push_back(none);
-    return netPageLine(views, 10);
+    return SettingsLayout::settingsRow(views, 10);
 }
 
 QWidget* SettingsPage::buildNetworkRow(const NetworkPageUI::Row& row) {
@@ -233,7 +222,8 @@ QWidget* SettingsPage::buildNetworkSection() {
         if (!alive.expired()) refreshInterfaces();
     });
     refreshInterfacesButton = refresh;
-    views.push_back(netPageLine({refresh, PlateLabels::body(netPageText(NetworkPageUI::refreshNote), 10)}, 8));
+    views.push_back(
+        SettingsLayout::settingsRow({refresh, PlateLabels::body(netPageText(NetworkPageUI::refreshNote), 10)}, 8));
 
     auto* explain = PlateLabels::body(netPageText(NetworkPageUI::explanation), 10, Plate::inkFaint());
     explain->setObjectName("networkExplanation");
@@ -281,9 +271,10 @@ QWidget* SettingsPage::buildNetworkSection() {
     PlateLabels::recaption(aliasNote, netPageText(NetworkPageUI::aliasNote));
     aliasNote->setToolTip(netPageText(NetworkPageUI::aliasNote));
     PlateWidths::yieldsToWindow(aliasNote, 60);
-    views.push_back(netPageLine({SettingsLayout::settingsLabel(NetworkPageUI::prioCaption), prio,
-                                 SettingsLayout::settingsLabel(NetworkPageUI::nameCaption), name, aliasNote},
-                                10));
+    views.push_back(
+        SettingsLayout::settingsRow({SettingsLayout::settingsLabel(NetworkPageUI::prioCaption), prio,
+                                     SettingsLayout::settingsLabel(NetworkPageUI::nameCaption), name, aliasNote},
+                                    10));
 
     const auto legacy = houseToggle(networkControls.legacy.caption, networkControls.legacy.tooltip);
     legacy.first->setObjectName("artnetLegacyCheck");
@@ -295,7 +286,7 @@ QWidget* SettingsPage::buildNetworkSection() {
     const auto v6 = houseToggle(networkControls.v6.caption, networkControls.v6.tooltip);
     v6.first->setObjectName("sacnV6Check");
     sacnV6Check = v6.first;
-    views.push_back(netPageLine({v4.second, v6.second}, 18));
+    views.push_back(SettingsLayout::settingsRow({v4.second, v6.second}, 18));
 
     // Every caption, and every activity label, has the same preferred width
     // and floor in rows of the same make, so they line up as one column and
