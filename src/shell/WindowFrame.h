@@ -14,7 +14,7 @@
 // The part first: Qt's keywords must not meet the engine's headers.
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/RecallPage.h"
-#include "ui/settings/SettingsPage.h"
+#include "ui/settings/DeviceTables.h"
 
 #include "platform/Dispatch.h"
 #include "shell/BannerChoice.h"
@@ -40,7 +40,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 
-class WindowFrame : public virtual RecallPage, public virtual CueEditor, public virtual SettingsPage {
+class WindowFrame : public virtual RecallPage, public virtual CueEditor, public virtual DeviceTables {
 public:
     WindowFrame();
     ~WindowFrame() override;

@@ -68,11 +68,7 @@ QWidget* SettingsPage::buildAliasSectionView(AliasPagesUI::Section section) {
         default:
             break;
     }
-    // A device kind whose table is still to come: its box and caption, so
-    // its page and maker stand where the operator will find them.
-    auto* caption = PlateLabels::body(aliasPagesText(AliasPagesUI::deviceCaption(section)), 10.5, Plate::ink());
-    caption->setWordWrap(true);
-    return SettingsLayout::settingsSubBox({caption});
+    return buildDeviceSection(section);
 }
 
 QWidget* SettingsPage::buildAliasesSection() {

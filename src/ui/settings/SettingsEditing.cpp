@@ -89,13 +89,20 @@ void SettingsPage::controlTextDidEndEditing(PlateField* field) {
         commitAliasField(field, identifier, *tag);
         return;
     }
-    // The GALAXY cells ("galcell") and the device tables' columns join here
-    // with their tables; until then their columns commit nothing.
-    if (*tag < 0 || !field->columnID || !aliasEditListed(aliasCellIdentifiers, identifier)) return;
+    if (*tag < 0 || !field->columnID) return;
+    const std::string column = field->columnID->toStdString();
+    // A GALAXY cell edits only the GALAXY table's columns.
+    if (identifier == "galcell") {
+        commitDeviceCell(field, identifier, column, *tag);
+        return;
+    }
     // The column alone says what the cell edits; the identifier only admits
     // the field.
-    const std::string column = field->columnID->toStdString();
-    if (column.starts_with("d-")) commitDestinationCell(field, column, static_cast<std::size_t>(*tag));
+    if (!aliasEditListed(aliasCellIdentifiers, identifier)) return;
+    if (column.starts_with("d-"))
+        commitDestinationCell(field, column, static_cast<std::size_t>(*tag));
+    else
+        commitDeviceCell(field, identifier, column, *tag);
 }
 
 std::optional<std::string> SettingsPage::commitName(PlateField* field, const std::string& stored,

@@ -430,6 +430,14 @@ public:
     // Opens the desktop's list of programs started at login.
     virtual void openLoginItemsSettings() = 0;
 
+    // ---- What the device tables' part answers.
+    // The section of a device kind, for the alias pages.
+    virtual QWidget* buildDeviceSection(AliasPagesUI::Section section) = 0;
+    // The commit of an edited table cell whose column is not the OSC
+    // destination table's (a tag of at least 0, a column given).
+    virtual void commitDeviceCell(PlateField* field, const std::string& identifier, const std::string& column,
+                                  int tag) = 0;
+
     // ---- What the shell answers.
     // The show's file, none while it has none.
     virtual std::optional<std::filesystem::path> showFile() const = 0;

@@ -4,7 +4,7 @@
 // tab shown, edits ended, rebuilds, clamps, login item syncs), and so are
 // the shell's (each reconcile and device status refresh, by name, with
 // `onHook` told of each as it happens); the show's file is the test's.
-#include "ui/settings/SettingsPage.h"
+#include "ui/settings/DeviceTables.h"
 
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/WindowStandIn.h"
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class SettingsApp : public virtual WindowStandIn, public virtual SettingsPage {
+class SettingsApp : public virtual WindowStandIn, public virtual DeviceTables {
 public:
     explicit SettingsApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~SettingsApp() override { endLifetime(); }

@@ -1,0 +1,103 @@
+#pragma once
+// The device tables of the Settings tab: the show's network devices in eight
+// tables, one per kind (DeviceKinds.h), with their add and remove buttons,
+// the found-on-the-network section under the cameras, the cells each table
+// shows and what an edit of a cell stores; the HELO password dialog and the
+// GPIO box kind chip. The alias pages place each section under its category
+// and maker. A part of its own over the Settings tab's part, which asks it
+// for a device section and for the commit of a device cell. Main thread.
+#include "ui/settings/DeviceKinds.h"
+#include "ui/settings/SettingsPage.h"
+
+#include <QPointer>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ElidingLabel;
+class GPIOKindCellView;
+class PlateButton;
+class PlateField;
+class QComboBox;
+class QDialog;
+class QWidget;
+class SettingsTableView;
+struct GPIOBoxDef;
+
+class DeviceTables : public virtual SettingsPage {
+public:
+    // ---- The sections and tables (DeviceSections.cpp, DeviceActions.cpp;
+    // decisions in DeviceTablesUI). Made at every window build.
+    QPointer<SettingsTableView> vhTable, hdkTable, ptzTable, heloTable, gpioTable, eosTable, camTable, galTable;
+    // The found-on-the-network table and its row: no rows and its buttons
+    // disabled until devices are found on the network.
+    QPointer<SettingsTableView> discTable;
+    QPointer<QComboBox> scanIfacePopup;
+    QPointer<ElidingLabel> discStatus;
+    // The table of a kind, null before the tab is built.
+    SettingsTableView* deviceTable(DeviceKind kind) const;
+    // The section of a device kind for the alias pages; the Settings tab's
+    // part asks for every section that is a device kind's.
+    QWidget* buildDeviceSection(AliasPagesUI::Section section) override;
+
+    // Each adds a definition with its default name and values, saves and
+    // applies, and puts the new row's name cell in edit (the GALAXY add only
+    // reloads its table).
+    void addVideohub();
+    void addHyperDeck();
+    void addPTZCamera();
+    void addHELO();
+    void addGPIOBox();
+    void addEosConsole();
+    void addCamera();
+    void addGalaxy();
+    // Each asks first, naming the selected row's definition; at "Remove" it
+    // removes that definition only if its row still holds that name.
+    void removeVideohub();
+    void removeHyperDeck();
+    void removePTZCamera();
+    void removeHELO();
+    void removeGPIOBox();
+    void removeEosConsole();
+    void removeCamera();
+    void removeGalaxy();
+    // The GALAXY removal once confirmed; a row outside the list does nothing.
+    void removeGalaxyConfirmed(std::size_t row);
+
+    // ---- The cells (DeviceCells.cpp; decisions in DeviceCellsUI and
+    // CameraLinkCellsUI). What a kind's table shows in a cell, made or reused.
+    QWidget* deviceCell(DeviceKind kind, SettingsTableView& table, int row, const std::string& column,
+                        QWidget* reusable);
+    // The same cell's text, for the table's keyboard search and accessibility.
+    QString deviceCellText(DeviceKind kind, int row, const std::string& column) const;
+    // How many camera links name the camera.
+    int linkCount(const std::string& camera) const;
+    // The links button of a camera row: the camera-link sheet is to show that
+    // camera's links.
+    void openLinkSheet(PlateButton* sender);
+
+    // ---- What an edit of a device cell stores (DeviceEditing*.cpp;
+    // decisions in DeviceEditUI). The Settings tab's part hands over every
+    // table cell whose column is not the OSC destination table's.
+    void commitDeviceCell(PlateField* field, const std::string& identifier, const std::string& column,
+                          int tag) override;
+    // After a host commit: the row's follow and state cells show the
+    // definition again.
+    void refreshDeviceRow(SettingsTableView* table, int row);
+    // The camera-link sheet's rows: each an index into the show's camera
+    // links, filled by the sheet.
+    std::vector<std::size_t> sheetLinkIndices;
+    // The camera link a sheet row shows; none for a row that shows no link.
+    std::optional<std::size_t> sheetLink(int row) const;
+
+    // ---- The HELO password dialog and the GPIO box kind chip
+    // (DeviceHeloPassword.cpp, DeviceGPIOKind.cpp).
+    // The dialog while it is up: the window counts it as a sheet.
+    QPointer<QDialog> heloPasswordDialog;
+    void heloPasswordTapped();
+    void setHELOPassword(const std::string& alias, const std::optional<std::string>& password);
+    QWidget* gpioKindCell(SettingsTableView& table, const GPIOBoxDef& box, int row, QWidget* reusable);
+    void toggleGPIOKind(GPIOKindCellView* sender);
+};
