@@ -63,8 +63,22 @@ void SettingsPage::wireAliasField(PlateField* field) {
     field->installEventFilter(new AliasFieldFocusWatch(field, [this, guard] {
         if (guard) controlTextDidBeginEditing(guard);
     }));
+    // Qt ends the editing once more when a field that Return committed loses
+    // the focus, the commit having set its text: that second end carries
+    // nothing the operator did, and would save and apply again. A field
+    // commits again only once typed in, or set to another text, since.
+    QObject::connect(field, &QLineEdit::textEdited, field, [guard] {
+        if (guard) guard->setProperty("editedSinceCommit", true);
+    });
     QObject::connect(field, &QLineEdit::editingFinished, field, [this, guard] {
-        if (guard) controlTextDidEndEditing(guard);
+        if (!guard) return;
+        const QVariant shown = guard->property("shownAfterCommit");
+        if (shown.isValid() && !guard->property("editedSinceCommit").toBool() && shown.toString() == guard->text())
+            return;
+        controlTextDidEndEditing(guard);
+        if (!guard) return;  // the commit rebuilt what held the field
+        guard->setProperty("shownAfterCommit", guard->text());
+        guard->setProperty("editedSinceCommit", false);
     });
 }
 
@@ -99,10 +113,8 @@ void SettingsPage::controlTextDidEndEditing(PlateField* field) {
     // The column alone says what the cell edits; the identifier only admits
     // the field.
     if (!aliasEditListed(aliasCellIdentifiers, identifier)) return;
-    if (column.starts_with("d-"))
-        commitDestinationCell(field, column, static_cast<std::size_t>(*tag));
-    else
-        commitDeviceCell(field, identifier, column, *tag);
+    if (column.starts_with("d-")) commitDestinationCell(field, column, static_cast<std::size_t>(*tag));
+    else commitDeviceCell(field, identifier, column, *tag);
 }
 
 std::optional<std::string> SettingsPage::commitName(PlateField* field, const std::string& stored,

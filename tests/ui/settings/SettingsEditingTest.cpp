@@ -423,3 +423,29 @@ TEST_F(AliasEditOnHome, ARemovedNameThatCuesStillUseIsAFault) {
 }
 
 }  // namespace
+
+TEST_F(AliasEditOnHome, AFieldCommittedByReturnCommitsNoMoreAsItLosesTheFocus) {
+    app.doc = aliasEditShow();
+    PlateField* device = field("aliasmsctx", 0);
+    PlateField* other = field("aliaschan", 0);
+    focus(device);
+    const auto rows = app.rows.size();
+    const int saved = app.persisted;
+
+    type(device, "5");  // stored, saved once
+    focus(other);
+    EXPECT_EQ(app.persisted, saved + 1);
+    EXPECT_EQ(app.doc.settings.midiAliases[0].mscTxDeviceID, 5);
+
+    focus(device);
+    type(device, "300");  // refused once: one FAULT row, the field shows the stored ID
+    focus(other);
+    ASSERT_EQ(app.rows.size(), rows + 1);
+    EXPECT_EQ(app.rows.back().proto, "FAULT");
+    EXPECT_EQ(device->text(), "5");
+    EXPECT_EQ(app.persisted, saved + 1);
+
+    focus(device);
+    type(device, "300");  // typed again: refused again
+    EXPECT_EQ(app.rows.size(), rows + 2);
+}
