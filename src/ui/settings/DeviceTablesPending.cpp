@@ -45,9 +45,3 @@ void DeviceTables::openLinkSheet(PlateButton*) {}
 void DeviceTables::commitDeviceCell(PlateField*, const std::string&, const std::string&, int) {}
 void DeviceTables::refreshDeviceRow(SettingsTableView*, int) {}
 std::optional<std::size_t> DeviceTables::sheetLink(int) const { return std::nullopt; }
-
-// ---- helo
-void DeviceTables::heloPasswordTapped() {}
-void DeviceTables::setHELOPassword(const std::string&, const std::optional<std::string>&) {}
-QWidget* DeviceTables::gpioKindCell(SettingsTableView&, const GPIOBoxDef&, int, QWidget*) { return nullptr; }
-void DeviceTables::toggleGPIOKind(GPIOKindCellView*) {}
