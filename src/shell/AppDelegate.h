@@ -270,6 +270,7 @@ public:
     // document or a rebuild waits for it (AppDelegateHouseSheet.cpp).
     void recallDialogEnded() override;
     void editorSheetEnded() override;
+    void heloPasswordDialogEnded() override;
 
     // ---- Calls the parts make of the shell, and the windows' answers
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;

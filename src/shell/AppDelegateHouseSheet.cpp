@@ -63,7 +63,7 @@ void AppDelegate::confirmOKTapped() {
 }
 
 bool AppDelegate::sheetIsUp() const {
-    if (confirmSheet || filePanelUp || recallDialog || editorSheet) return true;
+    if (confirmSheet || filePanelUp || recallDialog || editorSheet || heloPasswordDialog) return true;
     if (!window) return false;
     // Any other window-modal dialog attached to the main window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -75,7 +75,7 @@ bool AppDelegate::sheetIsUp() const {
 
 void AppDelegate::whenNoSheet(std::function<void()> work) {
     if (!work) return;
-    if (confirmSheet || filePanelUp || recallDialog || editorSheet) {
+    if (confirmSheet || filePanelUp || recallDialog || editorSheet || heloPasswordDialog) {
         waitingForSheet.push_back(std::move(work));
         return;
     }
@@ -83,7 +83,8 @@ void AppDelegate::whenNoSheet(std::function<void()> work) {
 }
 
 void AppDelegate::runWaitingForSheet() {
-    while (!confirmSheet && !filePanelUp && !recallDialog && !editorSheet && !waitingForSheet.empty()) {
+    while (!confirmSheet && !filePanelUp && !recallDialog && !editorSheet && !heloPasswordDialog &&
+           !waitingForSheet.empty()) {
         auto work = std::move(waitingForSheet.front());
         waitingForSheet.pop_front();
         work();
@@ -96,3 +97,7 @@ void AppDelegate::recallDialogEnded() { runWaitingForSheet(); }
 // So does the cue editor: a replaced show waits for it, and would otherwise
 // receive the entry the operator was editing.
 void AppDelegate::editorSheetEnded() { runWaitingForSheet(); }
+
+// And the HELO password dialog: the ticks run under its loop, and a rebuild
+// would take the window it hangs on.
+void AppDelegate::heloPasswordDialogEnded() { runWaitingForSheet(); }

@@ -96,8 +96,20 @@ public:
     // (DeviceHeloPassword.cpp, DeviceGPIOKind.cpp).
     // The dialog while it is up: the window counts it as a sheet.
     QPointer<QDialog> heloPasswordDialog;
+    // "Password…": a modal dialog that saves, replaces or forgets the
+    // password of the HELO selected in its table; what it does applies only
+    // if that row still holds that HELO when the dialog ends.
     void heloPasswordTapped();
+    // Saves the password under the HELO's alias in the process's store, or
+    // forgets it when none or empty, and says in a monitor row what the
+    // store did and where it keeps passwords.
     void setHELOPassword(const std::string& alias, const std::optional<std::string>& password);
+    // The dialog has closed: what waited for it may go.
+    virtual void heloPasswordDialogEnded() = 0;
+    // The kind chip of a GPIO box row, made or reused, showing the box's
+    // kind; a click switches it.
     QWidget* gpioKindCell(SettingsTableView& table, const GPIOBoxDef& box, int row, QWidget* reusable);
+    // Switches the kind of the box whose row is the chip's tag, saves and
+    // applies; a row the list no longer has does nothing.
     void toggleGPIOKind(GPIOKindCellView* sender);
 };

@@ -41,8 +41,3 @@ QString DeviceTables::deviceCellText(DeviceKind, int, const std::string&) const 
 int DeviceTables::linkCount(const std::string&) const { return 0; }
 void DeviceTables::openLinkSheet(PlateButton*) {}
 
-// ---- helo
-void DeviceTables::heloPasswordTapped() {}
-void DeviceTables::setHELOPassword(const std::string&, const std::optional<std::string>&) {}
-QWidget* DeviceTables::gpioKindCell(SettingsTableView&, const GPIOBoxDef&, int, QWidget*) { return nullptr; }
-void DeviceTables::toggleGPIOKind(GPIOKindCellView*) {}

@@ -84,6 +84,9 @@ public:
         auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return line && !line->isReadOnly();
     }
+    // Each end of the HELO password dialog, as the window is told of it.
+    int heloDialogEnds = 0;
+    void heloPasswordDialogEnded() override { ++heloDialogEnds; }
     int virtualDrops = 0, browsingRestarts = 0;
     void dropVirtuallyRoutedClients() override { ++virtualDrops; }
     void restartDeviceBrowsing() override { ++browsingRestarts; }
