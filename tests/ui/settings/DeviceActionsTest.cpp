@@ -4,6 +4,7 @@
 // is answered and what it leaves in the show, in the clients' registry, in
 // the HELO password store and in the monitor.
 #include "devices/show/HeloPasswords.h"
+#include "model/CueEntry.h"
 #include "model/JsonCodec.h"
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
@@ -422,6 +423,38 @@ TEST_F(DeviceActionsOnHome, AHELOWithoutASavedPasswordIsAskedAboutWithoutThePass
     const std::size_t rows = app.rows.size();
     app.sheet->action();
     ASSERT_EQ(app.rows.size(), rows + 1) << "the store that keeps nothing forgets without a fault";
+}
+
+TEST_F(DeviceActionsOnHome, AnEosConsoleThatCuesStillNameIsAFaultAfterItGoesAndAHyperDeckIsNot) {
+    CueEntry heard;
+    heard.trigger = trigger::EosCue{.device = "Eos 1"};
+    CueEntry recorded;
+    recorded.actions = {action::HyperDeck{.device = "Deck", .cmd = "record"}};
+    app.doc.entries = {heard, recorded};
+    give(DeviceKind::eos, {"Eos 1"});
+    give(DeviceKind::hyperdeck, {"Deck"});
+    struct Case {
+        DeviceKind kind;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {DeviceKind::eos,
+         {"removed Eos console 'Eos 1'",
+          "no alias named 'Eos 1' \u2014 1 cue message(s) target it (Settings \u2192 define it, or rename an "
+          "existing alias to match)"}},
+        {DeviceKind::hyperdeck, {"removed HyperDeck 'Deck'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DeviceTablesUI::words(c.kind).noun);
+        open(c.kind);
+        askToRemove(c.kind, 0);
+        ASSERT_TRUE(app.sheet);
+        const std::size_t rows = app.rows.size();
+        app.sheet->action();
+        std::vector<std::string> said;
+        for (std::size_t i = rows; i < app.rows.size(); ++i) said.push_back(app.rows[i].message);
+        EXPECT_EQ(said, c.said);
+    }
 }
 
 }  // namespace
