@@ -35,12 +35,6 @@ void DeviceTables::removeCamera() {}
 void DeviceTables::removeGalaxy() {}
 void DeviceTables::removeGalaxyConfirmed(std::size_t) {}
 
-// ---- devcells
-QWidget* DeviceTables::deviceCell(DeviceKind, SettingsTableView&, int, const std::string&, QWidget*) { return nullptr; }
-QString DeviceTables::deviceCellText(DeviceKind, int, const std::string&) const { return {}; }
-int DeviceTables::linkCount(const std::string&) const { return 0; }
-void DeviceTables::openLinkSheet(PlateButton*) {}
-
 // ---- devedit
 void DeviceTables::commitDeviceCell(PlateField*, const std::string&, const std::string&, int) {}
 void DeviceTables::refreshDeviceRow(SettingsTableView*, int) {}
