@@ -14,6 +14,7 @@
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
 
+#include <QEvent>
 #include <QPalette>
 
 namespace {
@@ -76,22 +77,46 @@ DeviceCellsUI::Live deviceCellsLive(const AppServices& app, DeviceKind kind) {
     return live;
 }
 
-// The row's follow or suspend chip, showing the stored flag. Its click is
-// not taken yet, so it is disabled: a chip that flipped without storing
-// anything would tell the operator a change was made.
+// Until the chips' clicks are taken, a press or key on one is swallowed:
+// a chip that flipped without storing anything would tell the operator a
+// change was made.
+class DeviceCellsInertChip : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// The row's follow or suspend chip, showing the stored flag at full ink so
+// that it reads from across the booth; a follow chip of a device without an
+// IPv4 address is disabled, as there is nothing to follow.
 QWidget* deviceCellsChip(const DeviceCellsUI::Cell& c, QWidget* reusable) {
     const QString key = deviceCellsText(c.identifier);
     auto* cell = qobject_cast<FollowCellView*>(reusable);
     if (!cell || cell->chip()->objectName() != key) {
         cell = new FollowCellView(key);
         cell->setObjectName(key + "cell");
+        cell->chip()->setFocusPolicy(Qt::NoFocus);
+        cell->chip()->installEventFilter(new DeviceCellsInertChip(cell->chip()));
     }
     PlateCheck* chip = cell->chip();
     chip->setState(c.on ? Qt::Checked : Qt::Unchecked);
     chip->setLabel(deviceCellsText(c.text));
     chip->setToolTip(SettingsLayout::plainTip(c.tooltip));
     chip->setProperty("tag", c.tag);
-    chip->setEnabled(false);
+    chip->setEnabled(c.chipLive);
     return cell;
 }
 
