@@ -1,0 +1,204 @@
+// The cells of the device tables: each row's name, address and MAC fields
+// edited in place, its follow and suspend chips, its state, a camera's links
+// button and a GPIO box's kind chip and unit field, made or reused at every
+// reload from the decisions of DeviceCellsUI.
+#include "ui/settings/DeviceTables.h"
+
+#include "ui/plate/FollowCellView.h"
+#include "ui/plate/MonoCellView.h"
+#include "ui/plate/Plate.h"
+#include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateField.h"
+#include "ui/settings/DeviceCellsUI.h"
+#include "ui/settings/SettingsLayout.h"
+#include "ui/settings/SettingsTable.h"
+
+#include <QEvent>
+#include <QPalette>
+
+namespace {
+
+QString deviceCellsText(const std::string& s) { return QString::fromStdString(s); }
+
+QColor deviceCellsColour(DeviceCellsUI::Ink ink) {
+    using DeviceCellsUI::Ink;
+    switch (ink) {
+        case Ink::ink:
+            return Plate::ink();
+        case Ink::inkFaint:
+            return Plate::inkFaint();
+        case Ink::ok:
+            return Plate::ok();
+        case Ink::alarm:
+            return Plate::alarm();
+        case Ink::context:
+            return Plate::inkContext();
+    }
+    return Plate::ink();
+}
+
+template <class Client>
+void deviceCellsNames(const std::map<std::string, std::shared_ptr<Client>>& clients, std::set<std::string>& out) {
+    for (const auto& [name, client] : clients)
+        if (client) out.insert(name);
+}
+
+// The devices of a kind that have a live client, by name.
+DeviceCellsUI::Live deviceCellsLive(const AppServices& app, DeviceKind kind) {
+    DeviceCellsUI::Live live;
+    live.settling = app.settling();
+    switch (kind) {
+        case DeviceKind::videohub:
+            deviceCellsNames(app.videohubs, live.clients);
+            break;
+        case DeviceKind::hyperdeck:
+            deviceCellsNames(app.hyperdecks, live.clients);
+            break;
+        case DeviceKind::ptz:
+            deviceCellsNames(app.ptzCameras, live.clients);
+            break;
+        case DeviceKind::helo:
+            deviceCellsNames(app.helos, live.clients);
+            break;
+        case DeviceKind::gpio:
+            deviceCellsNames(app.gpioBoxes, live.clients);
+            break;
+        case DeviceKind::eos:
+            deviceCellsNames(app.eosConsoles, live.clients);
+            break;
+        case DeviceKind::camera:
+            deviceCellsNames(app.cameras, live.clients);
+            break;
+        case DeviceKind::galaxy:
+            deviceCellsNames(app.galaxies, live.clients);
+            break;
+    }
+    return live;
+}
+
+// Until the chips' clicks are taken, a press or key on one is swallowed:
+// a chip that flipped without storing anything would tell the operator a
+// change was made.
+class DeviceCellsInertChip : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// The row's follow or suspend chip, showing the stored flag at full ink so
+// that it reads from across the booth; a follow chip of a device without an
+// IPv4 address is disabled, as there is nothing to follow.
+QWidget* deviceCellsChip(const DeviceCellsUI::Cell& c, QWidget* reusable) {
+    const QString key = deviceCellsText(c.identifier);
+    auto* cell = qobject_cast<FollowCellView*>(reusable);
+    if (!cell || cell->chip()->objectName() != key) {
+        cell = new FollowCellView(key);
+        cell->setObjectName(key + "cell");
+        cell->chip()->setFocusPolicy(Qt::NoFocus);
+        cell->chip()->installEventFilter(new DeviceCellsInertChip(cell->chip()));
+    }
+    PlateCheck* chip = cell->chip();
+    chip->setState(c.on ? Qt::Checked : Qt::Unchecked);
+    chip->setLabel(deviceCellsText(c.text));
+    chip->setToolTip(SettingsLayout::plainTip(c.tooltip));
+    chip->setProperty("tag", c.tag);
+    chip->setEnabled(c.chipLive);
+    return cell;
+}
+
+QWidget* deviceCellsState(const DeviceCellsUI::Cell& c, QWidget* reusable) {
+    auto* cell = qobject_cast<MonoCellView*>(reusable);
+    if (!cell || cell->objectName() != "cell") {
+        cell = new MonoCellView;
+        cell->setObjectName("cell");
+    }
+    cell->setText(deviceCellsText(c.text));
+    cell->setColor(deviceCellsColour(c.ink));
+    cell->setIndent(0);
+    return cell;
+}
+
+}  // namespace
+
+QWidget* DeviceTables::deviceCell(DeviceKind kind, SettingsTableView& table, int row, const std::string& column,
+                                  QWidget* reusable) {
+    const auto live = deviceCellsLive(*this, kind);
+    const auto c = DeviceCellsUI::cell(kind, doc.settings, row, column, live);
+    if (!c) return nullptr;
+    using K = DeviceCellsUI::CellKind;
+    switch (c->kind) {
+        case K::followChip:
+        case K::suspendChip:
+            return deviceCellsChip(*c, reusable);
+        case K::stateText:
+            return deviceCellsState(*c, reusable);
+        case K::kindChip:
+            return gpioKindCell(table, (*doc.settings.gpioBoxes)[std::size_t(row)], row, reusable);
+        case K::linksButton: {
+            // Kept rather than replaced: a reload runs inside the commit of a
+            // cell of the same row, and swapping a cell widget while the
+            // focus moves within the table breaks Qt's focus chain.
+            auto* button = qobject_cast<PlateButton*>(reusable);
+            if (!button || button->objectName() != deviceCellsText(c->identifier)) {
+                button = new PlateButton(QString(), PlateButton::Kind::quiet);
+                button->setObjectName(deviceCellsText(c->identifier));
+                QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetime(), button] {
+                    if (!alive.expired()) openLinkSheet(button);
+                });
+            }
+            button->setLabel(deviceCellsText(c->text));
+            button->setToolTip(SettingsLayout::plainTip(c->tooltip));
+            button->setProperty("tag", row);
+            return button;
+        }
+        case K::editableText:
+        case K::unitField:
+        case K::portText:
+            break;
+    }
+    PlateField* field = table.editableCell(reusable, deviceCellsText(c->identifier),
+                                           [this](PlateField* made) { wireAliasField(made); });
+    const QString shown = deviceCellsText(c->text);
+    if (field->text() != shown) field->setText(shown);
+    field->setPlaceholderText(deviceCellsText(c->placeholder));
+    field->setFont(Plate::rowFont());
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, deviceCellsColour(c->ink));
+    field->setPalette(palette);
+    field->setProperty("tag", row);
+    field->columnID = deviceCellsText(column);
+    field->setToolTip(c->tooltip.empty() ? QString() : SettingsLayout::plainTip(c->tooltip));
+    field->suggestedValue.reset();
+    return field;
+}
+
+QString DeviceTables::deviceCellText(DeviceKind kind, int row, const std::string& column) const {
+    const auto c = DeviceCellsUI::cell(kind, doc.settings, row, column, deviceCellsLive(*this, kind));
+    return c ? deviceCellsText(c->text) : QString();
+}
+
+int DeviceTables::linkCount(const std::string& camera) const { return DeviceCellsUI::linkCount(doc.settings, camera); }
+
+void DeviceTables::openLinkSheet(PlateButton* sender) {
+    if (!sender) return;
+    bool ok = false;
+    const int row = sender->property("tag").toInt(&ok);
+    const auto camera = DeviceCellsUI::deviceRow(doc.settings, DeviceKind::camera, row);
+    if (!ok || !camera) return;
+    // The sheet itself comes with the camera links; it shows this camera.
+    linkSheetCamera = camera->name;
+}

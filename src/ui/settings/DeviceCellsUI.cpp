@@ -1,0 +1,226 @@
+#include "ui/settings/DeviceCellsUI.h"
+
+#include "model/MACFollowing.h"
+#include "ui/settings/ColumnTips.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class Def>
+DeviceCellsUI::DeviceRow deviceCellsRowOf(const Def& d) {
+    DeviceCellsUI::DeviceRow out;
+    out.name = d.name;
+    out.host = d.host;
+    out.suspended = d.suspended;
+    if constexpr (requires { d.mac; }) out.mac = d.mac;
+    if constexpr (requires { d.followMAC; }) out.followMAC = d.followMAC;
+    return out;
+}
+
+template <class Def>
+std::optional<DeviceCellsUI::DeviceRow> deviceCellsRowIn(const std::optional<std::vector<Def>>& list, int row) {
+    if (!list || row < 0 || std::size_t(row) >= list->size()) return std::nullopt;
+    return deviceCellsRowOf((*list)[std::size_t(row)]);
+}
+
+// A Videohub's and a HyperDeck's columns are told by their ending alone;
+// every other table's by the whole identifier.
+bool deviceCellsIs(DeviceKind kind, std::string_view column, std::string_view field) {
+    const bool bySuffix = kind == DeviceKind::videohub || kind == DeviceKind::hyperdeck;
+    const std::string suffix = "-" + std::string(field);
+    if (bySuffix && field != "name" && field != "mac") return column.ends_with(suffix);
+    return column == std::string(deviceKindWords(kind).prefix) + suffix;
+}
+
+}  // namespace
+
+namespace DeviceCellsUI {
+
+Column columnOf(DeviceKind kind, std::string_view column) {
+    const auto is = [&](std::string_view field) { return deviceCellsIs(kind, column, field); };
+    if (kind != DeviceKind::gpio && is("follow")) return Column::follow;
+    if (is("susp")) return Column::suspend;
+    if (is("state")) return Column::state;
+    if (is("name")) return Column::name;
+    switch (kind) {
+        case DeviceKind::camera:
+            if (is("links")) return Column::links;
+            if (is("host")) return Column::host;
+            return Column::mac;
+        case DeviceKind::galaxy:
+            if (is("mac")) return Column::mac;
+            if (is("host")) return Column::host;
+            return Column::port;
+        case DeviceKind::gpio:
+            if (is("kind")) return Column::gpioKind;
+            if (is("unit")) return Column::unit;
+            return Column::host;
+        default:
+            if (is("mac")) return Column::mac;
+            return Column::host;
+    }
+}
+
+std::optional<DeviceRow> deviceRow(const Settings& s, DeviceKind kind, int row) {
+    switch (kind) {
+        case DeviceKind::videohub:
+            return deviceCellsRowIn(s.videohubs, row);
+        case DeviceKind::hyperdeck:
+            return deviceCellsRowIn(s.hyperdecks, row);
+        case DeviceKind::ptz:
+            return deviceCellsRowIn(s.ptzCameras, row);
+        case DeviceKind::helo:
+            return deviceCellsRowIn(s.helos, row);
+        case DeviceKind::eos:
+            return deviceCellsRowIn(s.eosConsoles, row);
+        case DeviceKind::camera:
+            return deviceCellsRowIn(s.cameras, row);
+        case DeviceKind::galaxy: {
+            auto out = deviceCellsRowIn(s.galaxies, row);
+            if (out) out->port = (*s.galaxies)[std::size_t(row)].port;
+            return out;
+        }
+        case DeviceKind::gpio: {
+            auto out = deviceCellsRowIn(s.gpioBoxes, row);
+            if (out) {
+                const auto& box = (*s.gpioBoxes)[std::size_t(row)];
+                out->unit = box.unit;
+                out->standard = box.isStandard();
+            }
+            return out;
+        }
+    }
+    return std::nullopt;
+}
+
+int linkCount(const Settings& s, const std::string& camera) {
+    if (!s.cameraLinks) return 0;
+    return int(std::count_if(s.cameraLinks->begin(), s.cameraLinks->end(),
+                             [&](const CameraLink& l) { return l.camera == camera; }));
+}
+
+std::string linksTitle(int count) {
+    if (count <= 0) return "Link\u2026";
+    return std::to_string(count) + " link" + (count == 1 ? "" : "s") + "\u2026";
+}
+
+StateText stateText(DeviceKind kind, const DeviceRow& device, const Live& live) {
+    if (device.suspended.value_or(false)) return {suspendedText, Ink::inkFaint};
+    if (kind == DeviceKind::camera) {
+        // A running camera's own words (looking, its detail) come with its
+        // client's status pass; until then it reads as one without a client.
+        return {device.host.empty() ? cameraNoAddressText : cameraUnknownText, Ink::inkFaint};
+    }
+    if (device.host.empty()) return {noAddressText, Ink::inkFaint};
+    if (!live.clients.contains(device.name)) return {startingText, Ink::inkFaint};
+    // A running client's own state words come with the device status pass;
+    // until then it reads as starting too.
+    return {startingText, Ink::inkFaint};
+}
+
+namespace {
+
+Cell deviceCellsChip(DeviceKind kind, Column column, const DeviceRow& d) {
+    Cell c;
+    const auto words = deviceKindWords(kind);
+    if (column == Column::follow) {
+        c.kind = CellKind::followChip;
+        c.identifier = std::string(words.followKey);
+        if (addressIsIPv4(d.host)) {
+            c.chipLive = true;
+            c.on = d.followMAC.value_or(true);
+            c.text = c.on ? "On" : "Off";
+            c.tooltip = "follow this device by MAC when DHCP moves it. Off pins it to the address as typed";
+        } else {
+            c.text = "\u2014";
+            c.tooltip = d.host.empty() ? "give this device an address first"
+                                       : "addressed by name, so there is no address for the ARP table to match "
+                                         "\u2014 use an IPv4 address to follow it by MAC";
+        }
+        return c;
+    }
+    c.kind = CellKind::suspendChip;
+    c.identifier = std::string(words.suspendKey);
+    c.chipLive = true;
+    c.on = d.suspended.value_or(false);
+    c.text = c.on ? "Susp" : "\u2014";
+    c.tooltip = c.on ? "stood down: no connection is made and nothing is red. Click to bring it back"
+                     : "stand this device down for tonight \u2014 it keeps its address, nothing dials it, and a cue "
+                       "that fires at it says so instead of faulting";
+    return c;
+}
+
+}  // namespace
+
+std::optional<Cell> cell(DeviceKind kind, const Settings& s, int row, std::string_view column, const Live& live) {
+    const auto d = deviceRow(s, kind, row);
+    if (!d) return std::nullopt;
+    const Column which = columnOf(kind, column);
+    Cell c;
+    switch (which) {
+        case Column::follow:
+        case Column::suspend:
+            c = deviceCellsChip(kind, which, *d);
+            break;
+        case Column::state: {
+            const auto state = stateText(kind, *d, live);
+            c.kind = CellKind::stateText;
+            c.text = state.text;
+            c.ink = state.ink;
+            break;
+        }
+        case Column::links:
+            c.kind = CellKind::linksButton;
+            c.identifier = linksIdentifier;
+            c.text = linksTitle(linkCount(s, d->name));
+            c.tooltip = linksTip;
+            break;
+        case Column::gpioKind:
+            c.kind = CellKind::kindChip;
+            c.identifier = kindIdentifier;
+            c.text = d->standard ? "Standard" : "Waveshare";
+            break;
+        case Column::unit:
+            c.kind = CellKind::unitField;
+            c.identifier = std::string(deviceKindWords(kind).cellID);
+            c.text = d->unit ? std::to_string(*d->unit) : "";
+            c.placeholder = unitPlaceholder;
+            c.tooltip = unitTip;
+            break;
+        case Column::name:
+        case Column::mac:
+        case Column::host:
+        case Column::port:
+            c.kind = which == Column::port ? CellKind::portText : CellKind::editableText;
+            c.identifier = std::string(deviceKindWords(kind).cellID);
+            c.text = which == Column::name   ? d->name
+                     : which == Column::mac  ? d->mac.value_or("")
+                     : which == Column::host ? d->host
+                                             : std::to_string(d->port.value_or(0));
+            c.tooltip = ColumnTips::columnTip(column);
+            break;
+    }
+    c.column = which;
+    c.tag = row;
+    return c;
+}
+
+FoundCell foundCell(const Found& found, std::string_view column) {
+    if (column == "disc-host") return {found.host, Ink::ink};
+    if (column == "disc-via") return {found.via, Ink::inkFaint};
+    const std::string prefix = found.bestName == found.model ? "" : found.bestName + " \u00b7 ";
+    switch (found.kind) {
+        case FoundKind::camera:
+        case FoundKind::hyperDeck:
+        case FoundKind::videohub:
+            return {prefix + found.model + (found.firmware.empty() ? "" : " \u00b7 " + found.firmware), Ink::ok};
+        case FoundKind::ptzOptics:
+            return {"PTZOptics camera \u00b7 " + found.mac.value_or(""), Ink::ok};
+        case FoundKind::other:
+            break;
+    }
+    return {prefix + found.model + " \u2014 not a device Parlane drives", Ink::context};
+}
+
+}  // namespace DeviceCellsUI
