@@ -10,6 +10,7 @@
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateField.h"
 #include "ui/plate/PlateHeaderView.h"
 #include "ui/settings/AliasPagesUI.h"
 #include "ui/settings/DeviceTablesUI.h"
@@ -242,6 +243,15 @@ TEST_F(DeviceActionsOnHome, AnAddNamesTheDeviceApartSavesAppliesAndShowsTheNewRo
         EXPECT_EQ(app.deviceTable(c.kind)->model()->rowCount(), int(c.after.size())) << "the table shows the new row";
         EXPECT_EQ(app.rows.size(), rows) << "an add writes no row";
         EXPECT_FALSE(app.sheet) << "adding never asks";
+        // The new row's name in edit, all of it selected, so the operator
+        // types the alias at once (the GALAXY add only shows its row).
+        const int last = int(c.after.size()) - 1;
+        const std::string nameColumn = std::string(deviceKindWords(c.kind).prefix) + "-name";
+        auto* name = qobject_cast<PlateField*>(app.deviceTable(c.kind)->cellWidget(last, nameColumn));
+        ASSERT_TRUE(name);
+        if (c.kind == DeviceKind::galaxy) continue;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return name->hasFocus(); }));
+        EXPECT_EQ(name->selectedText().toStdString(), c.after.back());
     }
     const auto& galaxy = app.doc.settings.galaxies->back();
     EXPECT_EQ(galaxy.host, "127.0.0.1");
@@ -270,6 +280,8 @@ TEST_F(DeviceActionsOnHome, ARemovalAsksForTheSelectedRowAndRemovesItOnlyAtRemov
         give(kind, {"a", "b"});
         open(kind);
         app.sheet.reset();
+        // A cell the window gave the focus to as it opened selects its row.
+        app.deviceTable(kind)->clearSelection();
         const int ended = app.editsEnded;
         click(w.remove.objectName);
         EXPECT_FALSE(app.sheet) << "no row selected: nothing asked";
