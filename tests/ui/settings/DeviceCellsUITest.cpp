@@ -40,28 +40,28 @@ CameraLink deviceCellsLink(const std::string& camera, const std::string& param, 
 // A show with a row of every kind in each state its cells tell apart.
 Settings deviceCellsShow() {
     Settings s;
-    auto stage = deviceCellsDef<VideohubDef>("Stage", "10.0.0.5:9990");
+    auto stage = deviceCellsDef<VideohubDef>("Stage", "127.0.0.5:9990");
     stage.mac = "e8:9f:80:01:f9:69";
-    auto spare = deviceCellsDef<VideohubDef>("Spare", "10.0.0.6");
+    auto spare = deviceCellsDef<VideohubDef>("Spare", "127.0.0.6");
     spare.suspended = true;
-    auto pinned = deviceCellsDef<VideohubDef>("Pinned", "10.0.0.7");
+    auto pinned = deviceCellsDef<VideohubDef>("Pinned", "127.0.0.7");
     pinned.followMAC = false;
     s.videohubs = {stage, spare, pinned, deviceCellsDef<VideohubDef>("Named", "hub.local")};
     s.hyperdecks = {deviceCellsDef<HyperDeckDef>("Deck", "")};
-    s.ptzCameras = {deviceCellsDef<PTZDef>("ptz 1", "10.0.0.9")};
-    s.helos = {deviceCellsDef<HeloDef>("helo 1", "10.0.0.10")};
+    s.ptzCameras = {deviceCellsDef<PTZDef>("ptz 1", "127.0.0.9")};
+    s.helos = {deviceCellsDef<HeloDef>("helo 1", "127.0.0.10")};
     s.eosConsoles = {deviceCellsDef<EosDef>("eos 1", "")};
     auto off = deviceCellsDef<CameraDef>("camera 3", "");
     off.suspended = true;
-    s.cameras = {deviceCellsDef<CameraDef>("camera 1", ""), deviceCellsDef<CameraDef>("camera 2", "10.0.0.20"), off};
+    s.cameras = {deviceCellsDef<CameraDef>("camera 1", ""), deviceCellsDef<CameraDef>("camera 2", "127.0.0.20"), off};
     s.cameraLinks = {deviceCellsLink("camera 2", "gain", "Desk"), deviceCellsLink("camera 3", "wb", "Desk"),
                      deviceCellsLink("camera 3", "tint", "Desk")};
     auto galaxy = deviceCellsDef<GalaxyDevice>("galaxy1", "127.0.0.1");
     galaxy.port = 25003;
     s.galaxies = {galaxy};
-    auto g = deviceCellsDef<GPIOBoxDef>("g", "10.0.0.30");
+    auto g = deviceCellsDef<GPIOBoxDef>("g", "127.0.0.30");
     g.profile = "standard";
-    auto g2 = deviceCellsDef<GPIOBoxDef>("g2", "10.0.0.31");
+    auto g2 = deviceCellsDef<GPIOBoxDef>("g2", "127.0.0.31");
     g2.unit = 7;
     s.gpioBoxes = {g, g2};
     return s;
@@ -82,7 +82,7 @@ TEST(DeviceCellsUI, EachCellOfTheShowIsItsKindWithItsTextInkAndTag) {
     const std::vector<DeviceCellCase> cases = {
         // Editable fields: the definition's own values, the kind's cell identifier.
         {DeviceKind::videohub, 0, "vh-name", DeviceCellKind::editableText, "Stage", DeviceCellInk::ink, "vhcell"},
-        {DeviceKind::videohub, 0, "vh-host", DeviceCellKind::editableText, "10.0.0.5:9990", DeviceCellInk::ink,
+        {DeviceKind::videohub, 0, "vh-host", DeviceCellKind::editableText, "127.0.0.5:9990", DeviceCellInk::ink,
          "vhcell"},
         {DeviceKind::videohub, 0, "vh-mac", DeviceCellKind::editableText, "e8:9f:80:01:f9:69", DeviceCellInk::ink,
          "vhcell"},
@@ -91,7 +91,7 @@ TEST(DeviceCellsUI, EachCellOfTheShowIsItsKindWithItsTextInkAndTag) {
         {DeviceKind::galaxy, 0, "g-port", DeviceCellKind::portText, "25003", DeviceCellInk::ink, "galcell"},
         {DeviceKind::gpio, 0, "gpio-unit", DeviceCellKind::unitField, "", DeviceCellInk::ink, "gpiocell"},
         {DeviceKind::gpio, 1, "gpio-unit", DeviceCellKind::unitField, "7", DeviceCellInk::ink, "gpiocell"},
-        {DeviceKind::gpio, 1, "gpio-host", DeviceCellKind::editableText, "10.0.0.31", DeviceCellInk::ink, "gpiocell"},
+        {DeviceKind::gpio, 1, "gpio-host", DeviceCellKind::editableText, "127.0.0.31", DeviceCellInk::ink, "gpiocell"},
         // State: suspended before anything, then no address, then no client.
         {DeviceKind::videohub, 0, "vh-state", DeviceCellKind::stateText, "starting\u2026", DeviceCellInk::inkFaint, ""},
         {DeviceKind::videohub, 1, "vh-state", DeviceCellKind::stateText, "suspended", DeviceCellInk::inkFaint, ""},
@@ -249,25 +249,25 @@ TEST(DeviceCellsUI, FoundCellsTellADeviceTheProgramDrivesFromOneItDoesNot) {
         std::string column, text;
         DeviceCellInk ink;
     };
-    const DeviceCellsUI::Found studio{"10.0.0.40",        "Studio Camera 4K", "8.6", "Bonjour", "7c:2e:0d:00:00:01",
+    const DeviceCellsUI::Found studio{"127.0.0.40",        "Studio Camera 4K", "8.6", "Bonjour", "7c:2e:0d:00:00:01",
                                       "Studio Camera 4K", FoundKind::camera};
     const std::vector<Case> cases = {
-        {studio, "disc-host", "10.0.0.40", DeviceCellInk::ink},
+        {studio, "disc-host", "127.0.0.40", DeviceCellInk::ink},
         {studio, "disc-via", "Bonjour", DeviceCellInk::inkFaint},
         {studio, "disc-what", "Studio Camera 4K \u00b7 8.6", DeviceCellInk::ok},
-        {{"10.0.0.41", "HyperDeck Studio", "", "Bonjour", std::nullopt, "Deck A", FoundKind::hyperDeck},
+        {{"127.0.0.41", "HyperDeck Studio", "", "Bonjour", std::nullopt, "Deck A", FoundKind::hyperDeck},
          "",
          "Deck A \u00b7 HyperDeck Studio",
          DeviceCellInk::ok},
-        {{"10.0.0.42", "PT30X", "", "MAC maker", std::nullopt, "PT30X", FoundKind::ptzOptics},
+        {{"127.0.0.42", "PT30X", "", "MAC maker", std::nullopt, "PT30X", FoundKind::ptzOptics},
          "disc-what",
          "PTZOptics camera \u00b7 ",
          DeviceCellInk::ok},
-        {{"10.0.0.43", "PT30X", "", "MAC maker", "dc:a6:32:00:00:02", "cam", FoundKind::ptzOptics},
+        {{"127.0.0.43", "PT30X", "", "MAC maker", "dc:a6:32:00:00:02", "cam", FoundKind::ptzOptics},
          "disc-what",
          "PTZOptics camera \u00b7 dc:a6:32:00:00:02",
          DeviceCellInk::ok},
-        {{"10.0.0.44", "Printer", "1.0", "HTTP", std::nullopt, "Office", FoundKind::other},
+        {{"127.0.0.44", "Printer", "1.0", "HTTP", std::nullopt, "Office", FoundKind::other},
          "disc-what",
          "Office \u00b7 Printer \u2014 not a device Parlane drives",
          DeviceCellInk::context},

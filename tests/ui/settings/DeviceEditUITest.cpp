@@ -202,7 +202,7 @@ TEST(DeviceEditUI, EveryHostLosesItsBlanksAtEitherEnd) {
     };
     const Case cases[] = {{" 127.0.0.1:9990\t", "127.0.0.1:9990"},
                           {"\u00A0booth.local\u3000", "booth.local"},
-                          {"10.0.0.5", "10.0.0.5"},
+                          {"127.0.0.5", "127.0.0.5"},
                           {"a b", "a b"},
                           {"   ", ""},
                           {"", ""}};

@@ -412,7 +412,7 @@ TEST_F(DeviceEditOnHome, ASheetRowStandsForTheLinkItShows) {
 }
 
 TEST_F(DeviceEditOnHome, ADeviceRowIsShownAgainUnlessItIsBeingTypedIn) {
-    std::vector<std::string> hosts = {"10.0.0.1", "10.0.0.2"};
+    std::vector<std::string> hosts = {"127.0.0.1", "127.0.0.2"};
     auto* table = new SettingsTableView(
         {{"vh-host", "host", 120}}, [&] { return int(hosts.size()); },
         [&](int row, const std::string&) { return QString::fromStdString(hosts[std::size_t(row)]); },
@@ -425,11 +425,11 @@ TEST_F(DeviceEditOnHome, ADeviceRowIsShownAgainUnlessItIsBeingTypedIn) {
     host->layout()->addWidget(table);
     const auto shown = [&](int row) { return static_cast<PlateField*>(table->cellWidget(row, "vh-host"))->text(); };
 
-    hosts = {"10.0.0.9", "10.0.0.8"};
+    hosts = {"127.0.0.9", "127.0.0.8"};
     app.refreshDeviceRow(table, 1);
-    EXPECT_EQ(shown(0), "10.0.0.1");
-    EXPECT_EQ(shown(1), "10.0.0.8");
-    EXPECT_EQ(table->model()->index(1, 0).data().toString(), "10.0.0.8");
+    EXPECT_EQ(shown(0), "127.0.0.1");
+    EXPECT_EQ(shown(1), "127.0.0.8");
+    EXPECT_EQ(table->model()->index(1, 0).data().toString(), "127.0.0.8");
 
     // Rows outside the table, and no table at all, do nothing.
     app.refreshDeviceRow(table, 2);
@@ -445,7 +445,7 @@ TEST_F(DeviceEditOnHome, ADeviceRowIsShownAgainUnlessItIsBeingTypedIn) {
     EXPECT_EQ(typing->text(), typed);
     QTest::keyClick(typing, Qt::Key_Return);
     app.refreshDeviceRow(table, 0);
-    EXPECT_EQ(shown(0), "10.0.0.9");
+    EXPECT_EQ(shown(0), "127.0.0.9");
 }
 
 }  // namespace

@@ -221,11 +221,11 @@ TEST(DeviceTablesUI, AVideohubAddKeepsAnOlderShowsSingleHubAsADefinitionAndSwitc
         std::vector<std::string> hosts;
     };
     const Case cases[] = {
-        {"no list", true, "10.0.0.9", std::nullopt, {"videohub", "hub 2"}, {"10.0.0.9", ""}},
-        {"an empty list", true, "10.0.0.9", std::vector<std::string>{}, {"videohub", "hub 2"}, {"10.0.0.9", ""}},
-        {"switched off", false, "10.0.0.9", std::nullopt, {"hub 1"}, {""}},
+        {"no list", true, "127.0.0.9", std::nullopt, {"videohub", "hub 2"}, {"127.0.0.9", ""}},
+        {"an empty list", true, "127.0.0.9", std::vector<std::string>{}, {"videohub", "hub 2"}, {"127.0.0.9", ""}},
+        {"switched off", false, "127.0.0.9", std::nullopt, {"hub 1"}, {""}},
         {"no host", true, "", std::nullopt, {"hub 1"}, {""}},
-        {"a list already", true, "10.0.0.9", std::vector<std::string>{"Stage"}, {"Stage", "hub 2"}, {"", ""}},
+        {"a list already", true, "127.0.0.9", std::vector<std::string>{"Stage"}, {"Stage", "hub 2"}, {"", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
