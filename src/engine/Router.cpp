@@ -211,25 +211,24 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
         }
         if (signature.empty()) signature = event.signature();
         // The middle word is "fire" whatever the phase: an enter and a fire
-        // of one entry for one message share a key.
-        std::string key;
-        key.reserve(36 + 6 + signature.size());
+        // of one entry for one message share a key. Written into one kept
+        // buffer: a key heard before costs no allocation.
+        std::string& key = repeatKey_;
+        key.clear();
         key += c.entry->id.text();
         key += "|fire|";
         key += signature;
-        if (c.phase == Phase::fire) {
-            auto it = lastFired_.find(key);
-            if (it != lastFired_.end()) {
-                const Nanos elapsed = std::chrono::duration_cast<Nanos>(now - it->second.at);
-                if (shorterThan(elapsed, window)) {
-                    // The recorded time stays: a message repeating faster
-                    // than the window passes once per window.
-                    lastSuppressed.push_back({*c.entry, roundedMs(elapsed)});
-                    continue;
-                }
+        auto it = lastFired_.find(key);
+        if (c.phase == Phase::fire && it != lastFired_.end()) {
+            const Nanos elapsed = std::chrono::duration_cast<Nanos>(now - it->second.at);
+            if (shorterThan(elapsed, window)) {
+                // The recorded time stays: a message repeating faster than
+                // the window passes once per window.
+                lastSuppressed.push_back({*c.entry, roundedMs(elapsed)});
+                continue;
             }
         }
-        remember(std::move(key), now);  // an enter is recorded, never dropped
+        remember(it, key, now);  // an enter is recorded, never dropped
         passed.push_back({*c.entry, c.phase});
     }
     return passed;
@@ -241,12 +240,19 @@ std::optional<platform::MonoTime> Router::lastFired(const std::string& key) cons
     return it->second.at;
 }
 
-void Router::remember(std::string key, platform::MonoTime now) {
-    auto [it, inserted] = lastFired_.try_emplace(std::move(key));
-    if (!inserted) firedByTime_.erase(it->second.byTime);
+void Router::remember(RememberedKeys::iterator it, const std::string& key, platform::MonoTime now) {
+    if (it == lastFired_.end()) {
+        it = lastFired_.try_emplace(key).first;
+        it->second.at = now;
+        // Times mostly arrive in order: the hint makes this constant time then.
+        it->second.byTime = firedByTime_.emplace_hint(firedByTime_.end(), now, &it->first);
+        return;
+    }
+    // A key heard again moves in the time order with its own node.
+    auto node = firedByTime_.extract(it->second.byTime);
+    node.key() = now;
     it->second.at = now;
-    // Times mostly arrive in order: the hint makes this constant time then.
-    it->second.byTime = firedByTime_.emplace_hint(firedByTime_.end(), now, &it->first);
+    it->second.byTime = firedByTime_.insert(firedByTime_.end(), std::move(node));
 }
 
 void Router::prune(platform::MonoTime now, std::int64_t longestWindowMs) {

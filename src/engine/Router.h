@@ -98,11 +98,14 @@ private:
         platform::MonoTime at;
         ByTime::iterator byTime;
     };
-    std::unordered_map<std::string, Remembered> lastFired_;
+    using RememberedKeys = std::unordered_map<std::string, Remembered>;
+    RememberedKeys lastFired_;
     ByTime firedByTime_;
+    std::string repeatKey_;                     // the key being looked up; kept to spare allocations
     std::vector<RouterTable::Position> visit_;  // the entries one event visits; kept to spare allocations
 
-    void remember(std::string key, platform::MonoTime now);
+    // Records the key's time: `it` is where the memory holds it, or its end.
+    void remember(RememberedKeys::iterator it, const std::string& key, platform::MonoTime now);
     std::int64_t windowMs(const CueEntry& entry) const;
     bool skipped(const CueEntry& entry) const;
     // mscValue: the event's cue number as a number, when the event is an
