@@ -25,7 +25,7 @@ ParlaneDocument deviceGrabsShow() {
     Settings& s = d.settings;
     s.videohubs = std::vector{VideohubDef{.name = "Stage", .host = "127.0.0.1:9990", .mac = "e8:9f:80:01:f9:69"},
                               VideohubDef{.name = "Broadcast"}};
-    s.hyperdecks = std::vector{HyperDeckDef{.name = "Deck A", .host = "127.0.0.1:9993"}};
+    s.hyperdecks = std::vector{HyperDeckDef{.name = "Deck A", .host = "127.0.0.1:9994"}};
     s.cameras = std::vector{CameraDef{.name = "camera 1", .host = "127.0.0.1:8081"},
                             CameraDef{.name = "camera 2", .host = "127.0.0.1:8082", .suspended = true}};
     s.dmxAliases = {DMXAlias{.name = "cams", .net = "sacn", .universe = 9}};

@@ -378,9 +378,11 @@ TEST_F(DeviceTablesEndToEnd, AHeloPasswordIsSavedRefusedAndForgottenWithoutEverB
     for (QWidget* w : QApplication::allWidgets())
         EXPECT_EQ(w->toolTip().toStdString().find(secret), std::string::npos) << w->metaObject()->className();
     ASSERT_TRUE(app->currentLogURL);
-    const std::string log = fileText(*app->currentLogURL);
-    EXPECT_NE(log.find("could not be saved"), std::string::npos) << "the log holds the session's rows";
-    EXPECT_EQ(log.find(secret), std::string::npos);
+    const auto logPath = *app->currentLogURL;
+    const std::string forgotten = app->rows.back().message;
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fileText(logPath).find(forgotten) != std::string::npos; }))
+        << "the log holds the session's rows, the last one too";
+    EXPECT_EQ(fileText(logPath).find(secret), std::string::npos);
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
         if (!entry.is_regular_file()) continue;
