@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ElidingLabel;
@@ -66,6 +67,21 @@ public:
     // The GALAXY removal once confirmed; a row outside the list does nothing.
     void removeGalaxyConfirmed(std::size_t row);
 
+private:
+    QPointer<SettingsTableView>& deviceTableSlot(DeviceKind kind);
+    SettingsTableView* makeDeviceTable(DeviceKind kind);
+    QWidget* makeFoundSection(std::vector<QWidget*>& views);
+    PlateButton* deviceButton(std::string_view title, std::string_view name, std::string_view tip,
+                              void (DeviceTables::*action)());
+    // The add and remove of every kind: the kind's words say how each goes.
+    void addDevice(DeviceKind kind);
+    void removeDevice(DeviceKind kind);
+    // At "Remove": only the definition asked about, if its row still holds
+    // its name.
+    void removeDeviceConfirmed(DeviceKind kind, int row, const std::string& name);
+    void removedDevice(DeviceKind kind, const std::string& name, int links);
+
+public:
     // ---- The cells (DeviceCells.cpp; decisions in DeviceCellsUI and
     // CameraLinkCellsUI). What a kind's table shows in a cell, made or reused.
     QWidget* deviceCell(DeviceKind kind, SettingsTableView& table, int row, const std::string& column,

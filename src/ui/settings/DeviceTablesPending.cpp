@@ -10,31 +10,6 @@
 
 #include <QLabel>
 
-// ---- devtables
-SettingsTableView* DeviceTables::deviceTable(DeviceKind) const { return nullptr; }
-QWidget* DeviceTables::buildDeviceSection(AliasPagesUI::Section section) {
-    auto* caption = PlateLabels::body(QString::fromStdString(AliasPagesUI::deviceCaption(section)), 10.5, Plate::ink());
-    caption->setWordWrap(true);
-    return SettingsLayout::settingsSubBox({caption});
-}
-void DeviceTables::addVideohub() {}
-void DeviceTables::addHyperDeck() {}
-void DeviceTables::addPTZCamera() {}
-void DeviceTables::addHELO() {}
-void DeviceTables::addGPIOBox() {}
-void DeviceTables::addEosConsole() {}
-void DeviceTables::addCamera() {}
-void DeviceTables::addGalaxy() {}
-void DeviceTables::removeVideohub() {}
-void DeviceTables::removeHyperDeck() {}
-void DeviceTables::removePTZCamera() {}
-void DeviceTables::removeHELO() {}
-void DeviceTables::removeGPIOBox() {}
-void DeviceTables::removeEosConsole() {}
-void DeviceTables::removeCamera() {}
-void DeviceTables::removeGalaxy() {}
-void DeviceTables::removeGalaxyConfirmed(std::size_t) {}
-
 // ---- devcells
 QWidget* DeviceTables::deviceCell(DeviceKind, SettingsTableView&, int, const std::string&, QWidget*) { return nullptr; }
 QString DeviceTables::deviceCellText(DeviceKind, int, const std::string&) const { return {}; }
