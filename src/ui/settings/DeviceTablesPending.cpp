@@ -16,11 +16,6 @@ QString DeviceTables::deviceCellText(DeviceKind, int, const std::string&) const 
 int DeviceTables::linkCount(const std::string&) const { return 0; }
 void DeviceTables::openLinkSheet(PlateButton*) {}
 
-// ---- devedit
-void DeviceTables::commitDeviceCell(PlateField*, const std::string&, const std::string&, int) {}
-void DeviceTables::refreshDeviceRow(SettingsTableView*, int) {}
-std::optional<std::size_t> DeviceTables::sheetLink(int) const { return std::nullopt; }
-
 // ---- helo
 void DeviceTables::heloPasswordTapped() {}
 void DeviceTables::setHELOPassword(const std::string&, const std::optional<std::string>&) {}

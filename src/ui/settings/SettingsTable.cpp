@@ -54,6 +54,10 @@ void SettingsTableModel::recount() {
     if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
+void SettingsTableModel::rowChanged(int row) {
+    if (row >= 0 && row < rows_ && columnCount() > 0) Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 int SettingsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int SettingsTableModel::columnCount(const QModelIndex& parent) const {
@@ -110,6 +114,12 @@ void SettingsTableView::reload() {
     model_->recount();
     for (int row = 0; row < model_->rowCount(); ++row)
         if (row != editing) fillRow(row);
+}
+
+void SettingsTableView::reloadRow(int row) {
+    if (row < 0 || row >= model_->rowCount() || row == rowBeingEdited()) return;
+    model_->rowChanged(row);
+    fillRow(row);
 }
 
 void SettingsTableView::fillRow(int row) {

@@ -29,6 +29,8 @@ public:
     // The list changed: rows are added or taken at the end to match it, and
     // every row is asked again.
     void recount();
+    // One row's texts changed; the count did not.
+    void rowChanged(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +63,9 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
     // The list changed: see above.
     void reload();
+    // One entry changed: its row is filled again, unless it is being typed
+    // in; a row outside the table does nothing.
+    void reloadRow(int row);
     // The row whose field is being typed in, if any.
     std::optional<int> rowBeingEdited() const;
     QWidget* cellWidget(int row, const std::string& column) const;
