@@ -5,7 +5,8 @@
 // grabs/settings/devices-<page>-<plate>-<scale>.png. At the largest scale
 // the window is widened until every table shows all its columns. Each
 // picture is checked for what the operator reads from it: the page's tables
-// stand inside the page's width and the first table's add button is in view.
+// stand inside the page's width, every value in their cells reads whole, and
+// the first table's add button is in view.
 // The HELO password dialog is saved as grabs/settings/helo-password-night-1.25.png.
 #include "shell/DevicePages.h"
 #include "shell/WindowTestSupport.h"
@@ -145,6 +146,18 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
             }
             if (l.scale >= 2.0)
                 EXPECT_LE(deviceGrabsShortfall(tables), 0) << where << ": a table's columns do not all show";
+            // Every value a cell holds reads whole: no address or MAC shows
+            // without its first or last characters.
+            for (auto* t : tables)
+                for (int row = 0; row < t->model()->rowCount(); ++row)
+                    for (const auto& column : t->columns()) {
+                        auto* field = textCell(t, row, column.id);
+                        if (!field || field->text().isEmpty()) continue;
+                        const QMargins margins = field->textMargins();
+                        const int room = field->contentsRect().width() - margins.left() - margins.right() - 4;
+                        EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), room)
+                            << where << ": " << field->text().toStdString() << " in " << column.id << " is cut";
+                    }
             PlateButton* add = namedButton(*app, p.add);
             ASSERT_TRUE(add) << where;
             EXPECT_TRUE(add->isVisibleTo(app->window)) << where;

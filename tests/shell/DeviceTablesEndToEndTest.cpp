@@ -295,7 +295,8 @@ TEST_F(DeviceTablesEndToEnd, TheKindChipSwitchesAGPIOBoxBetweenWaveshareAndStand
         SCOPED_TRACE(t.label);
         ASSERT_TRUE(kindCell());
         click(kindCell()->chip());
-        EXPECT_TRUE(hasRow("device", "system", t.row)) << allRows();
+        // The chip acts once its click is over, on the next turn of the loop.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return hasRow("device", "system", t.row); })) << allRows();
         ASSERT_TRUE(app->doc.settings.gpioBoxes);
         EXPECT_EQ(app->doc.settings.gpioBoxes->front().profile, t.profile);
         const auto boxes = saved().settings.gpioBoxes.value_or(std::vector<GPIOBoxDef>{});
