@@ -13,6 +13,7 @@
 
 #include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <filesystem>
 
@@ -166,6 +167,33 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
         }
     }
     EXPECT_EQ(pictures, 36);
+}
+
+TEST_F(DeviceGrabs, TheCameraSectionScrolledIntoView) {
+    look(Plate::Mode::night, 1.25);
+    app->rebuildUI();
+    app->window->resize(1040, 660);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    ASSERT_TRUE(showPage(*app, "Video", "Blackmagic Design"));
+    ASSERT_TRUE(app->camTable);
+    auto* scroll = app->settingsView->findChild<QScrollArea*>("settingsScroll");
+    ASSERT_TRUE(scroll);
+    PlateButton* add = namedButton(*app, "addCamera");
+    ASSERT_TRUE(add);
+    // The page scrolled down until the camera buttons stand near its foot.
+    QApplication::processEvents();
+    ASSERT_TRUE(scroll->widget() && scroll->widget()->isAncestorOf(add));
+    const int foot = add->mapTo(scroll->widget(), QPoint(0, add->height())).y();
+    scroll->verticalScrollBar()->setValue(foot - scroll->viewport()->height() + add->height());
+    QApplication::processEvents();
+    const auto path = settingsGrabDir() / "devices-video-blackmagic-design-cameras-night-1.25.png";
+    EXPECT_TRUE(app->window->grab().save(QString::fromStdString(path.string()))) << path;
+    // The camera's links button and the add button are in view together.
+    QWidget* links = app->camTable->cellWidget(0, "cam-links");
+    ASSERT_TRUE(links);
+    const QRect view(QPoint(), viewport()->size());
+    EXPECT_TRUE(view.contains(inView(links))) << "the links button is out of view";
+    EXPECT_TRUE(view.contains(inView(add))) << "the add button is out of view";
 }
 
 TEST_F(DeviceGrabs, TheHeloPasswordDialogInTheNightPlate) {
