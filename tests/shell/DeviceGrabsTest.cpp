@@ -149,6 +149,11 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
                 EXPECT_LE(deviceGrabsShortfall(tables), 0) << where << ": a table's columns do not all show";
             // Every value a cell holds reads whole: no address or MAC shows
             // without its first or last characters.
+            for (auto* t : tables) {
+                EXPECT_GT(t->model()->rowCount(), 0) << where << ": " << t->objectName().toStdString();
+                EXPECT_TRUE(textCell(t, 0, t->columns().front().id))
+                    << where << ": " << t->objectName().toStdString() << " shows no name";
+            }
             for (auto* t : tables)
                 for (int row = 0; row < t->model()->rowCount(); ++row)
                     for (const auto& column : t->columns()) {
