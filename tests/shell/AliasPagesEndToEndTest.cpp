@@ -5,7 +5,10 @@
 // page the destination and the DMX alias are added and typed in, the alias
 // renamed (the cue follows) and pinned to lo. The saved show and the
 // machine record hold what was typed; liblo's oscsend fires the cue, whose
-// OSC reaches oscdump and whose level reaches an sACN listener on lo.
+// OSC reaches oscdump and whose level reaches an sACN listener on lo. Then a
+// Videohub is added in its table, the program quits and starts again on the
+// same home: every page shows what was left, and the cue still reaches both.
+#include "shell/DevicePages.h"
 #include "shell/ShellTestSupport.h"
 #include "support/LibloTools.h"
 #include "support/NetnsThread.h"
@@ -41,10 +44,40 @@ struct AliasPagesEndToEnd : shelltest::Home {
     void SetUp() override { REQUIRE_NETNS(ns); }
     void TearDown() override {
         app.reset();
+        stopListener();
+    }
+    void stopListener() {
         if (listener > 0) {
             ::kill(listener, SIGTERM);
             testsupport::reap(listener);
         }
+        listener = -1;
+    }
+    // An sACN listener on lo for universe 5, ready to hear.
+    void listenOnLo() {
+        stopListener();
+        const int out = ::open(heard.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(out, 0);
+        listener = testsupport::spawn(
+            {"/usr/bin/python3", PARLANE_PEERS "/sacn_listener.py", "5", "--iface", "lo", "--timeout", "30"}, out);
+        ::close(out);
+        ASSERT_GT(listener, 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return heardText().find("ready") != std::string::npos; }))
+            << heardText();
+    }
+    // The cue fired from outside: its OSC reaches the desk's oscdump and its
+    // level the listener.
+    void cueReachesBothPeers(int inPort, testsupport::Oscdump& desk) {
+        ASSERT_TRUE(testsupport::oscsend("osc.udp://127.0.0.1:" + std::to_string(inPort), "/go"));
+        std::optional<std::string> line;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return (line = desk.line(50ms)).has_value();
+        })) << allRows();
+        EXPECT_NE(line->find("/cue/1/start"), std::string::npos) << *line;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return heardText().find(" 3=200") != std::string::npos; }))
+            << heardText() << allRows();
+        EXPECT_NE(heardText().find("levels 5 "), std::string::npos);
     }
 
     Settings saved() const {
@@ -86,7 +119,7 @@ struct AliasPagesEndToEnd : shelltest::Home {
 
 }  // namespace
 
-TEST_F(AliasPagesEndToEnd, ADestinationAndADMXAliasTypedInCarryTheCueToItsPeers) {
+TEST_F(AliasPagesEndToEnd, ADestinationAndADMXAliasTypedInCarryTheCueToItsPeersBeforeAndAfterARelaunch) {
     const int inPort = testsupport::freeUdpPort();
     const int deskPort = testsupport::freeUdpPort();
     ParlaneDocument d;
@@ -166,22 +199,66 @@ TEST_F(AliasPagesEndToEnd, ADestinationAndADMXAliasTypedInCarryTheCueToItsPeers)
     ASSERT_TRUE(app->enabled);
     testsupport::Oscdump desk(deskPort);
     ASSERT_TRUE(desk.started());
-    const int out = ::open(heard.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(out, 0);
-    listener = testsupport::spawn(
-        {"/usr/bin/python3", PARLANE_PEERS "/sacn_listener.py", "5", "--iface", "lo", "--timeout", "30"}, out);
-    ::close(out);
-    ASSERT_GT(listener, 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return heardText().find("ready") != std::string::npos; })) << heardText();
+    listenOnLo();
+    cueReachesBothPeers(inPort, desk);
 
-    ASSERT_TRUE(testsupport::oscsend("osc.udp://127.0.0.1:" + std::to_string(inPort), "/go"));
-    std::optional<std::string> line;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        QCoreApplication::processEvents();
-        return (line = desk.line(50ms)).has_value();
-    })) << allRows();
-    EXPECT_NE(line->find("/cue/1/start"), std::string::npos) << *line;
-    ASSERT_TRUE(testsupport::waitUntil([&] { return heardText().find(" 3=200") != std::string::npos; }))
-        << heardText() << allRows();
-    EXPECT_NE(heardText().find("levels 5 "), std::string::npos);
+    // Video: a Videohub added in its table, named and addressed.
+    ASSERT_TRUE(devicepages::showPage(*app, "Video", "Blackmagic Design"));
+    click(devicepages::namedButton(*app, "addVideohub"));
+    PlateField* hub = devicepages::textCell(app->vhTable, 0, "vh-name");
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == hub; }));
+    QTest::keyClicks(hub, "Router");
+    QTest::keyClick(hub, Qt::Key_Return);
+    typeAndFinish(devicepages::textCell(app->vhTable, 0, "vh-host"), "127.0.0.1:9990");
+    ASSERT_TRUE(app->doc.settings.videohubs);
+    ASSERT_EQ(app->doc.settings.videohubs->size(), 1u);
+    EXPECT_EQ(app->doc.settings.videohubs->front().name, "Router");
+
+    // Quit (the show is ENABLED: asked, and answered), and start again on
+    // the same home.
+    shelltest::AlertSeen asked;
+    shelltest::answerNextAlert("Quit anyway", &asked);
+    app->terminate();
+    ASSERT_TRUE(app->terminating);
+    app.reset();
+    stopListener();
+    app = makeApp();
+    app->applicationDidFinishLaunching();
+    ASSERT_TRUE(app->window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+
+    // Every page as it was left: the network chips, the destination, the
+    // DMX alias and its pin, the hub.
+    app->showSettings("network");
+    for (const auto& chipAt : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 2}}) {
+        PlateCheck* chip = loChip(chipAt.first, chipAt.second);
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->state(), Qt::Checked) << (chipAt.first ? "TX " : "RX ") << chipAt.second;
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("lo"); })) << allRows();
+    ASSERT_TRUE(devicepages::showPage(*app, "OSC"));
+    ASSERT_TRUE(destCell(0, "d-name") && destCell(0, "d-host") && destCell(0, "d-port"));
+    EXPECT_EQ(destCell(0, "d-name")->text().toStdString(), "Desk");
+    EXPECT_EQ(destCell(0, "d-host")->text().toStdString(), "127.0.0.1");
+    EXPECT_EQ(destCell(0, "d-port")->text().toStdString(), std::to_string(deskPort));
+    ASSERT_TRUE(devicepages::showPage(*app, "Lighting", "DMX universes"));
+    ASSERT_EQ(app->dmxNameFields.size(), 1u);
+    EXPECT_EQ(app->dmxNameFields[0]->text().toStdString(), "house");
+    EXPECT_EQ(app->dmxUniverseFields[0]->text().toStdString(), "5");
+    EXPECT_EQ(app->dmxIfacePopups[0]->currentData().toString().toStdString(), "lo");
+    ASSERT_TRUE(devicepages::showPage(*app, "Video", "Blackmagic Design"));
+    ASSERT_TRUE(app->vhTable);
+    EXPECT_EQ(app->vhTable->model()->rowCount(), 1);
+    PlateField* hubName = devicepages::textCell(app->vhTable, 0, "vh-name");
+    PlateField* hubHost = devicepages::textCell(app->vhTable, 0, "vh-host");
+    ASSERT_TRUE(hubName && hubHost);
+    EXPECT_EQ(hubName->text().toStdString(), "Router");
+    EXPECT_EQ(hubHost->text().toStdString(), "127.0.0.1:9990");
+
+    // Let send again, the same cue reaches both peers.
+    if (!app->enabled) click(app->enableButton);
+    ASSERT_TRUE(app->enabled);
+    listenOnLo();
+    cueReachesBothPeers(inPort, desk);
 }
