@@ -11,9 +11,25 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A column's width on screen. The plate widens columns by its own steps,
+// but the rows' text grows faster than they do in the large layout: a host
+// or a MAC typed whole would show cut. The columns grow with the text, never
+// below the plate's width.
+double settingsColumnWidth(double width) {
+    // The rows' font against its size at the usual scale, where the widths
+    // were chosen.
+    const double textGrowth =
+        Plate::rowFont().pointSizeF() / Plate::qtPoints(Plate::fontSizeAt(11.5, Plate::defaultScale));
+    // A grown font's glyphs round up a little wider than its size: a few
+    // pixels more keep a column's longest value whole.
+    if (textGrowth <= 1) return Plate::colW(width);
+    return std::max(Plate::colW(width), std::ceil(width * textGrowth) + 8);
+}
 
 constexpr const char* kSettingsTableTyping = "settingsTableTyping";
 
@@ -104,7 +120,7 @@ SettingsTableView::SettingsTableView(std::vector<Column> columns, std::function<
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        header->resizeSection(int(i), int(std::lround(Plate::colW(columns_[i].width))));
+        header->resizeSection(int(i), int(std::lround(settingsColumnWidth(columns_[i].width))));
     header->setHouseTip(headerTip);
     reload();
 }
