@@ -9,6 +9,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include "devices/show/HeloPasswords.h"
+#include "support/TestPasswords.h"
 #include "ui/plate/GPIOKindCellView.h"
 #include "ui/plate/PlateCheck.h"
 
@@ -84,27 +85,6 @@ struct DeviceTablesEndToEnd : shelltest::Home {
         EXPECT_TRUE(testsupport::waitUntil([&] { return !app->confirmSheet; }));
         return message;
     }
-};
-
-// A password store in this process's memory, standing for the computer's.
-class WalkMemoryPasswords : public HeloPasswordStore {
-public:
-    std::optional<std::string> password(const std::string& alias) const override {
-        std::lock_guard lock(mutex_);
-        const auto it = kept_.find(alias);
-        return it == kept_.end() ? std::nullopt : std::optional(it->second);
-    }
-    std::optional<std::string> set(const std::optional<std::string>& password, const std::string& alias) override {
-        std::lock_guard lock(mutex_);
-        if (password && !password->empty()) kept_[alias] = *password;
-        else kept_.erase(alias);
-        return std::nullopt;
-    }
-    std::string keptWhere() const override { return "in this test's memory"; }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string> kept_;
 };
 
 }  // namespace
@@ -353,7 +333,7 @@ TEST_F(DeviceTablesEndToEnd, AHeloPasswordIsSavedRefusedAndForgottenWithoutEverB
     EXPECT_NE(app->rows.back().message.find("no password store yet"), std::string::npos) << app->rows.back().message;
 
     // A store that keeps it: saved, then offered to be forgotten, and forgotten.
-    auto memory = std::make_shared<WalkMemoryPasswords>();
+    auto memory = std::make_shared<testsupport::TestPasswords>();
     HeloPasswords::setStore(memory);
     app->heloTable->selectRow(0);
     ASSERT_TRUE(answerHeloPassword(*app, typeAndPress("Save")));

@@ -16,37 +16,6 @@ namespace {
 
 using DeviceEditField = DeviceEditUI::DeviceColumn::Field;
 
-// Hands the show's list of a kind to `use`; the lists are of different types.
-template <class Use>
-void deviceEditWithList(Settings& s, DeviceKind kind, Use&& use) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            use(s.videohubs);
-            return;
-        case DeviceKind::hyperdeck:
-            use(s.hyperdecks);
-            return;
-        case DeviceKind::ptz:
-            use(s.ptzCameras);
-            return;
-        case DeviceKind::helo:
-            use(s.helos);
-            return;
-        case DeviceKind::gpio:
-            use(s.gpioBoxes);
-            return;
-        case DeviceKind::eos:
-            use(s.eosConsoles);
-            return;
-        case DeviceKind::camera:
-            use(s.cameras);
-            return;
-        case DeviceKind::galaxy:
-            use(s.galaxies);
-            return;
-    }
-}
-
 void deviceEditReloadTable(DeviceTables& app, DeviceKind kind) {
     if (auto* table = app.deviceTable(kind)) table->reload();
 }
@@ -189,7 +158,7 @@ void DeviceTables::commitDeviceCell(PlateField* field, const std::string& identi
         case DeviceEditField::mac:
             break;
     }
-    deviceEditWithList(s, edits->kind, [&](auto& list) {
+    withDeviceList(s, edits->kind, [&](auto& list) {
         if (!list || index >= list->size()) return;
         if (edits->field == DeviceEditField::name) deviceEditName(*this, field, edits->kind, list, index);
         else if (edits->field == DeviceEditField::host) deviceEditHost(*this, field, edits->kind, list, index, tag);

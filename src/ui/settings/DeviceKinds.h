@@ -46,3 +46,29 @@ constexpr DeviceKindWords deviceKindWords(DeviceKind kind) {
     }
     return {};
 }
+
+// Hands the show's list of a kind (a `Settings` list, absent or not, as it
+// is stored) to `use` and gives back what it returns; the lists are of
+// different types.
+template <class S, class Use>
+decltype(auto) withDeviceList(S& settings, DeviceKind kind, Use&& use) {
+    switch (kind) {
+        case DeviceKind::videohub:
+            return use(settings.videohubs);
+        case DeviceKind::hyperdeck:
+            return use(settings.hyperdecks);
+        case DeviceKind::ptz:
+            return use(settings.ptzCameras);
+        case DeviceKind::helo:
+            return use(settings.helos);
+        case DeviceKind::gpio:
+            return use(settings.gpioBoxes);
+        case DeviceKind::eos:
+            return use(settings.eosConsoles);
+        case DeviceKind::camera:
+            return use(settings.cameras);
+        case DeviceKind::galaxy:
+            break;
+    }
+    return use(settings.galaxies);
+}

@@ -184,30 +184,6 @@ std::array<KindWords, 8> deviceTablesWords() {
     }};
 }
 
-// Hands the kind's list to `f`, as it is stored (absent or not).
-template <class S, class F>
-decltype(auto) deviceTablesList(S& s, DeviceKind kind, F&& f) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            return f(s.videohubs);
-        case DeviceKind::hyperdeck:
-            return f(s.hyperdecks);
-        case DeviceKind::ptz:
-            return f(s.ptzCameras);
-        case DeviceKind::helo:
-            return f(s.helos);
-        case DeviceKind::gpio:
-            return f(s.gpioBoxes);
-        case DeviceKind::eos:
-            return f(s.eosConsoles);
-        case DeviceKind::camera:
-            return f(s.cameras);
-        case DeviceKind::galaxy:
-            break;
-    }
-    return f(s.galaxies);
-}
-
 std::string deviceTablesNumbered(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }
 
 }  // namespace
@@ -237,7 +213,7 @@ std::string heloPasswordTip(const std::string& keptWhere) {
 }
 
 std::vector<std::string> names(const Settings& s, DeviceKind kind) {
-    return deviceTablesList(s, kind, [](const auto& list) {
+    return withDeviceList(s, kind, [](const auto& list) {
         std::vector<std::string> out;
         if (list)
             for (const auto& d : *list) out.push_back(d.name);
@@ -279,7 +255,7 @@ std::string addDefinition(Settings& s, DeviceKind kind, const std::set<std::stri
     } else {
         name = AliasNamesUI::freshName(deviceTablesNumbered(prefix, n), taken);
     }
-    deviceTablesList(s, kind, [&name](auto& list) {
+    withDeviceList(s, kind, [&name](auto& list) {
         using Def = typename std::remove_reference_t<decltype(list)>::value_type::value_type;
         Def d;
         d.name = name;
@@ -318,7 +294,7 @@ bool stillHolds(const Settings& s, DeviceKind kind, int row, const std::string& 
 
 int removeDefinition(Settings& s, DeviceKind kind, std::size_t row) {
     std::string name;
-    const bool removed = deviceTablesList(s, kind, [&](auto& list) {
+    const bool removed = withDeviceList(s, kind, [&](auto& list) {
         if (!list || row >= list->size()) return false;
         name = (*list)[row].name;
         list->erase(list->begin() + std::ptrdiff_t(row));

@@ -6,6 +6,7 @@
 #include "devices/show/HeloPasswords.h"
 #include "model/CueEntry.h"
 #include "model/JsonCodec.h"
+#include "support/TestPasswords.h"
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/ElidingLabel.h"
@@ -32,27 +33,6 @@
 #include <vector>
 
 namespace {
-
-// A password store that keeps what it is given in memory, or refuses.
-struct DeviceActionsTestStore : HeloPasswordStore {
-    std::map<std::string, std::string> saved;
-    std::optional<std::string> refusal;
-    std::optional<std::string> password(const std::string& alias) const override {
-        const auto it = saved.find(alias);
-        if (it == saved.end()) return std::nullopt;
-        return it->second;
-    }
-    std::optional<std::string> set(const std::optional<std::string>& pw, const std::string& alias) override {
-        if (refusal) return refusal;
-        if (!pw || pw->empty()) {
-            saved.erase(alias);
-        } else {
-            saved[alias] = *pw;
-        }
-        return std::nullopt;
-    }
-    std::string keptWhere() const override { return "in this computer's keyring"; }
-};
 
 template <class T>
 T deviceActionsTestNamed(const std::string& name) {
@@ -101,32 +81,7 @@ struct DeviceActionsOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
             for (const auto& n : names) list->push_back(deviceActionsTestNamed<Def>(n));
         };
         auto& s = app.doc.settings;
-        switch (kind) {
-            case DeviceKind::videohub:
-                fill(s.videohubs);
-                break;
-            case DeviceKind::hyperdeck:
-                fill(s.hyperdecks);
-                break;
-            case DeviceKind::ptz:
-                fill(s.ptzCameras);
-                break;
-            case DeviceKind::helo:
-                fill(s.helos);
-                break;
-            case DeviceKind::gpio:
-                fill(s.gpioBoxes);
-                break;
-            case DeviceKind::eos:
-                fill(s.eosConsoles);
-                break;
-            case DeviceKind::camera:
-                fill(s.cameras);
-                break;
-            case DeviceKind::galaxy:
-                fill(s.galaxies);
-                break;
-        }
+        withDeviceList(s, kind, fill);
     }
     std::vector<std::string> names(DeviceKind kind) const { return DeviceTablesUI::names(app.doc.settings, kind); }
     // The settings applied: the device status is their last step.
@@ -392,8 +347,9 @@ TEST_F(DeviceActionsOnHome, AClientOfARemovedDeviceLeavesTheRegistryAndTheOthers
 }
 
 TEST_F(DeviceActionsOnHome, AHELOsPasswordIsForgottenWithItAndAStoreThatCannotForgetIsSaidInARow) {
-    auto store = std::make_shared<DeviceActionsTestStore>();
-    store->saved = {{"Rec", "s3cret"}, {"Stream", "other"}};
+    auto store = std::make_shared<testsupport::TestPasswords>();
+    store->where = "in this computer's keyring";
+    store->kept = {{"Rec", "s3cret"}, {"Stream", "other"}};
     HeloPasswords::setStore(store);
     give(DeviceKind::helo, {"Rec", "Stream"});
     open(DeviceKind::helo);

@@ -62,17 +62,8 @@ struct DeviceCellsOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
         std::vector<SettingsTableView::Column> columns;
         for (const auto& id : ids) columns.push_back({id, id, 110});
         auto count = [this, kind] {
-            const auto& s = app.doc.settings;
-            switch (kind) {
-                case DeviceKind::videohub:
-                    return s.videohubs ? int(s.videohubs->size()) : 0;
-                case DeviceKind::camera:
-                    return s.cameras ? int(s.cameras->size()) : 0;
-                case DeviceKind::gpio:
-                    return s.gpioBoxes ? int(s.gpioBoxes->size()) : 0;
-                default:
-                    return 0;
-            }
+            return withDeviceList(app.doc.settings, kind,
+                                  [](const auto& list) { return list ? int(list->size()) : 0; });
         };
         auto text = [this, kind](int row, const std::string& column) { return app.deviceCellText(kind, row, column); };
         auto cell = [this, kind](SettingsTableView& t, int row, const std::string& column, QWidget* reusable) {

@@ -8,6 +8,7 @@
 #include "ui/settings/SettingsApp.h"
 
 #include "devices/show/HeloPasswords.h"
+#include "support/TestPasswords.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsTable.h"
 
@@ -21,29 +22,6 @@
 #include <memory>
 
 namespace {
-
-// A store of HELO passwords in memory; a save under a name in `refused` fails
-// with the store's sentence.
-class DeviceEditMemoryPasswords : public HeloPasswordStore {
-public:
-    std::map<std::string, std::string> kept;
-    std::set<std::string> refused;
-    std::optional<std::string> password(const std::string& alias) const override {
-        const auto it = kept.find(alias);
-        if (it == kept.end()) return std::nullopt;
-        return it->second;
-    }
-    std::optional<std::string> set(const std::optional<std::string>& password, const std::string& alias) override {
-        if (!password || password->empty()) {
-            kept.erase(alias);
-            return std::nullopt;
-        }
-        if (refused.contains(alias)) return "the keyring is locked";
-        kept[alias] = *password;
-        return std::nullopt;
-    }
-    std::string keptWhere() const override { return "in memory"; }
-};
 
 struct DeviceEditOnHome : mainwindowtest::AppOnHome<SettingsApp> {
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
@@ -271,7 +249,7 @@ TEST_F(DeviceEditOnHome, ACellOutsideItsListOrOfAnotherTableCommitsNothing) {
 }
 
 TEST_F(DeviceEditOnHome, AHELOsPasswordFollowsItsNewNameBeforeItsClientStarts) {
-    auto passwords = std::make_shared<DeviceEditMemoryPasswords>();
+    auto passwords = std::make_shared<testsupport::TestPasswords>();
     passwords->kept["helo 1"] = "s3cret";
     HeloPasswords::setStore(passwords);
     app.doc = deviceEditShow();

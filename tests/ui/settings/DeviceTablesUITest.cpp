@@ -43,32 +43,7 @@ Settings deviceTablesTestShow(DeviceKind kind, const std::vector<std::string>& n
         list.emplace();
         for (const auto& n : names) list->push_back(deviceTablesTestNamed<Def>(n));
     };
-    switch (kind) {
-        case DeviceKind::videohub:
-            fill(s.videohubs);
-            break;
-        case DeviceKind::hyperdeck:
-            fill(s.hyperdecks);
-            break;
-        case DeviceKind::ptz:
-            fill(s.ptzCameras);
-            break;
-        case DeviceKind::helo:
-            fill(s.helos);
-            break;
-        case DeviceKind::gpio:
-            fill(s.gpioBoxes);
-            break;
-        case DeviceKind::eos:
-            fill(s.eosConsoles);
-            break;
-        case DeviceKind::camera:
-            fill(s.cameras);
-            break;
-        case DeviceKind::galaxy:
-            fill(s.galaxies);
-            break;
-    }
+    withDeviceList(s, kind, fill);
     return s;
 }
 

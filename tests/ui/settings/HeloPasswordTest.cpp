@@ -5,6 +5,7 @@
 // log line, tool tip, show document or file of the home.
 #include "devices/show/HeloPasswords.h"
 #include "model/DocStore.h"
+#include "support/TestPasswords.h"
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/Plate.h"
@@ -32,25 +33,6 @@
 
 namespace {
 
-// A store that keeps passwords in memory and can be told to refuse.
-class HeloMemoryPasswords : public HeloPasswordStore {
-public:
-    std::map<std::string, std::string> kept;
-    std::optional<std::string> refusal;
-    std::optional<std::string> password(const std::string& alias) const override {
-        const auto it = kept.find(alias);
-        if (it == kept.end()) return std::nullopt;
-        return it->second;
-    }
-    std::optional<std::string> set(const std::optional<std::string>& password, const std::string& alias) override {
-        if (refusal) return refusal;
-        if (password && !password->empty()) kept[alias] = *password;
-        else kept.erase(alias);
-        return std::nullopt;
-    }
-    std::string keptWhere() const override { return "in this test's memory"; }
-};
-
 // What the dialog showed when it came up.
 struct HeloDialogSeen {
     QString title, message, informative, placeholder;
@@ -61,7 +43,7 @@ struct HeloDialogSeen {
 
 struct HeloPasswordOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
     std::unique_ptr<SettingsTableView> table;
-    std::shared_ptr<HeloMemoryPasswords> memory;
+    std::shared_ptr<testsupport::TestPasswords> memory;
     QObject timers;
     std::function<void(QDialog&)> onDialog;
     std::vector<HeloDialogSeen> seen;
@@ -69,7 +51,7 @@ struct HeloPasswordOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
     ~HeloPasswordOnHome() override { HeloPasswords::setStore(nullptr); }
 
     void useMemoryStore() {
-        memory = std::make_shared<HeloMemoryPasswords>();
+        memory = std::make_shared<testsupport::TestPasswords>();
         HeloPasswords::setStore(memory);
     }
     void setHelos(const std::vector<std::string>& names) {
