@@ -4,8 +4,7 @@
 // camera-link sheet's cells, and a device row shown again without touching
 // a row being typed in.
 #include "support/TestSupport.h"
-#include "ui/mainwindow/AppOnHome.h"
-#include "ui/settings/SettingsApp.h"
+#include "ui/settings/FieldsOnHome.h"
 
 #include "devices/show/HeloPasswords.h"
 #include "support/TestPasswords.h"
@@ -23,41 +22,12 @@
 
 namespace {
 
-struct DeviceEditOnHome : mainwindowtest::AppOnHome<SettingsApp> {
-    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-
-    void SetUp() override {
-        host->setLayout(new QVBoxLayout);
-        host->resize(400, 300);
-        host->show();
-        host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    }
+struct DeviceEditOnHome : settingstest::FieldsOnHome {
     void TearDown() override { HeloPasswords::setStore(nullptr); }
-
     // A cell as the device tables make it: the kind's identifier, its row
     // and its column; wired to the commits.
     PlateField* cell(const std::string& identifier, int tag, const std::string& column) {
-        auto* f = new PlateField;
-        f->setObjectName(QString::fromStdString(identifier));
-        f->setProperty("tag", tag);
-        f->columnID = QString::fromStdString(column);
-        host->layout()->addWidget(f);
-        app.wireAliasField(f);
-        return f;
-    }
-
-    void focus(PlateField* f) {
-        f->setFocus();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return f->hasFocus(); }));
-    }
-
-    // The operator's hand: the cell's text replaced by `typed`, then Return.
-    void type(PlateField* f, const std::string& typed) {
-        f->selectAll();
-        if (typed.empty()) QTest::keyClick(f, Qt::Key_Delete);
-        else QTest::keyClicks(f, QString::fromStdString(typed));
-        QTest::keyClick(f, Qt::Key_Return);
+        return field(identifier, tag, column);
     }
 };
 

@@ -4,8 +4,7 @@
 // kind only; a name another entry has refused; the row of a cell that takes
 // the focus selected alone.
 #include "support/TestSupport.h"
-#include "ui/mainwindow/AppOnHome.h"
-#include "ui/settings/SettingsApp.h"
+#include "ui/settings/FieldsOnHome.h"
 
 #include "ui/plate/PlateField.h"
 
@@ -22,43 +21,7 @@
 
 namespace {
 
-struct AliasEditOnHome : mainwindowtest::AppOnHome<SettingsApp> {
-    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-
-    void SetUp() override {
-        host->setLayout(new QVBoxLayout);
-        host->resize(400, 300);
-        host->show();
-        host->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
-    }
-
-    // A field as the sections make it: its identifier, its row and, for a
-    // cell, its column; wired to the commits.
-    PlateField* field(const std::string& identifier, int tag, const std::string& column = {},
-                      QWidget* parent = nullptr) {
-        auto* f = new PlateField;
-        f->setObjectName(QString::fromStdString(identifier));
-        f->setProperty("tag", tag);
-        if (!column.empty()) f->columnID = QString::fromStdString(column);
-        if (!parent) host->layout()->addWidget(f);
-        app.wireAliasField(f);
-        return f;
-    }
-
-    void focus(PlateField* f) {
-        f->setFocus();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return f->hasFocus(); }));
-    }
-
-    // The operator's hand: the field's text replaced by `typed`, then Return.
-    void type(PlateField* f, const std::string& typed) {
-        f->selectAll();
-        if (typed.empty()) QTest::keyClick(f, Qt::Key_Delete);
-        else QTest::keyClicks(f, QString::fromStdString(typed));
-        QTest::keyClick(f, Qt::Key_Return);
-    }
-};
+struct AliasEditOnHome : settingstest::FieldsOnHome {};
 
 // A show with a MIDI alias, four DMX aliases on the nets a file can hold and
 // one OSC destination.
