@@ -50,11 +50,7 @@ struct DeviceGrabs : Window {
         app->applicationDidFinishLaunching();
     }
 
-    static std::filesystem::path settingsGrabDir() {
-        const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "settings";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path settingsGrabDir() { return testsupport::grabDir("settings"); }
     QWidget* viewport() const {
         auto* scroll = app->settingsView ? app->settingsView->findChild<QScrollArea*>("settingsScroll") : nullptr;
         return scroll ? scroll->viewport() : nullptr;

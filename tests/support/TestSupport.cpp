@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ int freePort(int type) {
     ::close(fd);
     return ntohs(a.sin_port);
 }
-} // namespace
+}  // namespace
 
 TempHome::TempHome() : root_(makeTemp("parlane-home-")) {
     const std::pair<const char*, fs::path> vars[] = {
@@ -98,14 +100,25 @@ bool isLocal(const std::string& host) {
 }
 
 std::string requireLocal(std::string host) {
-    if (!isLocal(host)) ADD_FAILURE() << "a test device at " << host << ": tests send only to this machine (127.0.0.x, ::1)";
+    if (!isLocal(host))
+        ADD_FAILURE() << "a test device at " << host << ": tests send only to this machine (127.0.0.x, ::1)";
     return host;
 }
 
 int freeUdpPort() { return freePort(SOCK_DGRAM); }
 int freeTcpPort() { return freePort(SOCK_STREAM); }
 
-} // namespace testsupport
+fs::path grabDir(const std::string& folder) {
+    const auto dir = fs::path(PARLANE_GRABS) / folder;
+    fs::create_directories(dir);
+    return dir;
+}
+
+bool saveGrab(QWidget& widget, const std::string& folder, const std::string& name) {
+    return widget.grab().save(QString::fromStdString((grabDir(folder) / name).string()));
+}
+
+}  // namespace testsupport
 
 namespace {
 
@@ -134,7 +147,7 @@ private:
     }
 };
 
-} // namespace
+}  // namespace
 
 // Every test executable runs inside a Qt application object, so the main
 // queue and widgets work as they do in the program.

@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace testsupport {
+
+// The folder under <build>/grabs where pictures for review go, made if it is
+// not there.
+std::filesystem::path grabDir(const std::string& folder);
+// Saves a picture of the widget as grabDir(folder) / name; false when it
+// could not be written.
+bool saveGrab(QWidget& widget, const std::string& folder, const std::string& name);
 
 // A temporary HOME with its own XDG folders for the life of the object, so a
 // test never reads or writes the real user's files.
@@ -22,7 +31,11 @@ public:
 
 private:
     std::filesystem::path root_;
-    struct Saved { std::string name; bool had; std::string value; };
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
     std::vector<Saved> saved_;
 };
 
@@ -41,8 +54,7 @@ private:
 
 // Runs the Qt event loop of this thread until pred() holds or the timeout
 // passes; returns pred()'s last answer.
-bool waitUntil(const std::function<bool()>& pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Whether a device host ("127.0.0.9", "127.0.0.9:9990", "[::1]:80",
 // "localhost") names this machine: 127.0.0.0/8, ::1 or localhost.
@@ -56,4 +68,4 @@ std::string requireLocal(std::string host);
 int freeUdpPort();
 int freeTcpPort();
 
-} // namespace testsupport
+}  // namespace testsupport

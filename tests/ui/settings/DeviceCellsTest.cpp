@@ -249,9 +249,7 @@ TEST_F(DeviceCellsOnHome, AReloadKeepsEveryCellWidgetAndShowsTheShowAsItIsNow) {
     EXPECT_EQ(qobject_cast<PlateButton*>(button)->text().toStdString(), "2 links\u2026");
     EXPECT_EQ(vh->model()->data(vh->model()->index(0, 4)).toString().toStdString(), "suspended");
 
-    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "settings";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(host->grab().save(QString::fromStdString((dir / "devcells-reloaded.png").string())));
+    EXPECT_TRUE(testsupport::saveGrab(*host, "settings", "devcells-reloaded.png"));
 }
 
 }  // namespace

@@ -41,10 +41,7 @@ struct DeviceSectionsGrab : mainwindowtest::PlatedAppOnHome<SettingsApp> {
         return section;
     }
     static void save(QWidget* w, const std::string& name) {
-        const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "settings";
-        std::filesystem::create_directories(dir);
-        const auto path = dir / name;
-        EXPECT_TRUE(w->grab().save(QString::fromStdString(path.string()))) << path;
+        EXPECT_TRUE(testsupport::saveGrab(*w, "settings", name)) << name;
     }
     static bool inside(QWidget* outer, QWidget* inner) {
         const QRect r(inner->mapTo(outer, QPoint(0, 0)), inner->size());

@@ -346,9 +346,7 @@ TEST_F(HeloPasswordOnHome, TheDialogGrabbedAtNightKeepsItsButtonsInside) {
     openTable(0);
     tapWith([](QDialog& d) {
         QCoreApplication::processEvents();
-        const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "settings";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(d.grab().save(QString::fromStdString((dir / "helo-password-night-1.25.png").string())));
+        EXPECT_TRUE(testsupport::saveGrab(d, "settings", "helo-password-night-1.25.png"));
         std::vector<QWidget*> parts;
         for (auto* b : d.findChildren<PlateButton*>()) parts.push_back(b);
         parts.push_back(d.findChild<QLineEdit*>("heloPasswordField"));
