@@ -12,6 +12,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers
   liblo-tools socat python3 iproute2 dbus
+  # the HELO passwords live in the desktop keyring (Secret Service); the
+  # tests run their own gnome-keyring and read it back with secret-tool
+  libsecret-1-dev gnome-keyring libsecret-tools
+  # opens the manual, links and folders in the desktop's own programs
+  xdg-utils
   # sysctl: the namespace tests set the multicast membership limit
   procps
   # decodes the Art-Net and sACN packets we build, as a check on our bytes

@@ -13,7 +13,21 @@
 
 class CameraClient {
 public:
-    enum class State { connecting, connected, failed };
+    enum class State { connecting, connected, failed, notACamera };
+    // The state as status texts and the support report show it.
+    static const char* rawValue(State s) {
+        switch (s) {
+            case State::connecting:
+                return "connecting";
+            case State::connected:
+                return "connected";
+            case State::failed:
+                return "failed";
+            case State::notACamera:
+                return "notACamera";
+        }
+        return "connecting";
+    }
 
     CameraClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
     virtual ~CameraClient() = default;
@@ -32,4 +46,7 @@ public:
         (void)value;
     }
     virtual State state() const { return State::connecting; }
+    // One line for displays: the last failure, or the camera's identity once
+    // it answered.
+    virtual std::string detail() const { return {}; }
 };

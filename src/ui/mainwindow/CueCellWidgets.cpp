@@ -28,6 +28,8 @@ std::string CueRows::cameraSuffix(const std::string& camera) const {
             return "";
         case CameraClient::State::failed:
             return "  \u2014 UNREACHABLE";
+        case CameraClient::State::notACamera:
+            return "  \u2014 NOT A CAMERA";
     }
     return "";
 }
