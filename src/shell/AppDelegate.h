@@ -18,6 +18,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
+#include "shell/HelpWindow.h"
 #include "shell/WindowFrame.h"
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/CueRows.h"
@@ -40,6 +41,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QUrl;
 class HouseSheet;
 
 namespace platform {
@@ -274,4 +276,23 @@ public:
 
     // ---- Calls the parts make of the shell, and the windows' answers
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;
+
+    // ---- Help: the quick reference window, the manual, and handing files,
+    // folders and addresses to the desktop (AppDelegateHelp.cpp)
+    std::unique_ptr<HelpWindow> helpWindow;  // made by the first Quick Reference, dropped by a day/night switch
+    // Where the manual is looked for from; none: this program's own folder.
+    std::optional<std::filesystem::path> programFolder;
+    // Whether the log folder, the log file and the autostart folder are
+    // handed to the desktop; none: unless the program is shown offscreen,
+    // where no desktop opens anything and nothing is said about it.
+    std::optional<bool> desktopOpensFolders;
+    void showHelp() override;
+    void openManual() override;
+    void closeHelpWindow() override;
+    std::optional<std::filesystem::path> manualFile() const;
+    // Hands the address to the desktop; one that cannot be opened, at once
+    // or once the desktop has tried, is a FAULT row.
+    void openOnDesktop(const QUrl& url);
+    // The same for the program's own folders and files, where there is a desktop.
+    void openFolderOrFile(const std::filesystem::path& path);
 };

@@ -3,9 +3,7 @@
 // operator's switch in Settings.
 #include "shell/AppDelegate.h"
 
-#include <QDesktopServices>
 #include <QLabel>
-#include <QUrl>
 
 using platform::LoginItem;
 
@@ -60,5 +58,5 @@ void AppDelegate::openLoginItemsSettings() {
     auto folder = LoginItem::entryPath().parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    openFolderOrFile(folder);
 }

@@ -3,9 +3,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/SessionLogs.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -143,13 +140,9 @@ void AppDelegate::log(const std::string& text) {
 }
 
 void AppDelegate::openLogFolder() {
-    auto folder = QUrl::fromLocalFile(QString::fromStdString(logDirURL().string()));
     // Linux file managers have no portable "reveal this file"; the folder that
     // holds it is the nearest equivalent.
-    QDesktopServices::openUrl(folder);
+    openFolderOrFile(logDirURL());
 }
 
-void AppDelegate::openLogFile() {
-    auto target = currentLogURL ? *currentLogURL : logDirURL();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(target.string())));
-}
+void AppDelegate::openLogFile() { openFolderOrFile(currentLogURL ? *currentLogURL : logDirURL()); }

@@ -437,6 +437,7 @@ void WindowFrame::clampWindowToScreen() {
 void WindowFrame::toggleMode() {
     Plate::setMode(Plate::mode() == Plate::Mode::day ? Plate::Mode::night : Plate::Mode::day);
     Plate::applyPalette();
+    closeHelpWindow();
     rebuildUI();
 }
 

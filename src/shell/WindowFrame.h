@@ -143,4 +143,9 @@ public:
     virtual void updateCameraDiscovery() = 0;
     // Runs the work once no sheet is up on the window.
     virtual void whenNoSheet(std::function<void()> work) = 0;
+    // The Help menu's manual and quick reference; a new plate mode closes
+    // the quick reference, which is built anew in the new colours.
+    virtual void openManual() = 0;
+    virtual void showHelp() = 0;
+    virtual void closeHelpWindow() = 0;
 };

@@ -119,6 +119,12 @@ void WindowFrame::setupMenu() {
                     case Command::findInMonitor:
                         focusFind();
                         break;
+                    case Command::manual:
+                        openManual();
+                        break;
+                    case Command::quickReference:
+                        showHelp();
+                        break;
                     default:
                         break;  // greyed out: never picked
                 }

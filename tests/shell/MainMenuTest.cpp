@@ -83,8 +83,8 @@ TEST_F(MainMenu, FiveMenusWithCtrlKeysAndNoUpdateItem) {
         {"Edit", "Select All", "Ctrl+A", true},
         {"Edit", "-", "", true},
         {"Edit", "Find in Monitor", "Ctrl+F", true},
-        {"Help", "Parlane Manual", "Ctrl+?", false},
-        {"Help", "Quick Reference", "", false},
+        {"Help", "Parlane Manual", "Ctrl+?", true},
+        {"Help", "Quick Reference", "", true},
         {"Help", "-", "", true},
         {"Help", "Collect Support Report…", "", false},
     };

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace PlateLabels {
 
@@ -78,6 +79,18 @@ void styleTextView(QPlainTextEdit* view, double size, const QColor& text) {
     QPalette p = view->palette();
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Base, Plate::cell());
+    view->setPalette(p);
+}
+
+void styleTextView(QTextEdit* view) {
+    view->setFont(Plate::mono(11.5));
+    view->setAcceptRichText(false);
+    view->setStyleSheet(framed("QTextEdit", Plate::cell(), Plate::ink()));
+    QPalette p = view->palette();
+    p.setColor(QPalette::Text, Plate::ink());
+    p.setColor(QPalette::Base, Plate::cell());
+    p.setColor(QPalette::Link, Plate::selection());
+    p.setColor(QPalette::LinkVisited, Plate::selection());
     view->setPalette(p);
 }
 

@@ -7,6 +7,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTextEdit;
 class QTableView;
 
 namespace PlateLabels {
@@ -37,6 +38,11 @@ void styleTextView(QPlainTextEdit* view);
 // The same look with its own size (points before scaling) and text colour:
 // a log that reads as context beside the window's main text.
 void styleTextView(QPlainTextEdit* view, double size, const QColor& text);
+// The same look for a text view of styled text (the help): mono 11.5 in ink
+// on the cell colour, links in the selection colour, a one-point frame line,
+// nothing pasted into it taken as rich text. Whether it can be edited is
+// left as it was; the text it is given keeps its own fonts and colours.
+void styleTextView(QTextEdit* view);
 
 // The plate look of a table: a PlateClipView behind it, no frame, plain
 // rows 22 high (46 when large) 2 apart, no grid, a PlateHeaderView 24 high

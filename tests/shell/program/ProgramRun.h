@@ -27,8 +27,9 @@ inline const char* const kProgram = PARLANE_BINARY_DIR "/src/parlane";
 // One copy of the program running in `home`.
 class Program {
 public:
-    // `extra` adds to (or replaces in) the environment it is started with.
-    explicit Program(const fs::path& home, const QProcessEnvironment& extra = {}) {
+    // `extra` adds to (or replaces in) the environment it is started with;
+    // `program` is the build's own unless another copy (an installed one) is given.
+    explicit Program(const fs::path& home, const QProcessEnvironment& extra = {}, const fs::path& program = kProgram) {
         QProcessEnvironment env;
         env.insert("PATH", qEnvironmentVariable("PATH"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -42,7 +43,7 @@ public:
             if (qEnvironmentVariableIsSet(name)) env.insert(name, qEnvironmentVariable(name));
         env.insert(extra);
         process_.setProcessEnvironment(env);
-        process_.setProgram(kProgram);
+        process_.setProgram(QString::fromStdString(program.string()));
         process_.start();
         EXPECT_TRUE(process_.waitForStarted(5000));
     }
