@@ -30,7 +30,7 @@ std::set<QProcess*>& runningOpeners() {
 // The most of an opener's error output kept: only its last line is said.
 constexpr qsizetype kOpenerErrorBytes = 4096;
 
-std::string lastLine(const QByteArray& bytes) {
+std::string openerLastLine(const QByteArray& bytes) {
     const QList<QByteArray> lines = bytes.trimmed().split('\n');
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         const QByteArray line = it->trimmed();
@@ -89,7 +89,7 @@ std::optional<std::string> openExternally(const QUrl& url, OpenFailed failedLate
                          errors->append(opener->readAllStandardError());
                          if (!failed) return;
                          if (status == QProcess::CrashExit) failed("xdg-open ended abnormally");
-                         else if (code != 0) failed(openerFailure(code, lastLine(*errors)));
+                         else if (code != 0) failed(openerFailure(code, openerLastLine(*errors)));
                      });
     return std::nullopt;
 }
