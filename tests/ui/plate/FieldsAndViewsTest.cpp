@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -211,6 +212,22 @@ TEST_F(Plated, LabelsAndViews) {
     PlateLabels::styleTextView(&text);
     EXPECT_TRUE(text.isReadOnly());
     EXPECT_EQ(text.font(), Plate::mono(11.5));
+    text.resize(100, 60);
+    EXPECT_TRUE(near(grabOf(text).pixelColor(0, 30), Plate::frameLine()));
+    EXPECT_TRUE(near(grabOf(text).pixelColor(50, 30), Plate::cell()));
+}
+
+// A view of styled text (the quick reference) in the same look: the plate's
+// frame line and cell ground, links in the selection colour, and the text it
+// holds keeping its own formats.
+TEST_F(Plated, AViewOfStyledText) {
+    QTextBrowser text;
+    PlateLabels::styleTextView(&text);
+    EXPECT_TRUE(text.isReadOnly());  // as it was
+    EXPECT_FALSE(text.acceptRichText());
+    EXPECT_EQ(text.font(), Plate::mono(11.5));
+    EXPECT_EQ(text.palette().color(QPalette::Text), Plate::ink());
+    EXPECT_EQ(text.palette().color(QPalette::Link), Plate::selection());
     text.resize(100, 60);
     EXPECT_TRUE(near(grabOf(text).pixelColor(0, 30), Plate::frameLine()));
     EXPECT_TRUE(near(grabOf(text).pixelColor(50, 30), Plate::cell()));
