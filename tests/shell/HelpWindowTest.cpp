@@ -329,3 +329,35 @@ TEST_F(HelpWindowFixture, GrabsInBothPlatesAtTwoScales) {
         EXPECT_GE(first.left(), 26);
     }
 }
+
+// The references at the end of the text, in both plates: drawn as links in
+// the selection colour, which reads on the cell ground.
+TEST_F(HelpWindowFixture, TheReferencesReadAsLinksInBothPlates) {
+    for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        SCOPED_TRACE(Plate::rawValue(mode));
+        look(mode, 1.25);
+        app->closeHelpWindow();
+        app->showHelp();
+        ASSERT_TRUE(app->helpWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->helpWindow.get()));
+        text()->verticalScrollBar()->setValue(text()->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_TRUE(
+            testsupport::saveGrab(*app->helpWindow, "help", "help-references-" + Plate::rawValue(mode) + ".png"));
+
+        const auto found = links();
+        ASSERT_EQ(found.size(), 5u);
+        QTextCursor c(text()->document());
+        c.setPosition(found.back().position);
+        const QRect line = text()->cursorRect(c);
+        const QImage image = text()->viewport()->grab().toImage();
+        const QColor link = Plate::palette(mode).selection, cell = Plate::palette(mode).cell;
+        // Some pixel of the last link's line is drawn in the link colour.
+        bool drawn = false;
+        for (int y = std::max(line.top(), 0); y <= std::min(line.bottom(), image.height() - 1) && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = Contrast::ratio(image.pixelColor(x, y), link) < 1.15;
+        EXPECT_TRUE(drawn);
+        EXPECT_GE(Contrast::ratio(link, cell), 3.0);
+    }
+}
