@@ -1,0 +1,139 @@
+#include "devices/show/HeloClientHttp.h"
+
+#include "platform/UrlLoader.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// What one request has seen so far, shared by its reply's handlers and its
+// timer.
+struct HeloHttpTransfer {
+    std::string body;
+    bool tooLong = false;
+    bool timedOut = false;
+    bool over = false;
+};
+
+// Failures of the connection or of the proxy layer, as opposed to an HTTP
+// answer the device gave with an error status: no whole answer came.
+bool heloHttpNoAnswer(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+} // namespace
+
+HeloClientHttp::HeloClientHttp(QObject* context, std::chrono::milliseconds transferTimeout,
+                               std::chrono::milliseconds wholeRequest)
+    : loader_(platform::newUrlLoader(context)), transferTimeout_(transferTimeout), wholeRequest_(wholeRequest) {
+    // A device on the show's network is asked directly, never through a
+    // proxy the environment names.
+    loader_->setProxy(QNetworkProxy::NoProxy);
+}
+
+HeloClientHttp::~HeloClientHttp() {
+    cancelAll();
+    delete loader_;
+}
+
+void HeloClientHttp::send(const std::string& url, std::optional<std::string> form, std::optional<std::string> cookie,
+                          Done done) {
+    waiting_.push_back({url, std::move(form), std::move(cookie), std::move(done)});
+    startNext();
+}
+
+void HeloClientHttp::startNext() {
+    while (static_cast<int>(underWay_.size()) < maxUnderWay && !waiting_.empty()) {
+        Pending next = std::move(waiting_.front());
+        waiting_.pop_front();
+        start(std::move(next));
+    }
+}
+
+void HeloClientHttp::start(Pending p) {
+    QNetworkRequest request = platform::urlRequest(QUrl(QString::fromStdString(p.url)), transferTimeout_);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (p.cookie) request.setRawHeader("Cookie", QByteArray::fromStdString(*p.cookie));
+
+    QNetworkReply* reply = nullptr;
+    if (p.form) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply = loader_->post(request, QByteArray::fromStdString(*p.form));
+    } else {
+        reply = loader_->get(request);
+    }
+    // Our own buffer holds the body; Qt's stays small.
+    reply->setReadBufferSize(64 * 1024);
+    underWay_.insert(reply);
+
+    auto transfer = std::make_shared<HeloHttpTransfer>();
+    auto cutOff = [transfer, reply](bool timedOut) {
+        if (transfer->over) return;
+        (timedOut ? transfer->timedOut : transfer->tooLong) = true;
+        reply->abort();  // finished follows, with the status taken as none
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cutOff] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > static_cast<qint64>(maxBody)) cutOff(false);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, cutOff] {
+        if (transfer->over) return;
+        const QByteArray more = reply->read(static_cast<qint64>(maxBody + 1 - transfer->body.size()));
+        transfer->body.append(more.constData(), static_cast<std::size_t>(more.size()));
+        if (transfer->body.size() > maxBody || reply->bytesAvailable() > 0) cutOff(false);
+    });
+    QTimer::singleShot(wholeRequest_, reply, [cutOff] { cutOff(true); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, transfer, done = std::move(p.done)] {
+        if (transfer->over) return;
+        if (!transfer->tooLong && !transfer->timedOut && reply->isOpen()) {
+            const QByteArray rest = reply->readAll();
+            transfer->body.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+            if (transfer->body.size() > maxBody) transfer->tooLong = true;
+        }
+        transfer->over = true;
+        HeloHttpAnswer answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && !transfer->tooLong && !transfer->timedOut && !heloHttpNoAnswer(reply->error())) {
+            answer.status = status.toInt();
+            answer.body = std::move(transfer->body);
+            // Every Set-Cookie header, joined as one value the way the
+            // codec reads a header that names several cookies.
+            for (const auto& [header, value] : reply->rawHeaderPairs()) {
+                if (header.compare(QByteArrayLiteral("Set-Cookie"), Qt::CaseInsensitive) != 0) continue;
+                // Qt keeps repeated Set-Cookie headers as one value, a line each.
+                for (const QByteArray& line : value.split('\n')) {
+                    const std::string text = line.toStdString();
+                    answer.setCookie = answer.setCookie ? *answer.setCookie + ", " + text : text;
+                }
+            }
+        }
+        underWay_.erase(reply);
+        reply->deleteLater();
+        startNext();
+        done(std::move(answer));
+    });
+}
+
+void HeloClientHttp::cancelAll() {
+    waiting_.clear();
+    auto replies = std::move(underWay_);
+    underWay_.clear();
+    for (QNetworkReply* reply : replies) {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
