@@ -37,6 +37,7 @@ Commands (stdin), each answered "ok <word>" once in effect:
     garbage            answer with bytes that are not HTTP, then close
     truncated          answer 200 with a JSON body cut short (a whole HTTP answer)
     cut                send the headers and half the body, then close
+    drip               send the headers, then the body a byte every 0.1 s
     huge N             answer 200 with a HELO answer padded to N bytes
     redirect URL       answer every request 302 with Location URL
     redirectlogin URL  answer only the sign-in 302 with Location URL
@@ -53,6 +54,7 @@ import argparse
 import http.server
 import json
 import secrets
+import select
 import socket
 import sys
 import threading
@@ -162,7 +164,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Answers by the fault mode; True when the request is done with."""
         dev = self.server.device
         if dev.mode == "mute":
-            dev.release.wait(60)
+            # Held until told otherwise, or until the client gives up and
+            # closes the connection (seen as the end of its stream).
+            while not dev.release.wait(0.02):
+                try:
+                    ready, _, _ = select.select([self.connection], [], [], 0)
+                    if ready and self.connection.recv(1, socket.MSG_PEEK) == b"":
+                        break
+                except OSError:
+                    break
             self.close_connection = True
             return True
         if dev.late > 0:
@@ -258,6 +268,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text = json.dumps(obj)
         if dev.mode == "truncated":
             self.answer(200, text[: len(text) // 2])
+        elif dev.mode == "drip":
+            data = text.encode()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.flush()
+            for i in range(len(data)):
+                if dev.mode != "drip":
+                    break
+                try:
+                    self.wfile.write(data[i:i + 1])
+                    self.wfile.flush()
+                except OSError:
+                    break
+                time.sleep(0.1)
+            self.close_connection = True
         elif dev.mode == "cut":
             data = text.encode()
             self.send_response(200)
@@ -321,7 +347,7 @@ def main():
             device.mode = "mute"
         elif word == "late":
             device.late = float(words[1])
-        elif word in ("garbage", "truncated", "cut"):
+        elif word in ("garbage", "truncated", "cut", "drip"):
             device.mode = word
         elif word == "huge":
             device.huge = int(words[1])

@@ -21,27 +21,31 @@ bool heloSuccess(int status) { return status >= 200 && status <= 299; }
 
 // The host part of the URL made of the host text, which the network gate
 // judges: no port, no brackets around an IPv6 address.
-std::string heloGateHost(const std::string& url) {
-    return QUrl(QString::fromStdString(url)).host().toStdString();
-}
+std::string heloGateHost(const std::string& url) { return QUrl(QString::fromStdString(url)).host().toStdString(); }
 
-} // namespace
+}  // namespace
 
 std::string_view HeloClient::rawValue(State state) {
     switch (state) {
-        case State::connecting: return "connecting";
-        case State::connected: return "connected";
-        case State::failed: return "failed";
+        case State::connecting:
+            return "connecting";
+        case State::connected:
+            return "connected";
+        case State::failed:
+            return "failed";
     }
     return "failed";
 }
 
 HeloClient::HeloClient(std::string name, std::string host) : name(std::move(name)), host(std::move(host)) {}
 
-HeloClient::HeloClient(std::string name, std::string host, const Timing& timing, Password password,
-                       Callbacks callbacks)
-    : name(std::move(name)), host(std::move(host)), timing_(timing), password_(std::move(password)),
-      callbacks_(std::move(callbacks)), retryDelay_(timing.retryFloor) {}
+HeloClient::HeloClient(std::string name, std::string host, const Timing& timing, Password password, Callbacks callbacks)
+    : name(std::move(name)),
+      host(std::move(host)),
+      timing_(timing),
+      password_(std::move(password)),
+      callbacks_(std::move(callbacks)),
+      retryDelay_(timing.retryFloor) {}
 
 std::shared_ptr<HeloClient> HeloClient::start(std::string name, std::string host, Timing timing, Password password,
                                               Callbacks callbacks) {
@@ -63,10 +67,8 @@ HeloClient::~HeloClient() {
         pollTimer_.reset();
         http_.reset();
     };
-    if (queue_->isCurrent())
-        drop();
-    else
-        queue_->sync(drop);
+    if (queue_->isCurrent()) drop();
+    else queue_->sync(drop);
 }
 
 template <typename F>
@@ -154,8 +156,9 @@ void HeloClient::authed(const std::string& path, AuthedDone done) {
                             done(again.status, again.body, std::nullopt);
                             return;
                         }
-                        const HELO::Refused still{"took the password saved for it and still answers 404 \u2014 not a HELO",
-                                                  "404 after signing in"};
+                        const HELO::Refused still{
+                            "took the password saved for it and still answers 404 \u2014 not a HELO",
+                            "404 after signing in"};
                         remember(still);
                         done(404, again.body, still);
                     });
@@ -200,8 +203,7 @@ void HeloClient::signIn(SignInWaiter waiter) {
         if (answer.status == 0) {
             outcome.kind = SignIn::noAnswer;
         } else {
-            const auto setCookie =
-                answer.setCookie ? std::optional<std::string_view>(*answer.setCookie) : std::nullopt;
+            const auto setCookie = answer.setCookie ? std::optional<std::string_view>(*answer.setCookie) : std::nullopt;
             const HELO::Login login = HELO::readLogin(answer.status, setCookie, answer.body);
             if (const auto* in = std::get_if<HELO::SignedIn>(&login)) {
                 cookie_ = in->cookie;
@@ -412,8 +414,7 @@ void HeloClient::sayState(std::uint64_t generation) {
     if (due.empty()) {
         if (auto said = engineFaults_.cleared("resolved: helo '" + name + "' is no longer failing \u2014 " + text))
             event("system", *said);
-        else
-            event("helo", name + ": " + text);
+        else event("helo", name + ": " + text);
         return;
     }
     if (auto said = engineFaults_.failure("helo '" + name + "': " + text)) event("fault", *said);
@@ -427,8 +428,8 @@ void HeloClient::unanswered(const std::optional<HELO::NotHELO>& notHELO) {
         fail("not answering");
         return;
     }
-    if (auto said = faults_.failure("helo '" + name + "': " + host + " " + notHELO->why +
-                                    " \u2014 nothing will be sent to it"))
+    if (auto said =
+            faults_.failure("helo '" + name + "': " + host + " " + notHELO->why + " \u2014 nothing will be sent to it"))
         event("fault", *said);
     fail(notHELO->row);
 }
@@ -466,42 +467,42 @@ void HeloClient::doCommand(HELO::Command command) {
         return;
     }
     const std::uint64_t generation = generation_;
-    authed(HELO::setPath(command), [this, what, generation](int status, const std::string& body,
-                                                              std::optional<HELO::Refused> refusal) {
-        // The device's answer to a command is told whatever happened since.
-        if (stopped_) return;
-        if (heloSuccess(status)) {
-            queue_->after(platform::fromSeconds(timing_.afterCommand), [weak = weak_from_this(), generation] {
-                auto self = weak.lock();
-                if (self && !self->stopped_ && self->generation_ == generation && !self->pollInFlight_)
-                    self->poll(generation);
-            });
-            return;
-        }
-        if (status == 0) {
-            event("fault", "helo '" + name + "': no answer to " + what + " from " + host +
-                               " \u2014 it may not have been taken");
-            return;
-        }
-        std::string reason;
-        if (refusal) {
-            reason = refusal->why;
-        } else {
-            const HELO::Answer answer = HELO::read(status, body, HELO::commandParam);
-            if (const auto* no = std::get_if<HELO::NotHELO>(&answer)) reason = no->why;
-        }
-        event("fault", "helo '" + name + "': " + what + " was not taken \u2014 " + host + " " + reason);
-    });
+    authed(HELO::setPath(command),
+           [this, what, generation](int status, const std::string& body, std::optional<HELO::Refused> refusal) {
+               // The device's answer to a command is told whatever happened since.
+               if (stopped_) return;
+               if (heloSuccess(status)) {
+                   queue_->after(platform::fromSeconds(timing_.afterCommand), [weak = weak_from_this(), generation] {
+                       auto self = weak.lock();
+                       if (self && !self->stopped_ && self->generation_ == generation && !self->pollInFlight_)
+                           self->poll(generation);
+                   });
+                   return;
+               }
+               if (status == 0) {
+                   event("fault", "helo '" + name + "': no answer to " + what + " from " + host +
+                                      " \u2014 it may not have been taken");
+                   return;
+               }
+               std::string reason;
+               if (refusal) {
+                   reason = refusal->why;
+               } else {
+                   const HELO::Answer answer = HELO::read(status, body, HELO::commandParam);
+                   if (const auto* no = std::get_if<HELO::NotHELO>(&answer)) reason = no->why;
+               }
+               event("fault", "helo '" + name + "': " + what + " was not taken \u2014 " + host + " " + reason);
+           });
 }
 
 void HeloClient::doSupervise() {
     if (stopped_ || !HELO::url(host, "/") || currentState() == State::connected) return;
     const double elapsed = platform::seconds(monoNow() - lastAttempt_);
     if (lastAttempt_ != platform::distantPastMono() && elapsed <= timing_.supervisionGrace) return;
-    const auto whole = lastAttempt_ == platform::distantPastMono() ? std::int64_t{0}
-                                                                     : static_cast<std::int64_t>(std::floor(elapsed));
-    event("fault", "helo '" + name + "' had not tried to connect in " + std::to_string(whole) +
-                       " s \u2014 restarting it");
+    const auto whole =
+        lastAttempt_ == platform::distantPastMono() ? std::int64_t{0} : static_cast<std::int64_t>(std::floor(elapsed));
+    event("fault",
+          "helo '" + name + "' had not tried to connect in " + std::to_string(whole) + " s \u2014 restarting it");
     retryDelay_ = timing_.retryFloor;
     identify();
 }
@@ -523,5 +524,6 @@ void HeloClient::doShutdown() {
     publish([](Snapshot& s) { s.state = State::failed; });
     cookie_.reset();
     signInWaiters_.reset();
-    if (http_) http_->cancelAll();
+    // Ending the loader ends its requests and closes its connections.
+    http_.reset();
 }

@@ -44,9 +44,9 @@ class HeloClient : public std::enable_shared_from_this<HeloClient> {
 public:
     // The client's times in seconds, together so tests can shorten them.
     struct Timing {
-        double pollInterval = 2;       // between state polls while connected
-        double requestTimeout = 5;     // no byte moving this long ends a request; a whole one ends at twice this
-        double retryFloor = 3;         // the first wait after a failure; doubles up to retryCap
+        double pollInterval = 2;    // between state polls while connected
+        double requestTimeout = 5;  // no byte moving this long ends a request; a whole one ends at twice this
+        double retryFloor = 3;      // the first wait after a failure; doubles up to retryCap
         double retryCap = 30;
         double supervisionGrace = 60;  // supervision restarts a client idle this long
         double afterCommand = 0.5;     // a taken command is followed by a poll this soon

@@ -31,19 +31,40 @@ bool heloHttpNoAnswer(QNetworkReply::NetworkError error) {
            error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
-} // namespace
+}  // namespace
 
 HeloClientHttp::HeloClientHttp(QObject* context, std::chrono::milliseconds transferTimeout,
                                std::chrono::milliseconds wholeRequest)
-    : loader_(platform::newUrlLoader(context)), transferTimeout_(transferTimeout), wholeRequest_(wholeRequest) {
-    // A device on the show's network is asked directly, never through a
-    // proxy the environment names.
-    loader_->setProxy(QNetworkProxy::NoProxy);
-}
+    : context_(context), transferTimeout_(transferTimeout), wholeRequest_(wholeRequest) {}
 
 HeloClientHttp::~HeloClientHttp() {
     cancelAll();
-    delete loader_;
+    for (auto& loader : loaders_) delete loader.manager;
+}
+
+int HeloClientHttp::connectionsInUse() const {
+    int n = 0;
+    for (const auto& loader : loaders_) n += loader.underWay + loader.held;
+    return n;
+}
+
+HeloClientHttp::Loader& HeloClientHttp::current() {
+    if (loaders_.empty() || loaders_.back().retired) {
+        Loader fresh;
+        fresh.manager = platform::newUrlLoader(context_);
+        // A device on the show's network is asked directly, never through a
+        // proxy the environment names.
+        fresh.manager->setProxy(QNetworkProxy::NoProxy);
+        loaders_.push_back(fresh);
+    }
+    return loaders_.back();
+}
+
+void HeloClientHttp::endIfIdle(std::list<Loader>::iterator loader) {
+    if (!loader->retired || loader->underWay > 0) return;
+    // Its replies are gone already or going; the connections end with it.
+    loader->manager->deleteLater();
+    loaders_.erase(loader);
 }
 
 void HeloClientHttp::send(const std::string& url, std::optional<std::string> form, std::optional<std::string> cookie,
@@ -53,7 +74,7 @@ void HeloClientHttp::send(const std::string& url, std::optional<std::string> for
 }
 
 void HeloClientHttp::startNext() {
-    while (static_cast<int>(underWay_.size()) < maxUnderWay && !waiting_.empty()) {
+    while (connectionsInUse() < maxUnderWay && !waiting_.empty()) {
         Pending next = std::move(waiting_.front());
         waiting_.pop_front();
         start(std::move(next));
@@ -68,13 +89,16 @@ void HeloClientHttp::start(Pending p) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (p.cookie) request.setRawHeader("Cookie", QByteArray::fromStdString(*p.cookie));
 
+    current();
+    const auto loader = std::prev(loaders_.end());
     QNetworkReply* reply = nullptr;
     if (p.form) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        reply = loader_->post(request, QByteArray::fromStdString(*p.form));
+        reply = loader->manager->post(request, QByteArray::fromStdString(*p.form));
     } else {
-        reply = loader_->get(request);
+        reply = loader->manager->get(request);
     }
+    ++loader->underWay;
     // Our own buffer holds the body; Qt's stays small.
     reply->setReadBufferSize(64 * 1024);
     underWay_.insert(reply);
@@ -96,7 +120,7 @@ void HeloClientHttp::start(Pending p) {
         if (transfer->body.size() > maxBody || reply->bytesAvailable() > 0) cutOff(false);
     });
     QTimer::singleShot(wholeRequest_, reply, [cutOff] { cutOff(true); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, transfer, done = std::move(p.done)] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, loader, transfer, done = std::move(p.done)] {
         if (transfer->over) return;
         if (!transfer->tooLong && !transfer->timedOut && reply->isOpen()) {
             const QByteArray rest = reply->readAll();
@@ -122,6 +146,12 @@ void HeloClientHttp::start(Pending p) {
         }
         underWay_.erase(reply);
         reply->deleteLater();
+        --loader->underWay;
+        if (answer.status == 0) {
+            ++loader->held;
+            loader->retired = true;
+        }
+        endIfIdle(loader);
         startNext();
         done(std::move(answer));
     });
@@ -136,4 +166,10 @@ void HeloClientHttp::cancelAll() {
         reply->abort();
         reply->deleteLater();
     }
+    // Whatever connection they had goes with their loaders.
+    for (auto& loader : loaders_) {
+        loader.underWay = 0;
+        loader.retired = true;
+    }
+    while (!loaders_.empty()) endIfIdle(loaders_.begin());
 }

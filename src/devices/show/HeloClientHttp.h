@@ -6,6 +6,12 @@
 // or a session cookie goes to the host the operator typed and nowhere else),
 // no proxy, and at most 1 MiB of body read: a longer answer counts as none.
 //
+// A request that ends with no answer may leave its connection open inside
+// the loader (a device that accepted and never answered): that loader takes
+// no more requests and is ended, with its connections, as soon as nothing
+// else runs on it; until then the connection it may hold still counts
+// against the two.
+//
 // An answer is its HTTP status, its body and its Set-Cookie values joined by
 // ", "; the status is 0 when no whole HTTP answer came (refused, timed out,
 // cut short, not HTTP at all, too long, cancelled).
@@ -13,6 +19,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <list>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,18 +55,28 @@ public:
     void cancelAll();
 
 private:
+    struct Loader {
+        QNetworkAccessManager* manager = nullptr;
+        int underWay = 0;
+        int held = 0;  // requests that ended with no answer, whose connection may still be open
+        bool retired = false;
+    };
     struct Pending {
         std::string url;
         std::optional<std::string> form;
         std::optional<std::string> cookie;
         Done done;
     };
+    int connectionsInUse() const;
+    Loader& current();
+    void endIfIdle(std::list<Loader>::iterator loader);
     void startNext();
     void start(Pending p);
 
-    QNetworkAccessManager* loader_ = nullptr;
+    QObject* context_;
     std::chrono::milliseconds transferTimeout_;
     std::chrono::milliseconds wholeRequest_;
     std::deque<Pending> waiting_;
+    std::list<Loader> loaders_;  // the last one takes new requests unless retired
     std::set<QNetworkReply*> underWay_;
 };

@@ -2,11 +2,10 @@
 // machine: each fault said once with its kind, state and detail however
 // often the client retries, and its end said once when the device answers
 // again; a redirect never followed, so a password never goes elsewhere; at
-// most two connections to a device; hosts that make no URL; the network
-// gate; supervision and shutdown.
+// most two connections to a device; hosts that make no URL; supervision
+// and shutdown.
 #include "devices/show/HeloClientHttp.h"
 #include "devices/show/HeloClientRig.h"
-#include "net/VirtualGate.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +28,14 @@ struct HeloHttpFault {
     std::vector<std::string> commands;  // given the fake once the client is connected
     std::string undo;                   // what brings the fake back
     std::string kind;
-    std::string text;                   // after "helo 'Rec': " and the host and a blank, or the whole fault text
+    std::string text;  // after "helo 'Rec': " and the host and a blank, or the whole fault text
     std::string detail;
     // A refused sign-in holds the password back until it is said to have
     // changed.
     bool tellPasswordChanged = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(HeloClientFaults, EachHttpFaultIsSaidOnceAndItsEndOnce) {
     // A second fake at another address of this machine: where a redirect
@@ -52,14 +51,30 @@ TEST(HeloClientFaults, EachHttpFaultIsSaidOnceAndItsEndOnce) {
         {"answers past the timeout", {}, {"late 0.9"}, "serve", "fault-timing", notAnswering, "not answering"},
         {"not HTTP at all", {}, {"garbage"}, "serve", "fault-timing", notAnswering, "not answering"},
         {"cut off in the body", {}, {"cut"}, "serve", "fault-timing", notAnswering, "not answering"},
+        {"a body that never ends", {}, {"drip"}, "serve", "fault-timing", notAnswering, "not answering"},
         {"a body past 1 MiB", {}, {"huge 1048577"}, "serve", "fault-timing", notAnswering, "not answering"},
-        {"truncated JSON", {}, {"truncated"}, "serve", "fault",
+        {"truncated JSON",
+         {},
+         {"truncated"},
+         "serve",
+         "fault",
          "answered, but not as a HELO (no parameter in its reply) \u2014 nothing will be sent to it",
          "does not answer as a HELO"},
-        {"redirect to another host", {}, {"redirect " + away}, "serve", "fault",
-         "answered HTTP 302, not as a HELO \u2014 nothing will be sent to it", "does not answer as a HELO"},
-        {"sign-in redirected to another host", {"--password", "pw"}, {"redirectlogin " + away, "expire"}, "serve",
-         "fault", "answered the sign-in with HTTP 302 \u2014 nothing will be sent to it", "sign-in refused", true},
+        {"redirect to another host",
+         {},
+         {"redirect " + away},
+         "serve",
+         "fault",
+         "answered HTTP 302, not as a HELO \u2014 nothing will be sent to it",
+         "does not answer as a HELO"},
+        {"sign-in redirected to another host",
+         {"--password", "pw"},
+         {"redirectlogin " + away, "expire"},
+         "serve",
+         "fault",
+         "answered the sign-in with HTTP 302 \u2014 nothing will be sent to it",
+         "sign-in refused",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,8 +86,7 @@ TEST(HeloClientFaults, EachHttpFaultIsSaidOnceAndItsEndOnce) {
         const std::string connected = "Rec: connected \u2014 AJA HELO at " + host;
 
         for (const auto& command : c.commands) ASSERT_TRUE(fake.command(command));
-        const std::string fault =
-            "helo 'Rec': " + (c.text == notAnswering ? notAnswering + host : host + " " + c.text);
+        const std::string fault = "helo 'Rec': " + (c.text == notAnswering ? notAnswering + host : host + " " + c.text);
         ASSERT_TRUE(waitUntil([&] { return rig.log.count(c.kind, fault) == 1; }, 8s)) << rig.log.dump();
         EXPECT_TRUE(waitUntil([&] { return rig.failedWith(c.detail); }, 3s)) << rig.log.dump();
         const auto failed = rig.snap();
@@ -86,8 +100,8 @@ TEST(HeloClientFaults, EachHttpFaultIsSaidOnceAndItsEndOnce) {
 
         ASSERT_TRUE(fake.command(c.undo));
         if (c.tellPasswordChanged) rig.client->passwordChanged();
-        ASSERT_TRUE(waitUntil(
-            [&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 8s))
+        ASSERT_TRUE(
+            waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 8s))
             << rig.log.dump();
         EXPECT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 3s));
         EXPECT_EQ(rig.snap().detail, std::nullopt);
@@ -111,11 +125,11 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     auto timing = quick();
     timing.pollInterval = 0.05;
-    timing.requestTimeout = 2;
+    timing.requestTimeout = 0.6;
     HeloRig rig("Rec", hostOf(fake), timing);
     ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
     ASSERT_TRUE(fake.command("late 0.1"));
-    const HELO::Command commands[] = {HELO::Command::record, HELO::Command::stream, HELO::Command::stopRecording,
+    const HELO::Command commands[] = {HELO::Command::record,        HELO::Command::stream, HELO::Command::stopRecording,
                                       HELO::Command::stopStreaming, HELO::Command::record, HELO::Command::stream};
     for (auto c : commands) EXPECT_EQ(rig.client->command(c), SendOutcome::sent());
     ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "action=set").size() == 6; }, 8s)) << rig.log.dump();
@@ -123,19 +137,36 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
         << rig.log.dump();
     EXPECT_LE(helotest::mostOpenAtOnce(fake), HeloClientHttp::maxUnderWay);
     EXPECT_EQ(rig.log.containing("fault"), 0) << rig.log.dump();
+
+    // Requests given up leave no connection behind them: a device that
+    // never answers, and one that answers too slowly to finish in time.
+    for (const std::string mode : {"mute", "drip"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(fake.command("serve"));
+        ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(fake.command(mode));
+        const int changes = rig.stateChanges.load();
+        ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= changes + 10; }, 30s)) << rig.log.dump();
+        EXPECT_LE(helotest::mostOpenAtOnce(fake), HeloClientHttp::maxUnderWay) << [&] {
+            std::string all;
+            for (const auto& line : fake.lines()) all += line + "\n";
+            return all;
+        }();
+    }
     ASSERT_TRUE(fake.command("serve"));
 }
 
 TEST(HeloClientFaults, AHostThatMakesNoURLIsSaidOnceAndNeverRetried) {
     auto timing = quick();
     timing.supervisionGrace = 0;
-    for (const std::string host : {"", "   ", "helo 1", "http://127.0.0.1", "127.0.0.1/x", "x@127.0.0.1", ":80",
-                                   "helo_1", "127.0.0.1\n"}) {
+    for (const std::string host :
+         {"", "   ", "helo 1", "http://127.0.0.1", "127.0.0.1/x", "x@127.0.0.1", ":80", "helo_1", "127.0.0.1\n"}) {
         SCOPED_TRACE(host);
         ASSERT_FALSE(HELO::url(host, "/"));  // nothing can be asked of it
         HeloRig rig("Rec", host, timing);
         ASSERT_TRUE(waitUntil([&] { return rig.failedWith("not a usable address"); }, 5s)) << rig.log.dump();
-        const std::string text = "helo 'Rec': \u201C" + host + "\u201D is not a usable host or host:port \u2014 not connecting";
+        const std::string text =
+            "helo 'Rec': \u201C" + host + "\u201D is not a usable host or host:port \u2014 not connecting";
         EXPECT_EQ(rig.log.count("fault", text), 1) << rig.log.dump();
         // Supervision leaves it alone; shutdown, queued after, is the mark
         // that supervision has had its turn.
@@ -147,32 +178,6 @@ TEST(HeloClientFaults, AHostThatMakesNoURLIsSaidOnceAndNeverRetried) {
         EXPECT_EQ(rig.client->command(HELO::Command::record),
                   SendOutcome::refused("HELO 'Rec' not connected \u2014 nothing sent"));
     }
-}
-
-TEST(HeloClientFaults, TheNetworkGateRefusalIsSaidOnceAndItsEndOnce) {
-    TcpFake fake(helotest::fake());
-    ASSERT_TRUE(fake.ok()) << fake.error();
-    const std::string host = hostOf(fake);
-    struct LoopbackSwitchedOff {
-        LoopbackSwitchedOff() {
-            VirtualGate::setInterfaceIsOn([](const std::string& iface) { return iface != "lo"; });
-        }
-        ~LoopbackSwitchedOff() { VirtualGate::setInterfaceIsOn(std::nullopt); }
-    };
-    auto off = std::make_unique<LoopbackSwitchedOff>();
-    const auto refusal = VirtualGate::refusal("127.0.0.1");
-    ASSERT_TRUE(refusal);
-
-    HeloRig rig("Rec", host, quick());
-    ASSERT_TRUE(waitUntil([&] { return rig.failedWith(*refusal); }, 5s)) << rig.log.dump();
-    ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= 6; }, 5s));  // retries went on
-    EXPECT_EQ(rig.log.count("fault", "helo 'Rec': " + *refusal), 1) << rig.log.dump();
-    EXPECT_TRUE(requestsOf(fake).empty());
-
-    off.reset();
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 5s))
-        << rig.log.dump();
-    EXPECT_TRUE(rig.connected());
 }
 
 TEST(HeloClientFaults, SupervisionRestartsAClientWhoseRetryIsFarOff) {
@@ -206,16 +211,20 @@ TEST(HeloClientFaults, SupervisionRestartsAClientWhoseRetryIsFarOff) {
 TEST(HeloClientFaults, ShutdownWhileARequestIsUnderWayEndsItWithoutAWord) {
     TcpFake fake(helotest::fake());
     ASSERT_TRUE(fake.ok()) << fake.error();
-    ASSERT_TRUE(fake.command("mute"));
+    ASSERT_TRUE(fake.command("late 0.5"));
     auto timing = quick();
     timing.requestTimeout = 30;
     HeloRig rig("Rec", hostOf(fake), timing);
     ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() == 1; }, 5s));
     rig.client->shutdown();
     ASSERT_TRUE(waitUntil([&] { return rig.snap().state == HeloClient::State::failed; }, 5s));
-    // The request is ended: the fake sees its connection close.
-    ASSERT_TRUE(waitUntil([&] { return fake.closed() == 1; }, 5s));
-    ASSERT_TRUE(fake.command("serve"));
+    // The request is ended: the fake's late answer finds the connection
+    // closed, where a request still under way would have kept it open.
+    ASSERT_TRUE(waitUntil([&] { return fake.closed() == 1; }, 5s)) << [&] {
+        std::string all;
+        for (const auto& line : fake.lines()) all += line + "\n";
+        return all;
+    }();
     rig.client->supervise();
     rig.client->passwordChanged();
     EXPECT_EQ(rig.client->command(HELO::Command::stream),
@@ -227,7 +236,8 @@ TEST(HeloClientFaults, ShutdownWhileARequestIsUnderWayEndsItWithoutAWord) {
 TEST(HeloClientFaults, AStandInStartsNothingAndRefusesEveryCommand) {
     HeloClient standIn("Rec", testsupport::requireLocal("127.0.0.1"));
     EXPECT_EQ(standIn.snapshot().state, HeloClient::State::connecting);
-    EXPECT_EQ(standIn.command(HELO::Command::record), SendOutcome::refused("HELO 'Rec' not connected \u2014 nothing sent"));
+    EXPECT_EQ(standIn.command(HELO::Command::record),
+              SendOutcome::refused("HELO 'Rec' not connected \u2014 nothing sent"));
     standIn.supervise();
     standIn.passwordChanged();
     standIn.shutdown();

@@ -21,10 +21,10 @@ using testsupport::waitUntil;
 
 namespace {
 
-const std::string recordRead = "paramid=eParamID_ReplicatorRecordState";
-const std::string recordSet = "/config?action=set&paramid=eParamID_ReplicatorCommand&value=1";
+const std::string heloRecordRead = "paramid=eParamID_ReplicatorRecordState";
+const std::string heloRecordSet = "/config?action=set&paramid=eParamID_ReplicatorCommand&value=1";
 
-} // namespace
+}  // namespace
 
 TEST(HeloClient, SignsInWhenTheHELOAsksCarriesOnlyItsSessionAndSaysSo) {
     TcpFake fake(helotest::fake({"--password", "s3cret &=+é"}));
@@ -32,7 +32,8 @@ TEST(HeloClient, SignsInWhenTheHELOAsksCarriesOnlyItsSessionAndSaysSo) {
     const std::string host = hostOf(fake);
     HeloRig rig("Rec", host, quick(), "s3cret &=+é");
 
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: connected \u2014 AJA HELO at " + host + ", signed in") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil(
+        [&] { return rig.log.count("helo", "Rec: connected \u2014 AJA HELO at " + host + ", signed in") == 1; }, 5s))
         << rig.log.dump();
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
         << rig.log.dump();
@@ -62,6 +63,9 @@ TEST(HeloClient, SignsInWhenTheHELOAsksCarriesOnlyItsSessionAndSaysSo) {
     ASSERT_EQ(cookies.size(), 1u);
     EXPECT_TRUE(cookies.begin()->starts_with("session=")) << *cookies.begin();
     EXPECT_EQ(cookies.begin()->find("theme"), std::string::npos);
+
+    // No word the client says carries the password.
+    EXPECT_EQ(rig.log.containing("s3cret"), 0) << rig.log.dump();
 
     // The password is asked on the client's own queue, outside its lock.
     for (const auto& thread : rig.threadsAsked()) EXPECT_EQ(thread, "parlane.helo.Rec");
@@ -96,7 +100,7 @@ TEST(HeloClient, AReadAndACommandMeeting404TogetherMakeOneSignInAndBothGoOn) {
         << rig.log.dump();
 
     EXPECT_EQ(signInsOf(fake).size(), 2u);  // the first connection's, and one for both
-    const auto sets = requestsFor(fake, recordSet);
+    const auto sets = requestsFor(fake, heloRecordSet);
     ASSERT_EQ(sets.size(), 2u);  // met the 404, then again once signed in
     EXPECT_NE(sets[0].cookie, sets[1].cookie);
     EXPECT_TRUE(rig.connected());
@@ -112,8 +116,9 @@ TEST(HeloClient, ARefusedPasswordIsNotOfferedAgainUntilItsMemoryEnds) {
     timing.refusalMemory = 1.5;
     HeloRig rig("Rec", host, timing, "wrong");
 
-    const std::string refused = "helo 'Rec': " + host +
-                                " did not take the password saved for it on this computer \u2014 nothing will be sent to it";
+    const std::string refused =
+        "helo 'Rec': " + host +
+        " did not take the password saved for it on this computer \u2014 nothing will be sent to it";
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", refused) == 1; }, 5s)) << rig.log.dump();
     EXPECT_TRUE(waitUntil([&] { return rig.failedWith("password refused"); }, 2s));
     ASSERT_TRUE(waitUntil([&] { return signInsOf(fake).size() >= 2; }, 8s));
@@ -121,7 +126,7 @@ TEST(HeloClient, ARefusedPasswordIsNotOfferedAgainUntilItsMemoryEnds) {
     EXPECT_GE(signIns[1].at - signIns[0].at, timing.refusalMemory);
     // Retries went on meanwhile, each answered from memory.
     int readsBetween = 0;
-    for (const auto& s : requestsFor(fake, recordRead))
+    for (const auto& s : requestsFor(fake, heloRecordRead))
         if (s.at > signIns[0].at && s.at < signIns[1].at) ++readsBetween;
     EXPECT_GE(readsBetween, 3);
     EXPECT_EQ(rig.log.count("fault", refused), 1) << rig.log.dump();
@@ -143,8 +148,8 @@ TEST(HeloClient, APasswordChangeOffersThePasswordAtOnceAndANewOneSignsIn) {
     rig.client->passwordChanged();
     ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
     EXPECT_EQ(signInsOf(fake).back().verdict, "ok");
-    EXPECT_TRUE(waitUntil(
-        [&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 2s))
+    EXPECT_TRUE(
+        waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 2s))
         << rig.log.dump();
 }
 
@@ -161,14 +166,14 @@ TEST(HeloClient, NoSavedPasswordIsTheLong404TextAndRetriesBackOffWithoutSigningI
                              " answered 404 \u2014 either this is not a HELO, or its User Authentication is on and no "
                              "password is saved for it on this computer (Password\u2026 under the HELO table) \u2014 "
                              "nothing will be sent to it";
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, recordRead).size() >= 6; }, 8s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, 8s)) << rig.log.dump();
     EXPECT_EQ(rig.log.count("fault", text), 1) << rig.log.dump();
     EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 \u2014 not a HELO, or needs a password"); }, 2s));
     EXPECT_TRUE(signInsOf(fake).empty());
     EXPECT_GE(rig.asks.load(), 5);  // asked afresh at each attempt, never kept
 
     // The waits double from the floor to the cap: 0.1, 0.2, 0.4, 0.8, 0.8.
-    const auto reads = requestsFor(fake, recordRead);
+    const auto reads = requestsFor(fake, heloRecordRead);
     const double waits[] = {0.1, 0.2, 0.4, 0.8, 0.8};
     for (std::size_t i = 1; i < 6; ++i) EXPECT_GE(reads[i].at - reads[i - 1].at, waits[i - 1] * 0.95) << i;
 }
@@ -180,10 +185,11 @@ TEST(HeloClient, APasswordTakenButStill404IsHeldBackAsRefused) {
     const std::string host = hostOf(fake);
     HeloRig rig("Rec", host, quick(), "pw");
     const std::string text =
-        "helo 'Rec': " + host + " took the password saved for it and still answers 404 \u2014 not a HELO \u2014 nothing will be sent to it";
+        "helo 'Rec': " + host +
+        " took the password saved for it and still answers 404 \u2014 not a HELO \u2014 nothing will be sent to it";
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", text) == 1; }, 5s)) << rig.log.dump();
     EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 after signing in"); }, 2s));
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, recordRead).size() >= 6; }, 8s));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, 8s));
     EXPECT_EQ(signInsOf(fake).size(), 1u);
 }
 
@@ -203,8 +209,8 @@ TEST(HeloClient, ACommandIsSentOnceAndAPollFollowsItsAnswerHalfASecondLater) {
     const auto sets = requestsFor(fake, "action=set");
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].method, "GET");
-    EXPECT_EQ(sets[0].path, recordSet);
-    const auto reads = requestsFor(fake, recordRead);
+    EXPECT_EQ(sets[0].path, heloRecordSet);
+    const auto reads = requestsFor(fake, heloRecordRead);
     ASSERT_EQ(reads.size(), 2u);  // the identification's, and the one after the command
     EXPECT_GE(reads[1].at - sets[0].at, timing.afterCommand);
 }
@@ -275,7 +281,9 @@ TEST(HeloClient, AFailingEngineIsSaidOnlyOnceItOutlastsItsHold) {
         ASSERT_TRUE(fake.command("set record 1"));
         ASSERT_TRUE(waitUntil(
             [&] {
-                return rig.log.count("system", "resolved: helo 'Rec' is no longer failing \u2014 rec idle \u00B7 stream idle") == 1;
+                return rig.log.count("system",
+                                     "resolved: helo 'Rec' is no longer failing \u2014 rec idle \u00B7 stream idle") ==
+                       1;
             },
             5s))
             << rig.log.dump();
@@ -293,11 +301,12 @@ TEST(HeloClient, EarlyInAHeldFailureTheStateIsReadAgainSoon) {
     ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 5s)) << rig.log.dump();
     ASSERT_TRUE(fake.command("set record 4"));
     const double changed = helotest::monoSeconds();
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", "helo 'Rec': rec failing in record \u00B7 stream idle") == 1; }, 8s))
+    ASSERT_TRUE(waitUntil(
+        [&] { return rig.log.count("fault", "helo 'Rec': rec failing in record \u00B7 stream idle") == 1; }, 8s))
         << rig.log.dump();
     // Between the timer's polls, reads come at the short interval.
     int quickOnes = 0;
-    const auto reads = requestsFor(fake, recordRead);
+    const auto reads = requestsFor(fake, heloRecordRead);
     for (std::size_t i = 1; i < reads.size(); ++i)
         if (reads[i].at > changed && reads[i].at - reads[i - 1].at < timing.pollInterval / 3) ++quickOnes;
     EXPECT_GE(quickOnes, 2);
@@ -312,13 +321,15 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
         << rig.log.dump();
 
     ASSERT_TRUE(fake.command("streamnot on"));
-    const std::string fault = "helo 'Rec': " + host +
-                              " answers for its recording as a HELO does, but not for its stream \u2014 what its stream "
-                              "is doing is not known here; stream commands are still sent";
+    const std::string fault =
+        "helo 'Rec': " + host +
+        " answers for its recording as a HELO does, but not for its stream \u2014 what its stream "
+        "is doing is not known here; stream commands are still sent";
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", fault) == 1; }, 5s)) << rig.log.dump();
     // The first unanswered read only dropped the stream from the state.
     const auto events = rig.log.events();
-    const auto said = std::find(events.begin(), events.end(), std::make_pair(std::string("helo"), std::string("Rec: rec idle")));
+    const auto said =
+        std::find(events.begin(), events.end(), std::make_pair(std::string("helo"), std::string("Rec: rec idle")));
     const auto faulted = std::find(events.begin(), events.end(), std::make_pair(std::string("fault"), fault));
     EXPECT_LT(said, faulted) << rig.log.dump();
     EXPECT_FALSE(rig.snap().stream.has_value());
@@ -328,7 +339,8 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
     EXPECT_EQ(rig.log.count("fault", fault), 1);
 
     ASSERT_TRUE(fake.command("streamnot off"));
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' answers for its stream") == 1; }, 5s))
+    ASSERT_TRUE(
+        waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' answers for its stream") == 1; }, 5s))
         << rig.log.dump();
     EXPECT_TRUE(rig.snap().stream.has_value());
 }
