@@ -23,12 +23,13 @@ struct HeloHttpTransfer {
     bool over = false;
 };
 
-// Failures of the connection or of the proxy layer, as opposed to an HTTP
-// answer the device gave with an error status: no whole answer came.
+// Failures of the connection (refused, closed early, timed out, cancelled)
+// or of the HTTP framing, as opposed to an answer the device gave with an
+// error status: Qt names answers such as 400 or 407 with errors of its own,
+// and those are answers.
 bool heloHttpNoAnswer(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= 1 && code < 200) || error == QNetworkReply::ProtocolFailure ||
-           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolInvalidOperationError;
+    return (code >= 1 && code < 100) || error == QNetworkReply::ProtocolFailure;
 }
 
 }  // namespace

@@ -224,6 +224,8 @@ TEST(HeloClient, ACommandNotTakenIsSaidOnceAndTheClientStaysConnected) {
     const std::string host = hostOf(fake);
     const std::vector<Case> cases = {
         {"500", "status 500", "helo 'Rec': record was not taken \u2014 " + host + " answered HTTP 500, not as a HELO"},
+        {"400", "status 400", "helo 'Rec': record was not taken \u2014 " + host + " answered HTTP 400, not as a HELO"},
+        {"407", "status 407", "helo 'Rec': record was not taken \u2014 " + host + " answered HTTP 407, not as a HELO"},
         {"404 with no password", "status 404",
          "helo 'Rec': record was not taken \u2014 " + host +
              " answered 404 \u2014 either this is not a HELO, or its User Authentication is on and no password is "
