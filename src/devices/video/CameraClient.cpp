@@ -15,7 +15,7 @@ namespace {
 const std::string kCameraProduct = "system/product";
 const std::string kCameraIdentity = "camera/id";
 
-std::string cameraStatusPart(int status, const char* before) {
+std::string cameraStatusWords(int status, const char* before) {
     return status != 0 ? before + std::to_string(status) : std::string();
 }
 
@@ -219,7 +219,7 @@ void CameraClient::identityRead(std::uint64_t serial, const CameraWire::Product&
         publish(State::notACamera, product.model + " — not a camera");
         lastLoggedFailure_.reset();
         event("fault", "camera '" + name + "': " + host + " answers as " + product.model +
-                           ", which is not a camera (no /camera/id" + cameraStatusPart(status, ", HTTP ") +
+                           ", which is not a camera (no /camera/id" + cameraStatusWords(status, ", HTTP ") +
                            ") — nothing will be sent to it");
         stateChanged();
         // No retry: supervision asks again.
@@ -262,7 +262,7 @@ void CameraClient::seedRead(const std::string& endpoint, std::optional<CameraWir
     if (values) {
         for (const auto& [key, v] : *values) known_[endpoint][key] = v;
     } else {
-        event("fault", "camera '" + name + "': could not read " + endpoint + cameraStatusPart(status, " (HTTP ") +
+        event("fault", "camera '" + name + "': could not read " + endpoint + cameraStatusWords(status, " (HTTP ") +
                            (status != 0 ? ")" : "") +
                            " — fields this show does not drive will be set to their defaults");
     }

@@ -177,12 +177,22 @@ TEST_F(CameraClientRig, WritesFailingTogetherStartOneRetry) {
     cam->set(param("gain"), 6);
     cam->set(param("lift.r"), 0.5);
     ASSERT_TRUE(fake.waitFor([&] { return camtest::requests(fake, "PUT").size() >= 2; }));
-    ASSERT_TRUE(heard->waitFor("state: failed", 1, 10s)) << dump();
-    ASSERT_TRUE(fake.command("serve"));
-    ASSERT_TRUE(heard->waitFor("state: connected", 2, 10s)) << dump();
-    // Both writes failed; one identification followed them.
+    ASSERT_TRUE(fake.command("rule * * mute"));
+    // Both writes fail, then two identifications: a second chain of retries
+    // would start an identification while another is still waiting.
+    ASSERT_TRUE(heard->waitFor("state: failed", 4, 15s)) << dump();
     EXPECT_EQ(heard->countPrefix("fault-timing: camera 'Cam': PUT "), 2) << dump();
-    EXPECT_EQ(camtest::count(fake, "GET", "system/product"), 2) << dump();
+    std::string previous;
+    for (const auto& t : heard->texts()) {
+        if (t.rfind("state: ", 0) != 0) continue;
+        EXPECT_FALSE(t == "state: connecting" && previous == t) << dump();
+        previous = t;
+    }
+    ASSERT_TRUE(fake.command("serve"));
+    ASSERT_TRUE(heard->waitFor("system: resolved: camera 'Cam' is answering at " + host(), 1, 15s)) << dump();
+    // What both writes carried goes out again.
+    ASSERT_TRUE(puts("video/gain", 2));
+    ASSERT_TRUE(puts("colorCorrection/lift", 2));
 }
 
 TEST_F(CameraClientRig, NeverMoreThanTwoConnectionsToTheCamera) {
@@ -195,7 +205,7 @@ TEST_F(CameraClientRig, NeverMoreThanTwoConnectionsToTheCamera) {
     ASSERT_TRUE(
         fake.waitFor([&] { return camtest::answered(fake, "PUT", param("color.hue").endpoint).size() == 1; }, 10s));
     for (const char* id : ids) EXPECT_EQ(camtest::count(fake, "PUT", param(id).endpoint), 1) << id;
-    EXPECT_LE(camtest::mostOpen(fake), CameraClient::connectionsPerHost);
+    EXPECT_LE(camtest::mostOpen(fake), 2);
 }
 
 TEST_F(CameraClientRig, AnAnswerJustUnderTheBoundIsRead) {
