@@ -58,23 +58,21 @@ TEST_F(CameraClientRig, IdentifiesTheCameraBeforeItCountsAsConnected) {
     EXPECT_EQ(asked[1].path, "camera/id");
 }
 
-TEST_F(CameraClientRig, AWebServerIsNoCameraAndADeviceWithoutIdentityIsNotACamera) {
+TEST_F(CameraClientRig, AWebServerAnsweringHtmlIsNoCamera) {
     ASSERT_TRUE(fake.command("rule GET system/product html"));
     start();
     const std::string noAnswer = "fault-timing: camera 'Cam': no answer from " + host() + " (HTTP 200)";
     ASSERT_TRUE(heard->waitFor(noAnswer)) << dump();
     EXPECT_EQ(cam->state(), CameraClient::State::failed);
     EXPECT_EQ(cam->detail(), "no answer from " + host() + " (HTTP 200)");
-    stop();
-    heard->clear();
+}
 
-    // It serves the product but has no camera identity: nothing is sent to
-    // it, it is not retried, and supervision asks again and says it again.
-    ASSERT_TRUE(fake.command("serve"));
+// It serves the product but has no camera identity: nothing is sent to it,
+// it is not retried, and supervision asks again and says it again.
+TEST_F(CameraClientRig, ADeviceWithoutACameraIdentityIsNotACamera) {
     ASSERT_TRUE(fake.command("rule GET camera/id status 404"));
     auto timing = camtest::quick();
     timing.supervisionGrace = 0;
-    const int asked = camtest::count(fake, "GET", "system/product");
     start(timing);
     const std::string notCamera = "fault: camera 'Cam': " + host() +
                                   " answers as URSA Broadcast G2, which is not a camera (no /camera/id, HTTP 404) — "
@@ -87,7 +85,7 @@ TEST_F(CameraClientRig, AWebServerIsNoCameraAndADeviceWithoutIdentityIsNotACamer
     cam->supervise();
     ASSERT_TRUE(heard->waitFor(notCamera, 2)) << dump();
     EXPECT_EQ(heard->countPrefix("system: camera 'Cam' had not been reached in "), 1) << dump();
-    EXPECT_EQ(camtest::count(fake, "GET", "system/product"), asked + 2);
+    EXPECT_EQ(camtest::count(fake, "GET", "system/product"), 2);
     EXPECT_EQ(camtest::count(fake, "PUT", "video/gain"), 0);
 }
 
