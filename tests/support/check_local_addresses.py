@@ -41,6 +41,7 @@ NAMESPACE_TESTS = {
     "devices/video/VideohubHalfOpenNetnsTest.cpp",
     "devices/video/PTZHalfOpenNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
+    "devices/video/CameraGateNetnsTest.cpp",
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
