@@ -132,6 +132,26 @@ TEST_F(CameraClientRig, ADeclaredGroupWaitsForItsReadAndKeepsTheKeysTheShowDoesN
     EXPECT_EQ(gamma[0].json(), nlohmann::json::parse(R"({"red":0.0,"green":1.5,"blue":0.0,"luma":0.0})"));
 }
 
+// What was read of a group is kept for the life of the client: a camera
+// that comes back is not read again, so its keys keep what the show saw.
+TEST_F(CameraClientRig, AGroupIsReadOnceEvenAcrossAReconnection) {
+    ASSERT_TRUE(fake.command(R"(value colorCorrection/lift {"red":0.1,"green":0.2,"blue":0.3,"luma":0.4})"));
+    cam = camtest::camera(*heard, host(), camtest::quick(), false);
+    cam->declare({"colorCorrection/lift"});
+    cam->start();
+    ASSERT_TRUE(connected()) << dump();
+    ASSERT_TRUE(fake.waitFor([&] { return camtest::answered(fake, "GET", "colorCorrection/lift").size() == 1; }));
+    ASSERT_TRUE(fake.command("refuse"));
+    cam->set(param("lift.r"), 0.5);
+    ASSERT_TRUE(heard->waitFor("state: failed", 2, 10s)) << dump();
+    ASSERT_TRUE(fake.command(R"(value colorCorrection/lift {"red":0.9,"green":0.9,"blue":0.9,"luma":0.9})"));
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(puts("colorCorrection/lift", 1)) << dump();
+    EXPECT_EQ(camtest::count(fake, "GET", "colorCorrection/lift"), 1);
+    EXPECT_EQ(camtest::requests(fake, "PUT", "colorCorrection/lift")[0].json(),
+              nlohmann::json::parse(R"({"red":0.5,"green":0.2,"blue":0.3,"luma":0.4})"));
+}
+
 TEST_F(CameraClientRig, ARefusedWriteIsSaidAndTheCameraStaysConnected) {
     start();
     ASSERT_TRUE(connected()) << dump();
