@@ -42,6 +42,7 @@ NAMESPACE_TESTS = {
     "devices/video/PTZHalfOpenNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "devices/show/HeloClientGateNetnsTest.cpp",
+    "devices/video/CameraGateNetnsTest.cpp",
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",

@@ -1,9 +1,8 @@
 #include "devices/show/HELOAnswer.h"
 
+#include "net/HostUrl.h"
 #include "platform/Text.h"
 
-#include <QString>
-#include <QUrl>
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -67,16 +66,7 @@ std::optional<std::int64_t> integerValue(const nlohmann::json& v) {
 
 }  // namespace
 
-std::optional<std::string> url(std::string_view host, std::string_view path) {
-    host = trimBlanks(host);
-    if (host.empty() || host.front() == ':') return std::nullopt;
-    for (char c : host)
-        if (!isAsciiLetterOrDigit(c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return std::nullopt;
-    const std::string text = "http://" + std::string(host) + std::string(path);
-    const QUrl parsed(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.host().isEmpty()) return std::nullopt;
-    return parsed.toString(QUrl::FullyEncoded).toStdString();
-}
+std::optional<std::string> url(std::string_view host, std::string_view path) { return HostUrl::make(host, path); }
 
 std::string getPath(std::string_view param) { return "/config?action=get&paramid=" + std::string(param); }
 
