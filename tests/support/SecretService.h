@@ -36,7 +36,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -310,12 +309,17 @@ private:
                 const auto r = tool({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
                                      "string:org.freedesktop.secrets"});
-                return r.out.find("boolean true") != std::string::npos;
+                if (r.status == 127) noDbusSend_ = true;
+                return noDbusSend_ || r.out.find("boolean true") != std::string::npos;
             },
             std::chrono::seconds(20));
         if (keyringPid_ < 0) {
             error_ = exitStatus_ == 127 ? "gnome-keyring-daemon is not installed (gnome-keyring)"
                                         : "gnome-keyring-daemon ended at start; see " + log;
+            return false;
+        }
+        if (noDbusSend_) {
+            error_ = "dbus-send is not installed (dbus)";
             return false;
         }
         if (!owns) {
@@ -331,6 +335,7 @@ private:
     std::string address_, error_;
     pid_t busPid_ = -1, keyringPid_ = -1;
     int exitStatus_ = 0;
+    bool noDbusSend_ = false;
     bool ready_ = false;
 };
 
