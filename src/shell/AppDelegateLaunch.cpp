@@ -5,6 +5,8 @@
 // table only once everything that feeds it is wired.
 #include "shell/AppDelegate.h"
 
+#include "devices/show/HeloPasswords.h"
+#include "platform/Dispatch.h"
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
 #include "ui/plate/Plate.h"
@@ -124,6 +126,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 16, 17. What went wrong before anyone could see it.
     reportLogState();
     if (fontProblem) addRow("—", "system", *fontProblem);
+    // Where HELO passwords live when no keyring answers, said once whenever
+    // the store is first used (the settings window, or a HELO signing in on
+    // its own queue).
+    HeloPasswords::sayNotices([this, alive = lifetime()](const std::string& text) {
+        platform::DispatchQueue::main()->async([this, alive, text] {
+            if (!alive.expired()) addRow("—", "system", text);
+        });
+    });
     if (MachineConfig::loadFailed) {
         addRow("—", "FAULT",
                "this machine's saved permissions could not be read and have been reset to nothing — no interface or "

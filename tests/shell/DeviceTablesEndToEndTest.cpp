@@ -291,6 +291,10 @@ TEST_F(DeviceTablesEndToEnd, AHeloPasswordIsSavedRefusedAndForgottenWithoutEverB
     const std::string secret = "Vx7#walk-Qe93-pw";
     ParlaneDocument d;
     d.settings.helos = std::vector{HeloDef{.name = "Stream"}};
+    // Never this computer's own keyring: a store of the test's, locked first.
+    auto refusing = std::make_shared<testsupport::TestPasswords>();
+    refusing->refusal = "Cannot create an item in a locked collection";
+    HeloPasswords::setStore(refusing);
     launch(d);
     ASSERT_TRUE(showPage(*app, "Video", "AJA Video Systems"));
     ASSERT_TRUE(app->heloTable);
@@ -309,7 +313,7 @@ TEST_F(DeviceTablesEndToEnd, AHeloPasswordIsSavedRefusedAndForgottenWithoutEverB
     };
 
     // Nothing saved: the dialog says so and offers no "Forget It"; the
-    // program's own store keeps nothing yet and refuses the save.
+    // locked store refuses the save, in its own words.
     std::string texts;
     std::vector<std::string> buttons;
     QString placeholder;
@@ -330,7 +334,9 @@ TEST_F(DeviceTablesEndToEnd, AHeloPasswordIsSavedRefusedAndForgottenWithoutEverB
     EXPECT_EQ(app->rows.back().proto, "FAULT");
     EXPECT_EQ(app->rows.back().message.rfind("the password for HELO 'Stream' could not be saved \u2014 ", 0), 0u)
         << app->rows.back().message;
-    EXPECT_NE(app->rows.back().message.find("no password store yet"), std::string::npos) << app->rows.back().message;
+    EXPECT_NE(app->rows.back().message.find("Cannot create an item in a locked collection"), std::string::npos)
+        << app->rows.back().message;
+    EXPECT_FALSE(refusing->password("Stream"));
 
     // A store that keeps it: saved, then offered to be forgotten, and forgotten.
     auto memory = std::make_shared<testsupport::TestPasswords>();

@@ -2,6 +2,8 @@
 // Helpers for the tests that run the application object's start-up in this
 // process: a temporary home with its own instance socket and a free lock
 // port, the session log's lines, and an operator who answers alerts.
+#include "devices/show/HeloPasswords.h"
+#include "devices/show/MemoryHeloPasswords.h"
 #include "model/DocStore.h"
 #include "shell/AppDelegate.h"
 #include "support/TestSupport.h"
@@ -84,7 +86,11 @@ struct Home : ::testing::Test {
     Home() {
         MachineConfig::loadFailed = false;
         keepMainQueue();
+        // HELO passwords stay in this test: never the keyring of the user
+        // running it.
+        HeloPasswords::setStore(std::make_shared<MemoryHeloPasswords>());
     }
+    ~Home() override { HeloPasswords::setStore(nullptr); }
 
     // An application object whose copies meet on this home's own socket and
     // lock port, so tests never meet the real program or each other.

@@ -19,6 +19,7 @@ public:
     std::optional<std::string> refusal;
     std::set<std::string> refused;  // a save (not a forget) under these fails
     std::string where = "in this test's memory";
+    bool lasting = true;  // as a keyring's passwords, still there after a quit
 
     std::optional<std::string> password(const std::string& alias) const override {
         const std::lock_guard hold(lock_);
@@ -38,6 +39,7 @@ public:
         return std::nullopt;
     }
     std::string keptWhere() const override { return where; }
+    bool lasts() const override { return lasting; }
 
 private:
     mutable std::mutex lock_;

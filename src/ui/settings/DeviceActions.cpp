@@ -40,13 +40,15 @@ void DeviceTables::removeDevice(DeviceKind kind) {
     const std::string name = names[std::size_t(row)];
     const int links = kind == DeviceKind::camera ? DeviceTablesUI::linksNaming(doc.settings, name) : 0;
     std::optional<std::string> password;
+    bool passwordLasts = true;
     if (kind == DeviceKind::helo) {
         const auto store = HeloPasswords::store();
         if (store->password(name)) password = store->keptWhere();
+        passwordLasts = store->lasts();
     }
-    houseSheet(DeviceTablesUI::removalCaption, DeviceTablesUI::removalMessage(kind, name, links, password),
-               DeviceTablesUI::removalNote, DeviceTablesUI::removalConfirm,
-               [this, alive = lifetime(), kind, row, name] {
+    houseSheet(DeviceTablesUI::removalCaption,
+               DeviceTablesUI::removalMessage(kind, name, links, password, passwordLasts), DeviceTablesUI::removalNote,
+               DeviceTablesUI::removalConfirm, [this, alive = lifetime(), kind, row, name] {
                    if (!alive.expired()) removeDeviceConfirmed(kind, row, name);
                });
 }

@@ -43,15 +43,15 @@ void DeviceTables::heloPasswordTapped() {
         return;
     }
     const std::string alias = (*helos)[static_cast<std::size_t>(row)].name;
-    std::string keptWhere;
+    HeloPasswordUI::Place place;
     bool has = false;
     {
         const auto store = HeloPasswords::store();
         const auto saved = store->password(alias);
         has = saved && !saved->empty();
-        keptWhere = store->keptWhere();
+        place = {store->keptWhere(), store->lasts()};
     }
-    const auto words = HeloPasswordUI::dialog(alias, has, keptWhere);
+    const auto words = HeloPasswordUI::dialog(alias, has, place);
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
 
     // On the heap and watched: if the window goes away under it, its parent
@@ -133,13 +133,13 @@ void DeviceTables::heloPasswordTapped() {
 void DeviceTables::setHELOPassword(const std::string& alias, const std::optional<std::string>& password) {
     const std::optional<std::string> given = password && !password->empty() ? password : std::nullopt;
     std::optional<std::string> failure;
-    std::string keptWhere;
+    HeloPasswordUI::Place place;
     {
         const auto store = HeloPasswords::store();
         failure = store->set(given, alias);
-        keptWhere = store->keptWhere();
+        place = {store->keptWhere(), store->lasts()};
     }
-    heloWriteRow(*this, HeloPasswordUI::outcomeRow(alias, given.has_value(), failure, keptWhere));
+    heloWriteRow(*this, HeloPasswordUI::outcomeRow(alias, given.has_value(), failure, place));
     // A live client would be told here to sign in again with the new
     // password; the HELO client does not take a changed password yet, and
     // reads the store when it next signs in.

@@ -4,7 +4,6 @@
 // tables' cells come from the cell maker of the device tables.
 #include "ui/settings/DeviceTables.h"
 
-#include "devices/show/HeloPasswords.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -178,7 +177,9 @@ QWidget* DeviceTables::buildDeviceSection(AliasPagesUI::Section section) {
                                   deviceButton(w.remove.title, w.remove.objectName, w.remove.tip, removeAction)};
     if (*kind == DeviceKind::helo)
         buttons.push_back(deviceButton(DeviceTablesUI::heloPasswordTitle, DeviceTablesUI::heloPasswordName,
-                                       DeviceTablesUI::heloPasswordTip(HeloPasswords::store()->keptWhere()),
+                                       // Not the store's own place: asking for it would
+                                       // open the keyring at every build of the window.
+                                       DeviceTablesUI::heloPasswordTip("on this computer"),
                                        &DeviceTables::heloPasswordTapped));
     if (*kind == DeviceKind::gpio) {
         // The channels have no window of their own yet.

@@ -267,13 +267,14 @@ std::string addDefinition(Settings& s, DeviceKind kind, const std::set<std::stri
 }
 
 std::string removalMessage(DeviceKind kind, const std::string& name, int links,
-                           const std::optional<std::string>& heloPassword) {
+                           const std::optional<std::string>& heloPassword, bool heloPasswordLasts) {
     const KindWords& w = words(kind);
     std::string out = std::string(w.askHead) + name + std::string(w.askTail);
     if (kind == DeviceKind::camera && links >= 1)
         out += " \u2014 and the " + std::to_string(links) + (links == 1 ? " link" : " links") + " that name it";
     if (kind == DeviceKind::helo && heloPassword)
-        out += ". The password saved for it" + (heloPassword->empty() ? "" : " " + *heloPassword) + " is forgotten";
+        out += std::string(heloPasswordLasts ? ". The password saved for it" : ". The password kept for it") +
+               (heloPassword->empty() ? "" : " " + *heloPassword) + " is forgotten";
     return out;
 }
 

@@ -117,9 +117,10 @@ inline const std::string removalCaption = "confirm removal";
 inline const std::string removalNote = "there is no undo \u2014 the document saves immediately";
 inline const std::string removalConfirm = "Remove";
 // The question. `links`: the camera links naming a camera. `heloPassword`:
-// where the password saved for a HELO's name is kept, when one is saved.
+// where the password of a HELO's name is kept, when one is; `heloPasswordLasts`
+// whether that place keeps it after a quit (only then is it called saved).
 std::string removalMessage(DeviceKind kind, const std::string& name, int links,
-                           const std::optional<std::string>& heloPassword);
+                           const std::optional<std::string>& heloPassword, bool heloPasswordLasts = true);
 // The monitor row after the removal.
 std::string removedMessage(DeviceKind kind, const std::string& name, int links);
 // The row of a HELO removed whose password the store could not forget.

@@ -11,10 +11,18 @@
 
 namespace HeloPasswordUI {
 
+// Where the store in force keeps passwords: `keptWhere` as it says it after
+// "kept" ("in this computer's keyring"), and whether they are still there
+// after Parlane quits (`lasts`). Only a lasting store's password is called
+// saved; one in memory is kept, and the texts say until when.
+struct Place {
+    std::string keptWhere;
+    bool lasts = true;
+};
+
 // The dialog's informative text: what the password is for, where it is
-// kept (`keptWhere` as the store says it after "kept"; empty when the store
-// keeps none) and whether one is saved now.
-std::string heloPasswordWords(bool has, const std::string& keptWhere);
+// kept and whether one is there now.
+std::string heloPasswordWords(bool has, const Place& place);
 
 inline constexpr const char* saveTitle = "Save";
 inline constexpr const char* cancelTitle = "Cancel";
@@ -25,8 +33,8 @@ struct Dialog {
     // In the dialog's order: the first is the default.
     std::vector<std::string> buttons;
 };
-// The dialog for a HELO, with or without a password saved.
-Dialog dialog(const std::string& alias, bool has, const std::string& keptWhere);
+// The dialog for a HELO, with or without a password kept.
+Dialog dialog(const std::string& alias, bool has, const Place& place);
 
 struct Row {
     std::string source, proto, message;
@@ -36,7 +44,6 @@ struct Row {
 Row noSelectionRow();
 // What a save (`saving`) or a forget did: `failure` is the store's own
 // sentence when it refused, shown as it is.
-Row outcomeRow(const std::string& alias, bool saving, const std::optional<std::string>& failure,
-               const std::string& keptWhere);
+Row outcomeRow(const std::string& alias, bool saving, const std::optional<std::string>& failure, const Place& place);
 
 }  // namespace HeloPasswordUI

@@ -355,7 +355,7 @@ TEST_F(DeviceActionsOnHome, AHELOsPasswordIsForgottenWithItAndAStoreThatCannotFo
     open(DeviceKind::helo);
     ASSERT_TRUE(named("heloPassword"));
     EXPECT_EQ(named("heloPassword")->toolTip().toStdString(),
-              DeviceTablesUI::heloPasswordTip("in this computer's keyring"));
+              DeviceTablesUI::heloPasswordTip("on this computer"));
 
     askToRemove(DeviceKind::helo, 0);
     ASSERT_TRUE(app.sheet);

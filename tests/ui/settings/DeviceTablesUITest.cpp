@@ -272,6 +272,11 @@ TEST(DeviceTablesUI, TheRemovalAsksNamingTheDeviceAndWhatGoesWithIt) {
         EXPECT_EQ(DeviceTablesUI::removalMessage(c.kind, "x", c.links, c.password), c.asked);
         EXPECT_EQ(DeviceTablesUI::removedMessage(c.kind, "x", c.links), c.removed);
     }
+    // Where no keyring answers the password lives only until quit: it was
+    // kept, never saved.
+    EXPECT_EQ(DeviceTablesUI::removalMessage(DeviceKind::helo, "x", 0, "in memory until Parlane quits", false),
+              "HELO \u201cx\u201d \u2014 Parlane stops asking it, and actions naming it will fault. Whatever it is "
+              "recording or streaming carries on. The password kept for it in memory until Parlane quits is forgotten");
     EXPECT_EQ(DeviceTablesUI::heloForgetFailed("Rec", "the keyring is locked"),
               "HELO 'Rec' is removed, but the password saved for it could not be forgotten: the keyring is locked");
 }

@@ -4,6 +4,7 @@
 // the monitor rows that say so, and the password found nowhere else: no row,
 // log line, tool tip, show document or file of the home.
 #include "devices/show/HeloPasswords.h"
+#include "devices/show/MemoryHeloPasswords.h"
 #include "model/DocStore.h"
 #include "support/TestPasswords.h"
 #include "support/TestSupport.h"
@@ -160,7 +161,11 @@ struct HeloPasswordOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
     }
 };
 
-TEST_F(HeloPasswordOnHome, WithNoneSavedTheDialogSaysSoAndTheStoreThatKeepsNoneRefusesTheSave) {
+TEST_F(HeloPasswordOnHome, WithNoKeyringTheMemoryStoreKeepsItAndNoTextCallsItSaved) {
+    // The store the program uses where no keyring answers: it keeps the
+    // password until quit, and neither the dialog nor the rows may let the
+    // operator believe it survives a restart.
+    HeloPasswords::setStore(std::make_shared<MemoryHeloPasswords>());
     setHelos({"FOH", "Stage"});
     openTable(1);
     const int edits = app.editsEnded;
@@ -169,8 +174,10 @@ TEST_F(HeloPasswordOnHome, WithNoneSavedTheDialogSaysSoAndTheStoreThatKeepsNoneR
     const auto& s = seen[0];
     EXPECT_EQ(app.editsEnded, edits + 1) << "a cell being typed in is committed first";
     EXPECT_EQ(s.message, "Password for HELO \u201cStage\u201d");
-    EXPECT_TRUE(s.informative.endsWith("None is saved now.")) << s.informative.toStdString();
-    EXPECT_FALSE(s.informative.contains("Kept")) << "a store that keeps none is no place";
+    EXPECT_TRUE(s.informative.endsWith("None is kept now.")) << s.informative.toStdString();
+    EXPECT_TRUE(s.informative.contains("Kept in memory until Parlane quits, not in the show file."))
+        << s.informative.toStdString();
+    EXPECT_TRUE(s.informative.contains("type it again each time Parlane starts")) << s.informative.toStdString();
     EXPECT_EQ(s.placeholder, "the HELO\u2019s password");
     EXPECT_EQ(s.buttons, (std::vector<QString>{"Save", "Cancel"}));
     EXPECT_TRUE(s.fieldFocused);
@@ -179,11 +186,36 @@ TEST_F(HeloPasswordOnHome, WithNoneSavedTheDialogSaysSoAndTheStoreThatKeepsNoneR
     EXPECT_TRUE(s.heldWhileUp) << "the window counts it as a sheet";
     EXPECT_EQ(s.fieldSize, QSize(int(std::lround(260 * Plate::scale())), int(std::lround(24 * Plate::scale()))));
 
-    EXPECT_EQ(lastProto(), "FAULT");
-    EXPECT_EQ(lastRow(), "the password for HELO 'Stage' could not be saved \u2014 no password store yet");
-    EXPECT_FALSE(HeloPasswords::store()->password("Stage"));
+    EXPECT_EQ(lastProto(), "system");
+    EXPECT_EQ(lastRow(),
+              "a password for HELO 'Stage' is kept in memory until Parlane quits \u2014 no keyring answers on this "
+              "computer, and the show file never holds it");
+    EXPECT_EQ(HeloPasswords::store()->password("Stage"), "hunter2");
     EXPECT_FALSE(app.heloPasswordDialog);
     EXPECT_EQ(app.heloDialogEnds, 1) << "what waited for the dialog may go";
+
+    tapWith([](QDialog& d) { press(d, "heloPasswordForget"); });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].informative.endsWith("One is kept now.")) << seen[1].informative.toStdString();
+    EXPECT_EQ(lastRow(), "the password for HELO 'Stage' is forgotten, no longer kept in memory until Parlane quits");
+    EXPECT_FALSE(HeloPasswords::store()->password("Stage"));
+    for (const auto& seenNow : seen)
+        EXPECT_FALSE(seenNow.informative.contains("saved")) << seenNow.informative.toStdString();
+    for (const auto& r : app.rows) EXPECT_EQ(r.message.find("saved"), std::string::npos) << r.message;
+    expectNowhere("hunter2");
+}
+
+TEST_F(HeloPasswordOnHome, AStoreThatRefusesTheSaveIsAFaultRowAndKeepsNothing) {
+    useMemoryStore();
+    memory->refusal = "Cannot create an item in a locked collection";
+    setHelos({"Stage"});
+    openTable(0);
+    tapWith(typeAndPress("hunter2", "heloPasswordSave"));
+    EXPECT_EQ(lastProto(), "FAULT");
+    EXPECT_EQ(lastRow(),
+              "the password for HELO 'Stage' could not be saved \u2014 Cannot create an item in a locked collection");
+    EXPECT_FALSE(HeloPasswords::store()->password("Stage"));
+    EXPECT_EQ(app.heloDialogEnds, 1);
     expectNowhere("hunter2");
 }
 

@@ -1,6 +1,7 @@
 // The HELO password dialog's texts and its monitor rows, without widgets:
-// every text says where the store in force keeps passwords, or that it keeps
-// none, and never claims a place the store does not have.
+// every text says where the store in force keeps passwords, never claims a
+// place the store does not have, and never calls a password saved that lives
+// only until Parlane quits.
 #include "ui/settings/HeloPasswordUI.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,15 @@
 
 namespace {
 
-const std::string heloKeyring = "in this computer's keyring";
+const HeloPasswordUI::Place heloKeyring{"in this computer's keyring", true};
+const HeloPasswordUI::Place heloMemory{"in memory until Parlane quits", false};
 const std::string heloSentenceTail = "Sent to the HELO as its own web page sends it, unencrypted. ";
 
-TEST(HeloPasswordUI, TheInformativeTextSaysWhereItIsKeptAndWhetherOneIsSaved) {
+TEST(HeloPasswordUI, TheInformativeTextSaysWhereItIsKeptAndWhetherOneIsThere) {
     struct Case {
         bool has;
-        std::string keptWhere, expected;
+        HeloPasswordUI::Place place;
+        std::string expected;
     };
     const std::vector<Case> cases{
         {false, heloKeyring,
@@ -25,20 +28,23 @@ TEST(HeloPasswordUI, TheInformativeTextSaysWhereItIsKeptAndWhetherOneIsSaved) {
         {true, heloKeyring,
          "Only for a HELO with User Authentication on. Kept in this computer's keyring, not in the show file. " +
              heloSentenceTail + "One is saved now."},
-        {true, "in memory until Parlane quits",
-         "Only for a HELO with User Authentication on. Kept in memory until Parlane quits, not in the show file. " +
-             heloSentenceTail + "One is saved now."},
-        // A store that keeps nothing is not described as a place.
-        {false, "",
-         "Only for a HELO with User Authentication on. This computer has nowhere to keep it yet, and the show file "
-         "never holds it. " +
-             heloSentenceTail + "None is saved now."},
+        // Memory lasts until quit: kept, never saved, and the operator is
+        // told to type it again after a restart.
+        {true, heloMemory,
+         "Only for a HELO with User Authentication on. Kept in memory until Parlane quits, not in the show file. "
+         "No keyring answers on this computer: type it again each time Parlane starts. " +
+             heloSentenceTail + "One is kept now."},
+        {false, heloMemory,
+         "Only for a HELO with User Authentication on. Kept in memory until Parlane quits, not in the show file. "
+         "No keyring answers on this computer: type it again each time Parlane starts. " +
+             heloSentenceTail + "None is kept now."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.keptWhere + (c.has ? " has" : " none"));
-        EXPECT_EQ(HeloPasswordUI::heloPasswordWords(c.has, c.keptWhere), c.expected);
-        const std::string words = HeloPasswordUI::heloPasswordWords(c.has, c.keptWhere);
+        SCOPED_TRACE(c.place.keptWhere + (c.has ? " has" : " none"));
+        const std::string words = HeloPasswordUI::heloPasswordWords(c.has, c.place);
+        EXPECT_EQ(words, c.expected);
         for (const char* claim : {"Mac", "Keychain"}) EXPECT_EQ(words.find(claim), std::string::npos) << claim;
+        if (!c.place.lasts) EXPECT_EQ(words.find("saved"), std::string::npos);
     }
 }
 
@@ -69,7 +75,7 @@ TEST(HeloPasswordUI, EachOutcomeHasItsRowNamingTheStoresPlaceOrItsSentence) {
         const char* what;
         bool saving;
         std::optional<std::string> failure;
-        std::string keptWhere;
+        HeloPasswordUI::Place place;
         Row expected;
     };
     const std::vector<Case> cases{
@@ -84,21 +90,35 @@ TEST(HeloPasswordUI, EachOutcomeHasItsRowNamingTheStoresPlaceOrItsSentence) {
          std::nullopt,
          heloKeyring,
          {"helo", "system", "the password for HELO 'Stage' is forgotten, no longer kept in this computer's keyring"}},
-        {"forgotten by a store that keeps none",
+        {"kept in memory, not saved",
+         true,
+         std::nullopt,
+         heloMemory,
+         {"helo", "system",
+          "a password for HELO 'Stage' is kept in memory until Parlane quits \u2014 no keyring answers on this "
+          "computer, and the show file never holds it"}},
+        {"forgotten from memory",
          false,
          std::nullopt,
-         "",
+         heloMemory,
+         {"helo", "system",
+          "the password for HELO 'Stage' is forgotten, no longer kept in memory until Parlane quits"}},
+        {"forgotten by a store that names no place",
+         false,
+         std::nullopt,
+         {"", true},
          {"helo", "system", "the password for HELO 'Stage' is forgotten on this computer"}},
         {"saved by a store that names no place",
          true,
          std::nullopt,
-         "",
+         {"", true},
          {"helo", "system", "a password for HELO 'Stage' is saved \u2014 not in the show file"}},
         {"refused save",
          true,
-         "no password store yet",
-         "",
-         {"helo", "FAULT", "the password for HELO 'Stage' could not be saved \u2014 no password store yet"}},
+         "Cannot create an item in a locked collection",
+         heloKeyring,
+         {"helo", "FAULT",
+          "the password for HELO 'Stage' could not be saved \u2014 Cannot create an item in a locked collection"}},
         {"refused forget",
          false,
          "the keyring is locked <b>now</b>",
@@ -108,7 +128,7 @@ TEST(HeloPasswordUI, EachOutcomeHasItsRowNamingTheStoresPlaceOrItsSentence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(HeloPasswordUI::outcomeRow("Stage", c.saving, c.failure, c.keptWhere), c.expected);
+        EXPECT_EQ(HeloPasswordUI::outcomeRow("Stage", c.saving, c.failure, c.place), c.expected);
     }
     EXPECT_EQ(HeloPasswordUI::noSelectionRow(),
               (Row{"helo", "system", "select a HELO in the table first, then Password\u2026"}));
