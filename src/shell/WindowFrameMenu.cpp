@@ -119,6 +119,9 @@ void WindowFrame::setupMenu() {
                     case Command::findInMonitor:
                         focusFind();
                         break;
+                    case Command::supportReport:
+                        collectSupportReport();
+                        break;
                     default:
                         break;  // greyed out: never picked
                 }
