@@ -44,6 +44,7 @@ NAMESPACE_TESTS = {
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
+    "shell/SupportReportRunningTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
