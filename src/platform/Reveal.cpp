@@ -46,7 +46,14 @@ void revealFile(const std::filesystem::path& file, RevealDone done) {
     // bus address, so a desktop session that changed its bus is followed.
     const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     if (address.isEmpty()) return openFolderOf(file, done);
-    QDBusConnection bus = QDBusConnection::connectToBus(address, "parlane-reveal " + address);
+    const QString name = "parlane-reveal " + address;
+    QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+    if (!bus.isConnected()) {
+        // A bus restarted at the same address leaves the kept connection
+        // dead: it is made afresh once.
+        QDBusConnection::disconnectFromBus(name);
+        bus = QDBusConnection::connectToBus(address, name);
+    }
     if (!bus.isConnected()) return openFolderOf(file, done);
 
     const QString service = "org.freedesktop.FileManager1";

@@ -111,6 +111,10 @@ std::optional<std::vector<std::string>> logTail(const std::filesystem::path& fil
     struct stat st {};
     const int fd = openRegularForReport(file, false, st);
     if (fd < 0) return std::nullopt;
+    if (maxLines == 0) {
+        ::close(fd);
+        return std::vector<std::string>{};
+    }
     const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
     const std::size_t lowest = size > maxBytes ? size - maxBytes : 0;
     // Chunks from the end backwards, until the line feed before the first
@@ -131,7 +135,7 @@ std::optional<std::vector<std::string>> logTail(const std::filesystem::path& fil
         for (std::size_t k = n; k-- > 0;) {
             if (piece[k] != '\n') continue;
             earliestFeed = pos - n + k;
-            if (maxLines > 0 && ++feeds == maxLines) {
+            if (++feeds == maxLines) {
                 start = pos - n + k + 1;
                 break;
             }
@@ -140,7 +144,6 @@ std::optional<std::vector<std::string>> logTail(const std::filesystem::path& fil
         pos -= n;
     }
     ::close(fd);
-    if (maxLines == 0) return std::vector<std::string>{};
     std::size_t from = 0;  // within tail
     if (start) {
         from = *start - pos;
@@ -163,6 +166,10 @@ std::optional<std::vector<std::string>> fileHead(const std::filesystem::path& fi
     struct stat st {};
     const int fd = openRegularForReport(file, trustedOwnersOnly, st);
     if (fd < 0) return std::nullopt;
+    if (maxLines == 0) {
+        ::close(fd);
+        return std::vector<std::string>{};
+    }
     std::string head(maxBytes, '\0');
     std::size_t got = 0;
     while (got < maxBytes) {
@@ -186,7 +193,6 @@ std::optional<std::vector<std::string>> fileHead(const std::filesystem::path& fi
     }
     ::close(fd);
     head.resize(got);
-    if (maxLines == 0) return std::vector<std::string>{};
     std::string_view kept(head);
     if (cut) kept = kept.substr(0, reportWholeCharactersEnd(kept));
     if (!isUtf8(kept)) return std::nullopt;

@@ -233,6 +233,21 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !files.shown().empty(); }, 10s));
     EXPECT_EQ(files.shown(), std::vector<std::string>{uri});
     EXPECT_EQ(reportFaults(), std::vector<std::string>{});
+
+    // A second report in the same minute replaces the first.
+    {
+        std::ofstream old(file, std::ios::trunc);
+        old << "old";
+    }
+    pickCollect();
+    const std::string second = messages(*app, "system").back();
+    if (second == "support report written to " + file.string()) {
+        EXPECT_EQ(reports(desktop), written);
+        EXPECT_NE(readRunningFile(file), "old");
+    } else {  // the minute turned between the two
+        EXPECT_EQ(reports(desktop).size(), 2u) << second;
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return files.shown().size() == 2; }, 10s));
 }
 
 TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderToXdgOpen) {
