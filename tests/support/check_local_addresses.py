@@ -57,6 +57,7 @@ DATA_ONLY = {
     "engine/VirtualGateTest.cpp": "routes given to the gate's pure decision",
     "engine/OSCInputTest.cpp": "interface records in a status text",
     "shell/TicksTest.cpp": "interface lists compared by the tick's pure decision",
+    "shell/SupportReportTest.cpp": "interface and camera records in a snapshot turned into report text",
     "net/RequireLocalTest.cpp": "the fakes' host guard's own table: nothing is sent",
     "dmx/ArtNetPacketsTest.cpp": "the Art-Net codec builds and reads bytes, no I/O",
     "dmx/ArtNetWireTest.cpp": "multicast group addresses computed by the codec",
