@@ -19,6 +19,7 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "shell/HelpWindow.h"
+#include "shell/SupportReport.h"
 #include "shell/WindowFrame.h"
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/CueRows.h"
@@ -267,6 +268,15 @@ public:
     double heldSinceRowLongest = 0;
     void startMainThreadWatch();
     void noteMainHeld(double held, platform::WallTime at);
+
+    // ---- The support report (AppDelegateSupport.cpp): the snapshot of the
+    // running program, its text, and the file written and shown.
+    std::filesystem::path crashReportFolder{"/var/crash"};  // where apport leaves crash reports
+    SupportReport::Snapshot supportSnapshot(platform::WallTime now) const;
+    std::string supportReport(platform::WallTime now) const;
+    void collectSupportReport() override;
+    // The desktop folder when it is there, else the home folder.
+    static std::filesystem::path supportReportFolder();
 
     // ---- The recall button dialog counts as a sheet, so that a late
     // document or a rebuild waits for it (AppDelegateHouseSheet.cpp).

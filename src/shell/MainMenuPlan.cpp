@@ -6,8 +6,8 @@ const std::vector<Menu>& menus() {
     using C = Command;
     const Item separator{"", "", C::separator};
     // No update item: the system's package manager updates programs here.
-    // Windows that are not built yet (Universe, GPIO) and the support report
-    // are listed but greyed out.
+    // Windows that are not built yet (Universe, GPIO) are listed but greyed
+    // out.
     static const std::vector<Menu> table{
         {"Parlane",
          {
@@ -45,7 +45,7 @@ const std::vector<Menu>& menus() {
              {"Parlane Manual", "Ctrl+?", C::manual},
              {"Quick Reference", "", C::quickReference},
              separator,
-             {"Collect Support Report…", "", C::supportReport, false},
+             {"Collect Support Report…", "", C::supportReport},
          }},
     };
     return table;

@@ -138,6 +138,7 @@ public:
     virtual void saveDocAs() = 0;
     virtual void openLogFolder() = 0;
     virtual void openLogFile() = 0;
+    virtual void collectSupportReport() = 0;
     virtual void terminate() = 0;  // every quit request
     // Device browsing, which follows the Settings tab.
     virtual void updateCameraDiscovery() = 0;

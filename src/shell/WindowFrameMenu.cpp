@@ -125,6 +125,9 @@ void WindowFrame::setupMenu() {
                     case Command::quickReference:
                         showHelp();
                         break;
+                    case Command::supportReport:
+                        collectSupportReport();
+                        break;
                     default:
                         break;  // greyed out: never picked
                 }

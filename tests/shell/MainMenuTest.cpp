@@ -86,7 +86,7 @@ TEST_F(MainMenu, FiveMenusWithCtrlKeysAndNoUpdateItem) {
         {"Help", "Parlane Manual", "Ctrl+?", true},
         {"Help", "Quick Reference", "", true},
         {"Help", "-", "", true},
-        {"Help", "Collect Support Report…", "", false},
+        {"Help", "Collect Support Report…", "", true},
     };
     EXPECT_EQ(shown, expected);
 }

@@ -35,7 +35,7 @@ std::string makeMounts(const Mounts& mounts) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 std::string inMountNamespace(const Mounts& mounts, const std::function<void()>& f) {
     std::string error;
@@ -58,14 +58,15 @@ struct HeldTmpfs::Holder {
     std::thread thread;
 };
 
-HeldTmpfs::HeldTmpfs(const std::filesystem::path& folder, std::size_t size) : holder_(std::make_unique<Holder>()) {
+HeldTmpfs::HeldTmpfs(const std::filesystem::path& folder, std::size_t size, bool readOnly)
+    : holder_(std::make_unique<Holder>()) {
     Holder& h = *holder_;
     h.folder = folder;
-    h.thread = std::thread([&h, size] {
+    h.thread = std::thread([&h, size, readOnly] {
         std::string error = makeMounts({});
         if (error.empty() &&
-            ::mount("none", h.folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + std::to_string(size)).c_str()) !=
-                0)
+            ::mount("none", h.folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0UL),
+                    ("size=" + std::to_string(size)).c_str()) != 0)
             error = failure("mount a tmpfs on " + h.folder.string());
         std::unique_lock hold(h.lock);
         h.error = error;
@@ -95,4 +96,4 @@ std::filesystem::path HeldTmpfs::path() const {
            holder_->folder.relative_path();
 }
 
-} // namespace testsupport
+}  // namespace testsupport

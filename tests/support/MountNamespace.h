@@ -31,7 +31,8 @@ std::string inMountNamespace(const Mounts& mounts, const std::function<void()>& 
 // file systems stay as they are. Needs root, as above.
 class HeldTmpfs {
 public:
-    HeldTmpfs(const std::filesystem::path& folder, std::size_t size);
+    // A read-only one stays empty: nothing, not even root, writes there.
+    HeldTmpfs(const std::filesystem::path& folder, std::size_t size, bool readOnly = false);
     ~HeldTmpfs();
     HeldTmpfs(const HeldTmpfs&) = delete;
     HeldTmpfs& operator=(const HeldTmpfs&) = delete;
@@ -45,4 +46,4 @@ private:
     std::unique_ptr<Holder> holder_;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -46,6 +46,7 @@ NAMESPACE_TESTS = {
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
+    "shell/SupportReportRunningTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
@@ -58,6 +59,7 @@ DATA_ONLY = {
     "engine/VirtualGateTest.cpp": "routes given to the gate's pure decision",
     "engine/OSCInputTest.cpp": "interface records in a status text",
     "shell/TicksTest.cpp": "interface lists compared by the tick's pure decision",
+    "shell/SupportReportTest.cpp": "interface and camera records in a snapshot turned into report text",
     "net/RequireLocalTest.cpp": "the fakes' host guard's own table: nothing is sent",
     "dmx/ArtNetPacketsTest.cpp": "the Art-Net codec builds and reads bytes, no I/O",
     "dmx/ArtNetWireTest.cpp": "multicast group addresses computed by the codec",
