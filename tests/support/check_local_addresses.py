@@ -44,6 +44,10 @@ NAMESPACE_TESTS = {
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
+    "beacon/BeaconWire.cpp",  # the companion's listener, made only inside the beacon tests' namespaces
+    "beacon/BeaconNetnsTest.cpp",
+    "beacon/BeaconPassesNetnsTest.cpp",
+    "shell/program/BeaconProgramTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
