@@ -155,6 +155,11 @@ void HealthBeacon::setDefaultInterfaceReader(InterfaceReader reader) {
     defaultReader() = std::move(reader);
 }
 
+HealthBeacon::InterfaceReader HealthBeacon::defaultInterfaceReader() {
+    std::lock_guard l(readerLock());
+    return defaultReader();
+}
+
 HealthBeacon::HealthBeacon() : HealthBeacon(Timing{}) {}
 
 HealthBeacon::HealthBeacon(Timing timing, InterfaceReader reader)
@@ -162,10 +167,7 @@ HealthBeacon::HealthBeacon(Timing timing, InterfaceReader reader)
       queue_(platform::DispatchQueue::create("parlane.beacon")),
       state_(std::make_shared<State>()) {
     state_->timing = timing;
-    if (!reader) {
-        std::lock_guard l(readerLock());
-        reader = defaultReader();
-    }
+    if (!reader) reader = defaultInterfaceReader();
     state_->reader = std::move(reader);
     state_->host = hostName_;
     state_->tellWires = [alive = std::weak_ptr<int>(alive_), self = this](std::set<std::string> wires) {

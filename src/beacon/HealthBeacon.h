@@ -56,6 +56,7 @@ public:
     // application's beacon on the loopback with it, so no test sends off
     // this machine.
     static void setDefaultInterfaceReader(InterfaceReader reader);
+    static InterfaceReader defaultInterfaceReader();
 
     // One HyperDeck of the deck list. Optional fields are left out of its
     // JSON when absent.

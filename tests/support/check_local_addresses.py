@@ -48,6 +48,7 @@ NAMESPACE_TESTS = {
     "beacon/BeaconNetnsTest.cpp",
     "beacon/BeaconPassesNetnsTest.cpp",
     "shell/program/BeaconProgramTest.cpp",
+    "shell/BeaconEndToEndTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
