@@ -125,6 +125,7 @@ TEST(BeaconProgram, MulticastsOnTheLoopbackAndAnswersStatusQueriesOverUDPAndTCP)
 
     Program parlane(home.path);
     ASSERT_TRUE(home.logHasPart(" cue entries. ENABLED.")) << parlane.stderrText();
+    ASSERT_TRUE(home.logHasPart("OSC-in listening on udp/57130 (lo) + tcp (lo)")) << parlane.stderrText();
     // The first pass comes half a second after the settings are applied.
     const auto first = beaconHeard.next(3s);
     ASSERT_TRUE(first) << "no health message multicast on lo";
@@ -175,6 +176,7 @@ TEST(BeaconProgram, SwitchedOffItIsSilentAndAnswersOnlyOverTCP) {
 
     Program parlane(home.path);
     ASSERT_TRUE(home.logHasPart(" cue entries. ENABLED.")) << parlane.stderrText();
+    ASSERT_TRUE(home.logHasPart("OSC-in listening on udp/57130 (lo) + tcp (lo)")) << parlane.stderrText();
 
     // The UDP query is handled first: its answer, had there been one, would
     // have been sent before the TCP answer is built on the same queue.
