@@ -27,6 +27,7 @@ namespace {
 using testsupport::Oscdump;
 using testsupport::oscsend;
 
+
 sockaddr_in loopback(int port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -73,7 +74,7 @@ protected:
     }();
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OSCInputTest, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
     const int out = testsupport::freeUdpPort();
@@ -102,7 +103,8 @@ TEST_F(OSCInputTest, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
         }
         ASSERT_TRUE(line);
         EXPECT_TRUE(line->ends_with(" /cue/go i 7")) << *line;
-        while (dump.line(300ms)) {}
+        while (dump.line(300ms)) {
+        }
     }
     const auto rows = std::count_if(app.rows.begin(), app.rows.end(), [](const EngineRow& r) {
         return r.source == "osc-in" && r.message == "/go" && r.triggered == "\u25B6 Go";
@@ -149,8 +151,7 @@ TEST_F(OSCInputTest, StatusQueriesAreAnsweredAndEnableSwitchesTheGate) {
     }));
     ::close(conn);
     EXPECT_EQ(Bytes(got.begin() + 4, got.begin() + 20), oscbytes::ostr("/parlane/health"));
-    const auto length =
-        (std::uint32_t{got[0]} << 24) | (std::uint32_t{got[1]} << 16) | (std::uint32_t{got[2]} << 8) | got[3];
+    const auto length = (std::uint32_t{got[0]} << 24) | (std::uint32_t{got[1]} << 16) | (std::uint32_t{got[2]} << 8) | got[3];
     EXPECT_EQ(length % 4, 0u);
     EXPECT_GT(length, 40u);
 
@@ -184,9 +185,8 @@ TEST_F(OSCInputTest, ADatagramTooLargeToReadIsReportedAndIgnored) {
     const auto faults = rowsWith("FAULT");
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].source, "osc-in");
-    EXPECT_EQ(faults[0].message, "a " + std::to_string(big.size()) +
-                                     "-byte datagram on lo was too large to read whole "
-                                     "\u2014 ignored");
+    EXPECT_EQ(faults[0].message, "a " + std::to_string(big.size()) + "-byte datagram on lo was too large to read whole "
+                                 "\u2014 ignored");
     EXPECT_EQ(rowsWith("OSC")[0].message, "/ok");
     EXPECT_TRUE(app.firedAt.empty());
 }
@@ -266,9 +266,8 @@ TEST_F(OSCInputTest, StatusLineAndKeyFollowTheSettings) {
 TEST(OSCBindKey, NamesEverythingABindDependsOn) {
     const std::vector<NetInterface> ifaces{{.name = "eth1", .ip = "10.0.0.2"}, {.name = "eth0", .ip = "192.168.1.5"}};
     EXPECT_EQ(EngineApp::oscBindKey(false, 57130, ifaces, true), std::vector<std::string>{});
-    EXPECT_EQ(
-        EngineApp::oscBindKey(true, 57130, ifaces, true),
-        (std::vector<std::string>{"port:57130", "tcp:true", "framing:auto", "eth0@192.168.1.5", "eth1@10.0.0.2"}));
+    EXPECT_EQ(EngineApp::oscBindKey(true, 57130, ifaces, true),
+              (std::vector<std::string>{"port:57130", "tcp:true", "framing:auto", "eth0@192.168.1.5", "eth1@10.0.0.2"}));
     EXPECT_EQ(EngineApp::oscBindKey(true, 9000, {}, false, "slip"),
               (std::vector<std::string>{"port:9000", "tcp:false", "framing:slip"}));
 }

@@ -1,9 +1,9 @@
 // The handler every received OSC packet goes to: bundles and their depth
 // limit, the status query, the remote gate addresses, Eos cue events and
 // plain messages with the log throttle, called directly with the bytes.
+#include "engine/EngineApp.h"
 #include "devices/show/EosClient.h"
 #include "devices/show/EosCue.h"
-#include "engine/EngineApp.h"
 #include "support/TcpFake.h"
 #include "support/TestSupport.h"
 
@@ -64,7 +64,7 @@ protected:
     EngineApp app{defaults};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(OSCPackets, BundlesAreUnpackedSevenDeepAndDroppedSilentlyBeyond) {
     app.router.entries = {cueOn("Go", "/go")};
@@ -123,8 +123,9 @@ TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
     ::close(asker);
     ASSERT_GT(n, 0);
     answer.resize(static_cast<std::size_t>(n));
-    const Bytes expected = oscbytes::cat({oscbytes::ostr("/parlane/health"), oscbytes::ostr(",sisssssiiis"),
-                                          oscbytes::ostr("0.3"), oscbytes::be32(1), oscbytes::ostr("ENABLED")});
+    const Bytes expected = oscbytes::cat(
+        {oscbytes::ostr("/parlane/health"), oscbytes::ostr(",sisssssiiis"), oscbytes::ostr("0.3"), oscbytes::be32(1),
+         oscbytes::ostr("ENABLED")});
     ASSERT_GE(answer.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), answer.begin()));
 
@@ -138,7 +139,8 @@ TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), replies[0].begin()));
 
     ASSERT_EQ(rowsFrom("osc-in").size(), 2u);
-    EXPECT_EQ(rowsFrom("osc-in")[0].message, "/parlane/status (status query from 127.0.0.1 over UDP)");
+    EXPECT_EQ(rowsFrom("osc-in")[0].message,
+              "/parlane/status (status query from 127.0.0.1 over UDP)");
     EXPECT_EQ(rowsFrom("osc-in")[1].message, "/parlane/status (status query from 127.0.0.9 over TCP)");
     EXPECT_FALSE(fired("Status cue"));
 }
