@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace {
@@ -16,88 +17,115 @@ std::optional<std::string> deckText(const std::string& value) {
     return value;
 }
 
-// A JSON string as the companion's decoder expects it: quotes, backslashes
-// and slashes escaped, control characters as escapes, the rest as UTF-8.
-void deckJSONString(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '/':
-                out += "\\/";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    static const char* hex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 0xF];
-                    out += hex[c & 0xF];
-                } else {
-                    out += c;
-                }
-        }
+// The length of the UTF-8 sequence that begins at `at`, or 0 when the bytes
+// there are not one (overlong forms and surrogates included).
+std::size_t deckUtf8Length(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    std::size_t more = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+        more = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        more = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        more = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
     }
-    out += '"';
+    if (at + more >= text.size()) return 0;
+    for (std::size_t k = 1; k <= more; ++k) {
+        const auto b = static_cast<unsigned char>(text[at + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return more + 1;
 }
 
-bool deckValidUtf8(const std::string& text) {
+// A JSON string as the companion's decoder expects it: quotes, backslashes
+// and slashes escaped, control characters as escapes, the rest as UTF-8.
+// False when the text is not UTF-8, which the list cannot carry.
+bool deckJSONString(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t run = 0;  // where the bytes that go out as they are begin
     std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
+    // The bytes that need a second look: controls, '"', '/', '\\' and every
+    // byte of a multi-byte character.
+    static constexpr auto plain = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '/' && c != '\\';
+        return t;
+    }();
+    while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t more = 0;
-        char32_t cp = 0;
-        if (c < 0x80) {
+        if (plain[c]) {
             ++i;
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            cp = c & 0x07;
+        }
+        if (c >= 0x80) {
+            const auto n = deckUtf8Length(text, i);
+            if (n == 0) return false;
+            i += n;
+            continue;
+        }
+        const char* escape = nullptr;
+        switch (c) {
+            case '"':
+                escape = "\\\"";
+                break;
+            case '\\':
+                escape = "\\\\";
+                break;
+            case '/':
+                escape = "\\/";
+                break;
+            case '\b':
+                escape = "\\b";
+                break;
+            case '\f':
+                escape = "\\f";
+                break;
+            case '\n':
+                escape = "\\n";
+                break;
+            case '\r':
+                escape = "\\r";
+                break;
+            case '\t':
+                escape = "\\t";
+                break;
+            default:
+                break;
+        }
+        if (!escape && c >= 0x20) {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(run, i - run));
+        if (escape) {
+            out += escape;
         } else {
-            return false;
+            static constexpr const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[(c >> 4) & 0xF];
+            out += hex[c & 0xF];
         }
-        if (i + more >= n) return false;
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto b = static_cast<unsigned char>(text[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += more + 1;
+        run = ++i;
     }
+    out.append(text.substr(run));
+    out += '"';
     return true;
 }
 
 // The name in its canonical composed form, so a name typed with a combining
 // accent sorts with the same name typed precomposed.
 std::string deckSortKey(const std::string& name) {
+    // Plain ASCII is its own composed form: most names never reach Qt.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return name;
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
         .normalized(QString::NormalizationForm_C)
         .toStdString();
@@ -106,20 +134,20 @@ std::string deckSortKey(const std::string& name) {
 }  // namespace
 
 HealthBeacon::BeaconDeck HealthBeacon::deckOf(const HyperDeckClient& client, std::int64_t at) {
-    const auto snap = client.snapshot();
+    auto snap = client.snapshot();
     const bool connected = snap.state == HyperDeckClient::State::connected;
     BeaconDeck d;
     d.host = client.host;
     d.model = deckText(snap.model);
     d.link = HyperDeckClient::rawValue(snap.state);
-    d.transport = connected ? snap.transport : "-";
+    if (connected) d.transport = std::move(snap.transport);  // else "-"
     d.timecode = deckText(snap.timecode);
     d.clip = deckText(snap.clip);
     d.slot = deckText(snap.slot);
     d.recordingTime = snap.recordingTime;
     if (connected) {
-        d.slotStatus = snap.slotStatus;
-        d.fault = snap.fault;
+        d.slotStatus = std::move(snap.slotStatus);
+        d.fault = std::move(snap.fault);
     }
     d.at = at;
     return d;
@@ -128,6 +156,7 @@ HealthBeacon::BeaconDeck HealthBeacon::deckOf(const HyperDeckClient& client, std
 std::string HealthBeacon::decksJSON(const std::vector<BeaconDeck>& decks) {
     if (decks.empty()) return "-";
     std::string out = "[";
+    out.reserve(decks.size() * 256);
     for (const auto& d : decks) {
         if (out.size() > 1) out += ',';
         bool first = true;
@@ -137,10 +166,11 @@ std::string HealthBeacon::decksJSON(const std::vector<BeaconDeck>& decks) {
             out += "\":";
             first = false;
         };
+        bool utf8 = true;
         auto text = [&](const char* name, const std::optional<std::string>& value) {
-            if (!value) return;
+            if (!value || !utf8) return;
             key(name);
-            deckJSONString(out, *value);
+            utf8 = deckJSONString(out, *value);
         };
         // Keys in sorted order.
         key("at");
@@ -158,11 +188,11 @@ std::string HealthBeacon::decksJSON(const std::vector<BeaconDeck>& decks) {
         text("slotStatus", d.slotStatus);
         text("timecode", d.timecode);
         text("transport", d.transport);
+        // Texts a deck sent that are not UTF-8 cannot be encoded: no list.
+        if (!utf8) return "-";
         out += '}';
     }
     out += ']';
-    // Texts a deck sent that are not UTF-8 cannot be encoded: no list.
-    if (!deckValidUtf8(out)) return "-";
     return out;
 }
 
