@@ -1,6 +1,6 @@
 #include "beacon/HealthBeacon.h"
 
-#include "model/WhiteSpace.h"
+#include "net/TxLedger.h"
 #include "platform/Dispatch.h"
 
 #include <arpa/inet.h>
@@ -8,150 +8,298 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-void HealthBeacon::update(std::optional<bool> enabled, std::optional<std::string> lastIn,
-                          std::optional<std::string> lastOut, std::optional<std::string> doc, std::optional<int> count,
-                          std::optional<std::string> decks, bool pokeNow) {
-    std::lock_guard l(lock_);
-    if (enabled) fields_.enabled = *enabled;
-    if (lastIn) fields_.lastIn = std::move(*lastIn);
-    if (lastOut) fields_.lastOut = std::move(*lastOut);
-    if (doc) fields_.doc = std::move(*doc);
-    if (count) fields_.count = *count;
-    if (decks) fields_.decks = std::move(*decks);
-    if (pokeNow) ++pokes_;
-}
-
-void HealthBeacon::setFault(std::optional<std::string> fault) {
-    std::lock_guard l(lock_);
-    if (fields_.fault == fault) return;
-    fields_.fault = std::move(fault);
-    ++pokes_;
-}
-
-void HealthBeacon::configure(bool enabled, std::uint16_t port, std::optional<std::string> interfaces,
-                             bool virtualNetworks) {
-    std::lock_guard l(lock_);
-    config_ = Config{enabled, port, std::move(interfaces), virtualNetworks};
-}
-
-HealthBeacon::Config HealthBeacon::config() const {
-    std::lock_guard l(lock_);
-    return config_;
-}
-
-std::set<std::string> HealthBeacon::wires() const {
-    std::lock_guard l(lock_);
-    return wires_;
-}
-
-std::string HealthBeacon::wireWords(bool enabled, const std::set<std::string>& wires) {
-    const std::string head = "Watchkeep beacon: ";
-    if (!enabled) return head + "off";
-    // The set is already in plain ascending byte order.
-    std::string named;
-    for (const auto& name : wires) {
-        if (name.empty() || name == "lo") continue;
-        named += (named.empty() ? "" : ", ") + name;
-    }
-    if (!named.empty()) return head + "sent via " + named;
-    if (wires.contains("")) return head + "sent via the system route";
-    if (!wires.empty()) return head + "this computer only \u2014 no other machine can hear it";
-    return head + "nothing sent yet";
-}
-
-HealthBeacon::Fields HealthBeacon::fields() const {
-    std::lock_guard l(lock_);
-    return fields_;
-}
-
-int HealthBeacon::pokes() const {
-    std::lock_guard l(lock_);
-    return pokes_;
-}
+#include <mutex>
 
 namespace {
 
-void putString(std::vector<std::uint8_t>& out, const std::string& text) {
-    // An OSC string ends in a zero byte and is padded to four bytes.
-    out.insert(out.end(), text.begin(), text.end());
-    out.push_back(0);
-    while (out.size() % 4 != 0) out.push_back(0);
+std::mutex& readerLock() {
+    static std::mutex m;
+    return m;
+}
+HealthBeacon::InterfaceReader& defaultReader() {
+    static HealthBeacon::InterfaceReader reader = [] { return HealthBeacon::systemInterfaces(); };
+    return reader;
 }
 
-void putInt(std::vector<std::uint8_t>& out, std::int32_t value) {
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(u >> shift));
-}
-
-// A zero byte inside a field would end its string early and shift every
-// field after it.
-std::string withoutZeros(std::string text) {
-    std::erase(text, '\0');
-    return text;
-}
-
-std::string thisHostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) return {};
-    return name;
+std::int64_t beaconSecondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> HealthBeacon::payload() const {
-    const Fields f = fields();
-    std::vector<std::uint8_t> out;
-    putString(out, "/parlane/health");
-    putString(out, ",sisssssiiis");
-    putString(out, "0.3");
-    putInt(out, f.enabled ? 1 : 0);
-    putString(out, f.fault ? "FAULT: " + withoutZeros(*f.fault) : std::string(f.enabled ? "ENABLED" : "DISABLED"));
-    putString(out, withoutZeros(f.lastIn));
-    putString(out, withoutZeros(f.lastOut));
-    putString(out, withoutZeros(f.doc));
-    putString(out, withoutZeros(thisHostName()));
-    putInt(out, f.count);
-    putInt(out, 0);
-    putInt(out, 0);
-    putString(out, withoutZeros(f.decks));
-    return out;
+// Everything the beacon's queue owns. The timer and the queued work hold it
+// weakly; it closes its socket when the last holder lets go.
+struct HealthBeacon::State {
+    Timing timing;
+    InterfaceReader reader;
+    std::string host;
+    // Posts a new set of interfaces to the main queue for onWires.
+    std::function<void(std::set<std::string>)> tellWires;
+
+    // Touched only on the queue.
+    std::unique_ptr<platform::TimerSource> timer;
+    int fd = -1;
+    Config config;
+    std::set<std::string> only;
+    Fields f;
+    int pokes = 0;
+
+    mutable std::mutex wiresLock;
+    std::set<std::string> wires;  // guarded by wiresLock
+
+    ~State() { closeSocket(); }
+
+    void closeSocket() {
+        timer.reset();
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    HealthMessage::Values values() const {
+        HealthMessage::Values v;
+        v.enabled = f.enabled;
+        v.fault = f.fault;
+        v.lastIn = f.lastIn;
+        v.lastOut = f.lastOut;
+        v.doc = f.doc;
+        v.host = host;
+        v.count = f.count;
+        v.lastInAt = f.lastInAt;
+        v.lastOutAt = f.lastOutAt;
+        v.decks = f.decks;
+        return v;
+    }
+    std::vector<std::uint8_t> message() const { return HealthMessage::build(values()); }
+
+    // One datagram; counted in the ledger once the socket took it whole.
+    void sendTo(const std::vector<std::uint8_t>& bytes, std::uint32_t address, std::uint16_t toPort,
+                const std::string& iface) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(toPort);
+        to.sin_addr.s_addr = address;
+        const auto sent =
+            ::sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (sent == static_cast<ssize_t>(bytes.size())) TxLedger::shared().note(iface, TxKind::beacon);
+    }
+
+    bool pointAt(std::uint32_t address) const {
+        in_addr a{};
+        a.s_addr = address;
+        return ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof a) == 0;
+    }
+
+    static std::uint32_t groupAddress() {
+        in_addr a{};
+        ::inet_pton(AF_INET, HealthBeacon::group, &a);
+        return a.s_addr;
+    }
+
+    // With no interface to take: pinned to this machine while virtual
+    // networks are off, else wherever the system's route goes.
+    // A socket that cannot be pinned sends nothing: it may still point at an
+    // interface an earlier pass took.
+    void fallbackSend(const std::vector<std::uint8_t>& bytes) const {
+        if (!config.virtualNetworks && !pointAt(htonl(INADDR_LOOPBACK))) return;
+        sendTo(bytes, groupAddress(), config.port, "");
+    }
+
+    void emit() {
+        if (!config.enabled || fd < 0) {
+            noteWires({});
+            return;
+        }
+        const auto list = reader ? reader() : std::nullopt;
+        // Built once: nothing changes the fields while the pass runs.
+        const auto bytes = message();
+        if (!list || list->empty()) {
+            fallbackSend(bytes);
+            noteWires({""});
+            return;
+        }
+        std::set<std::string> taken;
+        for (const auto& entry : *list) {
+            if (!entry.up || !(entry.multicast || entry.loopback)) continue;
+            if (!beaconMay(entry.name, entry.loopback, only, config.virtualNetworks)) continue;
+            // Not pointed there, the datagram would leave by the interface
+            // of the address before.
+            if (pointAt(entry.address)) sendTo(bytes, groupAddress(), config.port, entry.name);
+            taken.insert(entry.name);
+        }
+        if (taken.empty()) {
+            fallbackSend(bytes);
+            taken.insert("");
+        }
+        noteWires(std::move(taken));
+    }
+
+    void noteWires(std::set<std::string> now) {
+        bool changed = false;
+        {
+            std::lock_guard l(wiresLock);
+            changed = wires != now;
+            if (changed) wires = now;
+        }
+        if (changed && tellWires) tellWires(std::move(now));
+    }
+
+    void poke() {
+        ++pokes;
+        emit();
+    }
+};
+
+void HealthBeacon::setDefaultInterfaceReader(InterfaceReader reader) {
+    std::lock_guard l(readerLock());
+    defaultReader() = std::move(reader);
 }
 
-void HealthBeacon::payloadBytes(std::function<void(std::vector<std::uint8_t>)> done) const {
-    auto bytes = payload();
-    platform::DispatchQueue::main()->async(
-        [done = std::move(done), bytes = std::move(bytes)]() mutable { done(std::move(bytes)); });
+HealthBeacon::InterfaceReader HealthBeacon::defaultInterfaceReader() {
+    std::lock_guard l(readerLock());
+    return defaultReader();
 }
 
-void HealthBeacon::reply(const std::string& host, std::uint16_t port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) return;
-    const auto bytes = payload();
-    std::lock_guard l(lock_);
-    if (replyFD_ < 0) replyFD_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (replyFD_ < 0) return;
-    (void)::sendto(replyFD_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
-                   sizeof to);
+HealthBeacon::HealthBeacon() : HealthBeacon(Timing{}) {}
+
+HealthBeacon::HealthBeacon(Timing timing, InterfaceReader reader)
+    : hostName_(computerName()),
+      queue_(platform::DispatchQueue::create("parlane.beacon")),
+      state_(std::make_shared<State>()) {
+    state_->timing = timing;
+    if (!reader) reader = defaultInterfaceReader();
+    state_->reader = std::move(reader);
+    state_->host = hostName_;
+    state_->tellWires = [alive = std::weak_ptr<int>(alive_), self = this](std::set<std::string> wires) {
+        platform::DispatchQueue::main()->async([alive, self, wires = std::move(wires)] {
+            if (alive.expired() || !self->onWires) return;
+            self->onWires(wires);
+        });
+    };
 }
 
 HealthBeacon::~HealthBeacon() {
-    if (replyFD_ >= 0) ::close(replyFD_);
+    alive_.reset();
+    // The timer stops and the socket closes before the queue goes.
+    queue_->sync([s = state_] { s->closeSocket(); });
+    state_.reset();
 }
 
-std::vector<std::string> HealthBeacon::interfaceNames(const std::optional<std::string>& text) {
-    std::vector<std::string> names;
-    if (!text) return names;
-    std::string piece;
-    auto flush = [&] {
-        if (auto name = WhiteSpace::trimmedBlanks(piece); !name.empty()) names.emplace_back(name);
-        piece.clear();
-    };
-    for (char c : *text) {
-        if (c == ',' || c == ' ') flush();
-        else piece += c;
-    }
-    flush();
-    return names;
+void HealthBeacon::configure(bool enabled, std::uint16_t port, std::optional<std::string> interfaces,
+                             bool virtualNetworks) {
+    queue_->async([weak = std::weak_ptr<State>(state_), q = queue_.get(),
+                   config = Config{enabled, port, std::move(interfaces), virtualNetworks}]() mutable {
+        auto s = weak.lock();
+        if (!s) return;
+        const auto names = interfaceNames(config.interfaces);
+        s->only = std::set<std::string>(names.begin(), names.end());
+        s->config = std::move(config);
+        s->closeSocket();
+        if (!s->config.enabled) return;
+        s->fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (s->fd < 0) return;
+        const unsigned char ttl = 1, loop = 1;
+        (void)::setsockopt(s->fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl);
+        (void)::setsockopt(s->fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+        s->timer = q->repeating(
+            s->timing.every,
+            [weak] {
+                if (auto held = weak.lock()) held->emit();
+            },
+            s->timing.firstPass);
+    });
+}
+
+void HealthBeacon::update(std::optional<bool> enabled, std::optional<std::string> lastIn,
+                          std::optional<std::string> lastOut, std::optional<std::string> doc,
+                          std::optional<std::int64_t> count, std::optional<std::string> decks, bool pokeNow) {
+    // Outside texts are bounded here, once, rather than at every pass.
+    if (lastIn) lastIn = HealthMessage::bounded(std::move(*lastIn));
+    if (lastOut) lastOut = HealthMessage::bounded(std::move(*lastOut));
+    if (doc) doc = HealthMessage::bounded(std::move(*doc));
+    if (decks) decks = HealthMessage::withoutZeros(std::move(*decks));
+    queue_->async([weak = std::weak_ptr<State>(state_), enabled, lastIn = std::move(lastIn),
+                   lastOut = std::move(lastOut), doc = std::move(doc), count, decks = std::move(decks),
+                   pokeNow]() mutable {
+        auto s = weak.lock();
+        if (!s) return;
+        if (enabled) s->f.enabled = *enabled;
+        // A new deck list goes out with what was there before this call.
+        if (decks && *decks != s->f.decks) {
+            s->f.decks = std::move(*decks);
+            s->poke();
+        }
+        if (lastIn) {
+            s->f.lastIn = std::move(*lastIn);
+            s->f.lastInAt = beaconSecondsNow();
+        }
+        if (lastOut) {
+            s->f.lastOut = std::move(*lastOut);
+            s->f.lastOutAt = beaconSecondsNow();
+        }
+        if (doc) s->f.doc = std::move(*doc);
+        if (count) s->f.count = *count;
+        if (pokeNow) s->poke();
+    });
+}
+
+void HealthBeacon::setFault(std::optional<std::string> fault) {
+    // Compared as it is kept, so a long fault said twice sends once.
+    if (fault) fault = HealthMessage::bounded(std::move(*fault));
+    queue_->async([weak = std::weak_ptr<State>(state_), fault = std::move(fault)]() mutable {
+        auto s = weak.lock();
+        if (!s || s->f.fault == fault) return;
+        s->f.fault = std::move(fault);
+        s->poke();
+    });
+}
+
+void HealthBeacon::payloadBytes(std::function<void(std::vector<std::uint8_t>)> done) const {
+    queue_->async([weak = std::weak_ptr<State>(state_), done = std::move(done)]() mutable {
+        auto s = weak.lock();
+        if (!s) return;
+        platform::DispatchQueue::main()->async(
+            [done = std::move(done), bytes = s->message()]() mutable { done(std::move(bytes)); });
+    });
+}
+
+void HealthBeacon::reply(const std::string& host, std::uint16_t port) {
+    queue_->async([weak = std::weak_ptr<State>(state_), host, port] {
+        auto s = weak.lock();
+        if (!s || s->fd < 0) return;
+        in_addr to{};
+        // The asker's address comes from the socket it was heard on; one
+        // that does not read as IPv4 is not answered.
+        if (::inet_pton(AF_INET, host.c_str(), &to) != 1) return;
+        s->sendTo(s->message(), to.s_addr, port, "");
+    });
+}
+
+std::set<std::string> HealthBeacon::wires() const {
+    std::lock_guard l(state_->wiresLock);
+    return state_->wires;
+}
+
+HealthBeacon::Fields HealthBeacon::fields() const {
+    Fields out;
+    queue_->sync([&] { out = state_->f; });
+    return out;
+}
+
+HealthBeacon::Config HealthBeacon::config() const {
+    Config out;
+    queue_->sync([&] { out = state_->config; });
+    return out;
+}
+
+int HealthBeacon::pokes() const {
+    int out = 0;
+    queue_->sync([&] { out = state_->pokes; });
+    return out;
+}
+
+std::vector<std::uint8_t> HealthBeacon::payload() const {
+    std::vector<std::uint8_t> out;
+    queue_->sync([&] { out = state_->message(); });
+    return out;
 }

@@ -58,7 +58,7 @@ public:
         else sweep[id] = {now, static_cast<double>(sweepMs) / 1000.0};
     }
     void showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) override {
-        beacon.update(std::nullopt, beaconText, std::nullopt, std::nullopt, static_cast<int>(msgCount));
+        beacon.update(std::nullopt, beaconText, std::nullopt, std::nullopt, static_cast<std::int64_t>(msgCount));
         if (!field.empty()) lastFields[field] = label;
     }
     void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>&) override {

@@ -116,6 +116,9 @@ TEST_F(OSCInputTest, OscsendOverUDPAndTCPFiresACueWhoseActionReachesOscdump) {
 
 TEST_F(OSCInputTest, StatusQueriesAreAnsweredAndEnableSwitchesTheGate) {
     listen();
+    // A UDP query is answered from the beacon's own socket, open while the
+    // beacon is on; its multicast stays on lo, on a port nobody listens on.
+    app.beacon.configure(true, static_cast<std::uint16_t>(testsupport::freeUdpPort()), "lo", false);
     // UDP: the answer comes back to the asking socket.
     const int asker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in mine = loopback(0);

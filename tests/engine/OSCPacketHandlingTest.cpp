@@ -103,6 +103,9 @@ TEST_F(OSCPackets, BundlesAreUnpackedSevenDeepAndDroppedSilentlyBeyond) {
 TEST_F(OSCPackets, StatusQueryIsAnsweredAndFiresNothing) {
     app.router.entries = {cueOn("Status cue", "/parlane/status")};
     app.beacon.update(true);
+    // A UDP query is answered from the beacon's own socket, open while the
+    // beacon is on; its multicast stays on lo, on a port nobody listens on.
+    app.beacon.configure(true, static_cast<std::uint16_t>(testsupport::freeUdpPort()), "lo", false);
 
     // Over UDP: the answer is one datagram to the asker's host and port.
     const int asker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -110,11 +110,14 @@ TEST_F(NetworkActivityEndToEnd, WhatTheWireCarriesLightsTheRowsOnTheDisplayTick)
     ASSERT_TRUE(label("eth0"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("eth0"); }, 10s));
 
-    // The beacon's line reads from the start; the default route has carried
-    // nothing yet.
+    // The beacon's line follows its first pass, which the tests keep on the
+    // loopback; the default route has carried nothing yet.
     ASSERT_TRUE(app->beaconWireLabel);
-    EXPECT_EQ(app->beaconWireLabel->text().toStdString(),
-              "Watchkeep beacon: nothing sent yet \u00B7 choose the wire on SHOW");
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return app->beaconWireLabel->text().toStdString() ==
+               "Watchkeep beacon: this computer only \u2014 no other machine can hear it \u00B7 choose the wire on "
+               "SHOW";
+    })) << app->beaconWireLabel->text().toStdString();
     ASSERT_TRUE(says("\u00BB \u2014 nothing heard    \u2191 DMX out: 0")) << text("eth0");
     ASSERT_TRUE(app->defaultTxLabel);
     EXPECT_EQ(app->defaultTxLabel->text().toStdString(), "sent via the default route: nothing");

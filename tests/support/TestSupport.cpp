@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "beacon/HealthBeacon.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -154,6 +156,14 @@ private:
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", PARLANE_TEST_QPA, 1);
     QApplication app(argc, argv);
+    // The application's health beacon multicasts on every interface of the
+    // machine; in the tests it stays on the loopback. The beacon's own tests
+    // that read the real list do so in namespaces they make.
+    HealthBeacon::setDefaultInterfaceReader([] {
+        auto all = HealthBeacon::systemInterfaces();
+        if (all) std::erase_if(*all, [](const HealthBeacon::InterfaceAddress& a) { return !a.loopback; });
+        return all;
+    });
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new QuitStateReset);
     return RUN_ALL_TESTS();

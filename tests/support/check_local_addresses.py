@@ -47,6 +47,11 @@ NAMESPACE_TESTS = {
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
     "shell/SupportReportRunningTest.cpp",
+    "beacon/BeaconWire.cpp",  # the companion's listener, made only inside the beacon tests' namespaces
+    "beacon/BeaconNetnsTest.cpp",
+    "beacon/BeaconPassesNetnsTest.cpp",
+    "shell/program/BeaconProgramTest.cpp",
+    "shell/BeaconEndToEndTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.

@@ -86,7 +86,7 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
 
     if (kPaneProtos.count(proto)) {
         beacon.update(std::nullopt, proto + " " + row.message + " @ " + row.time, std::nullopt, std::nullopt,
-                      static_cast<int>(msgCount));
+                      static_cast<std::int64_t>(msgCount));
         auto field = lastFields.find(proto == "SysEx" ? "MIDI" : proto);
         if (field != lastFields.end()) {
             field->second.show(row.source + " \u00B7 " + row.message +
@@ -153,7 +153,7 @@ void MonitorRows::scheduleMonitorFlush() {
 
 void MonitorRows::showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) {
     beacon.update(std::nullopt, MonitorText::bounded(beaconText), std::nullopt, std::nullopt,
-                  static_cast<int>(msgCount));
+                  static_cast<std::int64_t>(msgCount));
     if (field.empty()) return;
     if (auto f = lastFields.find(field); f != lastFields.end()) {
         f->second.show(MonitorText::bounded(label));
