@@ -35,7 +35,7 @@ struct VideohubRunner : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(VideohubRunner, ARouteStepReachesTheRouterAndALockedOutputIsTheStepsRow) {
     ASSERT_TRUE(router.ok()) << router.error();
@@ -55,7 +55,11 @@ TEST_F(VideohubRunner, ARouteStepReachesTheRouterAndALockedOutputIsTheStepsRow) 
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("— sent (awaiting confirm)"), std::string::npos) << log[0];
     ASSERT_TRUE(heard->waitFor("route: 1←3 ours"));
-    EXPECT_NE(router.received(1).find("VIDEO OUTPUT ROUTING:\n0 2\n\n"), std::string::npos);
+    // The fake logs what it read on a pipe of its own, which may trail the
+    // confirmation the client already heard over TCP.
+    EXPECT_TRUE(router.waitFor([&] {
+        return router.received(1).find("VIDEO OUTPUT ROUTING:\n0 2\n\n") != std::string::npos;
+    })) << router.received(1);
 
     ASSERT_TRUE(router.command("lock 3 L"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return hub->snapshot().locks.at(3) == "L"; }));

@@ -51,6 +51,9 @@ NAMESPACE_TESTS = {
     "beacon/BeaconNetnsTest.cpp",
     "beacon/BeaconPassesNetnsTest.cpp",
     "shell/program/BeaconProgramTest.cpp",
+    "shell/program/ProgramTest.cpp",  # the program's own beacon multicasts: each run has a namespace of its own
+    "shell/program/ProgramKillSavesTest.cpp",
+    "shell/program/InstallTest.cpp",
     "shell/BeaconEndToEndTest.cpp",
 }
 

@@ -4,6 +4,7 @@
 // the desktop's opener (the test's own xdg-open, first on its PATH).
 #include "shell/program/ProgramRun.h"
 #include "shell/program/VncKeys.h"
+#include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -32,6 +33,8 @@ std::vector<std::string> installLines(const fs::path& file) {
 }  // namespace
 
 TEST(Install, ThePrefixHoldsTheProgramAndItsManualWhichTheInstalledProgramOpens) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     const QString cmake = QStandardPaths::findExecutable("cmake");
     ASSERT_FALSE(cmake.isEmpty()) << "cmake is not on PATH";
     testsupport::TempDir prefix;

@@ -7,12 +7,13 @@
 #include "model/MachineConfig.h"
 #include "shell/program/ProgramRun.h"
 #include "shell/program/VncKeys.h"
+#include "support/NetnsThread.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 
 #include <chrono>
 #include <fstream>
@@ -73,8 +74,7 @@ public:
         return e;
     }
     void drain() {
-        while (next(0ms)) {
-        }
+        while (next(0ms)) {}
     }
 
 private:
@@ -98,12 +98,18 @@ constexpr int kKillKinds = 6;
 
 const char* nameOf(KillAt at) {
     switch (at) {
-    case KillAt::writing: return "writing";
-    case KillAt::written: return "written";
-    case KillAt::renamed: return "renamed";
-    case KillAt::backingUp: return "backing up";
-    case KillAt::backupsFolder: return "backups folder";
-    case KillAt::anyMoment: return "any moment";
+        case KillAt::writing:
+            return "writing";
+        case KillAt::written:
+            return "written";
+        case KillAt::renamed:
+            return "renamed";
+        case KillAt::backingUp:
+            return "backing up";
+        case KillAt::backupsFolder:
+            return "backups folder";
+        case KillAt::anyMoment:
+            return "any moment";
     }
     return "?";
 }
@@ -112,12 +118,17 @@ bool isShowTemporary(const std::string& name) { return name.rfind(".Show.parlane
 
 bool aimedAt(KillAt at, const FolderEvents::Event& e) {
     switch (at) {
-    case KillAt::writing: return !e.inBackups && (e.mask & IN_CREATE) && isShowTemporary(e.name);
-    case KillAt::written: return !e.inBackups && (e.mask & IN_CLOSE_WRITE) && isShowTemporary(e.name);
-    case KillAt::renamed:
-    case KillAt::backingUp: return !e.inBackups && (e.mask & IN_MOVED_TO) && e.name == "Show.parlane";
-    case KillAt::backupsFolder: return e.inBackups;
-    case KillAt::anyMoment: return false;
+        case KillAt::writing:
+            return !e.inBackups && (e.mask & IN_CREATE) && isShowTemporary(e.name);
+        case KillAt::written:
+            return !e.inBackups && (e.mask & IN_CLOSE_WRITE) && isShowTemporary(e.name);
+        case KillAt::renamed:
+        case KillAt::backingUp:
+            return !e.inBackups && (e.mask & IN_MOVED_TO) && e.name == "Show.parlane";
+        case KillAt::backupsFolder:
+            return e.inBackups;
+        case KillAt::anyMoment:
+            return false;
     }
     return false;
 }
@@ -141,6 +152,8 @@ ParlaneDocument showOfRound(int round) {
 }  // namespace
 
 TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOrNewFileAndItsBackupsAreWhole) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     const auto seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
@@ -191,7 +204,8 @@ TEST(ProgramKillSaves, AShowSavedAThousandTimesAndKilledAtRandomIsAlwaysItsOldOr
         bool killed = false;
         const auto giveUp = std::chrono::steady_clock::now() + 30s;
         while (!killed) {
-            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "saves done: " << done << "\n" << parlane.stderrText();
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "saves done: " << done << "\n"
+                                                                << parlane.stderrText();
             ASSERT_TRUE(keys.chord({VncKeys::control, VncKeys::keyS}));
             const bool last = done + 1 >= planned;
             if (last && at == KillAt::anyMoment) {

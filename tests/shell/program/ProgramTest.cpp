@@ -6,6 +6,7 @@
 #include "shell/BuildInfo.h"
 #include "shell/program/ProgramRun.h"
 #include "support/LibloTools.h"
+#include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -40,6 +41,8 @@ const std::string kUnsavedTitle = "Parlane \u2014 unsaved";
 }  // namespace
 
 TEST(Program, StartsOnTheLastDocumentAndEndsInOrderOnSigterm) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     Home home;
     {
         auto defaults = home.defaults();
@@ -68,6 +71,8 @@ TEST(Program, StartsOnTheLastDocumentAndEndsInOrderOnSigterm) {
 }
 
 TEST(Program, AnOSCMessageFiresACueOfTheLastDocumentWhoseActionReachesOscdump) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     const int out = testsupport::freeUdpPort();
     testsupport::Oscdump dump(out);
     ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
@@ -110,6 +115,8 @@ TEST(Program, AnOSCMessageFiresACueOfTheLastDocumentWhoseActionReachesOscdump) {
 }
 
 TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     Home home;
     Program first(home.path);
     ASSERT_TRUE(home.logHas(upLine(0))) << first.stderrText();
@@ -131,6 +138,8 @@ TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
 }
 
 TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     // Another program on the lock's port, with every option that would let a
     // careless second socket share it.
     // Close-on-exec: a copy of it in the program would hold the port too.
@@ -284,6 +293,8 @@ void startInTheTray(const Home& home) {
 }  // namespace
 
 TEST(ProgramOnX, StartedInTheTrayItDocksTheIconAndLeavesTheWindowUnmapped) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     XDisplay x(true);
     ASSERT_TRUE(x.up()) << "Xvfb and trayer (x11-utils for xwininfo) are needed";
     Home home;
@@ -297,6 +308,8 @@ TEST(ProgramOnX, StartedInTheTrayItDocksTheIconAndLeavesTheWindowUnmapped) {
 }
 
 TEST(ProgramOnX, StartedInTheTrayWithoutATrayItMapsItsWindow) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
     XDisplay x(false);
     ASSERT_TRUE(x.up()) << "Xvfb (x11-utils for xwininfo) is needed";
     Home home;
