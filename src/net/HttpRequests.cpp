@@ -45,6 +45,7 @@ struct HttpRequests::Impl : std::enable_shared_from_this<HttpRequests::Impl> {
         int underWay = 0;
         int held = 0;  // requests that ended with no answer, whose connection may still be open
         bool retired = false;
+        bool ending = false;  // asked to end; its connections close with it
     };
     using LoaderAt = std::list<Loader>::iterator;
     struct Waiting {
@@ -87,10 +88,33 @@ struct HttpRequests::Impl : std::enable_shared_from_this<HttpRequests::Impl> {
     }
 
     void endIfIdle(LoaderAt loader) {
-        if (!loader->retired || loader->underWay > 0) return;
-        // Its replies are gone already or going; the connections end with it.
+        if (!loader->retired || loader->underWay > 0 || loader->ending) return;
+        loader->ending = true;
+        // The connections it may hold close only when it is gone, after its
+        // own ending has run to the end (its connections' thread is stopped
+        // once it has said it is destroyed): until then they count against
+        // the limit, and its place is given back after that, not before.
+        const std::weak_ptr<Impl> weak = weak_from_this();
+        QObject::connect(loader->manager, &QObject::destroyed, [weak, manager = loader->manager] {
+            const auto self = weak.lock();
+            if (!self || !self->home) return;
+            QMetaObject::invokeMethod(
+                self->home,
+                [weak, manager] {
+                    if (auto again = weak.lock()) again->ended(manager);
+                },
+                Qt::QueuedConnection);
+        });
+        // Later: one of its replies may be the caller.
         loader->manager->deleteLater();
-        loaders.erase(loader);
+    }
+
+    void ended(const QNetworkAccessManager* manager) {
+        const auto it =
+            std::find_if(loaders.begin(), loaders.end(), [manager](const Loader& l) { return l.manager == manager; });
+        if (it == loaders.end()) return;
+        loaders.erase(it);
+        pump();
     }
 
     void pump() {
@@ -236,12 +260,14 @@ struct HttpRequests::Impl : std::enable_shared_from_this<HttpRequests::Impl> {
             r.reply->abort();
             r.reply->deleteLater();
         }
-        // Whatever connection they had goes with their loaders.
-        for (auto& loader : loaders) {
-            loader.underWay = 0;
-            loader.retired = true;
+        // Whatever connection they had goes with their loaders, and counts
+        // until they are gone.
+        for (auto it = loaders.begin(); it != loaders.end(); ++it) {
+            it->held += it->underWay;
+            it->underWay = 0;
+            it->retired = true;
+            endIfIdle(it);
         }
-        while (!loaders.empty()) endIfIdle(loaders.begin());
     }
 };
 
