@@ -90,10 +90,10 @@ struct HttpRequests::Impl : std::enable_shared_from_this<HttpRequests::Impl> {
     void endIfIdle(LoaderAt loader) {
         if (!loader->retired || loader->underWay > 0 || loader->ending) return;
         loader->ending = true;
-        // The connections it may hold close only when it is gone, after its
-        // own ending has run to the end (its connections' thread is stopped
-        // once it has said it is destroyed): until then they count against
-        // the limit, and its place is given back after that, not before.
+        // The connections it may hold close in the last steps of its
+        // deletion, after it says it is destroyed: until then they count
+        // against the limit, and its place is given back on the queue's next
+        // turn, not before.
         const std::weak_ptr<Impl> weak = weak_from_this();
         QObject::connect(loader->manager, &QObject::destroyed, [weak, manager = loader->manager] {
             const auto self = weak.lock();
