@@ -1,6 +1,5 @@
 #include "devices/show/HeloClient.h"
 
-#include "devices/show/HeloClientHttp.h"
 #include "net/VirtualGate.h"
 
 #include <QUrl>
@@ -53,8 +52,10 @@ std::shared_ptr<HeloClient> HeloClient::start(std::string name, std::string host
         new HeloClient(std::move(name), std::move(host), timing, std::move(password), std::move(callbacks)));
     client->queue_ = platform::DispatchQueue::create("parlane.helo." + client->name);
     client->onQueue([](HeloClient& c) {
-        c.http_ = std::make_unique<HeloClientHttp>(c.queue_->context(), heloMillis(c.timing_.requestTimeout),
-                                                   heloMillis(2 * c.timing_.requestTimeout));
+        HttpRequests::Limits limits;
+        limits.transferTimeout = heloMillis(c.timing_.requestTimeout);
+        limits.wholeRequest = heloMillis(2 * c.timing_.requestTimeout);
+        c.http_ = std::make_unique<HttpRequests>(c.queue_->context(), limits);
         c.identify();
     });
     return client;
@@ -128,22 +129,34 @@ void HeloClient::shutdown() {
 // ---- Requests, on the queue
 
 void HeloClient::request(const std::string& path, std::optional<std::string> form,
-                         std::function<void(HeloHttpAnswer)> done) {
+                         std::function<void(HttpRequests::Answer)> done) {
     const auto url = HELO::url(host, path);
     if (!url || !http_) {
-        done(HeloHttpAnswer{});
+        done(HttpRequests::Answer{});
         return;
     }
-    // The sign-in itself goes without the session it replaces.
-    std::optional<std::string> cookie = form ? std::nullopt : cookie_;
-    http_->send(*url, std::move(form), std::move(cookie),
-                [weak = weak_from_this(), done = std::move(done)](HeloHttpAnswer answer) {
-                    if (auto self = weak.lock()) done(std::move(answer));
-                });
+    HttpRequests::Request r;
+    r.url = *url;
+    if (form) {
+        r.method = HttpRequests::Method::post;
+        r.contentType = "application/x-www-form-urlencoded";
+    } else {
+        // The sign-in itself goes without the session it replaces.
+        r.cookie = cookie_;
+    }
+    r.body = std::move(form);
+    http_->send(std::move(r), [weak = weak_from_this(), done = std::move(done)](HttpRequests::Answer answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        // An answer that began and did not come whole is, to a HELO, no
+        // answer at all.
+        if (answer.error) answer = HttpRequests::Answer{0, {}, std::nullopt, std::move(answer.error)};
+        done(std::move(answer));
+    });
 }
 
 void HeloClient::authed(const std::string& path, AuthedDone done) {
-    request(path, std::nullopt, [this, path, done = std::move(done)](HeloHttpAnswer first) {
+    request(path, std::nullopt, [this, path, done = std::move(done)](HttpRequests::Answer first) {
         if (first.status != 404 || stopped_) {
             done(first.status, first.body, std::nullopt);
             return;
@@ -151,7 +164,7 @@ void HeloClient::authed(const std::string& path, AuthedDone done) {
         signIn([this, path, done, first](const SignInOutcome& outcome) {
             switch (outcome.kind) {
                 case SignIn::signedIn:
-                    request(path, std::nullopt, [this, done](HeloHttpAnswer again) {
+                    request(path, std::nullopt, [this, done](HttpRequests::Answer again) {
                         if (again.status != 404) {
                             done(again.status, again.body, std::nullopt);
                             return;
@@ -198,7 +211,7 @@ void HeloClient::signIn(SignInWaiter waiter) {
     signInWaiters_.emplace(std::vector<SignInWaiter>{std::move(waiter)});
     cookie_.reset();
     offered_ = password;
-    request(std::string(HELO::loginPath), HELO::loginBody(*password), [this](HeloHttpAnswer answer) {
+    request(std::string(HELO::loginPath), HELO::loginBody(*password), [this](HttpRequests::Answer answer) {
         SignInOutcome outcome;
         if (answer.status == 0) {
             outcome.kind = SignIn::noAnswer;

@@ -22,6 +22,7 @@
 #include "devices/show/HELOAnswer.h"
 #include "devices/show/HELOState.h"
 #include "net/FaultOnce.h"
+#include "net/HttpRequests.h"
 #include "net/SendOutcome.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -36,9 +37,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class HeloClientHttp;
-struct HeloHttpAnswer;
 
 class HeloClient : public std::enable_shared_from_this<HeloClient> {
 public:
@@ -131,7 +129,8 @@ private:
     State currentState() const;
     Snapshot published() const;
 
-    void request(const std::string& path, std::optional<std::string> form, std::function<void(HeloHttpAnswer)> done);
+    void request(const std::string& path, std::optional<std::string> form,
+                 std::function<void(HttpRequests::Answer)> done);
     void authed(const std::string& path, AuthedDone done);
     void signIn(SignInWaiter waiter);
     void remember(const HELO::Refused& refusal);
@@ -159,7 +158,7 @@ private:
 
     platform::QueuePtr queue_;
     // Queue-only from here on.
-    std::unique_ptr<HeloClientHttp> http_;
+    std::unique_ptr<HttpRequests> http_;
     bool stopped_ = false;
     platform::MonoTime lastAttempt_ = platform::distantPastMono();
     double retryDelay_ = 3;

@@ -1,19 +1,24 @@
 #include "devices/video/CameraClient.h"
 
-#include "devices/video/CameraHttp.h"
 #include "net/HostUrl.h"
+#include "net/HttpRequests.h"
 #include "net/VirtualGate.h"
 
 #include <QString>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 const std::string kCameraProduct = "system/product";
 const std::string kCameraIdentity = "camera/id";
+
+std::chrono::milliseconds cameraMillis(double seconds) {
+    return std::chrono::milliseconds(std::llround(std::max(seconds, 0.001) * 1000.0));
+}
 
 std::string cameraStatusWords(int status, const char* before) {
     return status != 0 ? before + std::to_string(status) : std::string();
@@ -68,16 +73,21 @@ void CameraClient::post(std::function<void(CameraClient&)> work) {
     });
 }
 
-CameraHttp& CameraClient::http() {
+HttpRequests& CameraClient::http() {
     if (!http_) {
-        CameraHttp::Limits limits;
-        limits.transferTimeout = timing_.transferTimeout;
-        limits.wholeTimeout = timing_.wholeTimeout;
+        HttpRequests::Limits limits;
+        limits.transferTimeout = cameraMillis(timing_.transferTimeout);
+        limits.wholeRequest = cameraMillis(timing_.wholeTimeout);
         limits.connections = connectionsPerHost;
         limits.bodyCap = bodyCap;
-        http_ = std::make_unique<CameraHttp>(queue_->context(), base_.value_or(std::string()), limits);
+        http_ = std::make_unique<HttpRequests>(queue_->context(), limits);
     }
     return *http_;
+}
+
+void CameraClient::get(const std::string& path, std::function<void(HttpRequests::Answer)> done) {
+    http().send({HttpRequests::Method::get, base_.value_or(std::string()) + path, std::nullopt, {}, std::nullopt},
+                std::move(done));
 }
 
 CameraClient::State CameraClient::state() const {
@@ -190,7 +200,7 @@ void CameraClient::identify() {
     }
     publish(State::connecting);
     stateChanged();
-    http().get(kCameraProduct, [weak = weak_from_this(), serial](CameraHttp::Answer a) {
+    get(kCameraProduct, [weak = weak_from_this(), serial](HttpRequests::Answer a) {
         auto c = weak.lock();
         if (!c) return;
         auto product = a.error ? std::nullopt : CameraWire::product(a.status, a.body);
@@ -205,7 +215,7 @@ void CameraClient::productRead(std::uint64_t serial, int status, std::optional<C
         fail("no answer from " + where + (status != 0 ? " (HTTP " + std::to_string(status) + ")" : " — unreachable"));
         return;
     }
-    http().get(kCameraIdentity, [weak = weak_from_this(), serial, product = *product](CameraHttp::Answer a) {
+    get(kCameraIdentity, [weak = weak_from_this(), serial, product = *product](HttpRequests::Answer a) {
         auto c = weak.lock();
         if (!c) return;
         const bool isCamera = !a.error && CameraWire::isObject(a.status, a.body);
@@ -248,7 +258,7 @@ void CameraClient::seed() {
         if (!seeded_.count(endpoint)) toRead.push_back(endpoint);
     for (const auto& endpoint : toRead) {
         seeded_.insert(endpoint);
-        http().get(endpoint, [weak = weak_from_this(), endpoint](CameraHttp::Answer a) {
+        get(endpoint, [weak = weak_from_this(), endpoint](HttpRequests::Answer a) {
             auto c = weak.lock();
             if (!c) return;
             auto values = a.error ? std::nullopt : CameraWire::seed(endpoint, a.status, a.body);
@@ -305,9 +315,11 @@ void CameraClient::write(const std::string& endpoint) {
     if (!body) return;
     inFlight_.insert(endpoint);
     lastWrite_[endpoint] = platform::monoNow();
-    http().put(endpoint, *body, [weak = weak_from_this(), endpoint, taken](CameraHttp::Answer a) {
-        if (auto c = weak.lock()) c->written(endpoint, taken, a.status, a.error);
-    });
+    http().send(
+        {HttpRequests::Method::put, base_.value_or(std::string()) + endpoint, *body, "application/json", std::nullopt},
+        [weak = weak_from_this(), endpoint, taken](HttpRequests::Answer a) {
+            if (auto c = weak.lock()) c->written(endpoint, taken, a.status, a.error);
+        });
 }
 
 void CameraClient::written(const std::string& endpoint, const CameraWire::Values& taken, int status,

@@ -23,6 +23,7 @@
 #include "devices/video/CameraWire.h"
 #include "model/CameraParam.h"
 #include "model/DeviceDef.h"
+#include "net/HttpRequests.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
@@ -34,8 +35,6 @@
 #include <optional>
 #include <set>
 #include <string>
-
-class CameraHttp;
 
 class CameraClient : public std::enable_shared_from_this<CameraClient> {
 public:
@@ -104,7 +103,8 @@ public:
 
 private:
     void post(std::function<void(CameraClient&)> work);
-    CameraHttp& http();
+    HttpRequests& http();
+    void get(const std::string& path, std::function<void(HttpRequests::Answer)> done);
     void publish(State s, std::optional<std::string> detail = std::nullopt);
     void event(const std::string& kind, const std::string& text) const;
     void stateChanged() const;
@@ -132,7 +132,7 @@ private:
     platform::QueuePtr queue_;
 
     // Everything below lives on the queue.
-    std::unique_ptr<CameraHttp> http_;
+    std::unique_ptr<HttpRequests> http_;
     bool stopped_ = false;
     bool saidUnusable_ = false;
     std::optional<platform::MonoTime> lastAttempt_;

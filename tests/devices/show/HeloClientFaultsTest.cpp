@@ -4,8 +4,8 @@
 // again; a redirect never followed, so a password never goes elsewhere; at
 // most two connections to a device; hosts that make no URL; supervision
 // and shutdown.
-#include "devices/show/HeloClientHttp.h"
 #include "devices/show/HeloClientRig.h"
+#include "net/HttpRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
     ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "action=set").size() == 6; }, 8s)) << rig.log.dump();
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream streaming") >= 1; }, 5s))
         << rig.log.dump();
-    EXPECT_LE(helotest::mostOpenAtOnce(fake), HeloClientHttp::maxUnderWay);
+    EXPECT_LE(helotest::mostOpenAtOnce(fake), HttpRequests::maxUnderWay);
     EXPECT_EQ(rig.log.containing("fault"), 0) << rig.log.dump();
 
     // Requests given up leave no connection behind them: a device that
@@ -147,7 +147,7 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
         ASSERT_TRUE(fake.command(mode));
         const int changes = rig.stateChanges.load();
         ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= changes + 10; }, 30s)) << rig.log.dump();
-        EXPECT_LE(helotest::mostOpenAtOnce(fake), HeloClientHttp::maxUnderWay) << [&] {
+        EXPECT_LE(helotest::mostOpenAtOnce(fake), HttpRequests::maxUnderWay) << [&] {
             std::string all;
             for (const auto& line : fake.lines()) all += line + "\n";
             return all;

@@ -78,7 +78,8 @@ TEST_F(CameraClientRig, ADeviceWithoutACameraIdentityIsNotACamera) {
                                   " answers as URSA Broadcast G2, which is not a camera (no /camera/id, HTTP 404) — "
                                   "nothing will be sent to it";
     ASSERT_TRUE(heard->waitFor(notCamera)) << dump();
-    EXPECT_TRUE(heard->has("state: notACamera"));
+    // The state is said just after the fault, on the client's queue.
+    EXPECT_TRUE(heard->waitFor("state: notACamera")) << dump();
     EXPECT_EQ(cam->state(), CameraClient::State::notACamera);
     EXPECT_EQ(cam->detail(), "URSA Broadcast G2 — not a camera");
     cam->set(param("gain"), 6);
