@@ -6,8 +6,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # memcpy (a known false positive of that release), the same inlined
   # copies as reaching past their bounds, and a designated initializer that
   # leaves members to their defaults as missing them (clang, and g++ from 13,
-  # see both as what the language means).
-  add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-missing-field-initializers)
+  # see both as what the language means). It also takes a text assigned into
+  # a freshly made std::optional<std::string> for a read of the unset value;
+  # clang's checks of uninitialised reads still run in every test build.
+  add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-missing-field-initializers -Wno-maybe-uninitialized)
 endif()
 # Warnings fail the build in CI and in the test preset alike, so a warning
 # that CI would refuse is seen on the developer's machine first.
