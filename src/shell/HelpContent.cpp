@@ -154,7 +154,7 @@ const std::vector<Item>& items() {
             "and universe discovery is sent every 10 s."),
         helpBody(
             "Art-Net: ArtPoll is answered with the universes the triggers watch as output ports in SwOut. Parlane's "
-            "own DMX output is unicast to the nodes that subscribed, as the Art-Net specification allows no "
+            "own DMX output is unicast to the nodes that subscribed, as the Art-Net protocol allows no "
             "broadcast; with no subscribers it sends nothing and says so. A legacy-broadcast option serves gear that "
             "never answers ArtPoll and is off by default. On receive the first source on a universe owns it; a "
             "second is reported once and ignored rather than merged."),
@@ -173,7 +173,8 @@ const std::vector<Item>& items() {
             "limit; device ID 127 is all-call."),
 
         helpHeading("References"),
-        helpLink("Art-Net \u2014 the official specification and resources (art-net.org.uk)", "https://art-net.org.uk/"),
+        helpLink("Art-Net \u2014 the protocol's official documents and resources (art-net.org.uk)",
+                 "https://art-net.org.uk/"),
         helpLink("ANSI E1.31-2018 (sACN) \u2014 free from ESTA's Technical Standards Program (tsp.esta.org)",
                  "https://tsp.esta.org/tsp/documents/published_docs.php"),
         helpLink("MIDI Show Control \u2014 an encyclopedia overview (en.wikipedia.org)",
