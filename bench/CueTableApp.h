@@ -13,6 +13,9 @@
 
 class CueTableApp : public virtual MonitorRows, public virtual CueRows {
 public:
+    // The views the device status pass refreshes are not part of this app.
+    void refreshRecallFaces() override {}
+    void refreshAliasCategoryMarks() override {}
     explicit CueTableApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~CueTableApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -20,6 +20,8 @@ namespace {
 
 class FacesApp : public virtual MonitorRows, public virtual RecallPage {
 public:
+    // No alias pages in this app for the status pass to tint.
+    void refreshAliasCategoryMarks() override {}
     explicit FacesApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~FacesApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -220,19 +220,8 @@ public:
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery() override;
-    void refreshDeviceStatus() override;  // device orchestration, as the reconciles:
-    void reconcileVideohubs() override;
-    void reconcileHyperDecks() override;
-    void reconcileGalaxies() override;
-    void reconcilePTZ() override;
-    void reconcileHELO() override;
-    void reconcileEos() override;
-    void reconcileGPIO() override;
-    void reconcileCameras() override;
 
-    // The Settings part's questions: no device client is reached through a
-    // virtual network yet; browsing follows the window's rule.
-    void dropVirtuallyRoutedClients() override;
+    // The Settings part's question: browsing follows the window's rule.
     void restartDeviceBrowsing() override;
     bool settingsWindowBusy() const override { return windowIsBusy(); }
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):

@@ -3,7 +3,6 @@
 #include "shell/AppDelegate.h"
 
 #include "shell/Supervision.h"
-#include "ui/mainwindow/RecallGridView.h"
 
 #include <QMainWindow>
 
@@ -30,27 +29,6 @@ void AppDelegate::updateCameraDiscovery() {
     bool settingsShown = settingsView && !settingsView->isHidden();
     discoveryBrowsing = Supervision::shouldBrowse(selectedTab, settingsShown, window && window->isVisible());
 }
-
-// No device client is made yet: the maps stay empty, so there is nothing to
-// bring in line with the show.
-void AppDelegate::reconcileVideohubs() {}
-void AppDelegate::reconcileHyperDecks() {}
-void AppDelegate::reconcileGalaxies() {}
-void AppDelegate::reconcilePTZ() {}
-void AppDelegate::reconcileHELO() {}
-void AppDelegate::reconcileEos() {}
-void AppDelegate::reconcileGPIO() {}
-void AppDelegate::reconcileCameras() {}
-
-void AppDelegate::refreshDeviceStatus() {
-    // No device rows yet; the recall faces and the alias category tints
-    // read the clients afresh.
-    if (recallGridView) recallGridView->refreshFaces();
-    refreshAliasCategoryMarks();
-}
-
-// No device client is made yet: none is reached through a virtual network.
-void AppDelegate::dropVirtuallyRoutedClients() {}
 
 void AppDelegate::restartDeviceBrowsing() {
     discoveryBrowsing = false;

@@ -7,7 +7,7 @@
 // chips show, on the cue engine, whose router holds off the cues of a
 // switched-off group, and on the Monitor part, which keeps the flash marks
 // and the rows test firings write. Main thread.
-#include "engine/DMXInput.h"
+#include "orchestration/DeviceOrchestration.h"
 #include "model/ActionDSL.h"
 #include "ui/mainwindow/CueCells.h"
 #include "ui/mainwindow/CueDisplayRows.h"
@@ -36,7 +36,7 @@ class QTableView;
 class QTimer;
 class QWidget;
 
-class CueRows : public virtual DMXInput, public virtual MonitorRows {
+class CueRows : public virtual DeviceOrchestration, public virtual MonitorRows {
 public:
     CueRows();
     ~CueRows() override;

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/MonitorRows.h"
 
 #include "devices/show/ModbusClient.h"
+#include "orchestration/DeviceOrchestration.h"
 #include "ui/mainwindow/GPIOStripView.h"
 
 #include <QTimer>
@@ -19,7 +20,7 @@ void MonitorRows::refreshGPIOStrip() {
             std::optional<GPIOLive> live;
             if (auto c = gpioBoxes.find(box->name); c != gpioBoxes.end() && c->second) {
                 const auto snap = c->second->snapshot();
-                auto [text, good] = gpioStateText(*c->second);
+                auto [text, good] = DeviceOrchestration::gpioStateText(*c->second);
                 live = GPIOLive{snap.inputs, std::nullopt, std::move(text), good};
             }
             blocks.push_back(GPIOView::block(*box, live));
@@ -45,16 +46,4 @@ void MonitorRows::refreshGPIOStrip() {
     });
     timer->start();
     gpioStripTimer = timer;
-}
-
-std::pair<std::string, bool> MonitorRows::gpioStateText(const ModbusClient& client) const {
-    switch (client.snapshot().state) {
-        case ModbusClient::Snapshot::State::connected:
-            return {"connected", true};
-        case ModbusClient::Snapshot::State::failed:
-            return {"no answer", false};
-        case ModbusClient::Snapshot::State::connecting:
-            break;
-    }
-    return {"connecting", false};
 }

@@ -163,6 +163,4 @@ public:
     // ---- The GPIO strip (MonitorGPIOStrip.cpp)
     QPointer<QTimer> gpioStripTimer;  // 0.1 s, only while the strip shows a box
     void refreshGPIOStrip();
-    // A box client's state in words, and whether it is a good one.
-    std::pair<std::string, bool> gpioStateText(const ModbusClient& client) const;
 };

@@ -65,6 +65,8 @@ public:
     // Numbers, steppers, note and tiles in line with the show and the mode;
     // nothing before the page is built.
     void refreshRecall() override;
+    // The faces again from the device clients, while the tab is on screen.
+    void refreshRecallFaces() override;
     void toggleRecallEdit();
     void recallRowsMore();
     void recallRowsFewer();

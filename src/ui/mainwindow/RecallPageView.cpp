@@ -229,3 +229,7 @@ void RecallPage::beginRecallPick(const RecallPick& pick) {
     recallShowTab(1);
     refreshCuePickBanner();
 }
+
+void RecallPage::refreshRecallFaces() {
+    if (recallGridView && recallView && !recallView->isHidden()) recallGridView->refreshFaces();
+}

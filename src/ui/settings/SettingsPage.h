@@ -327,7 +327,7 @@ public:
     void aliasMakerTapped(PlateButton* sender);
     // Tints the buttons of the categories where a device is not connected
     // or, for lighting, a DMX alias is silent.
-    void refreshAliasCategoryMarks();
+    void refreshAliasCategoryMarks() override;
     // The name of the page shown.
     std::string shownAliasCategory() const;
 
@@ -441,21 +441,6 @@ public:
     // ---- What the shell answers.
     // The show's file, none while it has none.
     virtual std::optional<std::filesystem::path> showFile() const = 0;
-    // Each brings the live clients of one device kind in line with the
-    // show's definitions.
-    virtual void reconcileVideohubs() = 0;
-    virtual void reconcileHyperDecks() = 0;
-    virtual void reconcileGalaxies() = 0;
-    virtual void reconcilePTZ() = 0;
-    virtual void reconcileHELO() = 0;
-    virtual void reconcileEos() = 0;
-    virtual void reconcileGPIO() = 0;
-    virtual void reconcileCameras() = 0;
-    // The device status texts and everything drawn from the live clients.
-    virtual void refreshDeviceStatus() = 0;
-    // Drops every device client reached through a virtual or switched-off
-    // interface.
-    virtual void dropVirtuallyRoutedClients() = 0;
     // Device browsing stops and starts again if the window wants it, so it
     // follows the virtual-network choice.
     virtual void restartDeviceBrowsing() = 0;

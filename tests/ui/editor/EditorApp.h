@@ -13,6 +13,9 @@
 
 class EditorApp : public virtual WindowStandIn, public virtual CueEditor {
 public:
+    // The views the device status pass refreshes are not part of this app.
+    void refreshRecallFaces() override {}
+    void refreshAliasCategoryMarks() override {}
     explicit EditorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~EditorApp() override {
         endLifetime();

@@ -11,6 +11,9 @@
 
 class MonitorApp : public virtual WindowStandIn {
 public:
+    // The views the device status pass refreshes are not part of this app.
+    void refreshRecallFaces() override {}
+    void refreshAliasCategoryMarks() override {}
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }
 

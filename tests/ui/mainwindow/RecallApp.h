@@ -19,6 +19,8 @@
 
 class RecallApp : public virtual WindowStandIn, public virtual RecallPage {
 public:
+    // No alias pages in this app for the status pass to tint.
+    void refreshAliasCategoryMarks() override {}
     explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~RecallApp() override { endLifetime(); }
 

@@ -20,6 +20,8 @@
 
 class SettingsApp : public virtual WindowStandIn, public virtual DeviceTables {
 public:
+    // No Recall tab in this app for the status pass to refresh.
+    void refreshRecallFaces() override {}
     explicit SettingsApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~SettingsApp() override { endLifetime(); }
 

@@ -1,0 +1,3 @@
+#include "orchestration/DeviceOrchestration.h"
+
+DeviceOrchestration::~DeviceOrchestration() = default;
