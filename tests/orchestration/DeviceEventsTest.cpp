@@ -135,6 +135,8 @@ TEST(DeviceEvents, GPIOInputsReachTheMatcherFromOne) {
     const auto first = cue("First", trigger::GpioInput{1, std::nullopt, "Box"});
     const auto second = cue("Second", trigger::GpioInput{2, std::nullopt, "Box"});
     app.router.entries = {first, second};
+    // A repeat window, so the router keeps the time it matched at.
+    app.router.debounceDefaultMs = 100;
     app.router.prime(InEvent(inevent::Gpio{1, false, "Box"}));
     app.router.prime(InEvent(inevent::Gpio{2, false, "Box"}));
     const auto seen = platform::monoNow() - std::chrono::milliseconds(700);

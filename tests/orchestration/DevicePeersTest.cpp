@@ -59,10 +59,14 @@ TEST(DevicePeers, ARouteIsMatchedAtTheTimeTheHubReportedIt) {
     app.doc.settings.videohubs = std::vector{def<VideohubDef>("Hub", "127.0.0.1:" + std::to_string(hub.port()))};
     const auto routed = cue("Routed", trigger::VideohubRoute{3, 6, false, std::string("Hub")});
     app.router.entries = {routed};
+    // A repeat window, so the router keeps the time it matched at.
+    app.router.debounceDefaultMs = 100;
     app.reconcileVideohubs();
     ASSERT_EQ(app.videohubs.size(), 1u);
     auto client = app.videohubs.at("Hub");
     ASSERT_TRUE(waitUntil([&] { return client->state() == VideohubClient::State::connected; }));
+    // The fake reports its connections on its own time.
+    EXPECT_TRUE(hub.waitFor([&] { return hub.accepted() >= 1; }));
     EXPECT_EQ(hub.accepted(), 1);
 
     // Held up for 300 ms from here, on the main thread.
