@@ -13,12 +13,22 @@
 #include <algorithm>
 #include <utility>
 
-void DeviceOrchestration::onMainQueue(std::function<void()> body) {
-    platform::DispatchQueue::main()->async([alive = lifetime(), body = std::move(body)] {
-        if (alive.expired()) return;
-        body();
-    });
-}
+namespace {
+
+// One hop to the main queue, made on the main thread when the callbacks are
+// made: the client's thread only copies it, never asks the application for
+// its lifetime.
+struct MainHop {
+    std::weak_ptr<void> alive;
+    void operator()(std::function<void()> body) const {
+        platform::DispatchQueue::main()->async([alive = alive, body = std::move(body)] {
+            if (alive.expired()) return;
+            body();
+        });
+    }
+};
+
+}  // namespace
 
 DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::string& source, const std::string& proto,
                                                                 const std::map<std::string, std::string>& kindMap) {
@@ -36,8 +46,9 @@ DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::strin
         }
         addRow(source, word, text);
     };
-    return [this, hold](const std::string& kind, const std::string& text) {
-        onMainQueue([this, hold, kind, text] {
+    const MainHop hop{alive};
+    return [this, hop, hold](const std::string& kind, const std::string& text) {
+        hop([this, hold, kind, text] {
             const bool settling = SettlingHold::settling(launchedAt, platform::monoNow());
             for (const auto& line : hold->pass(kind, text, settling))
                 if (hold->say) hold->say(line.kind, line.message);
@@ -72,85 +83,93 @@ void DeviceOrchestration::cameraCameBack(const std::string&) {
 }
 
 DeviceFactories::HubCallbacks DeviceOrchestration::hubCallbacks(const std::string& name) {
+    const MainHop hop{lifetime()};
     DeviceFactories::HubCallbacks cb;
-    cb.onLog = [this](const std::string& line) { onMainQueue([this, line] { log(line); }); };
-    cb.onEvent = [this, name](const std::string& kind, const std::string& text) {
-        onMainQueue([this, name, kind, text] {
+    cb.onLog = [this, hop](const std::string& line) { hop([this, line] { log(line); }); };
+    cb.onEvent = [this, hop, name](const std::string& kind, const std::string& text) {
+        hop([this, name, kind, text] {
             addRow(name, kind == "fault" ? "FAULT" : kind == "vh" ? "VH" : "system", text);
         });
     };
-    cb.onRouteChange = [this, name](std::int64_t output, std::int64_t input, bool external) {
+    cb.onRouteChange = [this, hop, name](std::int64_t output, std::int64_t input, bool external) {
         const auto at = platform::monoNow();
-        onMainQueue([this, name, output, input, external, at] {
+        hop([this, name, output, input, external, at] {
             handling(at, [&] { handleVideohubRoute(name, output, input, external); });
         });
     };
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 
 DeviceFactories::Callbacks DeviceOrchestration::deckCallbacks(const std::string& name) {
+    const MainHop hop{lifetime()};
     DeviceFactories::Callbacks cb;
-    cb.onEvent = [this, name](const std::string& kind, const std::string& text) {
-        onMainQueue([this, name, kind, text] { addRow(name, kind == "fault" ? "FAULT" : "HDK", text); });
+    cb.onEvent = [this, hop, name](const std::string& kind, const std::string& text) {
+        hop([this, name, kind, text] { addRow(name, kind == "fault" ? "FAULT" : "HDK", text); });
     };
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 
 DeviceFactories::GalaxyCallbacks DeviceOrchestration::galaxyCallbacks() {
+    const MainHop hop{lifetime()};
     DeviceFactories::GalaxyCallbacks cb;
-    cb.onLog = [this](const std::string& line) { onMainQueue([this, line] { log(line); }); };
+    cb.onLog = [this, hop](const std::string& line) { hop([this, line] { log(line); }); };
     cb.onEvent = deviceEvent("galaxy", "system", {{"gal", "GAL"}});
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 
 DeviceFactories::Callbacks DeviceOrchestration::ptzCallbacks() {
+    const MainHop hop{lifetime()};
     DeviceFactories::Callbacks cb;
     cb.onEvent = deviceEvent("ptz", "PTZ");
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 
 HeloClient::Callbacks DeviceOrchestration::heloCallbacks() {
+    const MainHop hop{lifetime()};
     HeloClient::Callbacks cb;
     cb.onEvent = deviceEvent("helo", "HELO");
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 
 EosClient::Callbacks DeviceOrchestration::eosCallbacks(const std::string& name) {
+    const MainHop hop{lifetime()};
     EosClient::Callbacks cb;
     cb.onEvent = deviceEvent("eos", "EOS");
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
-    cb.onCue = [this, name](const EosCue::Event& event) {
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onCue = [this, hop, name](const EosCue::Event& event) {
         const auto at = platform::monoNow();
-        onMainQueue([this, name, event, at] { handling(at, [&] { handleEosCue(event, name, {}); }); });
+        hop([this, name, event, at] { handling(at, [&] { handleEosCue(event, name, {}); }); });
     };
     return cb;
 }
 
 ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const std::string& name) {
+    const MainHop hop{lifetime()};
     ModbusClient::Callbacks cb;
     cb.onEvent = deviceEvent("gpio", "GPIO", {{"modbus", "GPIO"}});
-    cb.onState = [this] { onMainQueue([this] { refreshDeviceStatus(); }); };
-    cb.onInput = [this, name](int index, bool closed, platform::MonoTime at) {
-        onMainQueue([this, name, index, closed, at] {
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onInput = [this, hop, name](int index, bool closed, platform::MonoTime at) {
+        hop([this, name, index, closed, at] {
             handling(at, [&] { handleGPIOInput(name, std::int64_t(index) + 1, closed); });
         });
     };
-    cb.onBaseline = [this, name](const std::vector<bool>& inputs) {
-        onMainQueue([this, name, inputs] { gpioBaseline(name, inputs); });
+    cb.onBaseline = [this, hop, name](const std::vector<bool>& inputs) {
+        hop([this, name, inputs] { gpioBaseline(name, inputs); });
     };
     return cb;
 }
 
 DeviceFactories::Callbacks DeviceOrchestration::cameraCallbacks(const std::string& name) {
+    const MainHop hop{lifetime()};
     DeviceFactories::Callbacks cb;
     cb.onEvent = deviceEvent("camera", "system");
-    cb.onState = [this, name] {
-        onMainQueue([this, name] {
+    cb.onState = [this, hop, name] {
+        hop([this, name] {
             reloadCues();
             cameraCameBack(name);
             refreshDeviceStatus();

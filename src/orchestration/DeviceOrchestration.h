@@ -111,8 +111,6 @@ private:
     EosClient::Callbacks eosCallbacks(const std::string& name);
     ModbusClient::Callbacks gpioCallbacks(const std::string& name);
     DeviceFactories::Callbacks cameraCallbacks(const std::string& name);
-    // Runs the body on the main queue while the application lives.
-    void onMainQueue(std::function<void()> body);
     // The Eos definitions admitted: not suspended, a host, and an address
     // no earlier admitted console holds (the others are told once).
     std::vector<const EosDef*> admittedEos();

@@ -189,8 +189,9 @@ TEST(DeviceEvents, GPIOBaselinePrimesAndAppliesOnce) {
     std::vector<Row> applies;
     for (const auto& r : app.rows)
         if (std::get<2>(r).rfind(applied, 0) == 0) applies.push_back(r);
-    EXPECT_EQ(applies, (std::vector<Row>{{"\u2014", "system", applied + "Door shut \u25B6 WHEN MET  \u00B7  Gate open "
-                                                                         "\u25B6 WHEN MET"}}));
+    EXPECT_EQ(applies, (std::vector<Row>{{"\u2014", "system",
+                                          applied + "Door shut \u25B6 WHEN MET  \u00B7  Gate open "
+                                                    "\u25B6 WHEN MET"}}));
     EXPECT_EQ(app.appliedStateBoxes, std::set<std::string>{"Box"});
     EXPECT_EQ(app.timesFired(shut), 1);
     app.setEnabled(false);

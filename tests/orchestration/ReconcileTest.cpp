@@ -158,10 +158,10 @@ TEST(Reconcile, VideohubsAreConfiguredInPlace) {
     s.videohubs = std::vector{def<VideohubDef>("Main", "127.0.0.5"), def<VideohubDef>("Side", "127.0.0.6")};
     app.reconcileVideohubs();
     app.reconcileVideohubs();
-    EXPECT_EQ(app.asked, (std::vector<std::string>{"configure videohub  off", "make videohub Main",
-                                                   "configure Main 127.0.0.5 on", "make videohub Side",
-                                                   "configure Side 127.0.0.6 on", "configure Main 127.0.0.5 on",
-                                                   "configure Side 127.0.0.6 on"}));
+    EXPECT_EQ(app.asked,
+              (std::vector<std::string>{"configure videohub  off", "make videohub Main", "configure Main 127.0.0.5 on",
+                                        "make videohub Side", "configure Side 127.0.0.6 on",
+                                        "configure Main 127.0.0.5 on", "configure Side 127.0.0.6 on"}));
     EXPECT_EQ(app.primaryHub().get(), app.videohubs.at("Main").get());
 
     // The first hub suspended: no hub stands in for it.
@@ -231,8 +231,8 @@ TEST(Reconcile, GPIOBoxesAreMadeFromTheirEffectiveValues) {
     EXPECT_EQ(app.viewCalls, std::vector<std::string>{"gpio views"});
 
     const auto* made = app.gpioBoxes.at("Box").get();
-    for (const auto& [pollMs, replaced] : std::vector<std::pair<double, bool>>{{10.4, false}, {9.6, false},
-                                                                                {10.5, true}}) {
+    for (const auto& [pollMs, replaced] :
+         std::vector<std::pair<double, bool>>{{10.4, false}, {9.6, false}, {10.5, true}}) {
         SCOPED_TRACE(pollMs);
         app.gpioBoxesMade.at("Box").pollMs = pollMs;
         app.reconcileGPIO();
@@ -270,18 +270,17 @@ TEST(Reconcile, EosConsolesConnectOncePerAddress) {
     Rig rig;
     auto& app = *rig.app;
     auto& s = app.doc.settings;
-    s.eosConsoles = std::vector{def<EosDef>("A", "127.0.0.5"), def<EosDef>("B", "127.0.0.5:03037"),
+    s.eosConsoles = std::vector{def<EosDef>("A", "127.0.0.5"),      def<EosDef>("B", "127.0.0.5:03037"),
                                 def<EosDef>("C", "127.0.0.5:3032"), def<EosDef>("Empty", ""),
-                                def<EosDef>("D", "LOCALHOST"), def<EosDef>("E", "localhost:3037")};
+                                def<EosDef>("D", "LOCALHOST"),      def<EosDef>("E", "localhost:3037")};
     const std::vector<Row> said = {
         {"B", "FAULT",
          "Eos console 'B' has the same address as 'A' \u2014 Parlane connects once, or every cue would fire twice"},
         {"E", "FAULT",
          "Eos console 'E' has the same address as 'D' \u2014 Parlane connects once, or every cue would fire twice"}};
     app.reconcileEos();
-    EXPECT_EQ(app.askedStarting("make eos"), (std::vector<std::string>{"make eos A 127.0.0.5",
-                                                                       "make eos C 127.0.0.5:3032",
-                                                                       "make eos D LOCALHOST"}));
+    EXPECT_EQ(app.askedStarting("make eos"),
+              (std::vector<std::string>{"make eos A 127.0.0.5", "make eos C 127.0.0.5:3032", "make eos D LOCALHOST"}));
     EXPECT_EQ(app.rows, said);
 
     // B removed and added again, A suspended: B now holds the address.
@@ -317,8 +316,8 @@ TEST(Reconcile, CamerasDeclareTheirEndpoints) {
     };
     auto off = link("Cam", "wb");
     off.enabled = false;
-    s.cameraLinks = std::vector{link("Cam", "gain"), link("Cam", "gain"), off, link("Cam", "nonsense"),
-                                link("Cam", "wb", 900), link("Bare2", "gain")};
+    s.cameraLinks = std::vector{link("Cam", "gain"),     link("Cam", "gain"),    off,
+                                link("Cam", "nonsense"), link("Cam", "wb", 900), link("Bare2", "gain")};
     app.reconcileCameras();
     const auto gain = CameraLink(link("Cam", "gain")).parameter()->endpoint;
     EXPECT_EQ(app.askedStarting("declare"), (std::vector<std::string>{"declare Bare ", "declare Cam " + gain}));
@@ -339,7 +338,8 @@ TEST(Reconcile, HeloPasswordIsReadAtEachSignIn) {
     const auto before = HeloPasswords::setStore(store);
     app.doc.settings.helos = std::vector{def<HeloDef>("Rec", "127.0.0.4")};
     app.reconcileHELO();
-    EXPECT_EQ(app.askedStarting("make helo"), std::vector<std::string>{"make helo Rec 127.0.0.4 poll 2 timeout 5 retry 3"});
+    EXPECT_EQ(app.askedStarting("make helo"),
+              std::vector<std::string>{"make helo Rec 127.0.0.4 poll 2 timeout 5 retry 3"});
     const auto password = app.heloPasswords.at("Rec");
     EXPECT_EQ(password(), std::nullopt);
     store->set(std::string("s3cret"), "Rec");

@@ -95,7 +95,8 @@ TEST(Settling, TimingFaultsWaitWhileDevicesSettle) {
                 }
             }
             std::vector<Row> expected;
-            for (const auto& [proto, text] : c.rows) expected.emplace_back(kind.source, proto == word ? kind.word : proto, text);
+            for (const auto& [proto, text] : c.rows)
+                expected.emplace_back(kind.source, proto == word ? kind.word : proto, text);
             EXPECT_EQ(app.rows, expected);
         }
     }
