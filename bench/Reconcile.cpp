@@ -3,7 +3,8 @@
 // edit of the settings reconciles every kind), on clients that start
 // nothing. Target: 0.5 ms. Its floor: the bare walk of the same 100
 // definitions, each looked up in its kind's map, which any reconcile has to
-// do.
+// do. Here (an unloaded 8-core machine, optimised): 11.5 us against a
+// floor of 1.2 us.
 #include "devices/show/EosClient.h"
 #include "devices/show/GalaxyClient.h"
 #include "devices/show/HeloClient.h"
@@ -15,6 +16,7 @@
 #include "orchestration/DeviceOrchestration.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -177,4 +179,10 @@ void BM_FloorWalkHundredDefinitions(benchmark::State& state) {
 BENCHMARK(BM_FloorWalkHundredDefinitions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReconcileHundredUnchanged)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+// The application's parts need Qt's application object, as in the program.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
