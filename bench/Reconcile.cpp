@@ -3,8 +3,8 @@
 // edit of the settings reconciles every kind), on clients that start
 // nothing. Target: 0.5 ms. Its floor: the bare walk of the same 100
 // definitions, each looked up in its kind's map, which any reconcile has to
-// do. Here (an unloaded 8-core machine, optimised): 11.5 us against a
-// floor of 1.2 us.
+// do. Measured here (8 cores shared with other builds, optimised): 11.5 us
+// against a floor of 1.2 us.
 #include "devices/show/EosClient.h"
 #include "devices/show/GalaxyClient.h"
 #include "devices/show/HeloClient.h"

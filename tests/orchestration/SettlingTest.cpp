@@ -141,3 +141,22 @@ TEST(Settling, HoldsGoWithTheirClients) {
     app.closeSettlingWindow();
     EXPECT_TRUE(app.rows.empty());
 }
+
+// The camera-loss timer ends each tick by closing the settling window: a
+// fault still held once the 30 s are over is written without waiting for
+// the device's next line.
+TEST(Settling, TheCameraLossTimerWritesWhatIsStillHeld) {
+    Rig rig;
+    auto& app = *rig.app;
+    app.doc.settings.eosConsoles = std::vector{def<EosDef>("Desk", "127.0.0.2")};
+    app.reconcileEos();
+    app.launchedAt = platform::monoNow() - 5s;
+    app.eosCallbacks.at("Desk").onEvent("fault-timing", "Desk: no answer");
+    rig.settle();
+    EXPECT_TRUE(app.rows.empty());
+    app.launchedAt = platform::monoNow() - 31s;
+    app.wireVideohub();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app.rows.empty(); }));
+    EXPECT_EQ(app.rows, (std::vector<Row>{{"eos", "FAULT", "Desk: no answer"}}));
+    app.cameraLossTimer.reset();
+}
