@@ -43,6 +43,11 @@ NAMESPACE_TESTS = {
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "devices/show/HeloClientGateNetnsTest.cpp",
     "devices/video/CameraGateNetnsTest.cpp",
+    # device discovery: sweeps, probes and ARP readings in the tests' own namespaces
+    "devices/discovery/DiscoveryRig.h",
+    "devices/discovery/CameraDiscoverySweepNetnsTest.cpp",
+    "devices/discovery/CameraDiscoveryProbeNetnsTest.cpp",
+    "devices/discovery/ARPTableReadNetnsTest.cpp",
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
