@@ -90,6 +90,9 @@ DATA_ONLY = {
     "dmx/DMXArrivalTest.cpp": "control records made by hand; the one real datagram goes to 127.0.0.9",
     "dmx/DMXReceiverRoutingTest.cpp": "made-up arrivals routed in memory, no socket",
     "dmx/DMXGlueConfigTest.cpp": "a made-up interface's /32 netmask (255.255.255.255); only lo is real there",
+    # device discovery's pure readers
+    "devices/discovery/ARPTableParseTest.cpp": "neighbour-table text parsed, nothing sent",
+    "devices/discovery/CameraDiscoveryFindsTest.cpp": "address lists computed and finds named, nothing sent",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")

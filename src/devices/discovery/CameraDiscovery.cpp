@@ -1,6 +1,7 @@
 #include "devices/discovery/CameraDiscovery.h"
 
 #include "devices/video/CameraIdentity.h"
+#include "net/HostUrl.h"
 #include "net/HttpRequests.h"
 #include "net/VirtualGate.h"
 
@@ -196,7 +197,12 @@ void CameraDiscovery::get(const std::string& host, const std::string& path,
         done(std::nullopt);
         return;
     }
-    std::string url = "http://" + host + "/control/api/v1/" + path;
+    auto made = HostUrl::make(host, "/control/api/v1/" + path);
+    if (!made) {
+        done(std::nullopt);
+        return;
+    }
+    std::string url = std::move(*made);
     auto send = [weak = weak_from_this(), host, url = std::move(url), done = std::move(done)]() mutable {
         const auto self = weak.lock();
         if (!self) {
