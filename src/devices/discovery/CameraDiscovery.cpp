@@ -1,0 +1,322 @@
+#include "devices/discovery/CameraDiscovery.h"
+
+#include "devices/video/CameraIdentity.h"
+#include "net/HttpRequests.h"
+#include "net/VirtualGate.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+std::chrono::milliseconds discoveryMillis(double seconds) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::max(0.0, seconds) * 1000.0 + 0.5));
+}
+
+// The one decimal number 0-255 a dotted piece holds, or nothing.
+std::optional<std::uint32_t> discoveryOctet(const std::string& piece) {
+    if (piece.empty() || piece.size() > 3) return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : piece) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (v > 255) return std::nullopt;
+    return v;
+}
+
+// The numbers of a dotted text: empty pieces and pieces that are no number
+// 0-255 are left out, so only a text of exactly four good pieces gives four.
+std::vector<std::uint32_t> discoveryOctets(const std::string& text) {
+    std::vector<std::uint32_t> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        if (const auto v = discoveryOctet(text.substr(start, dot - start))) out.push_back(*v);
+        start = dot + 1;
+    }
+    return out;
+}
+
+std::string discoveryDotted(std::uint32_t a) {
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xff) + "." + std::to_string((a >> 8) & 0xff) +
+           "." + std::to_string(a & 0xff);
+}
+
+// A host is asked only under its IPv4 address in dotted decimal: nothing of
+// a host text (a port, a user, a path) can change where the request goes.
+bool discoveryIsIPv4(const std::string& host) {
+    in_addr a{};
+    return inet_pton(AF_INET, host.c_str(), &a) == 1;
+}
+
+// A probe's completion, called exactly once: by the probe's last step, or,
+// when the requests are dropped unanswered (the discovery going away), as
+// the last copy of it goes.
+class DiscoveryProbeOnce {
+public:
+    explicit DiscoveryProbeOnce(std::function<void()> f) : f_(std::move(f)) {}
+    ~DiscoveryProbeOnce() { fire(); }
+    DiscoveryProbeOnce(const DiscoveryProbeOnce&) = delete;
+    DiscoveryProbeOnce& operator=(const DiscoveryProbeOnce&) = delete;
+    void fire() {
+        if (fired_.exchange(true)) return;
+        if (f_) {
+            auto f = std::move(f_);
+            f();
+        }
+    }
+
+private:
+    std::function<void()> f_;
+    std::atomic<bool> fired_{false};
+};
+
+// The sweep whose launch loop runs on this thread: a probe that completes at
+// once inside it leaves the next launch to that loop instead of nesting one.
+thread_local const void* discoveryLaunching = nullptr;
+
+}  // namespace
+
+struct CameraDiscovery::Sweep {
+    std::mutex lock;
+    std::deque<std::string> remaining;
+    std::size_t total = 0;
+    int inFlight = 1;
+    int running = 0;
+    std::size_t finished = 0;
+};
+
+CameraDiscovery::Kind CameraDiscovery::kindOf(const std::string& model, const std::optional<std::string>& advertised,
+                                              bool isCamera) {
+    if (isCamera) return Kind::camera;
+    const auto product =
+        DeviceCatalog::productNamed(model + " " + advertised.value_or(std::string()), std::string("Blackmagic Design"));
+    if (!product) return Kind::other;
+    switch (product->becomes) {
+        case DeviceCatalog::AliasKind::hyperDeck:
+            return Kind::hyperDeck;
+        case DeviceCatalog::AliasKind::videohub:
+            return Kind::videohub;
+        default:
+            return Kind::other;
+    }
+}
+
+CameraDiscovery::Kind CameraDiscovery::Found::kind() const {
+    if (mac && isPTZOpticsMAC(*mac)) return Kind::ptzOptics;
+    return kindOf(model, advertisedName, isCamera);
+}
+
+std::string CameraDiscovery::Found::bestName() const {
+    if (advertisedName) {
+        const std::string& n = *advertisedName;
+        const auto first = n.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            const auto last = n.find_last_not_of(" \t");
+            return n.substr(first, last - first + 1);
+        }
+    }
+    return host;
+}
+
+std::vector<std::string> CameraDiscovery::subnetHosts(const std::string& ip, const std::string& netmask,
+                                                      std::size_t cap) {
+    const auto a = discoveryOctets(ip);
+    const auto m = discoveryOctets(netmask);
+    if (a.size() != 4 || m.size() != 4) return {};
+    const std::uint32_t address = (a[0] << 24) | (a[1] << 16) | (a[2] << 8) | a[3];
+    const std::uint32_t mask = (m[0] << 24) | (m[1] << 16) | (m[2] << 8) | m[3];
+    const std::uint64_t network = address & mask;
+    const std::uint64_t broadcast = address | ~mask;
+    const std::uint64_t first = network + 1;
+    if (first >= broadcast) return {};
+    // The cap counts from the network address, and may be any size: compare
+    // before adding so nothing wraps.
+    const std::uint64_t room = broadcast - 1 - network;
+    const std::uint64_t count = std::min<std::uint64_t>(room, std::max<std::size_t>(cap, 1));
+    const std::uint64_t last = network + count;
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(last - first + 1));
+    for (std::uint64_t h = first; h <= last; ++h) out.push_back(discoveryDotted(static_cast<std::uint32_t>(h)));
+    return out;
+}
+
+bool CameraDiscovery::isPTZOpticsMAC(const std::string& mac) {
+    const auto maker = DeviceCatalog::makerOfMAC(mac);
+    return maker && maker->name == "PTZOptics";
+}
+
+bool CameraDiscovery::isSweeping() const {
+    bool s = false;
+    queue->sync([&] { s = sweeping_; });
+    return s;
+}
+
+void CameraDiscovery::sweep(const std::vector<std::string>& hosts, int inFlight) {
+    if (hosts.empty()) return;
+    bool starts = false;
+    queue->sync([&] {
+        if (sweeping_) return;
+        sweeping_ = true;
+        // Every device this sweep finds is reported again.
+        seen.clear();
+        starts = true;
+    });
+    if (!starts) return;
+    const std::size_t n = hosts.size();
+    if (onStatus) onStatus("scanning " + std::to_string(n) + (n == 1 ? " address" : " addresses") + "…");
+    auto s = std::make_shared<Sweep>();
+    s->remaining.assign(hosts.begin(), hosts.end());
+    s->total = n;
+    s->inFlight = std::max(1, inFlight);
+    launch(s);
+}
+
+void CameraDiscovery::launch(const std::shared_ptr<Sweep>& s) {
+    const void* outer = discoveryLaunching;
+    discoveryLaunching = s.get();
+    std::unique_lock l(s->lock);
+    while (s->running < s->inFlight && !s->remaining.empty()) {
+        std::string host = std::move(s->remaining.front());
+        s->remaining.pop_front();
+        ++s->running;
+        // A refused probe completes inside this call, and its completion
+        // takes the lock: never hold it across.
+        l.unlock();
+        probe(host, "scan", std::nullopt, false, [weak = weak_from_this(), s] {
+            bool done = false;
+            {
+                std::lock_guard g(s->lock);
+                --s->running;
+                ++s->finished;
+                done = s->finished == s->total;
+            }
+            const auto self = weak.lock();
+            if (!self) return;
+            if (done) {
+                self->finished(s);
+            } else if (discoveryLaunching != s.get()) {
+                self->launch(s);
+            }
+        });
+        l.lock();
+    }
+    l.unlock();
+    discoveryLaunching = outer;
+}
+
+void CameraDiscovery::finished(const std::shared_ptr<Sweep>& s) {
+    // Cleared before the line goes out, so whoever reads the line and asks
+    // isSweeping() hears false. Waiting on the queue is safe: nothing on it
+    // ever waits for anything.
+    queue->sync([this] { sweeping_ = false; });
+    if (onStatus) onStatus("scan finished — " + std::to_string(s->finished) + " addresses");
+}
+
+void CameraDiscovery::probe(const std::string& host, const std::string& via,
+                            const std::optional<std::string>& advertised, bool reportIfSilent,
+                            std::function<void()> completion) {
+    auto once = std::make_shared<DiscoveryProbeOnce>(std::move(completion));
+    get(host, "system/product",
+        [weak = weak_from_this(), host, via, advertised, reportIfSilent, once](std::optional<nlohmann::json> product) {
+            const auto self = weak.lock();
+            if (!self) {
+                once->fire();
+                return;
+            }
+            if (!product) {
+                if (reportIfSilent && advertised) {
+                    const Kind k = kindOf(*advertised, std::nullopt, false);
+                    if (k == Kind::videohub || k == Kind::hyperDeck)
+                        self->report(Found{host, *advertised, "", false, "Bonjour (named)", advertised, std::nullopt});
+                }
+                once->fire();
+                return;
+            }
+            std::string model = CameraIdentity::model(*product);
+            std::string firmware = CameraIdentity::firmware(*product);
+            self->get(
+                host, "camera/id",
+                [weak, host, via, advertised, model = std::move(model), firmware = std::move(firmware),
+                 once](std::optional<nlohmann::json> id) {
+                    if (const auto again = weak.lock())
+                        again->report(Found{host, model, firmware, id.has_value(), via, advertised, std::nullopt});
+                    once->fire();
+                });
+        });
+}
+
+HttpRequests& CameraDiscovery::requestsFor(const std::string& host) {
+    HostRequests& h = hostRequests_[host];
+    if (!h.requests) {
+        HttpRequests::Limits limits;
+        limits.transferTimeout = discoveryMillis(timing_.request);
+        limits.wholeRequest = discoveryMillis(timing_.whole);
+        limits.connections = connectionsPerHost;
+        limits.bodyCap = HttpRequests::maxBody;
+        h.requests = std::make_unique<HttpRequests>(queue->context(), limits);
+    }
+    ++h.underWay;
+    return *h.requests;
+}
+
+void CameraDiscovery::requestEnded(const std::string& host) {
+    const auto it = hostRequests_.find(host);
+    if (it == hostRequests_.end()) return;
+    if (--it->second.underWay > 0) return;
+    // A host with nothing under way gives its requests up, and with them any
+    // connection a silent device held open; later, since the answer being
+    // handed over is still on the stack.
+    queue->async([weak = weak_from_this(), host] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const auto again = self->hostRequests_.find(host);
+        if (again != self->hostRequests_.end() && again->second.underWay == 0) self->hostRequests_.erase(again);
+    });
+}
+
+void CameraDiscovery::get(const std::string& host, const std::string& path,
+                          std::function<void(std::optional<nlohmann::json>)> done) {
+    if (!discoveryIsIPv4(host) || VirtualGate::refusal(host)) {
+        done(std::nullopt);
+        return;
+    }
+    std::string url = "http://" + host + "/control/api/v1/" + path;
+    auto send = [weak = weak_from_this(), host, url = std::move(url), done = std::move(done)]() mutable {
+        const auto self = weak.lock();
+        if (!self) {
+            done(std::nullopt);
+            return;
+        }
+        self->requestsFor(host).send({HttpRequests::Method::get, url, std::nullopt, {}, std::nullopt},
+                                     [weak, host, done = std::move(done)](HttpRequests::Answer a) {
+                                         std::optional<nlohmann::json> object;
+                                         if (!a.error && a.status >= 200 && a.status <= 299) {
+                                             auto parsed = nlohmann::json::parse(a.body, nullptr, false);
+                                             if (parsed.is_object()) object = std::move(parsed);
+                                         }
+                                         if (const auto self = weak.lock()) self->requestEnded(host);
+                                         done(std::move(object));
+                                     });
+    };
+    if (queue->isCurrent()) {
+        send();
+    } else {
+        queue->async(std::move(send));
+    }
+}
+
+void CameraDiscovery::report(const Found& found) {
+    bool fresh = false;
+    queue->sync([&] { fresh = seen.insert(found.host).second; });
+    if (!fresh) return;
+    platform::DispatchQueue::main()->async([weak = weak_from_this(), found] {
+        const auto self = weak.lock();
+        if (self && self->onFound) self->onFound(found);
+    });
+}
