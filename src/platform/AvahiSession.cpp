@@ -71,6 +71,8 @@ std::optional<AvahiAddress> addressOf(const ::AvahiAddress* a) {
 void setAvahiLog(std::function<void(const std::string&)> log) {
     std::lock_guard lock(avahiLogMutex);
     avahiLogSink = std::move(log);
+    // A new listener hears the next failure, even one that was said before.
+    avahiFailureSaid = false;
 }
 
 // A lookup that must end with an answer even when the daemon goes away

@@ -25,7 +25,8 @@ using AvahiHop = std::function<void(std::function<void()>)>;
 
 // Where the session's one line about an unreachable daemon goes (stderr
 // unless set). Called from the thread that opened the session, or from the
-// session's own thread when the daemon goes away later.
+// session's own thread when the daemon goes away later. Setting it starts
+// afresh: the next failure is said even when it was said before.
 void setAvahiLog(std::function<void(const std::string&)> log);
 
 // One service seen by a browser.
