@@ -173,7 +173,8 @@ public:
 
 private:
     static void changed(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
-                        const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* userdata) {
+                        const char* name, const char* type, const char* domain, AvahiLookupResultFlags,
+                        void* userdata) {
         auto* self = static_cast<AvahiBrowseRequest*>(userdata);
         if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE) return;
         if (!name || !type || !domain) return;
@@ -272,9 +273,9 @@ public:
 
     bool begin(const std::string& hostName) {
         AvahiLock lock(session_->poll);
-        resolver_ = avahi_host_name_resolver_new(session_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
-                                                 hostName.c_str(), AVAHI_PROTO_INET, AvahiLookupFlags(0),
-                                                 &AvahiHostRequest::answered, this);
+        resolver_ =
+            avahi_host_name_resolver_new(session_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, hostName.c_str(),
+                                         AVAHI_PROTO_INET, AvahiLookupFlags(0), &AvahiHostRequest::answered, this);
         if (resolver_) session_->pending.insert(this);
         return resolver_ != nullptr;
     }
@@ -334,8 +335,8 @@ std::shared_ptr<AvahiSession> AvahiSession::open() {
     }
     int error = 0;
     // Without AVAHI_CLIENT_NO_FAIL a missing daemon fails here, at once.
-    impl.client = avahi_client_new(avahi_threaded_poll_get(impl.poll), AvahiClientFlags(0), &Impl::clientChanged,
-                                   &impl, &error);
+    impl.client =
+        avahi_client_new(avahi_threaded_poll_get(impl.poll), AvahiClientFlags(0), &Impl::clientChanged, &impl, &error);
     if (!impl.client) {
         impl.fail(avahi_strerror(error));
         return session;
@@ -359,8 +360,8 @@ std::string AvahiSession::failure() const {
 std::unique_ptr<AvahiRequest> AvahiSession::browse(const std::string& type, std::set<int> leftOut, AvahiHop hop,
                                                    std::function<void(std::vector<AvahiService>)> onResults) {
     if (!usable()) return std::make_unique<AvahiNothing>();
-    auto request = std::make_unique<AvahiBrowseRequest>(impl_, std::move(leftOut), std::move(hop),
-                                                        std::move(onResults));
+    auto request =
+        std::make_unique<AvahiBrowseRequest>(impl_, std::move(leftOut), std::move(hop), std::move(onResults));
     // A type the daemon refuses is browsed as nothing, as a browser that
     // fails later is.
     request->begin(type);

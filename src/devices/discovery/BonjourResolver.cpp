@@ -25,8 +25,8 @@ struct BonjourResolver::Hop {
 };
 
 BonjourResolver::Lookup BonjourResolver::throughAvahi(std::shared_ptr<platform::AvahiSession> session) {
-    return [session = std::move(session)](const std::string& name, const std::string& type,
-                                          const std::string& domain, platform::AvahiHop hop, Reports report) {
+    return [session = std::move(session)](const std::string& name, const std::string& type, const std::string& domain,
+                                          platform::AvahiHop hop, Reports report) {
         return session->resolveService(name, type, domain, std::move(hop), std::move(report));
     };
 }

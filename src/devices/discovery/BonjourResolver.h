@@ -44,8 +44,7 @@ public:
 
     // An empty domain is "local."; a type gets the trailing dot of a full
     // DNS name when it has none. Resolves nothing yet.
-    BonjourResolver(std::string name, std::string type, std::string domain, Done done, Lookup lookup,
-                    Timing timing);
+    BonjourResolver(std::string name, std::string type, std::string domain, Done done, Lookup lookup, Timing timing);
     BonjourResolver(std::string name, std::string type, std::string domain, Done done, Lookup lookup)
         : BonjourResolver(std::move(name), std::move(type), std::move(domain), std::move(done), std::move(lookup),
                           Timing{}) {}

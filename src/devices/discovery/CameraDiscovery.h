@@ -151,6 +151,9 @@ private:
     std::shared_ptr<platform::AvahiSession> avahi_;                 // main thread; the daemon browsed through
     std::vector<std::unique_ptr<platform::AvahiRequest>> browsers;  // main thread
     std::shared_ptr<BrowseSetup> browseSetup_;
+    // Host-name lookups under way; cancelled when the discovery goes.
+    struct HostLookups;
+    std::shared_ptr<HostLookups> hostLookups_;
     // ---- end of browsing ----
 
 protected:

@@ -11,6 +11,9 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -38,17 +41,27 @@ std::string browseHostName(std::string service) {
     return service + ".local";
 }
 
-// A host-name lookup that keeps itself alive until its answer came (the
-// daemon answers every lookup, with nothing at the latest when it goes).
-struct BrowseHostLookup {
-    std::unique_ptr<platform::AvahiRequest> request;
-};
-
 }  // namespace
+
+// The host-name lookups under way, each until its answer came (the daemon
+// answers every lookup, with nothing at the latest when it goes away). The
+// answers hold this weakly, so a discovery that goes cancels what it asked.
+struct CameraDiscovery::HostLookups {
+    std::mutex mutex;
+    std::uint64_t next = 0;
+    std::map<std::uint64_t, std::unique_ptr<platform::AvahiRequest>> live;
+
+    ~HostLookups() {
+        // Cancelled outside the mutex: a cancel waits for the daemon's thread.
+        auto all = std::move(live);
+        all.clear();
+    }
+};
 
 CameraDiscovery::CameraDiscovery() : CameraDiscovery(Timing{}) {}
 
-CameraDiscovery::CameraDiscovery(Timing timing) : browseSetup_(std::make_shared<BrowseSetup>()), timing_(timing) {}
+CameraDiscovery::CameraDiscovery(Timing timing)
+    : browseSetup_(std::make_shared<BrowseSetup>()), hostLookups_(std::make_shared<HostLookups>()), timing_(timing) {}
 
 CameraDiscovery::~CameraDiscovery() = default;
 
@@ -81,7 +94,8 @@ void CameraDiscovery::startBrowsing() {
             for (const auto& service : results) {
                 if (isCatalogueType) {
                     platform::DispatchQueue::main()->async([weak, service, type] {
-                        if (const auto owner = weak.lock()) owner->resolveCatalogService(service.name, type, service.domain);
+                        if (const auto owner = weak.lock())
+                            owner->resolveCatalogService(service.name, type, service.domain);
                     });
                 } else {
                     self->resolve(avahi, service.name, service.type, service.domain);
@@ -109,9 +123,23 @@ void CameraDiscovery::resolve(const std::shared_ptr<platform::AvahiSession>& ava
                               const std::string& type, const std::string& domain) {
     (void)domain;  // the host name is looked up in ".local", where Blackmagic devices announce it
     const std::weak_ptr<CameraDiscovery> weak = weak_from_this();
-    auto lookup = std::make_shared<BrowseHostLookup>();
-    auto done = [weak, lookup, service, type](std::optional<std::string> address) {
-        lookup->request.reset();
+    const std::weak_ptr<HostLookups> lookups = hostLookups_;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(hostLookups_->mutex);
+        id = hostLookups_->next++;
+    }
+    auto done = [weak, lookups, id, service, type](std::optional<std::string> address) {
+        if (const auto all = lookups.lock()) {
+            std::unique_ptr<platform::AvahiRequest> ended;
+            {
+                std::lock_guard lock(all->mutex);
+                if (auto it = all->live.find(id); it != all->live.end()) {
+                    ended = std::move(it->second);
+                    all->live.erase(it);
+                }
+            }
+        }
         const auto self = weak.lock();
         if (!self || !address) return;
         // Any web server announces "_http._tcp": only a name that may be a
@@ -124,9 +152,11 @@ void CameraDiscovery::resolve(const std::shared_ptr<platform::AvahiSession>& ava
     };
     // The answer comes through the queue, after this work item: the request
     // is in place before it can be dropped.
-    lookup->request = avahi->resolveHost(
+    auto request = avahi->resolveHost(
         browseHostName(service), [q = queue](std::function<void()> work) { q->async(std::move(work)); },
         std::move(done));
+    std::lock_guard lock(hostLookups_->mutex);
+    hostLookups_->live.emplace(id, std::move(request));
 }
 
 void CameraDiscovery::resolveCatalogService(const std::string& name, const std::string& type,

@@ -148,8 +148,7 @@ private:
             error_ = "dbus-daemon could not be started";
             return;
         }
-        if (!avahiWaitFor([&] { return avahiSocketAnswers(socket) || avahiExited(pid_); },
-                          std::chrono::seconds(10)) ||
+        if (!avahiWaitFor([&] { return avahiSocketAnswers(socket) || avahiExited(pid_); }, std::chrono::seconds(10)) ||
             !avahiSocketAnswers(socket)) {
             error_ = "the private system bus did not come up: " + avahiReadFile(folder_ + "/bus.log");
             return;

@@ -33,7 +33,8 @@ struct SessionHopToTest {
     platform::AvahiHop hop() {
         return [hops = hops](std::function<void()> work) {
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [hops, work = std::move(work)] {
+                QCoreApplication::instance(),
+                [hops, work = std::move(work)] {
                     ++*hops;
                     work();
                 },
@@ -64,8 +65,8 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
     std::vector<std::vector<platform::AvahiService>> seen;
     const auto browse =
         session->browse("_blackmagic._tcp", {}, toTest.hop(), [&](auto results) { seen.push_back(results); });
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return !seen.empty() && seen.back().size() == 2; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return !seen.empty() && seen.back().size() == 2; }, std::chrono::seconds(10)));
     EXPECT_TRUE(sessionHas(seen.back(), "Studio Camera 4K"));
     EXPECT_TRUE(sessionHas(seen.back(), "HyperDeck Studio"));
     for (const auto& s : seen.back()) {
@@ -95,15 +96,15 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
     const std::size_t setsBefore = seen.size();
     browse->cancel();
     ns.withdraw("Studio Camera 4K|_blackmagic._tcp");
-    ASSERT_TRUE(ns.publish({AvahiPublication::service("Micro Studio Camera", "_blackmagic._tcp", 80,
-                                                      "Studio-Camera-4K.local")}))
+    ASSERT_TRUE(ns.publish(
+        {AvahiPublication::service("Micro Studio Camera", "_blackmagic._tcp", 80, "Studio-Camera-4K.local")}))
         << ns.error();
     // The daemon answers another browse of the same type, so the change has
     // been made known by then.
     std::vector<platform::AvahiService> later;
     const auto second = session->browse("_blackmagic._tcp", {}, toTest.hop(), [&](auto r) { later = r; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return sessionHas(later, "Micro Studio Camera"); },
-                                       std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return sessionHas(later, "Micro Studio Camera"); }, std::chrono::seconds(10)));
     EXPECT_EQ(seen.size(), setsBefore);
 }
 
@@ -167,7 +168,8 @@ TEST(AvahiSessionNoDaemon, FailsAtOnceSaysSoOnceAndFindsNothing) {
     {
         std::lock_guard lock(m);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], "Bonjour is off: the Avahi daemon cannot be reached (Daemon not running) — nothing is found");
+        EXPECT_EQ(lines[0],
+                  "Bonjour is off: the Avahi daemon cannot be reached (Daemon not running) — nothing is found");
     }
     discovery.reset();
     platform::setAvahiLog(nullptr);

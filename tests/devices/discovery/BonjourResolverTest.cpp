@@ -55,8 +55,8 @@ struct ResolverScriptedLookup {
     };
 
     BonjourResolver::Lookup lookup() {
-        return [this](const std::string& name, const std::string& type, const std::string& domain,
-                      platform::AvahiHop h, BonjourResolver::Reports r) -> std::unique_ptr<platform::AvahiRequest> {
+        return [this](const std::string& name, const std::string& type, const std::string& domain, platform::AvahiHop h,
+                      BonjourResolver::Reports r) -> std::unique_ptr<platform::AvahiRequest> {
             asked = Asked{name, type, domain};
             hop = std::move(h);
             report = std::move(r);

@@ -36,7 +36,8 @@ struct BrowseHeard {
         d.onService = [this](const FoundDevice& s) { services.push_back(s); };
     }
     int findsOf(const std::string& host) const {
-        return static_cast<int>(std::count_if(finds.begin(), finds.end(), [&](const auto& f) { return f.host == host; }));
+        return static_cast<int>(
+            std::count_if(finds.begin(), finds.end(), [&](const auto& f) { return f.host == host; }));
     }
     const CameraDiscovery::Found* findOf(const std::string& host) const {
         for (const auto& f : finds)
@@ -52,8 +53,7 @@ struct BrowseHeard {
 // A REST fake on port 80 of a namespace address; its "req" lines are the
 // probes it was asked.
 std::unique_ptr<TcpFake> browseRestFake(const std::string& host) {
-    return std::make_unique<TcpFake>(
-        TcpFake::Options{"camera_fake.py", {"--host", host, "--port", "80"}, nullptr});
+    return std::make_unique<TcpFake>(TcpFake::Options{"camera_fake.py", {"--host", host, "--port", "80"}, nullptr});
 }
 
 int browseRequests(const TcpFake& fake) {
@@ -86,7 +86,8 @@ TEST(BonjourBrowse, BlackmagicServicesAreLookedUpByNameAndProbedOncePerHost) {
 
     auto videohubFake = browseRestFake(videohub);
     ASSERT_TRUE(videohubFake->ok()) << videohubFake->error();
-    ASSERT_TRUE(videohubFake->command(R"(product {"productName": "Blackmagic Videohub 20x20", "softwareVersion": "9.1"})"));
+    ASSERT_TRUE(
+        videohubFake->command(R"(product {"productName": "Blackmagic Videohub 20x20", "softwareVersion": "9.1"})"));
     ASSERT_TRUE(videohubFake->command("rule GET camera/id status 404"));
     auto printerFake = browseRestFake(printer);
     ASSERT_TRUE(printerFake->ok()) << printerFake->error();
@@ -109,8 +110,8 @@ TEST(BonjourBrowse, BlackmagicServicesAreLookedUpByNameAndProbedOncePerHost) {
 
     // A later service makes the browser hand on its whole set again, so every
     // service above has been handled at least twice once this one is found.
-    ASSERT_TRUE(ns.publish(browseDevice("HyperDeck Extreme", "_blackmagic._tcp", 9993, "HyperDeck-Extreme.local",
-                                        extreme)))
+    ASSERT_TRUE(
+        ns.publish(browseDevice("HyperDeck Extreme", "_blackmagic._tcp", 9993, "HyperDeck-Extreme.local", extreme)))
         << ns.error();
     ASSERT_TRUE(testsupport::waitUntil([&] { return heard.findsOf(extreme) > 0; }, browseWait));
 
