@@ -175,7 +175,7 @@ AvahiPublication AvahiPublication::address(const std::string& hostName, const st
 
 std::string AvahiNamespace::hostAddress(int n) { return "10.44.0." + std::to_string(n); }
 
-AvahiNamespace::AvahiNamespace() {
+AvahiNamespace::AvahiNamespace(std::string daemonInterface) : daemonInterface_(std::move(daemonInterface)) {
     if (!ns_.ok()) {
         error_ = "network namespace: " + ns_.error();
         return;
@@ -191,12 +191,12 @@ AvahiNamespace::AvahiNamespace() {
         return;
     }
     std::vector<std::string> setup = {
-        "ip link add avd0 type veth peer name avd1",
-        "ip addr add 10.44.0.1/24 dev avd0",
+        "ip link add " + daemonInterface_ + " type veth peer name avdpeer",
+        "ip addr add 10.44.0.1/24 dev " + daemonInterface_,
     };
-    for (int n = 2; n <= 9; ++n) setup.push_back("ip addr add " + hostAddress(n) + "/24 dev avd1");
-    setup.push_back("ip link set avd0 up");
-    setup.push_back("ip link set avd1 up");
+    for (int n = 2; n <= 9; ++n) setup.push_back("ip addr add " + hostAddress(n) + "/24 dev avdpeer");
+    setup.push_back("ip link set " + daemonInterface_ + " up");
+    setup.push_back("ip link set avdpeer up");
     for (const auto& command : setup) {
         if (auto failed = shell(command); !failed.empty()) {
             error_ = failed;
@@ -214,7 +214,7 @@ bool AvahiNamespace::startDaemon() {
                              "use-ipv4=yes\n"
                              "use-ipv6=no\n"
                              "allow-interfaces="
-                          << daemonInterface
+                          << daemonInterface_
                           << "\n"
                              "enable-dbus=yes\n"
                              "[wide-area]\n"

@@ -1,7 +1,7 @@
 #pragma once
 // A Bonjour network of the test's own: the calling thread (the test's main
 // thread) moves into a new network namespace with a veth pair, avd0 with
-// 10.44.0.1/24 and avd1 with 10.44.0.2 to .9 (addresses for the test's
+// 10.44.0.1/24 and avdpeer with 10.44.0.2 to .9 (addresses for the test's
 // hosts), and a real avahi-daemon runs there on avd0 only, in a mount
 // namespace of its own with a tmpfs over /run (so its pid file and socket
 // are its own), speaking to a private system-type dbus-daemon that
@@ -44,9 +44,10 @@ struct AvahiPublication {
 
 class AvahiNamespace {
 public:
-    static constexpr const char* daemonInterface = "avd0";
-
-    AvahiNamespace();
+    // The daemon's end of the veth pair is named `daemonInterface` (a name
+    // the program counts as a virtual network, such as "tapbonjour0", puts
+    // the daemon on a virtual network); the other end is "avdpeer".
+    explicit AvahiNamespace(std::string daemonInterface = "avd0");
     ~AvahiNamespace();
     AvahiNamespace(const AvahiNamespace&) = delete;
     AvahiNamespace& operator=(const AvahiNamespace&) = delete;
@@ -76,6 +77,7 @@ private:
     static void stop(Child& child);
 
     NetnsHere ns_;
+    const std::string daemonInterface_;
     TempDir dir_;
     std::string error_;
     Child daemon_;

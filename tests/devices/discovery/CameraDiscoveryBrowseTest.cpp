@@ -212,3 +212,36 @@ TEST(BonjourBrowse, StoppingForgetsWhatWasReportedSoANewStartReportsAgain) {
     EXPECT_EQ(heard.services[0], heard.services[1]);
     discovery.reset();
 }
+
+TEST(BonjourBrowse, VirtualNetworkInterfacesAreLeftOutUnlessAllowedAtTheStart) {
+    // The daemon sees the network only through an interface named as a VPN
+    // tunnel names its own.
+    AvahiNamespace ns("tapbonjour0");
+    REQUIRE_AVAHI(ns);
+    const std::string hyperDeck = AvahiNamespace::hostAddress(2);
+    ASSERT_TRUE(
+        ns.publish(browseDevice("HyperDeck Studio", "_blackmagic._tcp", 9993, "HyperDeck-Studio.local", hyperDeck)))
+        << ns.error();
+
+    auto leftOut = std::make_shared<CameraDiscovery>();
+    auto allowed = std::make_shared<CameraDiscovery>();
+    allowed->allowVirtual = true;
+    BrowseHeard leftOutHeard, allowedHeard;
+    leftOutHeard.listen(*leftOut);
+    allowedHeard.listen(*allowed);
+    leftOut->startBrowsing();
+    allowed->startBrowsing();
+    // Both browse the same daemon at once: by the time one has found the
+    // HyperDeck, the other has been told of it too.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allowedHeard.findsOf(hyperDeck) == 1; }, browseWait));
+    EXPECT_TRUE(leftOutHeard.finds.empty());
+
+    // The switch counts from the next start.
+    leftOut->allowVirtual = true;
+    EXPECT_TRUE(leftOutHeard.finds.empty());
+    leftOut->stopBrowsing();
+    leftOut->startBrowsing();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return leftOutHeard.findsOf(hyperDeck) == 1; }, browseWait));
+    leftOut.reset();
+    allowed.reset();
+}
