@@ -43,6 +43,11 @@ NAMESPACE_TESTS = {
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "devices/show/HeloClientGateNetnsTest.cpp",
     "devices/video/CameraGateNetnsTest.cpp",
+    # device discovery: sweeps, probes and ARP readings in the tests' own namespaces
+    "devices/discovery/DiscoveryRig.h",
+    "devices/discovery/CameraDiscoverySweepNetnsTest.cpp",
+    "devices/discovery/CameraDiscoveryProbeNetnsTest.cpp",
+    "devices/discovery/ARPTableReadNetnsTest.cpp",
     "shell/RemotePageEndToEndTest.cpp",
     "shell/AliasPagesEndToEndTest.cpp",
     "shell/NetworkActivityEndToEndTest.cpp",
@@ -91,6 +96,9 @@ DATA_ONLY = {
     "dmx/DMXReceiverRoutingTest.cpp": "made-up arrivals routed in memory, no socket",
     "devices/discovery/BonjourResolverTest.cpp": "address reports handed to the resolver by a scripted lookup, nothing sent",
     "dmx/DMXGlueConfigTest.cpp": "a made-up interface's /32 netmask (255.255.255.255); only lo is real there",
+    # device discovery's pure readers
+    "devices/discovery/ARPTableParseTest.cpp": "neighbour-table text parsed, nothing sent",
+    "devices/discovery/CameraDiscoveryFindsTest.cpp": "address lists computed and finds named, nothing sent",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")
