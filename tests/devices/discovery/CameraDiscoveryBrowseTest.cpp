@@ -6,6 +6,7 @@
 // each host once, and everything again after browsing was stopped.
 #include "devices/discovery/AvahiNamespace.h"
 #include "devices/discovery/CameraDiscovery.h"
+#include "devices/discovery/DiscoveryRig.h"
 
 #include "support/TcpFake.h"
 #include "support/TestSupport.h"
@@ -50,18 +51,6 @@ struct BrowseHeard {
     }
 };
 
-// A REST fake on port 80 of a namespace address; its "req" lines are the
-// probes it was asked.
-std::unique_ptr<TcpFake> browseRestFake(const std::string& host) {
-    return std::make_unique<TcpFake>(TcpFake::Options{"camera_fake.py", {"--host", host, "--port", "80"}, nullptr});
-}
-
-int browseRequests(const TcpFake& fake) {
-    const auto lines = fake.lines();
-    return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("req ", 0) == 0; }));
-}
-
 std::vector<AvahiPublication> browseDevice(const std::string& name, const std::string& type, int port,
                                            const std::string& hostName, const std::string& address) {
     return {AvahiPublication::service(name, type, port, hostName), AvahiPublication::address(hostName, address)};
@@ -84,13 +73,12 @@ TEST(BonjourBrowse, BlackmagicServicesAreLookedUpByNameAndProbedOncePerHost) {
     const std::string printer = AvahiNamespace::hostAddress(5);    // a web server that must not be asked
     const std::string extreme = AvahiNamespace::hostAddress(6);    // silent, published later
 
-    auto videohubFake = browseRestFake(videohub);
-    ASSERT_TRUE(videohubFake->ok()) << videohubFake->error();
+    // The REST API on port 80 of the Videohub's address and of the printer's.
+    TcpFake fake(disctest::fakeOn({videohub, printer}));
+    ASSERT_TRUE(fake.ok()) << fake.error();
     ASSERT_TRUE(
-        videohubFake->command(R"(product {"productName": "Blackmagic Videohub 20x20", "softwareVersion": "9.1"})"));
-    ASSERT_TRUE(videohubFake->command("rule GET camera/id status 404"));
-    auto printerFake = browseRestFake(printer);
-    ASSERT_TRUE(printerFake->ok()) << printerFake->error();
+        fake.command("rule " + videohub +
+                     R"( system/product json {"productName": "Blackmagic Videohub 20x20", "softwareVersion": "9.1"})"));
 
     ASSERT_TRUE(ns.publish(browseJoined({
         browseDevice("HyperDeck Studio", "_blackmagic._tcp", 9993, "HyperDeck-Studio.local", hyperDeck),
@@ -131,11 +119,12 @@ TEST(BonjourBrowse, BlackmagicServicesAreLookedUpByNameAndProbedOncePerHost) {
     EXPECT_EQ(answered->advertisedName, std::string("Videohub 20x20"));
     EXPECT_FALSE(answered->isCamera);
     EXPECT_EQ(answered->kind(), CameraDiscovery::Kind::videohub);
-    EXPECT_GE(browseRequests(*videohubFake), 1);
+    EXPECT_GE(disctest::asked(fake, "system/product")[videohub], 1);
 
     // A silent camera is nobody's to name; a printer is never asked.
     EXPECT_EQ(heard.findsOf(camera), 0);
-    EXPECT_EQ(browseRequests(*printerFake), 0);
+    EXPECT_EQ(disctest::asked(fake, "system/product").count(printer), 0u);
+    for (const auto& e : disctest::events(fake)) EXPECT_NE(e.address, printer) << e.what << " " << e.path;
 
     // Each host once, however often its services were handled.
     for (const auto& host : {hyperDeck, videohub, extreme}) EXPECT_EQ(heard.findsOf(host), 1) << host;
