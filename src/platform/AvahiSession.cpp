@@ -192,10 +192,29 @@ private:
         std::vector<AvahiService> results;
         results.reserve(self->seen_.size());
         for (const auto& [s, _] : self->seen_) results.push_back(s);
-        self->hop_([gate = self->gate_, onResults = self->onResults_, results = std::move(results)]() mutable {
-            if (gate->open) (*onResults)(std::move(results));
+        // Changes that come in a burst (every service of a network at the
+        // first browse) are handed on as one set: the newest, which holds
+        // them all. One hop is under way at a time.
+        {
+            std::lock_guard lock(self->latest_->mutex);
+            const bool underWay = self->latest_->results.has_value();
+            self->latest_->results = std::move(results);
+            if (underWay) return;
+        }
+        self->hop_([gate = self->gate_, onResults = self->onResults_, latest = self->latest_] {
+            std::optional<std::vector<AvahiService>> newest;
+            {
+                std::lock_guard lock(latest->mutex);
+                newest.swap(latest->results);
+            }
+            if (gate->open && newest) (*onResults)(std::move(*newest));
         });
     }
+
+    struct Latest {
+        std::mutex mutex;
+        std::optional<std::vector<AvahiService>> results;  // waiting for the hop under way
+    };
 
     std::shared_ptr<AvahiSession::Impl> session_;
     const std::set<int> leftOut_;
@@ -205,6 +224,7 @@ private:
     AvahiServiceBrowser* browser_ = nullptr;
     // Poll thread only: every service and where it is seen (interface, protocol).
     std::map<AvahiService, std::set<std::pair<int, int>>> seen_;
+    std::shared_ptr<Latest> latest_ = std::make_shared<Latest>();
 };
 
 class AvahiServiceRequest final : public AvahiRequest, public AvahiPending {

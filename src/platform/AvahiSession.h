@@ -72,7 +72,9 @@ public:
     // Browses `type` in the default domain on every interface but those
     // whose index is in `leftOut`. After every change the whole current set
     // of services (each once, whatever interfaces it is seen on, in a stable
-    // order) is handed to `onResults` through `hop`. Nothing when unusable.
+    // order) is handed to `onResults` through `hop`; changes that come while
+    // a set is on its way are handed on together, as the newest set.
+    // Nothing when unusable.
     std::unique_ptr<AvahiRequest> browse(const std::string& type, std::set<int> leftOut, AvahiHop hop,
                                          std::function<void(std::vector<AvahiService>)> onResults);
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -56,6 +57,8 @@ pid_t avahiSpawn(const std::vector<std::string>& argv, const std::string& log) {
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A test process that dies leaves no daemon behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(out, 2);

@@ -108,23 +108,37 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
     EXPECT_EQ(seen.size(), setsBefore);
 }
 
-TEST(AvahiSessionNamespace, AHostNameNobodyHasResolvesToNothingOnce) {
+TEST(AvahiSessionNamespace, AHostNameWithoutAnAddressAnswersNothingOnce) {
     AvahiNamespace ns;
     REQUIRE_AVAHI(ns);
     const auto session = platform::AvahiSession::open();
     ASSERT_TRUE(session->usable()) << session->failure();
     SessionHopToTest toTest;
-    int calls = 0;
-    std::optional<std::string> got = "unset";
-    // A name that is no host name at all is refused by the daemon at once.
-    const auto lookup = session->resolveHost("no..such", toTest.hop(), [&](auto a) {
-        ++calls;
-        got = a;
-    });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return calls > 0; }, std::chrono::seconds(10)));
+    struct Case {
+        std::string name;
+        int calls = 0;
+        std::optional<std::string> got = "unset";
+        std::unique_ptr<platform::AvahiRequest> request;
+    };
+    // Not a host name at all (refused before the daemon is asked), and a
+    // name nobody answers for (the daemon gives up after its own time).
+    std::vector<Case> cases(2);
+    cases[0].name = "no..such";
+    cases[1].name = "Nobody-Here.local";
+    for (auto& c : cases)
+        c.request = session->resolveHost(c.name, toTest.hop(), [&c](auto a) {
+            ++c.calls;
+            c.got = a;
+        });
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return std::all_of(cases.begin(), cases.end(), [](const Case& c) { return c.calls > 0; }); },
+        std::chrono::seconds(20)));
     QCoreApplication::processEvents();
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(got, std::nullopt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.calls, 1);
+        EXPECT_EQ(c.got, std::nullopt);
+    }
 }
 
 TEST(AvahiSessionNoDaemon, FailsAtOnceSaysSoOnceAndFindsNothing) {

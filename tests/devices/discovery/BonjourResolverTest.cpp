@@ -24,7 +24,7 @@
 namespace {
 
 using platform::AvahiAddress;
-using Report = std::optional<std::vector<AvahiAddress>>;
+using ResolverReport = std::optional<std::vector<AvahiAddress>>;
 
 AvahiAddress resolverV4(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
     return {AF_INET, {a, b, c, d}};
@@ -67,7 +67,7 @@ struct ResolverScriptedLookup {
     }
 
     // Sends one report from another thread, as the daemon's thread would.
-    void send(Report r) {
+    void send(ResolverReport r) {
         std::thread([this, r] { hop([this, r] { report(r); }); }).join();
     }
 };
@@ -120,7 +120,7 @@ TEST(BonjourResolver, NamesTheServiceAsBonjourKnowsIt) {
 TEST(BonjourResolver, TheFirstReportDecidesOnce) {
     struct Case {
         std::string what;
-        std::vector<Report> reports;
+        std::vector<ResolverReport> reports;
         std::optional<std::string> want;
     };
     const std::vector<Case> cases = {
