@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-using Kind = CameraDiscovery::Kind;
-
 TEST(DiscoverySubnet, ASweepCoversTheSubnetFromItsBottomUpToTheCap) {
     struct Case {
         std::string ip, mask;
@@ -62,34 +60,36 @@ TEST(DiscoveryFound, TheKindAFindIsListedUnder) {
     struct Case {
         const char* why;
         CameraDiscovery::Found found;
-        Kind kind;
+        CameraDiscovery::Kind kind;
     };
     const std::vector<Case> cases = {
         {"a PTZOptics MAC wins over an answering camera",
          {"10.0.0.5", "Studio Camera", "8.0", true, "ARP", std::nullopt, "DC:ED:84:1:2:3"},
-         Kind::ptzOptics},
+         CameraDiscovery::Kind::ptzOptics},
         {"a PTZOptics MAC in the normal form",
          {"10.0.0.5", "Blackmagic device", "?", false, "ARP", std::nullopt, "dc:ed:84:01:02:03"},
-         Kind::ptzOptics},
+         CameraDiscovery::Kind::ptzOptics},
         {"another maker's MAC decides nothing",
          {"10.0.0.5", "Blackmagic device", "?", true, "ARP", std::nullopt, "00:0c:17:01:02:03"},
-         Kind::camera},
-        {"a camera identity", {"10.0.0.5", "URSA", "8.0", true, "scan", std::nullopt, std::nullopt}, Kind::camera},
+         CameraDiscovery::Kind::camera},
+        {"a camera identity",
+         {"10.0.0.5", "URSA", "8.0", true, "scan", std::nullopt, std::nullopt},
+         CameraDiscovery::Kind::camera},
         {"a router named only by its service",
          {"10.0.0.5", "Blackmagic device", "?", false, "Bonjour", "Videohub 40x40", std::nullopt},
-         Kind::videohub},
+         CameraDiscovery::Kind::videohub},
         {"a recorder named by its model",
          {"10.0.0.5", "HyperDeck Studio 4K Pro", "8.1", false, "scan", std::nullopt, std::nullopt},
-         Kind::hyperDeck},
+         CameraDiscovery::Kind::hyperDeck},
         {"a named find",
          {"10.0.0.5", "HYPERDECK Studio", "", false, "Bonjour (named)", "HYPERDECK Studio", std::nullopt},
-         Kind::hyperDeck},
+         CameraDiscovery::Kind::hyperDeck},
         {"a Blackmagic device of no known kind",
          {"10.0.0.5", "Blackmagic device", "?", false, "scan", std::nullopt, std::nullopt},
-         Kind::other},
+         CameraDiscovery::Kind::other},
         {"another maker's product named is no Blackmagic one",
          {"10.0.0.5", "GALAXY 816", "?", false, "scan", std::nullopt, std::nullopt},
-         Kind::other},
+         CameraDiscovery::Kind::other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

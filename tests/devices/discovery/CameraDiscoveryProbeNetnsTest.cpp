@@ -8,8 +8,6 @@
 
 #include <atomic>
 
-using namespace disctest;
-
 namespace {
 
 // The probe itself, as browsing and sweeps call it.
@@ -61,14 +59,14 @@ TEST(DiscoveryProbe, EachKindOfAnswerMakesItsFind) {
     REQUIRE_NETNS(ns);
     std::vector<std::string> addresses;
     for (std::size_t i = 0; i < cases.size(); ++i) addresses.push_back("10.66.0." + std::to_string(i + 2));
-    ASSERT_EQ(linkWith("dp0", "10.66.0.1/24", addresses), "");
-    testsupport::TcpFake fake(fakeOn(addresses));
+    ASSERT_EQ(disctest::linkWith("dp0", "10.66.0.1/24", addresses), "");
+    testsupport::TcpFake fake(disctest::fakeOn(addresses));
     ASSERT_TRUE(fake.ok()) << fake.error();
     for (std::size_t i = 0; i < cases.size(); ++i)
         for (const auto& rule : cases[i].rules) ASSERT_TRUE(fake.command("rule " + addresses[i] + " " + rule));
 
-    Said said;
-    auto discovery = std::make_shared<ProbingDiscovery>(quick());
+    disctest::Said said;
+    auto discovery = std::make_shared<ProbingDiscovery>(disctest::quick());
     said.wire(discovery);
     std::vector<std::shared_ptr<std::atomic<int>>> completions;
     for (const auto& address : addresses) {
@@ -79,7 +77,7 @@ TEST(DiscoveryProbe, EachKindOfAnswerMakesItsFind) {
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return std::all_of(completions.begin(), completions.end(), [](const auto& n) { return *n > 0; }); },
         std::chrono::seconds(20)));
-    ASSERT_TRUE(drainMain());
+    ASSERT_TRUE(disctest::drainMain());
     const auto finds = said.finds();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -101,7 +99,9 @@ TEST(DiscoveryProbe, ASilentServiceIsANamedFindOnlyWhenItsNameSaysRouterOrRecord
     NetnsHere ns;
     REQUIRE_NETNS(ns);
     // Own addresses with nothing listening: every probe is refused.
-    ASSERT_EQ(linkWith("dn0", "10.67.0.1/24", {"10.67.0.2", "10.67.0.3", "10.67.0.4", "10.67.0.5", "10.67.0.6"}), "");
+    ASSERT_EQ(
+        disctest::linkWith("dn0", "10.67.0.1/24", {"10.67.0.2", "10.67.0.3", "10.67.0.4", "10.67.0.5", "10.67.0.6"}),
+        "");
     struct Case {
         std::string host;
         std::optional<std::string> advertised;
@@ -115,14 +115,14 @@ TEST(DiscoveryProbe, ASilentServiceIsANamedFindOnlyWhenItsNameSaysRouterOrRecord
         {"10.67.0.5", "HyperDeck Studio", false, false},  // an "_http._tcp" service
         {"10.67.0.6", std::nullopt, true, false},
     };
-    Said said;
-    auto discovery = std::make_shared<ProbingDiscovery>(quick());
+    disctest::Said said;
+    auto discovery = std::make_shared<ProbingDiscovery>(disctest::quick());
     said.wire(discovery);
     auto completed = std::make_shared<std::atomic<int>>(0);
     for (const auto& c : cases)
         discovery->probe(c.host, "Bonjour", c.advertised, c.reportIfSilent, [completed] { ++*completed; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return *completed == static_cast<int>(cases.size()); }));
-    ASSERT_TRUE(drainMain());
+    ASSERT_TRUE(disctest::drainMain());
     std::vector<CameraDiscovery::Found> expected;
     for (const auto& c : cases)
         if (c.named)
@@ -140,13 +140,13 @@ TEST(DiscoveryProbe, ASilentServiceIsANamedFindOnlyWhenItsNameSaysRouterOrRecord
 TEST(DiscoveryProbe, AHostIsReportedOnce) {
     NetnsHere ns;
     REQUIRE_NETNS(ns);
-    ASSERT_EQ(linkWith("dr0", "10.68.0.1/24", {"10.68.0.2"}), "");
-    testsupport::TcpFake fake(fakeOn({"10.68.0.2"}));
+    ASSERT_EQ(disctest::linkWith("dr0", "10.68.0.1/24", {"10.68.0.2"}), "");
+    testsupport::TcpFake fake(disctest::fakeOn({"10.68.0.2"}));
     ASSERT_TRUE(fake.ok()) << fake.error();
     ASSERT_TRUE(fake.command("rule 10.68.0.2 system/product json {\"productName\":\"Studio Camera 4K Plus\"}"));
     ASSERT_TRUE(fake.command("rule 10.68.0.2 camera/id json {}"));
-    Said said;
-    auto discovery = std::make_shared<ProbingDiscovery>(quick());
+    disctest::Said said;
+    auto discovery = std::make_shared<ProbingDiscovery>(disctest::quick());
     said.wire(discovery);
     auto completed = std::make_shared<std::atomic<int>>(0);
     discovery->probe("10.68.0.2", "Bonjour", "Stage Left", true, [completed] { ++*completed; });
@@ -155,12 +155,12 @@ TEST(DiscoveryProbe, AHostIsReportedOnce) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return *completed == 2; }));
     discovery->probe("10.68.0.2", "scan", std::nullopt, false, [completed] { ++*completed; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return *completed == 3; }));
-    ASSERT_TRUE(drainMain());
+    ASSERT_TRUE(disctest::drainMain());
     const auto finds = said.finds();
     ASSERT_EQ(finds.size(), 1u);
     EXPECT_EQ(finds[0].via, "Bonjour");
     EXPECT_EQ(finds[0].advertisedName, "Stage Left");
-    EXPECT_EQ(asked(fake, "system/product").at("10.68.0.2"), 3);
+    EXPECT_EQ(disctest::asked(fake, "system/product").at("10.68.0.2"), 3);
 }
 
 // Only an IPv4 address is ever asked: a host text that would put a port, a
@@ -168,12 +168,12 @@ TEST(DiscoveryProbe, AHostIsReportedOnce) {
 TEST(DiscoveryProbe, OnlyAnAddressIsEverAsked) {
     NetnsHere ns;
     REQUIRE_NETNS(ns);
-    ASSERT_EQ(linkWith("ds0", "10.69.0.1/24", {"10.69.0.2"}), "");
-    testsupport::TcpFake fake(fakeOn({"10.69.0.2"}));
+    ASSERT_EQ(disctest::linkWith("ds0", "10.69.0.1/24", {"10.69.0.2"}), "");
+    testsupport::TcpFake fake(disctest::fakeOn({"10.69.0.2"}));
     ASSERT_TRUE(fake.ok()) << fake.error();
     ASSERT_TRUE(fake.command("rule * * json {}"));
-    Said said;
-    auto discovery = std::make_shared<ProbingDiscovery>(quick());
+    disctest::Said said;
+    auto discovery = std::make_shared<ProbingDiscovery>(disctest::quick());
     said.wire(discovery);
     int completed = 0;
     for (const std::string host : {"10.69.0.2:80", "10.69.0.2/control", "x@10.69.0.2", "10.69.0.2 ", "", "10.69.2"}) {
@@ -183,7 +183,7 @@ TEST(DiscoveryProbe, OnlyAnAddressIsEverAsked) {
         // Done with on the spot, not after a request.
         EXPECT_EQ(completed, before + 1);
     }
-    ASSERT_TRUE(drainMain());
+    ASSERT_TRUE(disctest::drainMain());
     EXPECT_TRUE(said.finds().empty());
-    EXPECT_TRUE(events(fake).empty());
+    EXPECT_TRUE(disctest::events(fake).empty());
 }

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace disctest;
-
 namespace {
 
 // Switches one link off for sends while it lives.
@@ -29,8 +27,8 @@ struct SweepLinkOff {
 TEST(DiscoverySweep, ASubnetOfEveryKindOfHostIsSweptOnceWithTwoLines) {
     NetnsHere ns;
     REQUIRE_NETNS(ns);
-    ASSERT_EQ(linkWith("dw0", "10.62.0.1/29", {"10.62.0.2", "10.62.0.3", "10.62.0.4", "10.62.0.5"}), "");
-    testsupport::TcpFake fake(fakeOn({"10.62.0.2", "10.62.0.3", "10.62.0.5"}));
+    ASSERT_EQ(disctest::linkWith("dw0", "10.62.0.1/29", {"10.62.0.2", "10.62.0.3", "10.62.0.4", "10.62.0.5"}), "");
+    testsupport::TcpFake fake(disctest::fakeOn({"10.62.0.2", "10.62.0.3", "10.62.0.5"}));
     ASSERT_TRUE(fake.ok()) << fake.error();
     for (const std::string& rule :
          {"rule 10.62.0.2 system/product json {\"productName\":\"URSA Broadcast G2\",\"softwareVersion\":\"8.6\"}",
@@ -41,9 +39,9 @@ TEST(DiscoverySweep, ASubnetOfEveryKindOfHostIsSweptOnceWithTwoLines) {
 
     const auto hosts = CameraDiscovery::subnetHosts("10.62.0.1", "255.255.255.248");
     ASSERT_EQ(hosts.size(), 6u);
-    Said said;
+    disctest::Said said;
     {
-        auto discovery = std::make_shared<CameraDiscovery>(quick());
+        auto discovery = std::make_shared<CameraDiscovery>(disctest::quick());
         said.wire(discovery);
         discovery->sweep(hosts);
         // The silent device holds the sweep open for a whole request time.
@@ -53,7 +51,7 @@ TEST(DiscoverySweep, ASubnetOfEveryKindOfHostIsSweptOnceWithTwoLines) {
         discovery->sweep({"10.62.0.2"}, 1);
         ASSERT_TRUE(testsupport::waitUntil([&] { return said.finishedSweeps(1); }, std::chrono::seconds(20)));
         EXPECT_FALSE(discovery->isSweeping());
-        ASSERT_TRUE(drainMain());
+        ASSERT_TRUE(disctest::drainMain());
 
         EXPECT_EQ(said.lines(), (std::vector<std::string>{"scanning 6 addresses…", "scan finished — 6 addresses"}));
         // Sweeping while the start line went out, not once the finish line did.
@@ -66,15 +64,15 @@ TEST(DiscoverySweep, ASubnetOfEveryKindOfHostIsSweptOnceWithTwoLines) {
         std::sort(finds.begin(), finds.end(), [](const auto& a, const auto& b) { return a.host < b.host; });
         EXPECT_EQ(finds, expected);
         EXPECT_FALSE(said.foundOffMain);
-        EXPECT_EQ(asked(fake, "system/product"),
+        EXPECT_EQ(disctest::asked(fake, "system/product"),
                   (std::map<std::string, int>{{"10.62.0.2", 1}, {"10.62.0.3", 1}, {"10.62.0.5", 1}}));
-        EXPECT_EQ(asked(fake, "camera/id"), (std::map<std::string, int>{{"10.62.0.2", 1}, {"10.62.0.3", 1}}));
+        EXPECT_EQ(disctest::asked(fake, "camera/id"), (std::map<std::string, int>{{"10.62.0.2", 1}, {"10.62.0.3", 1}}));
 
         // A new sweep forgets what the last one reported: the same devices
         // are reported again.
         discovery->sweep({"10.62.0.2", "10.62.0.3"});
         ASSERT_TRUE(testsupport::waitUntil([&] { return said.finishedSweeps(2); }, std::chrono::seconds(20)));
-        ASSERT_TRUE(drainMain());
+        ASSERT_TRUE(disctest::drainMain());
         EXPECT_EQ(said.finds().size(), 4u);
     }
 }
@@ -89,14 +87,14 @@ TEST(DiscoverySweep, NeverMoreProbesAtOnceThanAllowed) {
     ASSERT_EQ(hosts.size(), 40u);
     ASSERT_EQ(hosts.front(), "10.63.0.1");
     ASSERT_EQ(hosts.back(), "10.63.0.40");
-    ASSERT_EQ(linkWith("dw1", "10.63.0.62/26", hosts), "");
+    ASSERT_EQ(disctest::linkWith("dw1", "10.63.0.62/26", hosts), "");
 
     for (const int inFlight : {1, 5, CameraDiscovery::defaultInFlight}) {
         SCOPED_TRACE(inFlight);
-        testsupport::TcpFake fake(fakeOn(hosts));
+        testsupport::TcpFake fake(disctest::fakeOn(hosts));
         ASSERT_TRUE(fake.ok()) << fake.error();
         ASSERT_TRUE(fake.command("rule * * hold"));
-        Said said;
+        disctest::Said said;
         auto discovery = std::make_shared<CameraDiscovery>(CameraDiscovery::Timing{30, 30});
         said.wire(discovery);
         if (inFlight == CameraDiscovery::defaultInFlight) {
@@ -107,14 +105,14 @@ TEST(DiscoverySweep, NeverMoreProbesAtOnceThanAllowed) {
         int answered = 0;
         while (answered < 40) {
             const int expected = std::min(inFlight, 40 - answered);
-            ASSERT_TRUE(fake.waitFor([&] { return pendingNow(fake) == expected; }))
-                << "pending " << pendingNow(fake) << " after " << answered;
+            ASSERT_TRUE(fake.waitFor([&] { return disctest::pendingNow(fake) == expected; }))
+                << "pending " << disctest::pendingNow(fake) << " after " << answered;
             ASSERT_TRUE(fake.command("release"));
             answered += expected;
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return said.finishedSweeps(1); }));
-        EXPECT_EQ(mostPending(fake), inFlight);
-        const auto perHost = asked(fake, "system/product");
+        EXPECT_EQ(disctest::mostPending(fake), inFlight);
+        const auto perHost = disctest::asked(fake, "system/product");
         EXPECT_EQ(perHost.size(), 40u);
         for (const auto& [host, n] : perHost) EXPECT_EQ(n, 1) << host;
         EXPECT_EQ(said.lines().back(), "scan finished — 40 addresses");
@@ -127,8 +125,8 @@ TEST(DiscoverySweep, NeverMoreProbesAtOnceThanAllowed) {
 TEST(DiscoverySweep, RefusedAddressesAreDoneAtOnce) {
     NetnsHere ns;
     REQUIRE_NETNS(ns);
-    ASSERT_EQ(linkWith("dq0", "10.65.0.1/29", {"10.65.0.2", "10.65.0.3"}), "");
-    testsupport::TcpFake fake(fakeOn({"10.65.0.2", "10.65.0.3"}));
+    ASSERT_EQ(disctest::linkWith("dq0", "10.65.0.1/29", {"10.65.0.2", "10.65.0.3"}), "");
+    testsupport::TcpFake fake(disctest::fakeOn({"10.65.0.2", "10.65.0.3"}));
     ASSERT_TRUE(fake.ok()) << fake.error();
     ASSERT_TRUE(fake.command("rule * system/product json {}"));
     SweepLinkOff off("dq0");
@@ -144,8 +142,8 @@ TEST(DiscoverySweep, RefusedAddressesAreDoneAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hosts.size());
-        Said said;
-        auto discovery = std::make_shared<CameraDiscovery>(quick());
+        disctest::Said said;
+        auto discovery = std::make_shared<CameraDiscovery>(disctest::quick());
         said.wire(discovery);
         discovery->sweep(c.hosts, 2);
         EXPECT_EQ(said.lines(), c.lines);
@@ -153,15 +151,15 @@ TEST(DiscoverySweep, RefusedAddressesAreDoneAtOnce) {
         // A sweep that ended takes the next one at once.
         discovery->sweep(c.hosts, 2);
         EXPECT_EQ(said.lines().size(), 4u);
-        ASSERT_TRUE(drainMain());
+        ASSERT_TRUE(disctest::drainMain());
         EXPECT_TRUE(said.finds().empty());
     }
-    EXPECT_TRUE(events(fake).empty());
+    EXPECT_TRUE(disctest::events(fake).empty());
 }
 
 TEST(DiscoverySweep, AnEmptyListStartsNothing) {
-    Said said;
-    auto discovery = std::make_shared<CameraDiscovery>(quick());
+    disctest::Said said;
+    auto discovery = std::make_shared<CameraDiscovery>(disctest::quick());
     said.wire(discovery);
     discovery->sweep({});
     EXPECT_FALSE(discovery->isSweeping());
