@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -52,6 +53,14 @@ private:
 thread_local const void* discoveryLaunching = nullptr;
 
 }  // namespace
+
+struct CameraDiscovery::ProbeHosts {
+    struct Host {
+        std::unique_ptr<HttpRequests> requests;
+        int underWay = 0;
+    };
+    std::map<std::string, Host> hosts;
+};
 
 struct CameraDiscovery::Sweep {
     std::mutex lock;
@@ -163,7 +172,8 @@ void CameraDiscovery::probe(const std::string& host, const std::string& via,
 }
 
 HttpRequests& CameraDiscovery::requestsFor(const std::string& host) {
-    HostRequests& h = hostRequests_[host];
+    if (!probeHosts_) probeHosts_ = std::make_shared<ProbeHosts>();
+    ProbeHosts::Host& h = probeHosts_->hosts[host];
     if (!h.requests) {
         HttpRequests::Limits limits;
         limits.transferTimeout = discoveryMillis(timing_.request);
@@ -177,8 +187,9 @@ HttpRequests& CameraDiscovery::requestsFor(const std::string& host) {
 }
 
 void CameraDiscovery::requestEnded(const std::string& host) {
-    const auto it = hostRequests_.find(host);
-    if (it == hostRequests_.end()) return;
+    if (!probeHosts_) return;
+    const auto it = probeHosts_->hosts.find(host);
+    if (it == probeHosts_->hosts.end()) return;
     if (--it->second.underWay > 0) return;
     // A host with nothing under way gives its requests up, and with them any
     // connection a silent device held open; later, since the answer being
@@ -186,8 +197,9 @@ void CameraDiscovery::requestEnded(const std::string& host) {
     queue->async([weak = weak_from_this(), host] {
         const auto self = weak.lock();
         if (!self) return;
-        const auto again = self->hostRequests_.find(host);
-        if (again != self->hostRequests_.end() && again->second.underWay == 0) self->hostRequests_.erase(again);
+        auto& hosts = self->probeHosts_->hosts;
+        const auto again = hosts.find(host);
+        if (again != hosts.end() && again->second.underWay == 0) hosts.erase(again);
     });
 }
 

@@ -31,7 +31,6 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -181,9 +180,9 @@ private:
     // On `queue`.
     bool sweeping_ = false;
     std::set<std::string> seen;
-    struct HostRequests {
-        std::unique_ptr<HttpRequests> requests;
-        int underWay = 0;
-    };
-    std::map<std::string, HostRequests> hostRequests_;
+    // Each host's requests, made on first use; whole only in
+    // CameraDiscovery.cpp, so the file that ends the discovery needs none of
+    // the request layer.
+    struct ProbeHosts;
+    std::shared_ptr<ProbeHosts> probeHosts_;
 };
