@@ -327,7 +327,26 @@ void AvahiNamespace::stop(Child& child) {
 
 AvahiNamespace::~AvahiNamespace() {
     for (auto& [key, child] : publishers_) stop(child);
+    if (daemon_.pid <= 0) return;
     stop(daemon_);
+    // The bus frees the daemon's name when it has seen its connection close:
+    // until then the next test's daemon could not take the name, and a
+    // client would still find an owner. Wait until the bus says it is free.
+    const std::string ask = avahiToolPath("dbus-send") +
+                            " --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.DBus "
+                            "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Avahi "
+                            "2>/dev/null";
+    avahiWaitFor(
+        [&] {
+            FILE* p = ::popen(ask.c_str(), "r");
+            if (!p) return true;
+            std::string out;
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, p)) out += buf;
+            ::pclose(p);
+            return out.find("boolean false") != std::string::npos;
+        },
+        std::chrono::seconds(10));
 }
 
 }  // namespace testsupport
