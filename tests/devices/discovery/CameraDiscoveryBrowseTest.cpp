@@ -87,6 +87,8 @@ TEST(BonjourBrowse, BlackmagicServicesAreLookedUpByNameAndProbedOncePerHost) {
         // One host under two types: one find.
         browseDevice("Videohub 20x20", "_blackmagic._tcp", 80, "Videohub-20x20.local", videohub),
         {AvahiPublication::service("Videohub 20x20", "_http._tcp", 80, "Videohub-20x20.local")},
+        // A name that makes no host name (an empty label): no lookup, no find.
+        {AvahiPublication::service("HyperDeck..Studio", "_blackmagic._tcp", 9993, "HyperDeck-Studio.local")},
     }))) << ns.error();
 
     auto discovery = std::make_shared<CameraDiscovery>();
