@@ -187,3 +187,23 @@ TEST(DiscoveryProbe, OnlyAnAddressIsEverAsked) {
     EXPECT_TRUE(said.finds().empty());
     EXPECT_TRUE(disctest::events(fake).empty());
 }
+
+// A probe still waiting for a silent device when the discovery goes away
+// still completes, once: a sweep counting on it is never left waiting.
+TEST(DiscoveryProbe, AProbeUnderWayCompletesOnceWhenTheDiscoveryGoes) {
+    NetnsHere ns;
+    REQUIRE_NETNS(ns);
+    ASSERT_EQ(disctest::linkWith("dg0", "10.71.0.1/24", {"10.71.0.2"}), "");
+    testsupport::TcpFake fake(disctest::fakeOn({"10.71.0.2"}));
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    ASSERT_TRUE(fake.command("rule * * mute"));
+    auto completed = std::make_shared<std::atomic<int>>(0);
+    auto discovery = std::make_shared<ProbingDiscovery>(CameraDiscovery::Timing{30, 30});
+    discovery->probe("10.71.0.2", "scan", std::nullopt, false, [completed] { ++*completed; });
+    ASSERT_TRUE(fake.waitFor([&] { return disctest::pendingNow(fake) == 1; }));
+    EXPECT_EQ(*completed, 0);
+    discovery.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return *completed >= 1; }));
+    ASSERT_TRUE(disctest::drainMain());
+    EXPECT_EQ(*completed, 1);
+}
