@@ -28,6 +28,9 @@ packages=(
   python3-pymodbus python3-serial-asyncio
   # reads the relays back from a Modbus TCP box, as an operator would
   mbpoll
+  # Bonjour browsing goes through the Avahi client; the tests run their own
+  # avahi-daemon in a namespace and publish names with avahi-publish
+  libavahi-client-dev avahi-daemon avahi-utils
   # a locale with a decimal comma, to show numbers never follow the locale
   locales-all
   # a display for running the window on a machine without one; a tray on it

@@ -60,6 +60,11 @@ NAMESPACE_TESTS = {
     "shell/program/ProgramKillSavesTest.cpp",
     "shell/program/InstallTest.cpp",
     "shell/BeaconEndToEndTest.cpp",
+    # Bonjour browsing: a real avahi-daemon and the hosts it names, inside the test's own namespace
+    "devices/discovery/AvahiNamespace.h",
+    "devices/discovery/AvahiNamespace.cpp",
+    "devices/discovery/AvahiSessionTest.cpp",
+    "devices/discovery/CameraDiscoveryBrowseTest.cpp",
 }
 
 # Addresses as data handed to code that does no I/O with them.
@@ -89,6 +94,7 @@ DATA_ONLY = {
     "ui/plate/": "texts in fields and menus of the widget kit",
     "dmx/DMXArrivalTest.cpp": "control records made by hand; the one real datagram goes to 127.0.0.9",
     "dmx/DMXReceiverRoutingTest.cpp": "made-up arrivals routed in memory, no socket",
+    "devices/discovery/BonjourResolverTest.cpp": "address reports handed to the resolver by a scripted lookup, nothing sent",
     "dmx/DMXGlueConfigTest.cpp": "a made-up interface's /32 netmask (255.255.255.255); only lo is real there",
     # device discovery's pure readers
     "devices/discovery/ARPTableParseTest.cpp": "neighbour-table text parsed, nothing sent",

@@ -40,7 +40,8 @@
 class BonjourResolver;
 class HttpRequests;
 namespace platform {
-class AvahiBrowser;
+class AvahiRequest;
+class AvahiSession;
 }  // namespace platform
 
 class CameraDiscovery : public std::enable_shared_from_this<CameraDiscovery> {
@@ -128,23 +129,30 @@ public:
     // Main thread.
     void stopBrowsing();
 
-    // Where the browse side finds its daemon, for a test that runs one on a
-    // private bus inside a namespace of its own; set before startBrowsing().
-    // Its fields belong to the browse side.
-    struct BrowseSetup;
+    // How the browse side waits for things; tests shorten it. Set before
+    // startBrowsing().
+    struct BrowseSetup {
+        std::chrono::milliseconds resolverLimit{5000};  // a catalogue service's resolving
+    };
     void setBrowseSetup(std::shared_ptr<BrowseSetup> setup);
 
 private:
-    // Looks a fixed-type service up by name and probes it.
-    void resolve(const std::string& service, const std::string& type, const std::string& domain);
+    // Looks a fixed-type service up by name (through the daemon of the
+    // browsing that saw it) and probes it. On `queue`.
+    void resolve(const std::shared_ptr<platform::AvahiSession>& avahi, const std::string& service,
+                 const std::string& type, const std::string& domain);
     // Resolves a catalogue service once per browsing and reports it through
     // onService.
     void resolveCatalogService(const std::string& name, const std::string& type, const std::string& domain);
 
     std::vector<std::unique_ptr<BonjourResolver>> resolvers;        // main thread
     std::set<std::string> servicesSeen;                             // main thread
-    std::vector<std::unique_ptr<platform::AvahiBrowser>> browsers;  // the caller's thread (main)
+    std::shared_ptr<platform::AvahiSession> avahi_;                 // main thread; the daemon browsed through
+    std::vector<std::unique_ptr<platform::AvahiRequest>> browsers;  // main thread
     std::shared_ptr<BrowseSetup> browseSetup_;
+    // Host-name lookups under way; cancelled when the discovery goes.
+    struct HostLookups;
+    std::shared_ptr<HostLookups> hostLookups_;
     // ---- end of browsing ----
 
 protected:
