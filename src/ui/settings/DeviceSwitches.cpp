@@ -6,16 +6,21 @@
 #include "ui/settings/DeviceTables.h"
 
 #include "ui/plate/FollowCellView.h"
+#include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/settings/DeviceSwitchesUI.h"
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -39,9 +44,19 @@ FollowCellView* deviceSwitchesCell(DeviceTables& app, const std::string& identif
     cell = new FollowCellView(key);
     cell->setObjectName(key + "cell");
     PlateCheck* chip = cell->chip();
-    // A click does not take the focus from a field being typed in: the
-    // suspend switch ends that edit itself, through the window, first.
+    // A press moves the focus to the table, which ends an edit; a key on
+    // the chip does not, and the click ends the edit itself, through the
+    // window, first.
     chip->setFocusPolicy(Qt::NoFocus);
+    // As wide as the widest word a switch shows ("SUSP"), which the kit's
+    // 40 points cut once the text is large; never narrower than those.
+    const QFontMetricsF metrics(PlateButton::titleFont(chip->look()));
+    double widest = 0;
+    for (const std::string_view label : DeviceSwitchesUI::chipLabels)
+        widest = std::max(
+            widest, metrics.horizontalAdvance(QString::fromUtf8(label.data(), qsizetype(label.size())).toUpper()));
+    chip->setFixedWidth(
+        int(std::max(std::lround(Plate::colW(40)), std::lround(std::ceil(widest + chip->look().kern + 8)))));
     QObject::connect(chip, &QAbstractButton::clicked, chip, [&app, alive = app.lifetime(), chip, action] {
         if (!alive.expired()) (app.*action)(chip);
     });

@@ -54,6 +54,8 @@ struct Chip {
     bool on = false;
     bool enabled = false;
 };
+// Every label a switch's chip shows, for a chip as wide as the widest.
+inline constexpr std::array<std::string_view, 4> chipLabels = {"On", "Off", "Susp", "\u2014"};
 // A follow chip: enabled only for an IPv4 address, "On" or "Off" by the
 // stored switch; otherwise off, "—" and a tip that says what is missing.
 Chip followChip(const std::string& host, const std::optional<bool>& followMAC);
