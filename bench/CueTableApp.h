@@ -16,6 +16,7 @@ public:
     // The views the device status pass refreshes are not part of this app.
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
+    void refreshGPIOViews() override {}
     explicit CueTableApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~CueTableApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -22,6 +22,7 @@ class FacesApp : public virtual MonitorRows, public virtual RecallPage {
 public:
     // No alias pages in this app for the status pass to tint.
     void refreshAliasCategoryMarks() override {}
+    void refreshGPIOViews() override {}
     explicit FacesApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~FacesApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -22,6 +22,10 @@ public:
     // 1-second camera-loss timer.
     void wireVideohub();
     std::unique_ptr<platform::TimerSource> cameraLossTimer;
+    // Ends each tick of the camera-loss timer: device faults held while the
+    // devices settled after launch are written once that time is over.
+    // Answered by the device orchestration.
+    virtual void closeSettlingWindow() = 0;
 
     // ---- Camera links whose DMX is lost
     std::set<std::string> cameraLostSlots;

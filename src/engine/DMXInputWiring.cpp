@@ -61,6 +61,7 @@ void DMXInput::wireVideohub() {
     cameraLossTimer = main->repeating(std::chrono::seconds(1), [this, alive] {
         if (alive.expired()) return;
         checkCameraDMXLoss();
+        closeSettlingWindow();
     });
 
     // Every change of a watched channel since the last hop goes with one

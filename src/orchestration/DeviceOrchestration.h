@@ -6,11 +6,19 @@
 // and the status pass every second. Main thread. What the views above
 // show of it they are told through the hooks at the end.
 #include "engine/DMXInput.h"
+#include "orchestration/DeviceFactories.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class ModbusClient;
+class SettlingHold;
 
 class DeviceOrchestration : public virtual DMXInput {
 public:
@@ -31,6 +39,49 @@ public:
     // are applied.
     virtual void dropVirtuallyRoutedClients();
 
+    // ---- The registry's own state (the maps are on the services)
+    // How clients are made and steered; a test puts fakes in.
+    DeviceFactories deviceFactories = DeviceFactories::live();
+    // Eos definitions already told they share an address with an earlier
+    // console: each is told once per run.
+    std::set<std::string> eosDuplicateAddressNoted;
+    // Cameras whose links were re-sent since they connected; a camera's
+    // name leaves when its client is torn down.
+    std::set<std::string> camerasSeenConnected;
+    // What each GPIO box's client was made with: a box whose definition
+    // now reads otherwise gets a new client. Only for the client named.
+    struct GPIOBoxMade {
+        std::weak_ptr<ModbusClient> client;
+        std::string host;
+        std::int64_t unit = 0;
+        std::int64_t inputs = 0;
+        std::int64_t relays = 0;
+        bool standard = false;
+        double pollMs = 0;
+    };
+    std::map<std::string, GPIOBoxMade> gpioBoxesMade;
+
+    // ---- Device events
+    // The settling holds of the clients' event lines, weakly: each is owned
+    // by its client's event callback and goes with it.
+    std::vector<std::weak_ptr<SettlingHold>> settlingHolds;
+    // An event callback for one client whose lines become rows under the
+    // source: "FAULT" for kinds starting with "fault", else the kind's word
+    // in the map, else the default word. Timing faults wait while the
+    // devices settle after launch.
+    using EventLine = std::function<void(const std::string& kind, const std::string& text)>;
+    EventLine deviceEvent(const std::string& source, const std::string& proto,
+                          const std::map<std::string, std::string>& kindMap = {});
+    // Every timing fault still held is written once the settling time is
+    // over. Each tick of the camera-loss timer ends here.
+    void closeSettlingWindow() override;
+    // A box's first complete read after it connected: its inputs prime the
+    // router, and the first one of a run fires what the box's state meets.
+    void gpioBaseline(const std::string& box, const std::vector<bool>& inputs);
+    // A camera came back: its links are sent again. Nothing yet: link
+    // tracking comes with the camera links' own part.
+    void cameraCameBack(const std::string& name);
+
     // ---- The status pass: every second, after each apply and at each
     // change of a client's state.
     virtual void refreshDeviceStatus();
@@ -44,4 +95,23 @@ public:
     virtual void refreshRecallFaces() = 0;
     // The tint of the alias categories whose devices are not connected.
     virtual void refreshAliasCategoryMarks() = 0;
+    // The cue table's rows again: a camera's state shows in its section.
+    virtual void reloadCues() = 0;
+    // The GPIO views (the Monitor's strip, the GPIO window) after the boxes
+    // were reconciled.
+    virtual void refreshGPIOViews() = 0;
+
+private:
+    // The callbacks each kind's client is made with (DeviceEvents.cpp).
+    DeviceFactories::HubCallbacks hubCallbacks(const std::string& name);
+    DeviceFactories::Callbacks deckCallbacks(const std::string& name);
+    DeviceFactories::GalaxyCallbacks galaxyCallbacks();
+    DeviceFactories::Callbacks ptzCallbacks();
+    HeloClient::Callbacks heloCallbacks();
+    EosClient::Callbacks eosCallbacks(const std::string& name);
+    ModbusClient::Callbacks gpioCallbacks(const std::string& name);
+    DeviceFactories::Callbacks cameraCallbacks(const std::string& name);
+    // The Eos definitions admitted: not suspended, a host, and an address
+    // no earlier admitted console holds (the others are told once).
+    std::vector<const EosDef*> admittedEos();
 };

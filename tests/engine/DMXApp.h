@@ -61,6 +61,8 @@ public:
     }
     void markFired(const Uuid& id, std::int64_t) override { ++fired[id]; }
     void showLastMessage(const std::string&, const std::string&, const std::string&) override {}
+    // No device client here: nothing is ever held.
+    void closeSettlingWindow() override {}
 
     // The rows whose message starts with the prefix.
     std::vector<Row> rowsStarting(const std::string& prefix) const {

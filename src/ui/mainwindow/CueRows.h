@@ -54,7 +54,7 @@ public:
     std::optional<RecallPick> pendingRecallPick;
 
     // After every change that can alter the table's rows.
-    void reloadCues();
+    void reloadCues() override;
     // Whether the show has not switched the group off.
     bool groupEnabled(const std::string& group) const;
     // Switches a group: saved with the show, and the router's range state of

@@ -16,6 +16,7 @@ public:
     // The views the device status pass refreshes are not part of this app.
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
+    void refreshGPIOViews() override {}
     explicit EditorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~EditorApp() override {
         endLifetime();

@@ -14,6 +14,7 @@ public:
     // The views the device status pass refreshes are not part of this app.
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
+    void refreshGPIOViews() override {}
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }
 

@@ -21,6 +21,7 @@ class RecallApp : public virtual WindowStandIn, public virtual RecallPage {
 public:
     // No alias pages in this app for the status pass to tint.
     void refreshAliasCategoryMarks() override {}
+    void refreshGPIOViews() override {}
     explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~RecallApp() override { endLifetime(); }
 

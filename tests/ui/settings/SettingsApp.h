@@ -22,6 +22,7 @@ class SettingsApp : public virtual WindowStandIn, public virtual DeviceTables {
 public:
     // No Recall tab in this app for the status pass to refresh.
     void refreshRecallFaces() override {}
+    void refreshGPIOViews() override {}
     explicit SettingsApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~SettingsApp() override { endLifetime(); }
 

@@ -1,0 +1,199 @@
+// The callbacks the reconcile gives each client: called on a thread of
+// their own as a client would, they reach the application on the main
+// queue as rows, log lines, inbound events and refreshes.
+#include "OrchestrationApp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace orch;
+
+namespace {
+
+// Calls the body on a thread of its own, as a client's queue would.
+void eventsFromClientThread(const std::function<void()>& body) { std::thread(body).join(); }
+
+struct WordCase {
+    std::string label;
+    std::function<OrchestrationApp::EventLine(OrchestrationApp&)> onEvent;
+    std::string kind;
+    Row row;
+};
+
+Rig& eventsRigWithEveryKind(Rig& rig) {
+    auto& s = rig.app->doc.settings;
+    s.videohubs = std::vector{def<VideohubDef>("Hub", "127.0.0.2")};
+    s.hyperdecks = std::vector{def<HyperDeckDef>("Deck", "127.0.0.2")};
+    s.galaxies = std::vector{def<GalaxyDevice>("Gal", "127.0.0.2")};
+    s.ptzCameras = std::vector{def<PTZDef>("Ptz", "127.0.0.2")};
+    s.helos = std::vector{def<HeloDef>("Helo", "127.0.0.2")};
+    s.eosConsoles = std::vector{def<EosDef>("Eos", "127.0.0.2")};
+    GPIOBoxDef box;
+    box.name = "Box";
+    box.host = "127.0.0.2";
+    box.inputs = 2;
+    s.gpioBoxes = std::vector{box};
+    s.cameras = std::vector{def<CameraDef>("Cam", "127.0.0.2")};
+    rig.app->reconcileAll();
+    return rig;
+}
+
+}  // namespace
+
+// Each kind's event lines become rows with its source and protocol word
+// (after the settling time, so nothing is held).
+TEST(DeviceEvents, EachKindsRowsCarryItsSourceAndWord) {
+    using App = OrchestrationApp;
+    const auto hub = [](App& a) { return a.hubCallbacks.at("Hub").onEvent; };
+    const auto deck = [](App& a) { return a.deckCallbacks.at("Deck").onEvent; };
+    const auto gal = [](App& a) { return a.galaxyCallbacks.at("Gal").onEvent; };
+    const auto ptz = [](App& a) { return a.ptzCallbacks.at("Ptz").onEvent; };
+    const auto helo = [](App& a) { return a.heloCallbacks.at("Helo").onEvent; };
+    const auto eos = [](App& a) { return a.eosCallbacks.at("Eos").onEvent; };
+    const auto gpio = [](App& a) { return a.gpioCallbacks.at("Box").onEvent; };
+    const auto cam = [](App& a) { return a.cameraCallbacks.at("Cam").onEvent; };
+    const std::vector<WordCase> cases = {
+        {"hub fault", hub, "fault", {"Hub", "FAULT", "t"}},
+        {"hub vh", hub, "vh", {"Hub", "VH", "t"}},
+        {"hub other", hub, "system", {"Hub", "system", "t"}},
+        {"hub timing fault", hub, "fault-timing", {"Hub", "system", "t"}},
+        {"deck fault", deck, "fault", {"Deck", "FAULT", "t"}},
+        {"deck other", deck, "system", {"Deck", "HDK", "t"}},
+        {"deck timing fault", deck, "fault-timing", {"Deck", "HDK", "t"}},
+        {"galaxy gal", gal, "gal", {"galaxy", "GAL", "t"}},
+        {"galaxy other", gal, "system", {"galaxy", "system", "t"}},
+        {"galaxy timing fault", gal, "fault-timing", {"galaxy", "FAULT", "t"}},
+        {"ptz", ptz, "system", {"ptz", "PTZ", "t"}},
+        {"ptz fault", ptz, "fault", {"ptz", "FAULT", "t"}},
+        {"helo", helo, "system", {"helo", "HELO", "t"}},
+        {"eos", eos, "osc", {"eos", "EOS", "t"}},
+        {"gpio modbus", gpio, "modbus", {"gpio", "GPIO", "t"}},
+        {"gpio other", gpio, "system", {"gpio", "GPIO", "t"}},
+        {"gpio fault", gpio, "faulty", {"gpio", "FAULT", "t"}},
+        {"camera", cam, "system", {"camera", "system", "t"}},
+    };
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    app.launchedAt = platform::monoNow() - std::chrono::seconds(31);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        app.rows.clear();
+        const auto onEvent = c.onEvent(app);
+        eventsFromClientThread([&] { onEvent(c.kind, "t"); });
+        // Not before the main queue's turn.
+        EXPECT_TRUE(app.rows.empty());
+        rig.settle();
+        EXPECT_EQ(app.rows, std::vector<Row>{c.row});
+    }
+}
+
+// Log lines go to the session log without a row; a state change refreshes
+// the status, and a camera's also the cue table first.
+TEST(DeviceEvents, LogLinesAndStateChanges) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    app.viewCalls.clear();
+    eventsFromClientThread([&] {
+        app.hubCallbacks.at("Hub").onLog("hub line");
+        app.galaxyCallbacks.at("Gal").onLog("galaxy line");
+        app.deckCallbacks.at("Deck").onState();
+        app.gpioCallbacks.at("Box").onState();
+        app.cameraCallbacks.at("Cam").onState();
+    });
+    rig.settle();
+    EXPECT_TRUE(app.rows.empty());
+    EXPECT_EQ(app.logLines, (std::vector<std::string>{"hub line", "galaxy line"}));
+    EXPECT_EQ(app.viewCalls, (std::vector<std::string>{"status", "status", "cues", "status"}));
+}
+
+// Once the application is gone, a queued callback does nothing.
+TEST(DeviceEvents, NothingReachesAGoneApplication) {
+    Rig rig;
+    eventsRigWithEveryKind(rig);
+    const auto onEvent = rig.app->ptzCallbacks.at("Ptz").onEvent;
+    const auto onState = rig.app->hubCallbacks.at("Hub").onState;
+    bool ran = false;
+    platform::DispatchQueue::main()->async([&] {
+        rig.app.reset();
+        ran = true;
+    });
+    onEvent("fault", "late");
+    onState();
+    rig.settle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rig.app, nullptr);
+}
+
+// A box's input counted from 0 reaches the matcher counted from 1, at the
+// client's own time of the reading.
+TEST(DeviceEvents, GPIOInputsReachTheMatcherFromOne) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    const auto first = cue("First", trigger::GpioInput{1, std::nullopt, "Box"});
+    const auto second = cue("Second", trigger::GpioInput{2, std::nullopt, "Box"});
+    app.router.entries = {first, second};
+    // A repeat window, so the router keeps the time it matched at.
+    app.router.debounceDefaultMs = 100;
+    app.router.prime(InEvent(inevent::Gpio{1, false, "Box"}));
+    app.router.prime(InEvent(inevent::Gpio{2, false, "Box"}));
+    const auto seen = platform::monoNow() - std::chrono::milliseconds(700);
+    eventsFromClientThread([&] { app.gpioCallbacks.at("Box").onInput(0, true, seen); });
+    rig.settle();
+    EXPECT_EQ(app.timesFired(first), 1);
+    EXPECT_EQ(app.timesFired(second), 0);
+    ASSERT_FALSE(app.rows.empty());
+    EXPECT_EQ(std::get<0>(app.rows.front()), "Box");
+    EXPECT_EQ(std::get<1>(app.rows.front()), "GPIO");
+    EXPECT_EQ(app.router.lastFired(first.id.text() + "|fire|" + InEvent(inevent::Gpio{1, true, "Box"}).signature()),
+              std::optional(seen));
+    EXPECT_EQ(app.handlingArrival, std::nullopt);
+}
+
+// A box's first complete read primes the router without firing; while the
+// show is ENABLED it then applies the box's state once per run. A first
+// read while DISABLED only primes, and the next one applies.
+TEST(DeviceEvents, GPIOBaselinePrimesAndAppliesOnce) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    const auto shut = cue("Door shut", trigger::GpioInput{1, std::nullopt, "Box"});
+    const auto open = cue("Gate open", trigger::GpioInput{2, false, "Box"});
+    app.router.entries = {shut, open};
+    auto box = std::dynamic_pointer_cast<FakeBox>(app.gpioBoxes.at("Box"));
+    ASSERT_TRUE(box);
+    box->read({true, false});
+    const auto baseline = app.gpioCallbacks.at("Box").onBaseline;
+    const std::string applied = "applied current GPIO state (first read of Box): ";
+
+    eventsFromClientThread([&] { baseline({true, false}); });
+    rig.settle();
+    EXPECT_EQ(app.timesFired(shut), 0);
+    EXPECT_TRUE(app.rows.empty());
+    EXPECT_TRUE(app.appliedStateBoxes.empty());
+    // Primed: the same state read again is no change.
+    app.handleGPIOInput("Box", 1, true);
+    EXPECT_EQ(app.timesFired(shut), 0);
+
+    app.rows.clear();
+    app.setEnabled(true);
+    app.appliedStateBoxes.clear();
+    app.rows.clear();
+    app.fired.clear();
+    eventsFromClientThread([&] {
+        baseline({true, false});
+        baseline({true, false});
+    });
+    rig.settle();
+    std::vector<Row> applies;
+    for (const auto& r : app.rows)
+        if (std::get<2>(r).rfind(applied, 0) == 0) applies.push_back(r);
+    EXPECT_EQ(applies, (std::vector<Row>{{"\u2014", "system",
+                                          applied + "Door shut \u25B6 WHEN MET  \u00B7  Gate open "
+                                                    "\u25B6 WHEN MET"}}));
+    EXPECT_EQ(app.appliedStateBoxes, std::set<std::string>{"Box"});
+    EXPECT_EQ(app.timesFired(shut), 1);
+    app.setEnabled(false);
+    rig.settle();
+}
