@@ -5,8 +5,11 @@
 // row, saves, runs the eight reconciles and the status pass, and shows the
 // new label and tip; the tables reload in each switch's order, and not while
 // a field of their window is being typed in; a host being typed is stored
-// before the click acts; a chip whose row or list is gone does nothing.
+// before the click acts; a chip whose row or list is gone does nothing; a
+// hub stood down loses its connection to the hub's fake.
+#include "devices/video/VideohubClient.h"
 #include "model/DocStore.h"
+#include "support/TcpFake.h"
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/FollowCellView.h"
@@ -41,6 +44,13 @@ class DeviceSwitchesApp : public SettingsApp {
 public:
     explicit DeviceSwitchesApp(platform::UserDefaults& defaults) : AppServices(defaults), SettingsApp(defaults) {}
     bool windowEndsEdits = true;
+    // The hubs' reconcile as the program runs it, making live clients,
+    // besides being counted.
+    bool liveVideohubs = false;
+    void reconcileVideohubs() override {
+        SettingsApp::reconcileVideohubs();
+        if (liveVideohubs) DeviceOrchestration::reconcileVideohubs();
+    }
     void settingsEndEditing() override {
         SettingsApp::settingsEndEditing();
         if (!windowEndsEdits) return;
@@ -384,6 +394,45 @@ TEST_F(DeviceSwitchesOnHome, AChipWhoseRowOrListIsGoneChangesNothing) {
         EXPECT_EQ(pressed->state(), state) << "the chip does not claim a change that was not made";
         EXPECT_EQ(pressed->labelText(), label);
     }
+}
+
+// The hub's own fake on 127.0.0.1 and the program's reconcile: standing the
+// hub down drops its one connection and its client; bringing it back dials
+// it again.
+TEST_F(DeviceSwitchesOnHome, SuspendingAHubDropsItsConnectionAndResumingDialsItAgain) {
+    testsupport::TcpFake fake({.script = "videohub_fake.py", .args = {"--inputs", "8", "--outputs", "8"}});
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    app.liveVideohubs = true;
+    // Reached on the loopback: no virtual network to refuse.
+    app.deviceFactories.virtualRefusal = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    VideohubDef hub;
+    hub.name = "Hub";
+    hub.host = "127.0.0.1:" + std::to_string(fake.port());
+    app.doc.settings.videohubs = std::vector{hub};
+    app.applySettings();
+    app.vhTable->reload();
+    ASSERT_EQ(app.videohubs.size(), 1u);
+    std::weak_ptr<VideohubClient> client = app.videohubs.at("Hub");
+    ASSERT_TRUE(fake.waitFor([&] { return fake.accepted() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return client.lock() && client.lock()->state() == VideohubClient::State::connected; }));
+
+    press(chip(DeviceKind::videohub, 0, "susp"));
+    EXPECT_EQ((*app.doc.settings.videohubs)[0].suspended, true);
+    EXPECT_TRUE(app.videohubs.empty()) << "a suspended hub has no client";
+    EXPECT_TRUE(fake.waitFor([&] { return fake.closed() == 1; })) << "its connection is dropped";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return client.expired(); }));
+    EXPECT_EQ(fake.accepted(), 1) << "and it is not dialled again";
+
+    press(chip(DeviceKind::videohub, 0, "susp"));
+    EXPECT_FALSE((*app.doc.settings.videohubs)[0].suspended.has_value());
+    ASSERT_EQ(app.videohubs.size(), 1u);
+    client = app.videohubs.at("Hub");
+    EXPECT_TRUE(fake.waitFor([&] { return fake.accepted() == 2; })) << "back in use: dialled again";
+
+    app.doc.settings.videohubs = std::vector<VideohubDef>{};
+    app.applySettings();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return client.expired(); }));
 }
 
 }  // namespace
