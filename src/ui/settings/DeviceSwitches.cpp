@@ -44,9 +44,9 @@ FollowCellView* deviceSwitchesCell(DeviceTables& app, const std::string& identif
     cell = new FollowCellView(key);
     cell->setObjectName(key + "cell");
     PlateCheck* chip = cell->chip();
-    // A press moves the focus to the table, which ends an edit; a key on
-    // the chip does not, and the click ends the edit itself, through the
-    // window, first.
+    // The chip takes no focus of its own: a press hands it to the table,
+    // which ends an edit, but the Space key does not, so each switch has
+    // the window end any edit first.
     chip->setFocusPolicy(Qt::NoFocus);
     // As wide as the widest word a switch shows ("SUSP"), which the kit's
     // 40 points cut once the text is large; never narrower than those.
