@@ -1,20 +1,18 @@
 // The cells of the device tables: each row's name, address and MAC fields
-// edited in place, its follow and suspend chips, its state, a camera's links
-// button and a GPIO box's kind chip and unit field, made or reused at every
-// reload from the decisions of DeviceCellsUI.
+// edited in place, its follow and suspend chips (DeviceSwitches.cpp), its
+// state, a camera's links button and a GPIO box's kind chip and unit field,
+// made or reused at every reload from the decisions of DeviceCellsUI.
 #include "ui/settings/DeviceTables.h"
 
 #include "ui/plate/FollowCellView.h"
 #include "ui/plate/MonoCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
-#include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
 
-#include <QEvent>
 #include <QPalette>
 
 namespace {
@@ -77,49 +75,6 @@ DeviceCellsUI::Live deviceCellsLive(const AppServices& app, DeviceKind kind) {
     return live;
 }
 
-// Until the chips' clicks are taken, a press or key on one is swallowed:
-// a chip that flipped without storing anything would tell the operator a
-// change was made.
-class DeviceCellsInertChip : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-                return true;
-            default:
-                return QObject::eventFilter(watched, event);
-        }
-    }
-};
-
-// The row's follow or suspend chip, showing the stored flag at full ink so
-// that it reads from across the booth; a follow chip of a device without an
-// IPv4 address is disabled, as there is nothing to follow.
-QWidget* deviceCellsChip(const DeviceCellsUI::Cell& c, QWidget* reusable) {
-    const QString key = deviceCellsText(c.identifier);
-    auto* cell = qobject_cast<FollowCellView*>(reusable);
-    if (!cell || cell->chip()->objectName() != key) {
-        cell = new FollowCellView(key);
-        cell->setObjectName(key + "cell");
-        cell->chip()->setFocusPolicy(Qt::NoFocus);
-        cell->chip()->installEventFilter(new DeviceCellsInertChip(cell->chip()));
-    }
-    PlateCheck* chip = cell->chip();
-    chip->setState(c.on ? Qt::Checked : Qt::Unchecked);
-    chip->setLabel(deviceCellsText(c.text));
-    chip->setToolTip(SettingsLayout::plainTip(c.tooltip));
-    chip->setProperty("tag", c.tag);
-    chip->setEnabled(c.chipLive);
-    return cell;
-}
-
 QWidget* deviceCellsState(const DeviceCellsUI::Cell& c, QWidget* reusable) {
     auto* cell = qobject_cast<MonoCellView*>(reusable);
     if (!cell || cell->objectName() != "cell") {
@@ -142,8 +97,11 @@ QWidget* DeviceTables::deviceCell(DeviceKind kind, SettingsTableView& table, int
     using K = DeviceCellsUI::CellKind;
     switch (c->kind) {
         case K::followChip:
-        case K::suspendChip:
-            return deviceCellsChip(*c, reusable);
+        case K::suspendChip: {
+            const auto device = DeviceCellsUI::deviceRow(doc.settings, kind, row);
+            return c->kind == K::followChip ? followCell(table, *device, row, c->identifier, reusable)
+                                            : suspendCell(table, *device, row, c->identifier, reusable);
+        }
         case K::stateText:
             return deviceCellsState(*c, reusable);
         case K::kindChip:

@@ -1,7 +1,7 @@
 #include "ui/settings/DeviceCellsUI.h"
 
-#include "model/MACFollowing.h"
 #include "ui/settings/ColumnTips.h"
+#include "ui/settings/DeviceSwitchesUI.h"
 
 #include <algorithm>
 
@@ -121,33 +121,19 @@ StateText stateText(DeviceKind kind, const DeviceRow& device, const Live& live) 
 
 namespace {
 
+// The follow and suspend chips are the switches' own decisions.
 Cell deviceCellsChip(DeviceKind kind, Column column, const DeviceRow& d) {
     Cell c;
     const auto words = deviceKindWords(kind);
-    if (column == Column::follow) {
-        c.kind = CellKind::followChip;
-        c.identifier = std::string(words.followKey);
-        if (addressIsIPv4(d.host)) {
-            c.chipLive = true;
-            c.on = d.followMAC.value_or(true);
-            c.text = c.on ? "On" : "Off";
-            c.tooltip = "follow this device by MAC when DHCP moves it. Off pins it to the address as typed";
-        } else {
-            c.text = "\u2014";
-            c.tooltip = d.host.empty() ? "give this device an address first"
-                                       : "addressed by name, so there is no address for the ARP table to match "
-                                         "\u2014 use an IPv4 address to follow it by MAC";
-        }
-        return c;
-    }
-    c.kind = CellKind::suspendChip;
-    c.identifier = std::string(words.suspendKey);
-    c.chipLive = true;
-    c.on = d.suspended.value_or(false);
-    c.text = c.on ? "Susp" : "\u2014";
-    c.tooltip = c.on ? "stood down: no connection is made and nothing is red. Click to bring it back"
-                     : "stand this device down for tonight \u2014 it keeps its address, nothing dials it, and a cue "
-                       "that fires at it says so instead of faulting";
+    const bool follow = column == Column::follow;
+    const auto chip =
+        follow ? DeviceSwitchesUI::followChip(d.host, d.followMAC) : DeviceSwitchesUI::suspendChip(d.suspended);
+    c.kind = follow ? CellKind::followChip : CellKind::suspendChip;
+    c.identifier = std::string(follow ? words.followKey : words.suspendKey);
+    c.text = chip.label;
+    c.tooltip = chip.tooltip;
+    c.on = chip.on;
+    c.chipLive = chip.enabled;
     return c;
 }
 

@@ -6,6 +6,7 @@
 // GPIO box kind chip. The alias pages place each section under its category
 // and maker. A part of its own over the Settings tab's part, which asks it
 // for a device section and for the commit of a device cell. Main thread.
+#include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/DeviceKinds.h"
 #include "ui/settings/SettingsPage.h"
 
@@ -18,8 +19,10 @@
 #include <vector>
 
 class ElidingLabel;
+class FollowCellView;
 class GPIOKindCellView;
 class PlateButton;
+class PlateCheck;
 class PlateField;
 class QComboBox;
 class QDialog;
@@ -93,6 +96,26 @@ public:
     // The links button of a camera row: the camera-link sheet is to show that
     // camera's links.
     void openLinkSheet(PlateButton* sender);
+
+    // ---- The follow and suspend switches (DeviceSwitches.cpp; decisions in
+    // DeviceSwitchesUI). Each cell holds one chip whose object name is the
+    // kind's chip identifier and whose tag is the row; made or reused.
+    FollowCellView* followCell(SettingsTableView& table, const DeviceCellsUI::DeviceRow& device, int row,
+                               const std::string& identifier, QWidget* reusable);
+    FollowCellView* suspendCell(SettingsTableView& table, const DeviceCellsUI::DeviceRow& device, int row,
+                                const std::string& identifier, QWidget* reusable);
+    // A click on a follow chip: a host being typed is stored first; then the
+    // chip's new state goes into the definition at its row (on: following,
+    // the default; off: pinned to the host as typed), a row says so, the show
+    // is saved and applied, and the tables are reloaded, each unless a field
+    // of its window is being typed in. A chip whose kind or row the show no
+    // longer has changes nothing.
+    void toggleCameraFollow(PlateCheck* sender);
+    // A click on a suspend chip: any edit of the window ends first; then the
+    // definition at the chip's row is stood down or brought back, a row says
+    // so, the show is saved and applied (which drops or dials its client),
+    // and the tables are reloaded as above, the GPIO boxes' among them.
+    void toggleSuspend(PlateCheck* sender);
 
     // ---- What an edit of a device cell stores (DeviceEditing*.cpp;
     // decisions in DeviceEditUI). The Settings tab's part hands over every

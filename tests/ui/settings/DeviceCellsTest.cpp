@@ -1,8 +1,8 @@
 // The device tables' cells as widgets on the stand-in application: a table
 // of the test's own whose cell maker is the part's, over a small show. Each
 // cell's widget, identifier, tag and column; the chips showing the stored
-// flags and taking no click; the links button clicked through; the widgets
-// kept across a reload while they show the show as it is now.
+// flags and storing a click or key; the links button clicked through; the
+// widgets kept across a reload while they show the show as it is now.
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/FollowCellView.h"
@@ -169,24 +169,25 @@ TEST_F(DeviceCellsOnHome, EachCellIsItsWidgetKnownByIdentifierTagAndColumn) {
     }
 }
 
-TEST_F(DeviceCellsOnHome, TheChipsShowTheStoredFlagAndAClickStoresNothing) {
+TEST_F(DeviceCellsOnHome, AClickOrTheSpaceKeyOnAChipStoresWhatItNowShows) {
     auto* vh = table(DeviceKind::videohub, {"vh-name", "vh-follow", "vh-susp"});
     open({vh});
-    const auto before = app.doc.settings;
     for (const std::string column : {"vh-follow", "vh-susp"}) {
         auto* cell = qobject_cast<FollowCellView*>(vh->cellWidget(0, column));
         ASSERT_TRUE(cell);
-        const auto state = cell->chip()->state();
         ASSERT_TRUE(cell->chip()->isEnabled()) << column;
+        const int saved = app.persisted;
+        const auto state = cell->chip()->state();
         QTest::mouseClick(cell->chip(), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(cell->chip()->state(), state) << column << ": a click must not claim a change it did not make";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app.persisted == saved + 1; })) << column;
+        EXPECT_NE(cell->chip()->state(), state) << column;
         QTest::keyClick(cell->chip(), Qt::Key_Space);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(cell->chip()->state(), state) << column << ": nor a key";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app.persisted == saved + 2; })) << column << ": the key too";
+        EXPECT_EQ(cell->chip()->state(), state) << column;
     }
-    EXPECT_TRUE(app.doc.settings == before);
-    EXPECT_EQ(app.persisted, 0);
+    const auto& stage = (*app.doc.settings.videohubs)[0];
+    EXPECT_FALSE(stage.followMAC.has_value()) << "followed again: the default, not written";
+    EXPECT_FALSE(stage.suspended.has_value()) << "in use again: the default, not written";
 }
 
 TEST_F(DeviceCellsOnHome, TheLinksButtonCountsTheCamerasLinksAndOpensTheSheetOnItsCamera) {
