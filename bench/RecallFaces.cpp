@@ -22,6 +22,8 @@ class FacesApp : public virtual MonitorRows, public virtual RecallPage {
 public:
     // No alias pages in this app for the status pass to tint.
     void refreshAliasCategoryMarks() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit FacesApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~FacesApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -34,6 +34,8 @@ QColor deviceCellsColour(DeviceCellsUI::Ink ink) {
             return Plate::alarm();
         case Ink::context:
             return Plate::inkContext();
+        case Ink::warn:
+            return Plate::warn();
     }
     return Plate::ink();
 }
@@ -74,6 +76,7 @@ DeviceCellsUI::Live deviceCellsLive(const AppServices& app, DeviceKind kind) {
             deviceCellsNames(app.galaxies, live.clients);
             break;
     }
+    live.stateOf = DeviceTables::deviceStateWords(app, kind);  // the state cells' words
     return live;
 }
 

@@ -16,6 +16,8 @@ public:
     // The views the device status pass refreshes are not part of this app.
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit EditorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~EditorApp() override {
         endLifetime();

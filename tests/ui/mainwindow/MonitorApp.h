@@ -14,6 +14,8 @@ public:
     // The views the device status pass refreshes are not part of this app.
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }
 

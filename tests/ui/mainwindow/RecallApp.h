@@ -21,6 +21,8 @@ class RecallApp : public virtual WindowStandIn, public virtual RecallPage {
 public:
     // No alias pages in this app for the status pass to tint.
     void refreshAliasCategoryMarks() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~RecallApp() override { endLifetime(); }
 
