@@ -131,6 +131,7 @@ QWidget* deviceCellsState(const DeviceCellsUI::Cell& c, QWidget* reusable) {
     }
     cell->setText(deviceCellsText(c.text));
     cell->setColor(deviceCellsColour(c.ink));
+    cell->setToolTip(c.tooltip.empty() ? QString() : SettingsLayout::plainTip(c.tooltip));
     cell->setIndent(0);
     return cell;
 }

@@ -168,6 +168,8 @@ std::optional<Cell> cell(DeviceKind kind, const Settings& s, int row, std::strin
             c.kind = CellKind::stateText;
             c.text = state.text;
             c.ink = state.ink;
+            // The whole words, for a column too narrow to show them.
+            c.tooltip = state.text;
             break;
         }
         case Column::links:

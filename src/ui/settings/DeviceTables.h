@@ -109,8 +109,8 @@ public:
     void refreshDeviceRow(SettingsTableView* table, int row);
     // A running client's state words for the state cells of a kind, from the
     // status pass's functions; none for cameras, whose cells say their own.
-    static std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)>
-    deviceStateWords(const AppServices& app, DeviceKind kind);
+    static std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> deviceStateWords(
+        const AppServices& app, DeviceKind kind);
     // The camera-link sheet's rows: each an index into the show's camera
     // links, filled by the sheet.
     std::vector<std::size_t> sheetLinkIndices;
