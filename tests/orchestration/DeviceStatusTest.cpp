@@ -20,13 +20,13 @@ using DeviceStatus::Line;
 
 namespace {
 
-std::vector<bool> statusBits(const std::string& bits) {
+std::vector<bool> deviceStatusBits(const std::string& bits) {
     std::vector<bool> out;
     for (char c : bits) out.push_back(c == '1');
     return out;
 }
 
-HELO::EngineState statusEngine(HELO::Engine engine, std::int64_t value) {
+HELO::EngineState deviceStatusEngine(HELO::Engine engine, std::int64_t value) {
     HELO::EngineState s;
     s.engine = engine;
     s.value = value;
@@ -114,8 +114,8 @@ TEST(DeviceStatusWords, EachKindSaysItsStateAndWhetherItDoesWhatTheShowExpects) 
              {MS::failed, std::nullopt, std::nullopt, std::nullopt, "not connected", false}}) {
         ModbusClient::Snapshot s;
         s.state = c.state;
-        if (c.inputs) s.inputs = statusBits(*c.inputs);
-        if (c.relays) s.relays = statusBits(*c.relays);
+        if (c.inputs) s.inputs = deviceStatusBits(*c.inputs);
+        if (c.relays) s.relays = deviceStatusBits(*c.relays);
         s.lastRefusal = c.refusal;
         EXPECT_EQ(DeviceStatus::gpioText(s), std::make_pair(c.text, c.ok)) << c.text;
     }
@@ -188,8 +188,8 @@ TEST(DeviceStatusWords, AHeloSaysItsEnginesAndIsRedOnlyForAFaultOrALostLink) {
     for (const auto& c : cases) {
         HeloClient::Snapshot s;
         s.state = c.state;
-        if (c.record) s.record = statusEngine(HELO::Engine::record, *c.record);
-        if (c.stream) s.stream = statusEngine(HELO::Engine::stream, *c.stream);
+        if (c.record) s.record = deviceStatusEngine(HELO::Engine::record, *c.record);
+        if (c.stream) s.stream = deviceStatusEngine(HELO::Engine::stream, *c.stream);
         if (c.fault) s.faults.insert(HELO::Engine::stream);
         s.detail = c.detail;
         EXPECT_EQ(DeviceStatus::heloText(s), std::make_pair(c.text, c.ok)) << c.text;
@@ -274,7 +274,7 @@ TEST_F(DeviceStatusLines, KindsComeInTheirOrderEachSortedByByteAndDevicesWithout
     app.eosConsoles["Ion"] = std::make_shared<StatusEos>("Ion");
     ModbusClient::Snapshot box;
     box.state = ModbusClient::Snapshot::State::connected;
-    box.inputs = statusBits("11");
+    box.inputs = deviceStatusBits("11");
     app.gpioBoxes["Box"] = std::make_shared<StatusBox>("Box", box);
     // Names in byte order: capitals before small letters, and a letter past
     // ASCII after both, whatever the language would say.
