@@ -12,6 +12,7 @@
 #include "devices/video/VideohubClient.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -150,4 +151,11 @@ void BM_FloorSnapshotCopiesAndNames(benchmark::State& state) {
 
 BENCHMARK(BM_FloorSnapshotCopiesAndNames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatusPassFiftyClientsHundredAliases)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+// The part's queues hop to the main thread: a Qt application must exist.
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
