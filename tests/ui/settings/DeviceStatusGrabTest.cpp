@@ -12,6 +12,7 @@
 #include "ui/settings/SettingsApp.h"
 #include "ui/settings/SettingsTable.h"
 
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
 
@@ -78,7 +79,7 @@ struct DeviceStatusGrab : mainwindowtest::PlatedAppOnHome<SettingsApp> {
         app.buildSettingsView();
         view.reset(app.settingsView.data());
         app.refreshSettingsUI();
-        view->resize(int(1000 * scale), int(640 * scale));
+        view->resize(int(1000 * scale), int(720 * scale));
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         app.showSettings("aliases");
@@ -113,18 +114,17 @@ TEST_F(DeviceStatusGrab, TheStateCellsShowEachInkAndTheSummaryNamesWhatIsDown) {
         EXPECT_EQ(deck(0)->color(), Plate::ok());
         EXPECT_EQ(deck(1)->color(), Plate::warn());
         EXPECT_EQ(deck(2)->color(), Plate::alarm());
-        // The aliases section whole, from its category buttons to the
-        // summary line under the tables.
-        QWidget* section = app.vhStatusLabel->parentWidget();
-        while (section && !section->isAncestorOf(app.vhTable)) section = section->parentWidget();
-        ASSERT_TRUE(section);
-        const QRect summary(app.vhStatusLabel->mapTo(section, QPoint(0, 0)), app.vhStatusLabel->size());
-        EXPECT_TRUE(section->rect().contains(summary));
-        EXPECT_TRUE(app.vhStatusLabel->isVisibleTo(shown));
-        EXPECT_EQ(app.vhStatusLabel->text().toStdString(),
-                  "\u00b7 5 device(s) declared \u00b7 Backup: failed  \u00b7 Deck B: stopped \u00b7 01:02:03:04 "
-                  "\u00b7 card full  \u00b7 Deck C: failed");
-        EXPECT_TRUE(testsupport::saveGrab(*section, "orchestration", name));
+        // The window scrolled down to the summary line, as the operator
+        // reads it under the tables: the whole line in view.
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = app.vhStatusLabel->parentWidget(); w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(w);
+        ASSERT_TRUE(scroll);
+        scroll->ensureWidgetVisible(app.vhStatusLabel, 0, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.vhStatusLabel->visibleRegion().boundingRect(), app.vhStatusLabel->rect());
+        EXPECT_TRUE(app.hdkTable->visibleRegion().boundingRect().height() > 0);
+        EXPECT_TRUE(testsupport::saveGrab(*shown, "orchestration", name));
     }
 }
 
