@@ -17,6 +17,8 @@ public:
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
     void refreshGPIOViews() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit CueTableApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~CueTableApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -23,6 +23,8 @@ public:
     // No alias pages in this app for the status pass to tint.
     void refreshAliasCategoryMarks() override {}
     void refreshGPIOViews() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit FacesApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~FacesApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -7,6 +7,7 @@
 // show of it they are told through the hooks at the end.
 #include "engine/DMXInput.h"
 #include "orchestration/DeviceFactories.h"
+#include "orchestration/DeviceStatus.h"
 
 #include <cstdint>
 #include <functional>
@@ -83,12 +84,24 @@ public:
     void cameraCameBack(const std::string& name);
 
     // ---- The status pass: every second, after each apply and at each
-    // change of a client's state.
+    // change of a client's state. In order: the recall faces, the beacon's
+    // deck list, the status lines (one time for every DMX line), the
+    // summary, the header, the state cells and the alias category marks.
     virtual void refreshDeviceStatus();
     // The state words of one client, and whether it does what the show
-    // expects. They read only the client, so the Monitor strip and the
-    // Settings cells call them too.
-    static std::pair<std::string, bool> gpioStateText(const ModbusClient& client);
+    // expects, each from one snapshot of the client. They read only the
+    // client, so the Monitor strip and the Settings cells call them too.
+    // Device texts in them are made one line.
+    static DeviceStatus::StateText hubStateText(const VideohubClient& client);
+    static DeviceStatus::StateText deckStateText(const HyperDeckClient& client);
+    static std::optional<DeckMedia::State> deckMedia(const HyperDeckClient& client);
+    static DeviceStatus::Colour deckColour(const HyperDeckClient& client);
+    static DeviceStatus::StateText galaxyStateText(const GalaxyClient& client);
+    static DeviceStatus::StateText ptzStateText(const PTZClient& client);
+    static DeviceStatus::StateText heloStateText(const HeloClient& client);
+    static DeviceStatus::Colour heloStateColour(const HeloClient& client);
+    static DeviceStatus::StateText eosStateText(const EosClient& client);
+    static DeviceStatus::StateText gpioStateText(const ModbusClient& client);
 
     // ---- Hooks: the views above this part that the status pass refreshes.
     // The recall faces, while the Recall tab is on screen.
@@ -100,6 +113,10 @@ public:
     // The GPIO views (the Monitor's strip, the GPIO window) after the boxes
     // were reconciled.
     virtual void refreshGPIOViews() = 0;
+    // The devices summary line and its tooltip (empty: none).
+    virtual void showDeviceSummary(const std::string& text, const std::string& tooltip) = 0;
+    // The state column of every device table, but the row being typed in.
+    virtual void refreshDeviceStateCells() = 0;
 
 private:
     // The callbacks each kind's client is made with (DeviceEvents.cpp).

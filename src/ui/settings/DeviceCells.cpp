@@ -32,6 +32,8 @@ QColor deviceCellsColour(DeviceCellsUI::Ink ink) {
             return Plate::alarm();
         case Ink::context:
             return Plate::inkContext();
+        case Ink::warn:
+            return Plate::warn();
     }
     return Plate::ink();
 }
@@ -72,6 +74,7 @@ DeviceCellsUI::Live deviceCellsLive(const AppServices& app, DeviceKind kind) {
             deviceCellsNames(app.galaxies, live.clients);
             break;
     }
+    live.stateOf = DeviceTables::deviceStateWords(app, kind);  // the state cells' words
     return live;
 }
 
@@ -83,6 +86,7 @@ QWidget* deviceCellsState(const DeviceCellsUI::Cell& c, QWidget* reusable) {
     }
     cell->setText(deviceCellsText(c.text));
     cell->setColor(deviceCellsColour(c.ink));
+    cell->setToolTip(c.tooltip.empty() ? QString() : SettingsLayout::plainTip(c.tooltip));
     cell->setIndent(0);
     return cell;
 }

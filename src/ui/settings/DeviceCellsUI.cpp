@@ -114,8 +114,8 @@ StateText stateText(DeviceKind kind, const DeviceRow& device, const Live& live) 
     }
     if (device.host.empty()) return {noAddressText, Ink::inkFaint};
     if (!live.clients.contains(device.name)) return {startingText, Ink::inkFaint};
-    // A running client's own state words come with the device status pass;
-    // until then it reads as starting too.
+    if (live.stateOf)
+        if (auto words = live.stateOf(device.name)) return {std::move(words->text), words->ink};
     return {startingText, Ink::inkFaint};
 }
 
@@ -154,6 +154,8 @@ std::optional<Cell> cell(DeviceKind kind, const Settings& s, int row, std::strin
             c.kind = CellKind::stateText;
             c.text = state.text;
             c.ink = state.ink;
+            // The whole words, for a column too narrow to show them.
+            c.tooltip = state.text;
             break;
         }
         case Column::links:

@@ -8,6 +8,7 @@
 #include "ui/settings/DeviceKinds.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +17,7 @@
 namespace DeviceCellsUI {
 
 // The plate's inks a cell is drawn in.
-enum class Ink { ink, inkFaint, ok, alarm, context };
+enum class Ink { ink, inkFaint, ok, alarm, context, warn };
 
 // What a column of a kind's table edits or shows. A column no rule names is
 // the host's (the camera's: its MAC; GALAXY's: its port).
@@ -38,12 +39,20 @@ std::optional<DeviceRow> deviceRow(const Settings& s, DeviceKind kind, int row);
 // How many camera links name the camera.
 int linkCount(const Settings& s, const std::string& camera);
 
+// A running client's state as its row shows it.
+struct StateWords {
+    std::string text;
+    Ink ink = Ink::ok;
+};
+
 // The live side as far as the cells need it: the devices of the kind that
-// have a client, by name, and whether the program is still settling after
-// launch.
+// have a client, by name, whether the program is still settling after
+// launch, and a running client's own state words, asked for one row at a
+// time (unset, or nothing for a name: the client has none to give).
 struct Live {
     std::set<std::string> clients;
     bool settling = false;
+    std::function<std::optional<StateWords>(const std::string& name)> stateOf;
 };
 
 enum class CellKind { editableText, followChip, suspendChip, stateText, linksButton, kindChip, unitField, portText };
@@ -72,7 +81,8 @@ struct Cell {
 // the list.
 std::optional<Cell> cell(DeviceKind kind, const Settings& s, int row, std::string_view column, const Live& live);
 
-// A row's state: suspended, without an address, or with no client yet.
+// A row's state: suspended, without an address, with no client yet, or the
+// running client's own words.
 struct StateText {
     std::string text;
     Ink ink = Ink::inkFaint;

@@ -166,12 +166,6 @@ void DeviceTables::commitDeviceCell(PlateField* field, const std::string& identi
     });
 }
 
-void DeviceTables::refreshDeviceRow(SettingsTableView* table, int row) {
-    // Until the devices' clients report a state of their own, the row shows
-    // the definition again; a row being typed in keeps what is typed.
-    if (table) table->reloadRow(row);
-}
-
 std::optional<std::size_t> DeviceTables::sheetLink(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= sheetLinkIndices.size()) return std::nullopt;
     const std::size_t index = sheetLinkIndices[static_cast<std::size_t>(row)];

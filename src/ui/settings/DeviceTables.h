@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,9 +123,16 @@ public:
     // table cell whose column is not the OSC destination table's.
     void commitDeviceCell(PlateField* field, const std::string& identifier, const std::string& column,
                           int tag) override;
-    // After a host commit: the row's follow and state cells show the
-    // definition again.
+    // ---- The state cells (DeviceStatusCells.cpp). Each table's state
+    // column again, every row but the one being typed in.
+    void refreshDeviceStateCells() override;
+    // After a text field of a row ended editing: that row's follow and state
+    // cells again, unless the row is being typed in.
     void refreshDeviceRow(SettingsTableView* table, int row);
+    // A running client's state words for the state cells of a kind, from the
+    // status pass's functions; none for cameras, whose cells say their own.
+    static std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> deviceStateWords(
+        const AppServices& app, DeviceKind kind);
     // The camera-link sheet's rows: each an index into the show's camera
     // links, filled by the sheet.
     std::vector<std::size_t> sheetLinkIndices;

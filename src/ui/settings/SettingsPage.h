@@ -319,6 +319,9 @@ public:
     QWidget* foundPopup();
     // The one-line summary of the show's devices under the pages.
     QPointer<ElidingLabel> vhStatusLabel;
+    // The status pass's summary into that label, as plain text, with its
+    // tooltip (DeviceStatusCells.cpp); nothing before the tab is built.
+    void showDeviceSummary(const std::string& text, const std::string& tooltip) override;
     // Shows a page with its remembered maker; an index outside the pages,
     // or no page frame, changes nothing.
     void showAliasCategory(int index);

@@ -138,6 +138,21 @@ void SettingsTableView::reloadRow(int row) {
     fillRow(row);
 }
 
+void SettingsTableView::reloadCells(const std::vector<int>& rows, const std::vector<std::string>& columns) {
+    const auto editing = rowBeingEdited();
+    for (int row : rows) {
+        if (row < 0 || row >= model_->rowCount() || row == editing) continue;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            if (std::find(columns.begin(), columns.end(), columns_[c].id) == columns.end()) continue;
+            const QModelIndex at = model_->index(row, int(c));
+            QWidget* now = indexWidget(at);
+            QWidget* made = cell_(*this, row, columns_[c].id, now);
+            if (made != now) setIndexWidget(at, made);
+            Q_EMIT model_->dataChanged(at, at);
+        }
+    }
+}
+
 void SettingsTableView::fillRow(int row) {
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const QModelIndex at = model_->index(row, int(c));

@@ -66,6 +66,10 @@ public:
     // One entry changed: its row is filled again, unless it is being typed
     // in; a row outside the table does nothing.
     void reloadRow(int row);
+    // Only the cells of the named columns, at each row given: the rest of
+    // each row is left as it is. Rows outside the table, the row being
+    // typed in and names no column has are left alone.
+    void reloadCells(const std::vector<int>& rows, const std::vector<std::string>& columns);
     // The row whose field is being typed in, if any.
     std::optional<int> rowBeingEdited() const;
     QWidget* cellWidget(int row, const std::string& column) const;

@@ -15,6 +15,8 @@ public:
     void refreshRecallFaces() override {}
     void refreshAliasCategoryMarks() override {}
     void refreshGPIOViews() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }
 

@@ -422,7 +422,9 @@ TEST_F(MonitorControls, GPIOStripShowsMarkedBoxesOnItsOwnClock) {
     // The clock reads the box again without being asked.
     const QTimer* clock = app.gpioStripTimer;
     stage->state = ModbusClient::Snapshot::State::connected;
-    EXPECT_TRUE(testsupport::waitUntil([&] { return app.gpioStrip->blocks().front().text == "connected"; }));
+    // The box's own state words, with nothing read yet.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return app.gpioStrip->blocks().front().text == "connected \u00b7 0 in closed \u00b7 0 relay(s) on"; }));
     EXPECT_TRUE(app.gpioStrip->blocks().front().good);
     app.refreshGPIOStrip();
     EXPECT_EQ(app.gpioStripTimer.data(), clock);  // a running clock is left alone

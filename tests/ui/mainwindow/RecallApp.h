@@ -22,6 +22,8 @@ public:
     // No alias pages in this app for the status pass to tint.
     void refreshAliasCategoryMarks() override {}
     void refreshGPIOViews() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~RecallApp() override { endLifetime(); }
 

@@ -11,6 +11,7 @@
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsTable.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -359,41 +360,51 @@ TEST_F(DeviceEditOnHome, ASheetRowStandsForTheLinkItShows) {
     EXPECT_EQ(app.sheetLink(0), std::nullopt);
 }
 
-TEST_F(DeviceEditOnHome, ADeviceRowIsShownAgainUnlessItIsBeingTypedIn) {
+TEST_F(DeviceEditOnHome, ADeviceRowsStateIsShownAgainUnlessItIsBeingTypedIn) {
+    // The row's follow and state cells are filled again after an edit; its
+    // fields keep what they show.
     std::vector<std::string> hosts = {"127.0.0.1", "127.0.0.2"};
     auto* table = new SettingsTableView(
-        {{"vh-host", "host", 120}}, [&] { return int(hosts.size()); },
+        {{"vh-host", "host", 120}, {"vh-state", "state", 120}}, [&] { return int(hosts.size()); },
         [&](int row, const std::string&) { return QString::fromStdString(hosts[std::size_t(row)]); },
-        [&](SettingsTableView& t, int row, const std::string&, QWidget* reusable) -> QWidget* {
+        [&](SettingsTableView& t, int row, const std::string& column, QWidget* reusable) -> QWidget* {
+            if (column == "vh-state") {
+                auto* label = qobject_cast<QLabel*>(reusable);
+                if (!label) label = new QLabel;
+                label->setText(QString::fromStdString(hosts[std::size_t(row)]));
+                return label;
+            }
             auto* f = t.editableCell(reusable, "vhcell", {});
             f->setText(QString::fromStdString(hosts[std::size_t(row)]));
             return f;
         },
         "hosts");
     host->layout()->addWidget(table);
-    const auto shown = [&](int row) { return static_cast<PlateField*>(table->cellWidget(row, "vh-host"))->text(); };
+    const auto field = [&](int row) { return static_cast<PlateField*>(table->cellWidget(row, "vh-host"))->text(); };
+    const auto state = [&](int row) { return static_cast<QLabel*>(table->cellWidget(row, "vh-state"))->text(); };
 
     hosts = {"127.0.0.9", "127.0.0.8"};
     app.refreshDeviceRow(table, 1);
-    EXPECT_EQ(shown(0), "127.0.0.1");
-    EXPECT_EQ(shown(1), "127.0.0.8");
-    EXPECT_EQ(table->model()->index(1, 0).data().toString(), "127.0.0.8");
+    EXPECT_EQ(state(0), "127.0.0.1");
+    EXPECT_EQ(state(1), "127.0.0.8");
+    EXPECT_EQ(field(1), "127.0.0.2");
 
     // Rows outside the table, and no table at all, do nothing.
     app.refreshDeviceRow(table, 2);
     app.refreshDeviceRow(table, -1);
     app.refreshDeviceRow(nullptr, 0);
 
-    // The operator is typing in row 0: what is typed stays.
+    // The operator is typing in row 0: nothing of it is filled again.
     auto* typing = static_cast<PlateField*>(table->cellWidget(0, "vh-host"));
     focus(typing);
     QTest::keyClicks(typing, "x");
     const QString typed = typing->text();
     app.refreshDeviceRow(table, 0);
     EXPECT_EQ(typing->text(), typed);
+    EXPECT_EQ(state(0), "127.0.0.1");
     QTest::keyClick(typing, Qt::Key_Return);
     app.refreshDeviceRow(table, 0);
-    EXPECT_EQ(shown(0), "127.0.0.9");
+    EXPECT_EQ(state(0), "127.0.0.9");
 }
 
 }  // namespace
