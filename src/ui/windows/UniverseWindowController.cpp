@@ -21,8 +21,9 @@ UniverseWindowController::UniverseWindowController() : window(std::make_unique<U
     w->setObjectName("universeWindow");
     w->setWindowTitle(QStringLiteral("Universe"));
     w->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    // The house palette of the moment, ground behind everything.
     w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
+    QPalette pal = Plate::qtPalette(Plate::mode());
     pal.setColor(QPalette::Window, Plate::ground());
     w->setPalette(pal);
 

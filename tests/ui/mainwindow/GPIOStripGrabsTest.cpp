@@ -63,7 +63,7 @@ TEST_F(GPIOStripGrabs, LiveAndSuspendedBoxesNightAndDay) {
                               GPIOView::block(stripGrabBox("Pit", true), std::nullopt)});
             page.resize(width, strip->height());
             const std::string name = std::string("strip-") + (mode == Plate::Mode::day ? "day" : "night") + "-" +
-                                      (scale == 2.0 ? "2.0" : "1.25") + ".png";
+                                     (scale == 2.0 ? "2.0" : "1.25") + ".png";
             const QImage image = platetest::grabOf(page);
             EXPECT_TRUE(image.save(QString::fromStdString((dir / name).string()))) << name;
 

@@ -72,12 +72,12 @@ TEST(UniverseCells, RowLabelsSizeAndTheChannelUnderARightClick) {
     const double s = 1.25, cw = 34 * s, ch = 28 * s, g = 30 * s;
     for (const auto& c : {
              Case{s, g + 1, 6 + 1, 1},
-             Case{s, g - 1, 6 + 1, std::nullopt},                // the row labels' gutter
+             Case{s, g - 1, 6 + 1, std::nullopt},  // the row labels' gutter
              Case{s, g + 11 * cw + 2, 6 + 2, 12},
              Case{s, g + 31 * cw + 2, 6 + 15 * ch + 2, 512},
-             Case{s, g + 32 * cw + 2, 6 + 2, std::nullopt},      // past column 32
-             Case{s, g + 2, 6 + 16 * ch + 2, std::nullopt},      // below row 16
-             Case{s, g + 2, 3, 1},                               // the 6-point band is row 0
+             Case{s, g + 32 * cw + 2, 6 + 2, std::nullopt},  // past column 32
+             Case{s, g + 2, 6 + 16 * ch + 2, std::nullopt},  // below row 16
+             Case{s, g + 2, 3, 1},                           // the 6-point band is row 0
              Case{2.0, 60 + 34 * 2.0 * 4 + 1, 6 + 56 * 2 + 1, 69},
          }) {
         EXPECT_EQ(Cells::channelAt(c.x, c.y, c.scale), c.channel) << c.x << "," << c.y;

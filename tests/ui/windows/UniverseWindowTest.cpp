@@ -68,7 +68,8 @@ struct UniverseWindowed : platetest::Plated {
 TEST_F(UniverseWindowed, NothingArrivingSaysSoAndAPickDoesNothing) {
     c->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->window.get()));
-    EXPECT_EQ(items(), std::vector<std::string>{"nothing arriving \u2014 declare a DMX alias in Settings \u2192 Aliases"});
+    EXPECT_EQ(items(),
+              std::vector<std::string>{"nothing arriving \u2014 declare a DMX alias in Settings \u2192 Aliases"});
     EXPECT_EQ(title(), "Universe");
     c->renderOnce();
     EXPECT_EQ(status(), "no frames yet");
