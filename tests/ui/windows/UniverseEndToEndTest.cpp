@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,22 @@ TEST_F(UniverseEndToEnd, AWindowFollowsTheDeskAndMakesACueFromAChannel) {
         << c->picker->currentText().toStdString();
     EXPECT_EQ(c->picker->count(), 1);
     EXPECT_EQ(c->window->windowTitle().toStdString(), "Universe \u2014 sACN universe 1 \u00B7 lo");
+
+    // The File menu's item opens another on the same universe, below and right.
+    QAction* menuItem = nullptr;
+    for (QAction* m : app->window->menuBar()->actions())
+        if (m->menu() && m->text() == "File")
+            for (QAction* a : m->menu()->actions())
+                if (a->text() == QStringLiteral("Universe Window\u2026")) menuItem = a;
+    ASSERT_TRUE(menuItem);
+    EXPECT_TRUE(menuItem->isEnabled());
+    menuItem->trigger();
+    ASSERT_EQ(app->universeWindows.size(), 2u);
+    EXPECT_EQ(app->universeWindows[1]->window->pos(), QPoint(148, 148));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return app->universeWindows[1]->picker->currentText() == "sACN universe 1 \u00B7 lo"; }, 5s));
+    app->universeWindows[1]->window->close();
+    EXPECT_EQ(app->universeWindows.size(), 1u);
 
     // The cells follow the desk.
     ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 3 && c->grid->levels[99] == 128; }, 5s));

@@ -77,8 +77,10 @@ TEST_F(UniverseWindowed, NothingArrivingSaysSoAndAPickDoesNothing) {
               "Add cue from channel 12 (0% (0))");
     EXPECT_TRUE(picks.empty());
     // The units picker still sets the grid's units.
-    c->unitsPicker->setCurrentIndex(2);
-    Q_EMIT c->unitsPicker->activated(2);
+    // The operator's keys on the units picker: one up from "% + 0-255".
+    c->unitsPicker->setFocus();
+    QTest::keyClick(c->unitsPicker, Qt::Key_Up);
+    EXPECT_EQ(c->unitsPicker->currentText().toStdString(), "hex");
     EXPECT_EQ(c->grid->units, LevelUnits::hex);
 }
 
@@ -99,8 +101,8 @@ TEST_F(UniverseWindowed, ThePickerFollowsWhatArrivesAndKeepsTheChosenUniverse) {
     EXPECT_EQ(c->current, (Entry{"sacn", 1, "lo"}));
 
     // The operator picks the Art-Net one: no frame yet.
-    c->picker->setCurrentIndex(0);
-    Q_EMIT c->picker->activated(0);
+    c->picker->setFocus();
+    QTest::keyClick(c->picker, Qt::Key_Up);
     EXPECT_EQ(title(), "Universe \u2014 Art-Net universe 300 (net 1\u00B7sub 2\u00B7uni 12) \u00B7 lo");
     ASSERT_TRUE(testsupport::waitUntil([&] { return status() == "no frames yet"; }, 5s));
     EXPECT_EQ(c->grid->levels[11], 128) << "the grid keeps what it showed";
