@@ -200,7 +200,9 @@ GPIOStripView::MonitorLayout GPIOStripView::monitorLayout(const std::vector<GPIO
 }
 
 void GPIOStripView::layoutStrip() {
-    if (!columns && heightConstraint) {
+    // Before the strip has a width every cell would stand on a line of its
+    // own: its height waits for the first real width.
+    if (!columns && heightConstraint && width() > 0) {
         const double h = std::max(monitorLayout(blocks_, width()).height, height());
         if (std::abs(h - *heightConstraint) > 0.5) heightConstraint = h;
         const int want = static_cast<int>(std::ceil(*heightConstraint));

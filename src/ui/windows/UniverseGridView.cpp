@@ -22,6 +22,8 @@ UniverseGridView::UniverseGridView(QWidget* parent)
       valueFont_(Plate::mono(11, QFont::DemiBold)),
       rowFont_(Plate::mono(9.5)) {
     setObjectName("universeGrid");
+    // Every redraw covers the whole view: nothing beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     const QSizeF s = Cells::size(scale);
     setFixedSize(static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())));
 }
@@ -49,61 +51,74 @@ void UniverseGridView::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), Plate::ground());
     const double t = now();
     const double cw = Cells::cellW(scale), ch = Cells::cellH(scale), gutter = Cells::gutter(scale);
-    const QColor cell = Plate::cell(), ok = Plate::ok(), warn = Plate::warn(), faint = Plate::inkFaint(),
-                 ink = Plate::ink();
-    QColor corner = ink;
-    corner.setAlphaF(0.72f);
-    const int unitsKey = static_cast<int>(units) << 8;
-    for (int r = 0; r < Cells::rows; ++r) {
-        const double rowY = r * ch + Cells::topMargin;
-        p.setFont(rowFont_);
-        p.setPen(faint);
-        p.drawStaticText(QPointF(6, rowY + (ch - 11) / 2),
-                         staticText(rowLabels_, r, QString::fromStdString(Cells::rowLabel(r)), rowFont_));
-        for (int c = 0; c < Cells::cols; ++c) {
-            const int i = r * Cells::cols + c;
-            const double cellX = gutter + c * cw;
-            const std::uint8_t level = levels[static_cast<std::size_t>(i)];
-            const QRectF box(cellX + 1, rowY + 1, cw - 2, ch - 2);
-            if (const auto a = Cells::fillAlpha(level)) {
-                QColor fill = ok;
-                fill.setAlphaF(static_cast<float>(*a));
-                p.fillRect(box, fill);
-            } else {
-                p.fillRect(box, cell);
-            }
-            if (const auto a = Cells::markAlpha(changedAt[static_cast<std::size_t>(i)], t)) {
-                // The 1.5-point outline as four filled bars: cheaper than a
-                // stroke at fifteen redraws a second.
-                QColor m = warn;
-                m.setAlphaF(static_cast<float>(*a));
-                const QRectF o = box.adjusted(0.5 - 0.75, 0.5 - 0.75, -0.5 + 0.75, -0.5 + 0.75);
-                const double w = 1.5;
-                p.fillRect(QRectF(o.left(), o.top(), o.width(), w), m);
-                p.fillRect(QRectF(o.left(), o.bottom() - w, o.width(), w), m);
-                p.fillRect(QRectF(o.left(), o.top() + w, w, o.height() - 2 * w), m);
-                p.fillRect(QRectF(o.right() - w, o.top() + w, w, o.height() - 2 * w), m);
-            }
-            p.setFont(numberFont_);
-            p.setPen(faint);
-            p.drawStaticText(QPointF(cellX + 3, rowY + 2),
-                             staticText(numbers_, i, QString::number(i + 1), numberFont_));
-            if (level == 0) continue;
-            const QStaticText& value = staticText(values_, unitsKey | level,
-                                                  QString::fromStdString(Cells::valueText(level, units)), valueFont_);
-            const QSizeF vs = value.size();
-            p.setFont(valueFont_);
-            p.setPen(ink);
-            p.drawStaticText(QPointF(cellX + (cw - vs.width()) / 2, rowY + (ch - vs.height()) / 2), value);
-            if (units == LevelUnits::both) {
-                const QStaticText& small =
-                    staticText(corners_, level, QString::fromStdString(Cells::cornerText(level, units)), numberFont_);
-                const QSizeF cs = small.size();
-                p.setFont(numberFont_);
-                p.setPen(corner);
-                p.drawStaticText(QPointF(cellX + cw - cs.width() - 3, rowY + ch - cs.height() - 2), small);
-            }
+    const auto cellBox = [&](int i) {
+        return QRectF(gutter + (i % Cells::cols) * cw + 1, (i / Cells::cols) * ch + Cells::topMargin + 1, cw - 2,
+                      ch - 2);
+    };
+    // Pass by pass, so the painter's font and pen change a handful of times
+    // a redraw rather than at every cell: the grid redraws fifteen times a
+    // second.
+    const QColor cell = Plate::cell(), ok = Plate::ok(), warn = Plate::warn();
+    for (int i = 0; i < 512; ++i) {
+        if (const auto a = Cells::fillAlpha(levels[static_cast<std::size_t>(i)])) {
+            QColor fill = ok;
+            fill.setAlphaF(static_cast<float>(*a));
+            p.fillRect(cellBox(i), fill);
+        } else {
+            p.fillRect(cellBox(i), cell);
         }
+    }
+    // The 1.5-point change mark as four filled bars: cheaper than a stroke.
+    for (int i = 0; i < 512; ++i) {
+        const auto a = Cells::markAlpha(changedAt[static_cast<std::size_t>(i)], t);
+        if (!a) continue;
+        QColor m = warn;
+        m.setAlphaF(static_cast<float>(*a));
+        const QRectF o = cellBox(i).adjusted(-0.25, -0.25, 0.25, 0.25);
+        const double w = 1.5;
+        p.fillRect(QRectF(o.left(), o.top(), o.width(), w), m);
+        p.fillRect(QRectF(o.left(), o.bottom() - w, o.width(), w), m);
+        p.fillRect(QRectF(o.left(), o.top() + w, w, o.height() - 2 * w), m);
+        p.fillRect(QRectF(o.right() - w, o.top() + w, w, o.height() - 2 * w), m);
+    }
+
+    p.setFont(rowFont_);
+    p.setPen(Plate::inkFaint());
+    for (int r = 0; r < Cells::rows; ++r)
+        p.drawStaticText(QPointF(6, r * ch + Cells::topMargin + (ch - 11) / 2),
+                         staticText(rowLabels_, r, QString::fromStdString(Cells::rowLabel(r)), rowFont_));
+    p.setFont(numberFont_);
+    for (int i = 0; i < 512; ++i) {
+        const QRectF box = cellBox(i);
+        p.drawStaticText(QPointF(box.left() + 2, box.top() + 1),
+                         staticText(numbers_, i, QString::number(i + 1), numberFont_));
+    }
+
+    p.setFont(valueFont_);
+    p.setPen(Plate::ink());
+    const int unitsKey = static_cast<int>(units) << 8;
+    for (int i = 0; i < 512; ++i) {
+        const std::uint8_t level = levels[static_cast<std::size_t>(i)];
+        if (level == 0) continue;
+        const QStaticText& value =
+            staticText(values_, unitsKey | level, QString::fromStdString(Cells::valueText(level, units)), valueFont_);
+        const QSizeF vs = value.size();
+        const double cellX = gutter + (i % Cells::cols) * cw, rowY = (i / Cells::cols) * ch + Cells::topMargin;
+        p.drawStaticText(QPointF(cellX + (cw - vs.width()) / 2, rowY + (ch - vs.height()) / 2), value);
+    }
+    if (units != LevelUnits::both) return;
+    QColor corner = Plate::ink();
+    corner.setAlphaF(0.72f);
+    p.setFont(numberFont_);
+    p.setPen(corner);
+    for (int i = 0; i < 512; ++i) {
+        const std::uint8_t level = levels[static_cast<std::size_t>(i)];
+        if (level == 0) continue;
+        const QStaticText& small =
+            staticText(corners_, level, QString::fromStdString(Cells::cornerText(level, units)), numberFont_);
+        const QSizeF cs = small.size();
+        const double cellX = gutter + (i % Cells::cols) * cw, rowY = (i / Cells::cols) * ch + Cells::topMargin;
+        p.drawStaticText(QPointF(cellX + cw - cs.width() - 3, rowY + ch - cs.height() - 2), small);
     }
 }
 
