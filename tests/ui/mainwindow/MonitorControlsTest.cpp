@@ -423,8 +423,8 @@ TEST_F(MonitorControls, GPIOStripShowsMarkedBoxesOnItsOwnClock) {
         return out;
     };
     using Tone = GPIOStripBlock::Tone;
-    EXPECT_EQ(heads(), (std::vector<std::tuple<std::string, std::string, Tone>>{
-                           {"Stage", "connecting", Tone::alarm}, {"Pit", "suspended", Tone::quiet}}));
+    using Head = std::tuple<std::string, std::string, Tone>;
+    EXPECT_EQ(heads(), (std::vector<Head>{{"Stage", "connecting", Tone::alarm}, {"Pit", "suspended", Tone::quiet}}));
     // The clock reads the box again without being asked.
     const QTimer* clock = app.gpioStripTimer;
     stage->state = ModbusClient::Snapshot::State::connected;
