@@ -38,6 +38,7 @@ public:
     void refreshSettingsUI() override {}
     std::set<std::string> knownAliasNames() const override { return {}; }
     RecallGridView* recallGridShown() override { return nullptr; }
+    void showUniverseWindow() override {}
     bool finishRecallPick(int) override { return false; }
     void cancelRecallPickTapped() override {}
     void refreshCuePickBanner() override {}

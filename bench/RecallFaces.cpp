@@ -43,6 +43,7 @@ public:
     void refreshSettingsUI() override {}
     std::set<std::string> knownAliasNames() const override { return {}; }
     RecallGridView* recallGridShown() override { return nullptr; }
+    void showUniverseWindow() override {}
     void recallShowTab(int) override {}
     void recallDialogEnded() override {}
 };

@@ -6,8 +6,7 @@ const std::vector<Menu>& menus() {
     using C = Command;
     const Item separator{"", "", C::separator};
     // No update item: the system's package manager updates programs here.
-    // Windows that are not built yet (Universe, GPIO) are listed but greyed
-    // out.
+    // The GPIO window is not built yet: it is listed but greyed out.
     static const std::vector<Menu> table{
         {"Parlane",
          {
@@ -18,7 +17,7 @@ const std::vector<Menu>& menus() {
         {"File",
          {
              {"New", "Ctrl+N", C::newDoc},
-             {"Universe Window…", "Ctrl+U", C::universeWindow, false},
+             {"Universe Window…", "Ctrl+U", C::universeWindow},
              {"GPIO Window…", "Ctrl+G", C::gpioWindow, false},
              separator,
              {"Open…", "Ctrl+O", C::openDoc},

@@ -15,6 +15,7 @@
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/RecallPage.h"
 #include "ui/settings/DeviceTables.h"
+#include "ui/windows/UniverseWindows.h"
 
 #include "platform/Dispatch.h"
 #include "shell/BannerChoice.h"
@@ -40,7 +41,12 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 
-class WindowFrame : public virtual RecallPage, public virtual CueEditor, public virtual DeviceTables {
+// The Universe windows' part (ui/windows/UniverseWindows.h) is below the
+// frame: its menu item opens them.
+class WindowFrame : public virtual RecallPage,
+                    public virtual CueEditor,
+                    public virtual DeviceTables,
+                    public virtual UniverseWindows {
 public:
     WindowFrame();
     ~WindowFrame() override;

@@ -95,6 +95,9 @@ void WindowFrame::setupMenu() {
                     case Command::newDoc:
                         newDoc();
                         break;
+                    case Command::universeWindow:
+                        showUniverseWindow();
+                        break;
                     case Command::openDoc:
                         openDoc();
                         break;

@@ -14,6 +14,8 @@ It reads commands on stdin, one per line, and answers each on stdout with
     multicast           send to the universe's group 239.255.hi.lo out of
                         lo (127.0.0.1), loop on, TTL 0: never off this machine
     level CH VALUE      slot CH (1-512) takes VALUE (0-255)
+    skip [N]            leave out the next N sequence numbers (default 1):
+                        the next packet shows a receiver N missed packets
     start               send now and then every MS milliseconds (default 100)
     stop                send nothing until the next start
     discover            send one universe discovery packet listing the
@@ -151,6 +153,8 @@ def main():
             destination = group
         elif words[0] == "level":
             levels[int(words[1]) - 1] = int(words[2])
+        elif words[0] == "skip":
+            sequence = (sequence + (int(words[1]) if len(words) > 1 else 1)) & 0xFF
         elif words[0] == "discover":
             packet = discovery_packet(cid, args.name, args.universe)
             if destination and destination != group:

@@ -68,7 +68,7 @@ TEST_F(MainMenu, FiveMenusWithCtrlKeysAndNoUpdateItem) {
         {"Parlane", "-", "", true},
         {"Parlane", "Quit Parlane", "Ctrl+Q", true},
         {"File", "New", "Ctrl+N", true},
-        {"File", "Universe Window…", "Ctrl+U", false},
+        {"File", "Universe Window…", "Ctrl+U", true},
         {"File", "GPIO Window…", "Ctrl+G", false},
         {"File", "-", "", true},
         {"File", "Open…", "Ctrl+O", true},

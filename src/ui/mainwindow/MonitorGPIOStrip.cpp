@@ -5,6 +5,7 @@
 #include "devices/show/ModbusClient.h"
 #include "orchestration/DeviceOrchestration.h"
 #include "ui/mainwindow/GPIOStripView.h"
+#include "ui/mainwindow/GPIOView.h"
 
 #include <QTimer>
 
@@ -15,13 +16,13 @@ void MonitorRows::refreshGPIOStrip() {
             if (box.showsOnMonitor()) shown.push_back(&box);
 
     if (gpioStrip) {
-        std::vector<GPIOBlock> blocks;
+        std::vector<GPIOStripBlock> blocks;
         for (const GPIOBoxDef* box : shown) {
             std::optional<GPIOLive> live;
             if (auto c = gpioBoxes.find(box->name); c != gpioBoxes.end() && c->second) {
-                const auto snap = c->second->snapshot();
-                auto [text, good] = DeviceOrchestration::gpioStateText(*c->second);
-                live = GPIOLive{snap.inputs, std::nullopt, std::move(text), good};
+                auto snap = c->second->snapshot();
+                auto [text, ok] = DeviceOrchestration::gpioStateText(*c->second);
+                live = GPIOLive{std::move(snap.inputs), std::move(snap.relays), std::move(text), ok};
             }
             blocks.push_back(GPIOView::block(*box, live));
         }

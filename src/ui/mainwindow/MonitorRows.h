@@ -124,6 +124,9 @@ public:
     QPointer<PlateButton> mappedChip;
     // Made here, placed in the window's header by the window.
     QPointer<PlateButton> holdButton, nowButton, clearLogButton, newestButton, universeBtn;
+    // The "Universe…" button's command: one more live view of a received
+    // universe; the Universe windows' part answers.
+    virtual void showUniverseWindow() = 0;
     QPointer<QWidget> lastMsgPane;
     QPointer<PlateField> noteField;
     QMetaObject::Connection scrollObserver;  // the operator's scrolling of the table

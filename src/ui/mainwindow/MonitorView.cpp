@@ -52,10 +52,6 @@ QHBoxLayout* controlRow(int spacing) {
     return l;
 }
 
-// The Universe window is not built yet: its button is shown but cannot be
-// used.
-void notYet(QWidget* control) { control->setEnabled(false); }
-
 }  // namespace
 
 MonitorRows::LastField::LastField(const QString& caption) : label("\u2014") {
@@ -201,8 +197,7 @@ void MonitorRows::buildMonitorView() {
     const auto headerButton = [monitor, onClick](const QString& title, const char* tip, void (MonitorRows::*run)()) {
         auto* b = new PlateButton(title, PlateButton::Kind::normal, monitor);
         b->setToolTip(QString::fromUtf8(tip));
-        if (run) onClick(b, run);
-        else notYet(b);
+        onClick(b, run);
         b->hide();  // shown where the window's header places it
         return b;
     };
@@ -220,7 +215,8 @@ void MonitorRows::buildMonitorView() {
                                 "which end the newest rows arrive at \u2014 the log follows that end either way",
                                 &MonitorRows::toggleNewestEdge);
     universeBtn = headerButton(QStringLiteral("Universe\u2026"),
-                               "open a live view of a universe \u2014 open several, one per universe", nullptr);
+                               "open a live view of a universe \u2014 open several, one per universe",
+                               &MonitorRows::showUniverseWindow);
 
     auto* all = chip("All");
     all->setToolTip(QStringLiteral("every message type on"));
@@ -297,6 +293,8 @@ void MonitorRows::buildMonitorView() {
 
     // 14. The GPIO strip, hidden until a box is marked for it.
     auto* strip = new GPIOStripView;
+    strip->heightConstraint = GPIOStripView::height();
+    strip->setFixedHeight(static_cast<int>(std::ceil(*strip->heightConstraint)));
     strip->hide();
     gpioStrip = strip;
 

@@ -172,6 +172,7 @@ struct ShownGridApp : MonitorApp {
     RecallGridView* grid = nullptr;
     bool shown = true;
     RecallGridView* recallGridShown() override { return shown ? grid : nullptr; }
+    void showUniverseWindow() override {}
 };
 
 }  // namespace

@@ -417,15 +417,21 @@ TEST_F(MonitorControls, GPIOStripShowsMarkedBoxesOnItsOwnClock) {
     ASSERT_TRUE(app.gpioStripTimer);
     EXPECT_TRUE(app.gpioStripTimer->isActive());
     EXPECT_EQ(app.gpioStripTimer->interval(), 100);
-    EXPECT_EQ(app.gpioStrip->blocks(),
-              (std::vector<GPIOBlock>{{"Stage", "connecting", false}, {"Pit", "suspended", false}}));
+    const auto heads = [&] {
+        std::vector<std::tuple<std::string, std::string, GPIOStripBlock::Tone>> out;
+        for (const auto& b : app.gpioStrip->blocks()) out.emplace_back(b.name, b.state, b.tone);
+        return out;
+    };
+    using Tone = GPIOStripBlock::Tone;
+    using Head = std::tuple<std::string, std::string, Tone>;
+    EXPECT_EQ(heads(), (std::vector<Head>{{"Stage", "connecting", Tone::alarm}, {"Pit", "suspended", Tone::quiet}}));
     // The clock reads the box again without being asked.
     const QTimer* clock = app.gpioStripTimer;
     stage->state = ModbusClient::Snapshot::State::connected;
     // The box's own state words, with nothing read yet.
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return app.gpioStrip->blocks().front().text == "connected \u00b7 0 in closed \u00b7 0 relay(s) on"; }));
-    EXPECT_TRUE(app.gpioStrip->blocks().front().good);
+        [&] { return app.gpioStrip->blocks().front().state == "connected \u00b7 0 in closed \u00b7 0 relay(s) on"; }));
+    EXPECT_EQ(app.gpioStrip->blocks().front().tone, Tone::ok);
     app.refreshGPIOStrip();
     EXPECT_EQ(app.gpioStripTimer.data(), clock);  // a running clock is left alone
 

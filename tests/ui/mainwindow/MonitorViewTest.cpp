@@ -55,7 +55,10 @@ TEST_F(MonitorView, BuiltWithItsPaneAndControls) {
     EXPECT_EQ(app.newestButton->text().toStdString(), "Newest ⤒");
     for (auto* b : {app.holdButton.data(), app.nowButton.data(), app.clearLogButton.data(), app.newestButton.data()})
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
-    EXPECT_FALSE(app.universeBtn->isEnabled());  // no Universe window yet
+    // "Universe…" asks for one more Universe window.
+    ASSERT_TRUE(app.universeBtn->isEnabled());
+    app.universeBtn->click();
+    EXPECT_EQ(app.universeWindowsAsked, 1);
     EXPECT_TRUE(app.gpioStrip->isHidden());
 
     app.logPaused = false;

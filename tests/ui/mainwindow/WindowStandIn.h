@@ -38,6 +38,8 @@ public:
     bool cuesTabOnScreen = false;
     bool cuesTabShowing() const override { return cuesTabOnScreen; }
     RecallGridView* recallGridShown() override { return nullptr; }
+    int universeWindowsAsked = 0;
+    void showUniverseWindow() override { ++universeWindowsAsked; }
     void applyCurrentDMXState(const std::string&, const std::optional<std::string>&) override {}
     void applyCurrentGPIOState(const std::string&, const std::optional<std::string>&) override {}
 

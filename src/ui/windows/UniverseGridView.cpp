@@ -1,0 +1,144 @@
+#include "ui/windows/UniverseGridView.h"
+
+#include "dmx/DMXReceiver.h"
+#include "platform/Clock.h"
+#include "ui/plate/Plate.h"
+#include "ui/windows/UniverseGridCells.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+namespace Cells = UniverseGridCells;
+}  // namespace
+
+UniverseGridView::UniverseGridView(QWidget* parent)
+    : QWidget(parent),
+      scale(Plate::scale()),
+      now([] { return DMXReceiver::referenceSeconds(platform::wallNow()); }),
+      numberFont_(Plate::mono(8.1)),
+      valueFont_(Plate::mono(11, QFont::DemiBold)),
+      rowFont_(Plate::mono(9.5)) {
+    setObjectName("universeGrid");
+    // Every redraw covers the whole view: nothing beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QSizeF s = Cells::size(scale);
+    setFixedSize(static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())));
+}
+
+QSize UniverseGridView::sizeHint() const {
+    const QSizeF s = Cells::size(scale);
+    return {static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height()))};
+}
+
+const QStaticText& UniverseGridView::staticText(QHash<int, QStaticText>& cache, int key, const QString& text,
+                                                const QFont& font) {
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QStaticText t(text);
+        t.setTextFormat(Qt::PlainText);
+        t.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.prepare(QTransform(), font);
+        it = cache.insert(key, t);
+    }
+    return *it;
+}
+
+void UniverseGridView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.fillRect(event->rect(), Plate::ground());
+    const double t = now();
+    const double cw = Cells::cellW(scale), ch = Cells::cellH(scale), gutter = Cells::gutter(scale);
+    const auto cellBox = [&](int i) {
+        return QRectF(gutter + (i % Cells::cols) * cw + 1, (i / Cells::cols) * ch + Cells::topMargin + 1, cw - 2,
+                      ch - 2);
+    };
+    // Pass by pass, so the painter's font and pen change a handful of times
+    // a redraw rather than at every cell: the grid redraws fifteen times a
+    // second.
+    const QColor cell = Plate::cell(), ok = Plate::ok(), warn = Plate::warn();
+    for (int i = 0; i < 512; ++i) {
+        if (const auto a = Cells::fillAlpha(levels[static_cast<std::size_t>(i)])) {
+            QColor fill = ok;
+            fill.setAlphaF(static_cast<float>(*a));
+            p.fillRect(cellBox(i), fill);
+        } else {
+            p.fillRect(cellBox(i), cell);
+        }
+    }
+    // The 1.5-point change mark as four filled bars: cheaper than a stroke.
+    for (int i = 0; i < 512; ++i) {
+        const auto a = Cells::markAlpha(changedAt[static_cast<std::size_t>(i)], t);
+        if (!a) continue;
+        QColor m = warn;
+        m.setAlphaF(static_cast<float>(*a));
+        const QRectF o = cellBox(i).adjusted(-0.25, -0.25, 0.25, 0.25);
+        const double w = 1.5;
+        p.fillRect(QRectF(o.left(), o.top(), o.width(), w), m);
+        p.fillRect(QRectF(o.left(), o.bottom() - w, o.width(), w), m);
+        p.fillRect(QRectF(o.left(), o.top() + w, w, o.height() - 2 * w), m);
+        p.fillRect(QRectF(o.right() - w, o.top() + w, w, o.height() - 2 * w), m);
+    }
+
+    p.setFont(rowFont_);
+    p.setPen(Plate::inkFaint());
+    for (int r = 0; r < Cells::rows; ++r)
+        p.drawStaticText(QPointF(6, r * ch + Cells::topMargin + (ch - 11) / 2),
+                         staticText(rowLabels_, r, QString::fromStdString(Cells::rowLabel(r)), rowFont_));
+    p.setFont(numberFont_);
+    for (int i = 0; i < 512; ++i) {
+        const QRectF box = cellBox(i);
+        p.drawStaticText(QPointF(box.left() + 2, box.top() + 1),
+                         staticText(numbers_, i, QString::number(i + 1), numberFont_));
+    }
+
+    p.setFont(valueFont_);
+    p.setPen(Plate::ink());
+    const int unitsKey = static_cast<int>(units) << 8;
+    for (int i = 0; i < 512; ++i) {
+        const std::uint8_t level = levels[static_cast<std::size_t>(i)];
+        if (level == 0) continue;
+        const QStaticText& value =
+            staticText(values_, unitsKey | level, QString::fromStdString(Cells::valueText(level, units)), valueFont_);
+        const QSizeF vs = value.size();
+        const double cellX = gutter + (i % Cells::cols) * cw, rowY = (i / Cells::cols) * ch + Cells::topMargin;
+        p.drawStaticText(QPointF(cellX + (cw - vs.width()) / 2, rowY + (ch - vs.height()) / 2), value);
+    }
+    if (units != LevelUnits::both) return;
+    QColor corner = Plate::ink();
+    corner.setAlphaF(0.72f);
+    p.setFont(numberFont_);
+    p.setPen(corner);
+    for (int i = 0; i < 512; ++i) {
+        const std::uint8_t level = levels[static_cast<std::size_t>(i)];
+        if (level == 0) continue;
+        const QStaticText& small =
+            staticText(corners_, level, QString::fromStdString(Cells::cornerText(level, units)), numberFont_);
+        const QSizeF cs = small.size();
+        const double cellX = gutter + (i % Cells::cols) * cw, rowY = (i / Cells::cols) * ch + Cells::topMargin;
+        p.drawStaticText(QPointF(cellX + cw - cs.width() - 3, rowY + ch - cs.height() - 2), small);
+    }
+}
+
+void UniverseGridView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    const auto channel = Cells::channelAt(event->pos().x(), event->pos().y(), scale);
+    if (!channel) return;
+    // The level the menu names is the one handed on, whatever the ticks that
+    // run while the menu is open bring in.
+    const std::uint8_t level = levels[static_cast<std::size_t>(*channel - 1)];
+    // The menu goes with the grid should the window go while it is open.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName("universeChannelMenu");
+    QAction* add = menu->addAction(QString::fromStdString(Cells::menuTitle(*channel, level)));
+    QPointer<UniverseGridView> self(this);
+    QAction* chosen = menu->exec(event->globalPos());
+    if (self && chosen && chosen == add) pickFromMenu(*channel, level);
+}
+
+void UniverseGridView::pickFromMenu(int channel, std::uint8_t level) {
+    if (onPick) onPick(channel, level);
+}

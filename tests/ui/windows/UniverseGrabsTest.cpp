@@ -1,0 +1,58 @@
+// A Universe window with every channel up in "% + 0-255" and every change
+// mark showing, night and day at two text scales, saved under the build
+// folder for review (at 2.0 it is wider than the test screen and grabbed
+// whole all the same). The picture is checked for a full channel's fill.
+#include "ui/plate/PlateTestSupport.h"
+#include "ui/windows/UniverseGridCells.h"
+#include "ui/windows/UniverseGridView.h"
+#include "ui/windows/UniverseWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using UniverseGrabs = platetest::Plated;
+
+TEST_F(UniverseGrabs, EveryChannelLitWithItsMarkNightAndDay) {
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "windows";
+    std::filesystem::create_directories(dir);
+    for (const auto mode : {Plate::Mode::night, Plate::Mode::day})
+        for (const double scale : {1.25, 2.0}) {
+            look(mode, scale);
+            auto c = std::make_shared<UniverseWindowController>();
+            const DMXReceiver::Observed entry{"sacn", 1, "lo"};
+            DMXReceiver::Frame frame;
+            for (std::size_t i = 0; i < 512; ++i) {
+                frame.levels[i] = static_cast<std::uint8_t>(i % 255 + 1);
+                frame.changedAt[i] = 1000.0 - (i % 8) * 0.1;  // marks fading in steps
+            }
+            frame.lastFrame = platform::monoNow();
+            frame.sourceName = "Desk";
+            frame.priority = 100;
+            c->universes = [&] { return std::vector<DMXReceiver::Observed>{entry}; };
+            c->frameFor = [&](const DMXReceiver::Observed&) { return std::optional(frame); };
+            c->grid->now = [] { return 1000.05; };
+            c->refreshList();
+            c->renderOnce();
+
+            const QSize size = c->window->size();
+            EXPECT_EQ(size, scale == 2.0 ? QSize(2272, 1100) : QSize(1434, 692));
+            const QImage image = platetest::grabOf(*c->window);
+            const std::string name = std::string("universe-") + (mode == Plate::Mode::day ? "day" : "night") + "-" +
+                                     (scale == 2.0 ? "2.0" : "1.25") + ".png";
+            EXPECT_TRUE(image.save(QString::fromStdString((dir / name).string()))) << name;
+            EXPECT_EQ(image.size(), size * c->window->devicePixelRatio());
+
+            // Channel 255 (level 255) is filled in the healthy green at its
+            // strongest, clear of its texts and mark.
+            const double cw = UniverseGridCells::cellW(scale), ch = UniverseGridCells::cellH(scale);
+            const int i = 254;
+            const QPoint inCell = c->grid->mapTo(
+                c->window.get(), QPoint(static_cast<int>(UniverseGridCells::gutter(scale) + (i % 32) * cw + 5),
+                                        static_cast<int>(6 + (i / 32 + 1) * ch - 6)));
+            QColor fill = Plate::ok();
+            fill.setAlphaF(0.78f);
+            EXPECT_TRUE(platetest::near(image.pixelColor(inCell), platetest::over(fill, Plate::ground()), 3))
+                << name << " " << image.pixelColor(inCell).name().toStdString();
+        }
+}
