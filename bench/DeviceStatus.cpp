@@ -32,6 +32,8 @@ public:
         shown = text.size() + tip.size();
     }
     void refreshDeviceStateCells() override {}
+    void reloadCues() override {}
+    void refreshGPIOViews() override {}
     void refreshHeader() override {}
     void refreshBanner() override {}
     void log(const std::string&) override {}

@@ -44,6 +44,8 @@ public:
     void refreshAliasCategoryMarks() override {}
     void reloadCues() override {}
     void refreshGPIOViews() override {}
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
 };
 
 struct BenchHub : VideohubClient {

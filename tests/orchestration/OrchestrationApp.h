@@ -93,6 +93,8 @@ public:
     void refreshAliasCategoryMarks() override {}
     void reloadCues() override { viewCalls.push_back("cues"); }
     void refreshGPIOViews() override { viewCalls.push_back("gpio views"); }
+    void showDeviceSummary(const std::string&, const std::string&) override {}
+    void refreshDeviceStateCells() override {}
     void refreshDeviceStatus() override {
         viewCalls.push_back("status");
         DeviceOrchestration::refreshDeviceStatus();

@@ -41,6 +41,9 @@ public:
         tooltip = tip;
     }
     void refreshDeviceStateCells() override { asked.push_back("cells"); }
+    // Not the status pass's: the reconciles' and the cameras' views.
+    void reloadCues() override {}
+    void refreshGPIOViews() override {}
     void refreshHeader() override {
         StandInServices::refreshHeader();
         asked.push_back("header");
