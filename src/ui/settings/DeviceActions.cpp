@@ -64,20 +64,27 @@ void DeviceTables::removeDeviceConfirmed(DeviceKind kind, int row, const std::st
     const int links = DeviceTablesUI::removeDefinition(doc.settings, kind, std::size_t(row));
     // The client goes from the registry now, not at the next reconcile, so
     // that nothing reaches a device the show no longer names.
+    // It is shut down, not only let go: a running cue may still hold it.
+    const auto shutDown = [&name](auto& clients) {
+        if (auto it = clients.find(name); it != clients.end()) {
+            if (it->second) it->second->shutdown();
+            clients.erase(it);
+        }
+    };
     std::optional<std::string> forgetFailed;
     switch (kind) {
         case DeviceKind::ptz:
-            ptzCameras.erase(name);
+            shutDown(ptzCameras);
             break;
         case DeviceKind::helo:
-            helos.erase(name);
+            shutDown(helos);
             forgetFailed = HeloPasswords::store()->set(std::nullopt, name);
             break;
         case DeviceKind::gpio:
-            gpioBoxes.erase(name);
+            shutDown(gpioBoxes);
             break;
         case DeviceKind::eos:
-            eosConsoles.erase(name);
+            shutDown(eosConsoles);
             break;
         default:
             break;

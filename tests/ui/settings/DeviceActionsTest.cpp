@@ -3,9 +3,11 @@
 // controls, an add's name and save, a removal's question, its check when it
 // is answered and what it leaves in the show, in the clients' registry, in
 // the HELO password store and in the monitor.
+#include "devices/show/EosClient.h"
 #include "devices/show/HeloPasswords.h"
 #include "model/CueEntry.h"
 #include "model/JsonCodec.h"
+#include "support/TcpFake.h"
 #include "support/TestPasswords.h"
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
@@ -354,8 +356,7 @@ TEST_F(DeviceActionsOnHome, AHELOsPasswordIsForgottenWithItAndAStoreThatCannotFo
     give(DeviceKind::helo, {"Rec", "Stream"});
     open(DeviceKind::helo);
     ASSERT_TRUE(named("heloPassword"));
-    EXPECT_EQ(named("heloPassword")->toolTip().toStdString(),
-              DeviceTablesUI::heloPasswordTip("on this computer"));
+    EXPECT_EQ(named("heloPassword")->toolTip().toStdString(), DeviceTablesUI::heloPasswordTip("on this computer"));
 
     askToRemove(DeviceKind::helo, 0);
     ASSERT_TRUE(app.sheet);
@@ -423,6 +424,30 @@ TEST_F(DeviceActionsOnHome, AnEosConsoleThatCuesStillNameIsAFaultAfterItGoesAndA
         for (std::size_t i = rows; i < app.rows.size(); ++i) said.push_back(app.rows[i].message);
         EXPECT_EQ(said, c.said);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceActionsOnHome, ARemovedConsoleIsShutDownThoughACueStillHoldsItsClient) {
+    testsupport::TcpFake console({.script = "eos_fake.py"});
+    ASSERT_TRUE(console.ok()) << console.error();
+    give(DeviceKind::eos, {"Desk"});
+    auto eos = EosClient::start("Desk", "127.0.0.1:" + std::to_string(console.port()), EosClient::Timing{}, {});
+    app.eosConsoles = {{"Desk", eos}};
+    ASSERT_TRUE(console.waitFor([&] { return console.accepted() == 1; }));
+
+    // A running cue's snapshot keeps the client alive past the removal;
+    // the console must be let go all the same.
+    open(DeviceKind::eos);
+    askToRemove(DeviceKind::eos, 0);
+    ASSERT_TRUE(app.sheet);
+    app.sheet->action();
+    EXPECT_TRUE(app.eosConsoles.empty());
+    EXPECT_TRUE(console.waitFor([&] { return console.closed() == 1; })) << "the removed console is still connected";
+    EXPECT_EQ(eos->snapshot().state, EosClient::State::failed);
+    EXPECT_EQ(console.accepted(), 1) << "and it is not dialled again";
 }
 
 }  // namespace
