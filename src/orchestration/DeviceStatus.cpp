@@ -7,11 +7,11 @@
 #include "model/DMXAlias.h"
 #include "model/MachineConfig.h"
 #include "model/OSCDestination.h"
+#include "platform/Text.h"
 #include "services/AppServices.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 
 namespace DeviceStatus {
@@ -51,23 +51,7 @@ bool deviceStatusFresh(const std::optional<DMXReceiver::Frame>& frame, platform:
 
 }  // namespace
 
-std::string oneLine(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string oneLine(const std::string& text) { return platform::text::escapeControls(text); }
 
 StateText hubText(const VideohubClient::Snapshot& s) {
     if (s.state == VideohubClient::State::connected)

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <cstdio>
+
 namespace platform::text {
 
 namespace {
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string s(const QString& v) { return v.toStdString(); }
-} // namespace
+}  // namespace
 
 std::vector<std::string> graphemes(std::string_view utf8) {
     std::vector<std::string> out;
@@ -42,9 +44,7 @@ std::string prefixWithinBytes(std::string_view utf8, std::size_t maxBytes) {
     return out;
 }
 
-std::string canonicalKey(std::string_view utf8) {
-    return s(q(utf8).normalized(QString::NormalizationForm_D));
-}
+std::string canonicalKey(std::string_view utf8) { return s(q(utf8).normalized(QString::NormalizationForm_D)); }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
@@ -53,8 +53,9 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 
 std::string lowercase(std::string_view utf8) { return s(q(utf8).toLower()); }
 
-bool isNumeric(char32_t c) { return QChar::isDigit(c) || QChar::category(c) == QChar::Number_Letter ||
-                                    QChar::category(c) == QChar::Number_Other; }
+bool isNumeric(char32_t c) {
+    return QChar::isDigit(c) || QChar::category(c) == QChar::Number_Letter || QChar::category(c) == QChar::Number_Other;
+}
 
 bool isLetterOrDigit(char32_t c) { return QChar::isLetterOrNumber(c); }
 
@@ -63,4 +64,22 @@ std::u32string codePoints(std::string_view utf8) {
     return std::u32string(ucs4.begin(), ucs4.end());
 }
 
-} // namespace platform::text
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace platform::text

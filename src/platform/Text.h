@@ -31,4 +31,8 @@ bool isLetterOrDigit(char32_t c);
 // Code points of a UTF-8 text (invalid bytes become U+FFFD).
 std::u32string codePoints(std::string_view utf8);
 
-} // namespace platform::text
+// A text from outside kept to one line and free of control characters:
+// line breaks and tabs as "\n", "\r", "\t", other controls as "\xNN".
+std::string escapeControls(std::string_view text);
+
+}  // namespace platform::text

@@ -1,8 +1,6 @@
 #include "ui/mainwindow/MonRow.h"
-
 #include "platform/Text.h"
 
-#include <cstdio>
 
 MonRow::MonRow(std::string time, std::string source, std::string proto, std::string message, std::string triggered,
                std::optional<Trigger> suggestedTrigger)
@@ -16,23 +14,7 @@ MonRow::MonRow(std::string time, std::string source, std::string proto, std::str
 
 namespace MonitorText {
 
-std::string escapeControls(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string escapeControls(const std::string& text) { return platform::text::escapeControls(text); }
 
 std::string bounded(const std::string& text, std::size_t limit) {
     if (text.size() <= limit) return text;
