@@ -10,8 +10,18 @@
 #include <QPainter>
 #include <QPointer>
 
+#include <array>
+#include <cmath>
+
 namespace {
 namespace Cells = UniverseGridCells;
+
+// `top` at `alpha` over the opaque `under`, as one opaque colour: an opaque
+// fill is a plain copy, where a translucent one is blended pixel by pixel.
+QColor universeGridOver(const QColor& top, double alpha, const QColor& under) {
+    const auto mix = [alpha](int t, int u) { return static_cast<int>(std::lround(u + (t - u) * alpha)); };
+    return QColor(mix(top.red(), under.red()), mix(top.green(), under.green()), mix(top.blue(), under.blue()));
+}
 }  // namespace
 
 UniverseGridView::UniverseGridView(QWidget* parent)
@@ -58,22 +68,18 @@ void UniverseGridView::paintEvent(QPaintEvent* event) {
     // Pass by pass, so the painter's font and pen change a handful of times
     // a redraw rather than at every cell: the grid redraws fifteen times a
     // second.
-    const QColor cell = Plate::cell(), ok = Plate::ok(), warn = Plate::warn();
+    const QColor cell = Plate::cell(), ok = Plate::ok(), warn = Plate::warn(), ground = Plate::ground();
+    std::array<QColor, 512> fills;
     for (int i = 0; i < 512; ++i) {
-        if (const auto a = Cells::fillAlpha(levels[static_cast<std::size_t>(i)])) {
-            QColor fill = ok;
-            fill.setAlphaF(static_cast<float>(*a));
-            p.fillRect(cellBox(i), fill);
-        } else {
-            p.fillRect(cellBox(i), cell);
-        }
+        const auto a = Cells::fillAlpha(levels[static_cast<std::size_t>(i)]);
+        fills[static_cast<std::size_t>(i)] = a ? universeGridOver(ok, *a, ground) : cell;
+        p.fillRect(cellBox(i), fills[static_cast<std::size_t>(i)]);
     }
     // The 1.5-point change mark as four filled bars: cheaper than a stroke.
     for (int i = 0; i < 512; ++i) {
         const auto a = Cells::markAlpha(changedAt[static_cast<std::size_t>(i)], t);
         if (!a) continue;
-        QColor m = warn;
-        m.setAlphaF(static_cast<float>(*a));
+        const QColor m = universeGridOver(warn, *a, fills[static_cast<std::size_t>(i)]);
         const QRectF o = cellBox(i).adjusted(-0.25, -0.25, 0.25, 0.25);
         const double w = 1.5;
         p.fillRect(QRectF(o.left(), o.top(), o.width(), w), m);
