@@ -19,6 +19,7 @@ public:
     void refreshGPIOViews() override {}
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     explicit CueTableApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~CueTableApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -32,6 +32,7 @@ public:
         shown = text.size() + tip.size();
     }
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     void reloadCues() override {}
     void refreshGPIOViews() override {}
     void refreshHeader() override {}

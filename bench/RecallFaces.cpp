@@ -25,6 +25,7 @@ public:
     void refreshGPIOViews() override {}
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     explicit FacesApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~FacesApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -46,6 +46,7 @@ public:
     void refreshGPIOViews() override {}
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
 };
 
 struct BenchHub : VideohubClient {

@@ -5,6 +5,7 @@
 // through, hopped to the main queue; the settling hold of the first 30 s;
 // and the status pass every second. Main thread. What the views above
 // show of it they are told through the hooks at the end.
+#include "devices/discovery/CameraDiscovery.h"
 #include "engine/DMXInput.h"
 #include "orchestration/DeviceFactories.h"
 #include "orchestration/DeviceStatus.h"
@@ -62,6 +63,23 @@ public:
     };
     std::map<std::string, GPIOBoxMade> gpioBoxesMade;
 
+    // ---- Devices found on the network: memory only, one entry a host,
+    // never cleared. The MAC-following pass and the discovery's callbacks
+    // fill them; the Settings tab's found list and menus show them.
+    // A read of the ARP table is under way: the supervision tick starts no
+    // second one.
+    bool arpBusy = false;
+    // Devices of catalogue makers seen in the last ARP table.
+    std::vector<FoundDevice> arpFound;
+    // Devices that answered a probe (after Bonjour or a sweep), and the
+    // PTZOptics cameras the ARP table shows.
+    std::vector<CameraDiscovery::Found> discovered;
+    // Devices announcing a catalogue product's Bonjour type, resolved.
+    std::vector<FoundDevice> bonjourFound;
+    // The one discovery, made with the application object; never replaced
+    // but by a test, before anything starts.
+    std::shared_ptr<CameraDiscovery> discovery = std::make_shared<CameraDiscovery>();
+
     // ---- Device events
     // The settling holds of the clients' event lines, weakly: each is owned
     // by its client's event callback and goes with it.
@@ -117,6 +135,8 @@ public:
     virtual void showDeviceSummary(const std::string& text, const std::string& tooltip) = 0;
     // The state column of every device table, but the row being typed in.
     virtual void refreshDeviceStateCells() = 0;
+    // The camera-link sheet, when one is open, shows the links again.
+    virtual void reloadLinkSheet() = 0;
 
 private:
     // The callbacks each kind's client is made with (DeviceEvents.cpp).

@@ -95,6 +95,7 @@ public:
     void refreshGPIOViews() override { viewCalls.push_back("gpio views"); }
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     void refreshDeviceStatus() override {
         viewCalls.push_back("status");
         DeviceOrchestration::refreshDeviceStatus();

@@ -41,6 +41,7 @@ public:
         tooltip = tip;
     }
     void refreshDeviceStateCells() override { asked.push_back("cells"); }
+    void reloadLinkSheet() override {}
     // Not the status pass's: the reconciles' and the cameras' views.
     void reloadCues() override {}
     void refreshGPIOViews() override {}

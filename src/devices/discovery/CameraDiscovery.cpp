@@ -6,6 +6,7 @@
 #include "net/VirtualGate.h"
 
 #include <arpa/inet.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>

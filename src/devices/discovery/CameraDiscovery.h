@@ -25,7 +25,7 @@
 #include "model/DeviceCatalog.h"
 #include "platform/Dispatch.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
 #include <chrono>

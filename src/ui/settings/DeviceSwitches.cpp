@@ -12,9 +12,7 @@
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
-#include <QLineEdit>
 #include <QPointer>
 
 #include <algorithm>
@@ -61,13 +59,6 @@ FollowCellView* deviceSwitchesCell(DeviceTables& app, const std::string& identif
         if (!alive.expired()) (app.*action)(chip);
     });
     return cell;
-}
-
-// A field of the table's window has the focus and takes typing: a reload
-// would take the operator's unfinished text.
-bool deviceSwitchesTyping(const SettingsTableView& table) {
-    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    return line && !line->isReadOnly() && line->window() == table.window();
 }
 
 // What the chip claimed by flipping itself, taken back: the click changed
@@ -127,7 +118,7 @@ void DeviceTables::toggleCameraFollow(PlateCheck* sender) {
     applySettings();
     if (alive.expired()) return;
     for (const DeviceKind kind : DeviceSwitchesUI::followReloads)
-        if (SettingsTableView* table = deviceTable(kind); table && !deviceSwitchesTyping(*table)) table->reload();
+        if (SettingsTableView* table = deviceTable(kind)) table->reloadUnlessTyping();
 }
 
 void DeviceTables::toggleSuspend(PlateCheck* sender) {
@@ -154,5 +145,5 @@ void DeviceTables::toggleSuspend(PlateCheck* sender) {
     if (alive.expired()) return;
     // (The GPIO boxes have no window of their own to refresh yet.)
     for (const DeviceKind kind : DeviceSwitchesUI::suspendReloads)
-        if (SettingsTableView* table = deviceTable(kind); table && !deviceSwitchesTyping(*table)) table->reload();
+        if (SettingsTableView* table = deviceTable(kind)) table->reloadUnlessTyping();
 }

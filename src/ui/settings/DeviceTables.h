@@ -159,4 +159,13 @@ public:
     // Switches the kind of the box whose row is the chip's tag, saves and
     // applies; a row the list no longer has does nothing.
     void toggleGPIOKind(GPIOKindCellView* sender);
+
+    // ---- Following devices by MAC address (DeviceMACFollow*.cpp).
+
+    // ---- The found-on-the-network list, its sweep and its adds
+    // (DeviceFound*.cpp).
+
+    // ---- The camera-link sheet (CameraLinkSheet*.cpp).
+
+    // ---- The GPIO window's ways in from the Settings tab.
 };

@@ -284,9 +284,6 @@ public:
     // field shows the stored one), or a name another alias or device has (a
     // FAULT row quoting it, and the field shows the stored one).
     std::optional<std::string> commitName(PlateField* field, const std::string& stored, AliasReferences::NameKind kind);
-    // The camera-link sheet, when one is open, shows the links again (the
-    // shell answers).
-    virtual void reloadLinkSheet() = 0;
 
 private:
     // The alias fields and the destination cells, by identifier and column.
@@ -317,6 +314,9 @@ public:
     // page whose category the catalogue has products of.
     QPointer<QComboBox> foundCategoryPopup;
     QWidget* foundPopup();
+    // The found pop-up's menu again, for the category shown; nothing while
+    // there is no pop-up.
+    void refreshFoundPopups();
     // The one-line summary of the show's devices under the pages.
     QPointer<ElidingLabel> vhStatusLabel;
     // The status pass's summary into that label, as plain text, with its

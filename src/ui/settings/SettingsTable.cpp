@@ -7,6 +7,7 @@
 #include "ui/plate/PlateLabels.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
@@ -130,6 +131,17 @@ void SettingsTableView::reload() {
     model_->recount();
     for (int row = 0; row < model_->rowCount(); ++row)
         if (row != editing) fillRow(row);
+}
+
+bool SettingsTableView::windowTyping() const {
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return line && !line->isReadOnly() && line->window() == window();
+}
+
+bool SettingsTableView::reloadUnlessTyping() {
+    if (windowTyping()) return false;
+    reload();
+    return true;
 }
 
 void SettingsTableView::reloadRow(int row) {

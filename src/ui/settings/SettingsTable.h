@@ -63,6 +63,13 @@ public:
     const std::vector<Column>& columns() const { return columns_; }
     // The list changed: see above.
     void reload();
+    // The same, but only while no text field of the table's window takes
+    // typing: a reload after a change made elsewhere waits for the next one
+    // rather than disturb an operator typing in another table. Returns
+    // whether it reloaded.
+    bool reloadUnlessTyping();
+    // A text field of the table's window has the focus and takes typing.
+    bool windowTyping() const;
     // One entry changed: its row is filled again, unless it is being typed
     // in; a row outside the table does nothing.
     void reloadRow(int row);

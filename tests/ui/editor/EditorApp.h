@@ -19,6 +19,7 @@ public:
     void refreshGPIOViews() override {}
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     explicit EditorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~EditorApp() override {
         endLifetime();

@@ -17,6 +17,7 @@ public:
     void refreshGPIOViews() override {}
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }
 

@@ -24,6 +24,7 @@ public:
     void refreshGPIOViews() override {}
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
+    void reloadLinkSheet() override {}
     explicit RecallApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~RecallApp() override { endLifetime(); }
 
