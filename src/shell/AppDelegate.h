@@ -221,7 +221,6 @@ public:
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
     void reloadLinkSheet() override;  // device orchestration
-    void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery() override;
 

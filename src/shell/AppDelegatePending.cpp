@@ -21,10 +21,6 @@ void AppDelegate::reloadLinkSheet() {
     // No camera-link sheet is made yet: there is none to show again.
 }
 
-void AppDelegate::followCameraMACs() {
-    // No device follows a MAC address yet.
-}
-
 void AppDelegate::refreshScanInterfaces() {
     // No scan-interface pop-up yet.
 }

@@ -59,6 +59,7 @@ NAMESPACE_TESTS = {
     "shell/program/ProgramTest.cpp",  # the program's own beacon multicasts: each run has a namespace of its own
     "shell/program/ProgramKillSavesTest.cpp",
     "shell/program/InstallTest.cpp",
+    "shell/program/MACFollowProgramTest.cpp",  # the program follows a moved hub inside the test's own namespace
     "shell/BeaconEndToEndTest.cpp",
     # Bonjour browsing: a real avahi-daemon and the hosts it names, inside the test's own namespace
     "devices/discovery/AvahiNamespace.h",
@@ -99,6 +100,9 @@ DATA_ONLY = {
     # device discovery's pure readers
     "devices/discovery/ARPTableParseTest.cpp": "neighbour-table text parsed, nothing sent",
     "devices/discovery/CameraDiscoveryFindsTest.cpp": "address lists computed and finds named, nothing sent",
+    # following devices by MAC: ARP tables handed in as data, clients faked or counted, nothing dialled
+    "orchestration/MACFollowTest.cpp": "ARP tables and definitions as data; the clients are inert fakes",
+    "ui/settings/DeviceMACFollowTest.cpp": "ARP tables handed in as data; the reconciles are counted, not run",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")

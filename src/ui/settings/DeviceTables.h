@@ -6,6 +6,7 @@
 // GPIO box kind chip. The alias pages place each section under its category
 // and maker. A part of its own over the Settings tab's part, which asks it
 // for a device section and for the commit of a device cell. Main thread.
+#include "orchestration/MACFollow.h"
 #include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/DeviceKinds.h"
 #include "ui/settings/SettingsPage.h"
@@ -161,6 +162,26 @@ public:
     void toggleGPIOKind(GPIOKindCellView* sender);
 
     // ---- Following devices by MAC address (DeviceMACFollow*.cpp).
+    // At each supervision tick, after every client checked on itself: one
+    // reading of the ARP table when none is under way and some device is to
+    // be followed, or the Settings tab is on screen (the found lists stay
+    // filled while the operator looks at them); else nothing.
+    void followCameraMACs();
+    // How a reading is taken: the system's table, off the main thread,
+    // delivered once on the main queue. A test hands in tables itself.
+    std::function<void(std::function<void(MACFollow::Table)>)> readARPTable;
+    // One table: the PTZOptics cameras and the catalogue makers it shows go
+    // to the found lists; then the definitions whose devices answer learn
+    // their MAC and the silent ones whose MAC moved follow it. What changed
+    // is said in rows, saved once, reconciled (cameras first; GPIO boxes
+    // never) and shown in the device tables, each unless its window is
+    // being typed in.
+    void applyARP(const MACFollow::Table& table, const MACFollow::Reached& reached);
+    // The table's PTZOptics cameras into the found list, each told once.
+    void notePTZCamerasInARP(const MACFollow::Table& table);
+    // The Settings tab is the selected tab, its view is shown and the main
+    // window is visible.
+    bool settingsTabOnScreen() const;
 
     // ---- The found-on-the-network list, its sweep and its adds
     // (DeviceFound*.cpp).
