@@ -124,7 +124,9 @@ PTZNotes notePTZCameras(const Table& table, const std::optional<std::vector<PTZD
     std::set<std::string> defined;
     if (ptzCameras)
         for (const PTZDef& def : *ptzCameras) defined.insert(ipOnly(def));
-    for (const auto& [address, mac] : table) {
+    for (const auto& entry : table) {
+        const std::string& address = entry.first;
+        const std::string& mac = entry.second;
         if (!CameraDiscovery::isPTZOpticsMAC(mac) || defined.contains(address)) continue;
         notes.touched = true;
         auto known = std::find_if(discovered.begin(), discovered.end(),
