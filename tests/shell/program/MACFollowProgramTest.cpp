@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
 #include <string>
 
 using namespace std::chrono_literals;
@@ -25,12 +26,8 @@ using testsupport::TcpFake;
 
 namespace {
 
-std::string macFollowLinkMAC(const std::string& link) {
-    std::ifstream in("/sys/class/net/" + link + "/address");
-    std::string mac;
-    std::getline(in, mac);
-    return mac;
-}
+// The hub's network card: the veth end mf1 is given this address.
+const std::string kMACFollowHubMAC = "02:09:00:00:00:07";
 
 }  // namespace
 
@@ -40,8 +37,9 @@ TEST(MACFollowProgram, AHubWhoseMACMovedIsFollowedAtTheNextSupervisionTick) {
     // mf0 is the program's side; mf1 plays the hub's network card, and
     // answers no ARP request, so only the entries written here exist. The
     // fakes' addresses live on lo: connections to them never touch mf0.
-    for (const std::string step : {
+    for (const std::string& step : std::vector<std::string>{
              "ip link add mf0 type veth peer name mf1",
+             "ip link set mf1 address " + kMACFollowHubMAC,
              "ip addr add 10.9.0.1/24 dev mf0",
              "echo 8 > /proc/sys/net/ipv4/conf/mf1/arp_ignore",
              "ip link set mf0 up",
@@ -50,8 +48,7 @@ TEST(MACFollowProgram, AHubWhoseMACMovedIsFollowedAtTheNextSupervisionTick) {
              "ip addr add 10.9.0.3/32 dev lo",
          })
         ASSERT_EQ(testsupport::shell(step), "") << step;
-    const std::string mac = macFollowLinkMAC("mf1");
-    ASSERT_EQ(mac.size(), 17u) << mac;
+    const std::string& mac = kMACFollowHubMAC;
     ASSERT_EQ(testsupport::shell("ip neigh add 10.9.0.7 lladdr " + mac + " dev mf0 nud permanent"), "");
     ASSERT_EQ(testsupport::shell("ip neigh add 10.9.0.3 dev mf0 nud incomplete"), "");
 
@@ -98,7 +95,13 @@ TEST(MACFollowProgram, AHubWhoseMACMovedIsFollowedAtTheNextSupervisionTick) {
     ASSERT_EQ(hubs.size(), 2u);
     EXPECT_EQ(hubs[0].host, "10.9.0.7:9990");
     EXPECT_EQ(hubs[0].mac, mac);
-    // The incomplete entry taught the answering hub nothing.
+    // The incomplete entry, still listed without a MAC, taught the answering
+    // hub nothing.
+    std::ifstream arp("/proc/thread-self/net/arp");
+    std::string listed, line;
+    while (std::getline(arp, line))
+        if (line.rfind("10.9.0.3 ", 0) == 0) listed = line;
+    EXPECT_NE(listed.find(" 0x0 "), std::string::npos) << listed;
     EXPECT_EQ(hubs[1].host, "10.9.0.3:9990");
     EXPECT_FALSE(hubs[1].mac);
     for (const auto& l : home.logLines()) EXPECT_EQ(l.find("videohub 'Near'"), std::string::npos) << l;
