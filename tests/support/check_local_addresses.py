@@ -20,6 +20,7 @@ import sys
 NAMESPACE_TESTS = {
     "net/NetIfacesNamespaceTest.cpp",
     "ui/settings/NetworkPageNetnsTest.cpp",
+    "ui/settings/FoundSweepNetnsTest.cpp",  # the subnet sweep and the camera it adds, in the test's own namespace
     "net/BoundUDPSocketTest.cpp",
     "engine/OSCInputNetnsTest.cpp",
     "engine/OSCSenderNetnsTest.cpp",
@@ -99,6 +100,8 @@ DATA_ONLY = {
     # device discovery's pure readers
     "devices/discovery/ARPTableParseTest.cpp": "neighbour-table text parsed, nothing sent",
     "devices/discovery/CameraDiscoveryFindsTest.cpp": "address lists computed and finds named, nothing sent",
+    "orchestration/FoundDevicesTest.cpp": "found records, definitions and interface records as text, nothing sent",
+    "ui/settings/FoundDevicesUITest.cpp": "made-up finds and definitions; the reconciles are the stand-in's counters",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")
