@@ -141,6 +141,11 @@ struct MenuItem {
     std::optional<std::string> key;  // an add item's
     std::vector<MenuItem> submenu;
     bool operator==(const MenuItem&) const = default;
+
+    // A disabled line of text; an enabled add item; a separator.
+    static MenuItem text(std::string title);
+    static MenuItem add(std::string title, std::string key);
+    static MenuItem line();
 };
 inline constexpr std::string_view nothingFound = "nothing found yet";
 inline constexpr std::string_view menuClosing =

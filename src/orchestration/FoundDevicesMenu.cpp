@@ -60,6 +60,26 @@ std::optional<std::pair<std::string, std::string>> splitKey(std::string_view key
     return std::pair{std::move(host), std::move(id)};
 }
 
+MenuItem MenuItem::text(std::string title) {
+    MenuItem item;
+    item.title = std::move(title);
+    return item;
+}
+
+MenuItem MenuItem::add(std::string title, std::string key) {
+    MenuItem item;
+    item.title = std::move(title);
+    item.enabled = true;
+    item.key = std::move(key);
+    return item;
+}
+
+MenuItem MenuItem::line() {
+    MenuItem item;
+    item.separator = true;
+    return item;
+}
+
 std::vector<MenuItem> menuItems(const std::vector<FoundDevice>& devices,
                                 const std::function<std::optional<AliasUse>(const std::string&)>& usedBy) {
     std::vector<std::optional<AliasUse>> uses;
@@ -69,26 +89,28 @@ std::vector<MenuItem> menuItems(const std::vector<FoundDevice>& devices,
         if (!uses.back()) ++fresh;
     }
     std::vector<MenuItem> out;
-    out.push_back({fresh == 0 ? std::string("found on the network")
-                              : "found on the network (" + std::to_string(fresh) + ")"});
-    if (devices.empty()) out.push_back({std::string(nothingFound)});
+    out.push_back(MenuItem::text(fresh == 0 ? std::string("found on the network")
+                                            : "found on the network (" + std::to_string(fresh) + ")"));
+    if (devices.empty()) out.push_back(MenuItem::text(std::string(nothingFound)));
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const FoundDevice& d = devices[i];
         const std::string label = deviceLabel(d);
         if (uses[i]) {
-            out.push_back({label + " \u2014 already " + uses[i]->what + " \u2018" + uses[i]->name + "\u2019"});
+            out.push_back(
+                MenuItem::text(label + " \u2014 already " + uses[i]->what + " \u2018" + uses[i]->name + "\u2019"));
         } else if (d.products.size() == 1) {
-            out.push_back({"add " + d.products.front().name + ": " + label, true, false,
-                           itemKey(d.host, d.products.front().id)});
+            out.push_back(MenuItem::add("add " + d.products.front().name + ": " + label,
+                                        itemKey(d.host, d.products.front().id)));
         } else {
-            MenuItem parent{label, true};
+            MenuItem parent = MenuItem::text(label);
+            parent.enabled = true;
             for (const auto& p : d.products)
-                parent.submenu.push_back({"add as " + p.name, true, false, itemKey(d.host, p.id)});
+                parent.submenu.push_back(MenuItem::add("add as " + p.name, itemKey(d.host, p.id)));
             out.push_back(std::move(parent));
         }
     }
-    out.push_back({{}, false, true});
-    out.push_back({std::string(menuClosing)});
+    out.push_back(MenuItem::line());
+    out.push_back(MenuItem::text(std::string(menuClosing)));
     return out;
 }
 

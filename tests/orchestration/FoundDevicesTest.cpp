@@ -152,9 +152,15 @@ TEST(FoundDevices, WhichDefinitionUsesAnAddress) {
     s.oscDestinations = {{"QLab", "10.0.0.60:53000", 53000, std::nullopt}, {"Desk", "10.0.0.5", 8000, std::nullopt}};
     s.hyperdecks = std::vector<HyperDeckDef>{{"Deck A", "10.0.0.5:9993", {}, {}, {}}};
     s.cameras = std::vector<CameraDef>{{"Cam", "10.0.0.11", {}, {}, {}}};
-    s.ptzCameras = std::vector<PTZDef>{{"PTZ", "10.0.0.12:5678"}};
+    PTZDef ptz;
+    ptz.name = "PTZ";
+    ptz.host = "10.0.0.12:5678";
+    s.ptzCameras = std::vector<PTZDef>{ptz};
     s.helos = std::vector<HeloDef>{{"Helo", "10.0.0.13", {}, {}, std::optional<bool>(true)}};  // suspended counts
-    s.galaxies = std::vector<GalaxyDevice>{{"Gal", "10.0.0.14"}};
+    GalaxyDevice galaxy;
+    galaxy.name = "Gal";
+    galaxy.host = "10.0.0.14";
+    s.galaxies = std::vector<GalaxyDevice>{galaxy};
     s.eosConsoles = std::vector<EosDef>{{"Eos", "10.0.0.15", {}, {}, {}}};
     s.videohubEnabled = true;
     s.videohubHost = "10.0.0.9:9990";
@@ -283,15 +289,15 @@ TEST(FoundDevices, TheMenuListsEachHostOnceWithWhatItMayBe) {
     EXPECT_TRUE(foundDevices({deck}, bonjour, arp, "MIDI \u00b7 MSC").empty());
 
     const auto none = [](const std::string&) { return std::optional<AliasUse>(); };
-    const std::vector<MenuItem> empty = {
-        {"found on the network"}, {"nothing found yet"}, {{}, false, true}, {std::string(menuClosing)}};
+    const std::vector<MenuItem> empty = {MenuItem::text("found on the network"), MenuItem::text("nothing found yet"),
+                                         MenuItem::line(), MenuItem::text(std::string(menuClosing))};
     EXPECT_EQ(menuItems({}, none), empty);
 
     auto items = menuItems(video, none);
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].title, "found on the network (2)");
     const std::string deckLabel = video[0].name + " \u2014 10.0.0.3 (" + video[0].evidence + ")";
-    EXPECT_EQ(items[1], (MenuItem{"add " + hyperdeck.name + ": " + deckLabel, true, false, "10.0.0.3|bmd-hyperdeck"}));
+    EXPECT_EQ(items[1], MenuItem::add("add " + hyperdeck.name + ": " + deckLabel, "10.0.0.3|bmd-hyperdeck"));
     EXPECT_TRUE(items[2].title.find("10.0.0.4 (MAC maker)") != std::string::npos) << items[2].title;
     EXPECT_FALSE(items[2].key);
     ASSERT_EQ(items[2].submenu.size(), video[1].products.size());
@@ -309,7 +315,7 @@ TEST(FoundDevices, TheMenuListsEachHostOnceWithWhatItMayBe) {
     };
     items = menuItems(video, deckInShow);
     EXPECT_EQ(items[0].title, "found on the network (1)");
-    EXPECT_EQ(items[1], (MenuItem{deckLabel + " \u2014 already HyperDeck \u2018Deck A\u2019"}));
+    EXPECT_EQ(items[1], MenuItem::text(deckLabel + " \u2014 already HyperDeck \u2018Deck A\u2019"));
     items = menuItems(video, [](const std::string& h) { return std::optional<AliasUse>(AliasUse{"x", h}); });
     EXPECT_EQ(items[0].title, "found on the network");
 }
