@@ -15,8 +15,8 @@
 #include "ui/settings/MscOutView.h"
 #include "ui/settings/SettingsLayout.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>

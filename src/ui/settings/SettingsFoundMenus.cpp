@@ -27,6 +27,7 @@ void fillFoundMenu(QMenu* menu, const std::vector<FoundDevices::MenuItem>& items
         }
         if (!item.submenu.empty()) {
             QMenu* sub = menu->addMenu(foundMenuTitle(item.title));
+            sub->setFont(menu->font());
             fillFoundMenu(sub, item.submenu, picked);
             continue;
         }
@@ -48,6 +49,8 @@ QWidget* SettingsPage::foundPopup() {
     popup->setPopupMode(QToolButton::InstantPopup);
     popup->setToolButtonStyle(Qt::ToolButtonTextOnly);
     popup->setMenu(new QMenu(popup));
+    // A menu is a window of its own: it reads in the button's face and size.
+    popup->menu()->setFont(popup->font());
     popup->setToolTip(SettingsLayout::plainTip(std::string(FoundDevices::popupTip)));
     PlateWidths::giveWidth(popup, 240 * Plate::scale(), 150);
     auto builder = std::make_shared<MenuBuilder>([this, alive = lifetime()](QMenu* menu) {

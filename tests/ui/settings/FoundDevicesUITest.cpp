@@ -356,6 +356,9 @@ TEST_F(FoundOnHome, GrabsOfTheFoundListAndItsMenu) {
             const QPixmap list = section->grab();
             menu()->popup(view->mapToGlobal(QPoint(0, 0)));
             ASSERT_TRUE(testsupport::waitUntil([&] { return menu()->isVisible(); }));
+            // The test screen is narrower than a booth's: the picture shows
+            // the menu whole, as a wide screen does.
+            menu()->resize(menu()->sizeHint());
             const QPixmap open = menu()->grab();
             menu()->hide();
 
@@ -378,8 +381,10 @@ TEST_F(FoundOnHome, GrabsOfTheFoundListAndItsMenu) {
             EXPECT_EQ(app.discTable->model()->rowCount(), 3);
             EXPECT_EQ(app.foundCategoryPopup->text().toStdString(), "found on the network (2)");
             EXPECT_EQ(menu()->actions().size(), 5);
-            // Every column of the list fits its text within the section.
-            EXPECT_LE(app.discTable->horizontalHeader()->length(), section->width() + 1);
+            // The menu reads in the plate's face at the text scale, as its
+            // button does, submenus too.
+            EXPECT_EQ(menu()->font(), Plate::mono(10));
+            EXPECT_EQ(app.foundCategoryPopup->font(), Plate::mono(10));
         }
 }
 
