@@ -30,6 +30,8 @@ struct DeviceBrowsing : Window {
 TEST_F(DeviceBrowsing, BrowsingRunsOnlyWhileSettingsIsOnScreen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
     ASSERT_EQ(app->selectedTab, 2);
+    // The start-up installed the discovery's callbacks.
+    EXPECT_TRUE(recording->onFound && recording->onService && recording->onStatus);
     EXPECT_EQ(recording->calls, Calls{"start"});
     EXPECT_TRUE(app->discoveryBrowsing);
     // Asked again with nothing changed: nothing more.

@@ -244,6 +244,35 @@ TEST_F(FoundOnHome, BonjourAndARPFindsShowOnceAndAMakerOffersEachProduct) {
     }
 }
 
+// The product picked decides the definition and its port: QLab from the
+// OSC page, a GALAXY from the Audio page.
+TEST_F(FoundOnHome, APickedProductGivesItsKindAndPort) {
+    const auto qlab = *DeviceCatalog::productWithID("qlab");
+    const auto galaxy = *DeviceCatalog::productWithID("meyer-galaxy");
+    app.bonjourFound = {{"10.0.0.40", "Show Mac", {}, "Bonjour", {qlab}},
+                        {"10.0.0.41", "Galaxy 816", {}, "Bonjour", {galaxy}}};
+    struct Case {
+        std::string category, key, row;
+    };
+    const Case cases[] = {
+        {"OSC", "10.0.0.40|qlab", "added OSC destination 'Show Mac' at 10.0.0.40:53000"},
+        {"Audio", "10.0.0.41|meyer-galaxy", "added GALAXY 'Galaxy 816' at 10.0.0.41 \u2014 connecting on TCP 25003"},
+    };
+    for (const auto& c : cases) {
+        open(c.category);
+        QAction* add = itemTitled("add ");
+        ASSERT_TRUE(add) << c.category;
+        EXPECT_EQ(add->data().toString().toStdString(), c.key);
+        pickThroughPopup("add ");
+        turn();
+        EXPECT_EQ(lastRow()->message, c.row);
+    }
+    ASSERT_EQ(app.doc.settings.oscDestinations.size(), 1u);
+    EXPECT_EQ(app.doc.settings.oscDestinations[0].port, 53000);
+    ASSERT_TRUE(app.doc.settings.galaxies && app.doc.settings.galaxies->size() == 1);
+    EXPECT_EQ(app.doc.settings.galaxies->at(0).port, 25003);
+}
+
 TEST_F(FoundOnHome, AddSelectedAddsTheRowOrSaysWhyNot) {
     open();
     app.addDiscoveredCamera();
