@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     foundFuzzCheck(unique == base + " 3");
 
     // The same bytes as every text of a find.
-    const auto found = FoundDevices::cleaned(CameraDiscovery::Found{name, name, name, (data[0] & 0x80) != 0, name,
-                                                                    name, name});
+    const auto found =
+        FoundDevices::cleaned(CameraDiscovery::Found{name, name, name, (data[0] & 0x80) != 0, name, name, name});
     foundFuzzCheck(foundFuzzPlain(FoundDevices::foundRow(found)));
     foundFuzzCheck(foundFuzzPlain(FoundDevices::discCell(found, "disc-what").text));
     const auto device = FoundDevices::cleaned(FoundDevice{name, name, name, name, {}});

@@ -125,8 +125,8 @@ ScanStart scanStart(bool sweeping, const std::optional<std::string>& chosen, con
     if (it == ifaces.end()) return none;
     auto hosts = CameraDiscovery::subnetHosts(it->ip, it->netmask);
     if (hosts.empty()) return {"FAULT", it->name + " has nothing to scan (" + it->ip + "/" + it->netmask + ")", {}};
-    std::string row = "scanning " + std::to_string(hosts.size()) + " addresses on " + it->name + " (" +
-                      hosts.front() + "\u2013" + hosts.back() + ") \u2014 this touches every one of them";
+    std::string row = "scanning " + std::to_string(hosts.size()) + " addresses on " + it->name + " (" + hosts.front() +
+                      "\u2013" + hosts.back() + ") \u2014 this touches every one of them";
     return {"system", std::move(row), std::move(hosts)};
 }
 

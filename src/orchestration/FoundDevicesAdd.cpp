@@ -130,7 +130,8 @@ std::string addedRow(AliasKind kind, const std::string& name, const std::string&
         case AliasKind::camera:
             return "added camera " + quoted + " \u2014 its MAC is learned once it answers";
         case AliasKind::ptz:
-            return "added PTZ camera " + quoted + " \u2014 connecting on VISCA TCP " + std::to_string(VISCA::defaultPort);
+            return "added PTZ camera " + quoted + " \u2014 connecting on VISCA TCP " +
+                   std::to_string(VISCA::defaultPort);
         case AliasKind::helo:
             return "added HELO " + quoted + " \u2014 asking it on HTTP " + std::to_string(HELO::defaultPort) +
                    "; nothing is sent until it answers as a HELO";

@@ -99,8 +99,8 @@ std::vector<MenuItem> menuItems(const std::vector<FoundDevice>& devices,
             out.push_back(
                 MenuItem::text(label + " \u2014 already " + uses[i]->what + " \u2018" + uses[i]->name + "\u2019"));
         } else if (d.products.size() == 1) {
-            out.push_back(MenuItem::add("add " + d.products.front().name + ": " + label,
-                                        itemKey(d.host, d.products.front().id)));
+            out.push_back(
+                MenuItem::add("add " + d.products.front().name + ": " + label, itemKey(d.host, d.products.front().id)));
         } else {
             MenuItem parent = MenuItem::text(label);
             parent.enabled = true;

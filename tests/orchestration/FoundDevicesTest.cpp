@@ -13,8 +13,8 @@ namespace {
 
 Found probeFind(std::string host, std::string model, std::string firmware, bool camera,
                 std::optional<std::string> advertised = std::nullopt, std::optional<std::string> mac = std::nullopt) {
-    return Found{std::move(host), std::move(model), std::move(firmware), camera, "scan", std::move(advertised),
-                 std::move(mac)};
+    return Found{std::move(host), std::move(model),      std::move(firmware), camera,
+                 "scan",          std::move(advertised), std::move(mac)};
 }
 
 std::function<std::set<std::string>()> namesOf(const std::set<std::string>& taken, int* asked = nullptr) {
@@ -107,12 +107,9 @@ TEST(FoundDevices, RowsAndCellsOfEachKindOfFind) {
 
 TEST(FoundDevices, TheSweepSaysWhatItTouchesOrWhyNot) {
     const std::vector<NetInterface> ifaces = {
-        {"lo", "lo", "127.0.0.1", "255.0.0.0"},
-        {"eth0", "Ethernet", "192.168.1.20", "255.255.255.0"},
-        {"eth1", "eth1", "10.1.2.3", "255.255.0.0"},
-        {"p2p", "p2p", "10.0.0.1", "255.255.255.254"},
-        {"host", "host", "10.0.0.9", "255.255.255.255"},
-        {"none", "none", "", ""},
+        {"lo", "lo", "127.0.0.1", "255.0.0.0"},          {"eth0", "Ethernet", "192.168.1.20", "255.255.255.0"},
+        {"eth1", "eth1", "10.1.2.3", "255.255.0.0"},     {"p2p", "p2p", "10.0.0.1", "255.255.255.254"},
+        {"host", "host", "10.0.0.9", "255.255.255.255"}, {"none", "none", "", ""},
         {"tun0", "tun0", "10.8.0.2", "255.255.255.0"},
     };
     const auto noVirtual = [](std::string_view n) { return n.rfind("tun", 0) != 0; };
@@ -170,7 +167,7 @@ TEST(FoundDevices, WhichDefinitionUsesAnAddress) {
     };
     const Case cases[] = {
         {"10.0.0.5", AliasUse{"OSC destination", "Desk"}},  // before the HyperDeck
-        {"10.0.0.6", std::nullopt},                          // not a prefix of 10.0.0.60
+        {"10.0.0.6", std::nullopt},                         // not a prefix of 10.0.0.60
         {"10.0.0.60", AliasUse{"OSC destination", "QLab"}},
         {"10.0.0.9", AliasUse{"Videohub", "videohub"}},  // the legacy hub
         {"10.0.0.11", AliasUse{"camera", "Cam"}},
@@ -214,8 +211,7 @@ TEST(FoundDevices, AnAddedDeviceIsNamedApartFromEveryOther) {
         {AliasKind::oscDestination, "", {"osc destination"}, "OSC destination"},  // exact, case included
         {AliasKind::eos, "Blackmagic Blackmagic Eos", {}, "Eos"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(uniqueName(baseName(c.kind, c.found), namesOf(c.taken)), c.name) << c.found;
+    for (const auto& c : cases) EXPECT_EQ(uniqueName(baseName(c.kind, c.found), namesOf(c.taken)), c.name) << c.found;
     // The names are asked afresh for each candidate.
     int asked = 0;
     EXPECT_EQ(uniqueName("Cam", namesOf({"Cam", "Cam 2"}, &asked)), "Cam 3");
@@ -306,8 +302,7 @@ TEST(FoundDevices, TheMenuListsEachHostOnceWithWhatItMayBe) {
         EXPECT_EQ(items[2].submenu[i].key, "10.0.0.4|" + video[1].products[i].id);
     }
     EXPECT_TRUE(items[3].separator);
-    EXPECT_EQ(items[4].title,
-              "from Bonjour while Settings is open, and the makers in this computer\u2019s ARP table");
+    EXPECT_EQ(items[4].title, "from Bonjour while Settings is open, and the makers in this computer\u2019s ARP table");
 
     // In the show: disabled, marked, and out of the count.
     const auto deckInShow = [](const std::string& host) {

@@ -80,9 +80,8 @@ void SettingsPage::buildFoundMenu(QMenu* menu, const std::string& category) {
         menu->removeAction(old);
         old->deleteLater();
     }
-    auto items = FoundDevices::menuItems(foundDevices(category), [this](const std::string& host) {
-        return FoundDevices::aliasAt(doc.settings, host);
-    });
+    auto items = FoundDevices::menuItems(
+        foundDevices(category), [this](const std::string& host) { return FoundDevices::aliasAt(doc.settings, host); });
     // The first item is the pull-down's own title.
     if (auto* button = qobject_cast<QToolButton*>(menu->parentWidget()); button && !items.empty())
         button->setText(foundMenuTitle(items.front().title));

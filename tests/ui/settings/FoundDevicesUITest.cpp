@@ -118,8 +118,8 @@ struct FoundOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
         }));
     }
     static Found deckFind() {
-        return Found{"10.0.0.3", "HyperDeck Studio HD Plus", "8.1", false, "Bonjour (named)",
-                     std::string("Deck & Co\n"), std::nullopt};
+        return Found{"10.0.0.3",        "HyperDeck Studio HD Plus", "8.1",       false,
+                     "Bonjour (named)", std::string("Deck & Co\n"), std::nullopt};
     }
 };
 
@@ -139,8 +139,9 @@ TEST_F(FoundOnHome, FindsFillTheListAndTheMenuAndAPickAddsTheDevice) {
     ASSERT_EQ(app.discovered.size(), 1u);
     EXPECT_EQ(app.discTable->model()->rowCount(), 1);
     EXPECT_EQ(app.discCellText(0, "disc-what").toStdString(), "Deck & Co \u00b7 HyperDeck Studio HD Plus \u00b7 8.1");
-    EXPECT_EQ(messages().back(), "found Deck & Co (HyperDeck Studio HD Plus) at 10.0.0.3 via Bonjour (named) \u2014 a "
-                                 "HyperDeck");
+    EXPECT_EQ(messages().back(),
+              "found Deck & Co (HyperDeck Studio HD Plus) at 10.0.0.3 via Bonjour (named) \u2014 a "
+              "HyperDeck");
     EXPECT_EQ(app.foundCategoryPopup->text().toStdString(), "found on the network (1)");
     const auto hyperdeck = DeviceCatalog::productWithID("bmd-hyperdeck");
     ASSERT_TRUE(hyperdeck);
@@ -169,8 +170,9 @@ TEST_F(FoundOnHome, FindsFillTheListAndTheMenuAndAPickAddsTheDevice) {
     EXPECT_GT(app.persisted, persisted);
     EXPECT_EQ(lastRow()->source, "device");
     EXPECT_EQ(lastRow()->proto, "system");
-    EXPECT_EQ(lastRow()->message, "added HyperDeck 'Deck & Co' at 10.0.0.3 \u2014 connecting now (a deck accepts one "
-                                  "client, and this is it); its MAC is learned once it answers");
+    EXPECT_EQ(lastRow()->message,
+              "added HyperDeck 'Deck & Co' at 10.0.0.3 \u2014 connecting now (a deck accepts one "
+              "client, and this is it); its MAC is learned once it answers");
     // Now already in the show: disabled, marked, out of the count.
     EXPECT_EQ(app.foundCategoryPopup->text().toStdString(), "found on the network");
     EXPECT_EQ(titles(menu())[0], "[x]" + std::string("Deck && Co \u2014 10.0.0.3 (Bonjour (named))") +
@@ -370,8 +372,8 @@ TEST_F(FoundOnHome, GrabsOfTheFoundListAndItsMenu) {
             app.bonjourFound.clear();
             app.doc.settings.hyperdecks.reset();
             open();
-            app.discovery->onFound(Found{"10.0.0.21", "URSA Broadcast G2", "8.6", true, "scan",
-                                         std::string("Cam 1"), std::nullopt});
+            app.discovery->onFound(
+                Found{"10.0.0.21", "URSA Broadcast G2", "8.6", true, "scan", std::string("Cam 1"), std::nullopt});
             app.discovery->onFound(deckFind());
             app.discovery->onFound(Found{"10.0.0.20", "Printer", "?", false, "scan", std::nullopt, std::nullopt});
             app.discovery->onService(

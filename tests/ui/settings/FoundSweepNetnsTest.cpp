@@ -101,8 +101,8 @@ TEST_F(FoundSweepNetns, ASweepFindsTheCameraAndTheAddedCameraReachesIt) {
     EXPECT_EQ(app.scanIfacePopup->currentData().toString(), "sw0");
 
     press("scanSubnet");
-    EXPECT_TRUE(said("system",
-                     "scanning 6 addresses on sw0 (10.9.0.1\u201310.9.0.6) \u2014 this touches every one of them"));
+    EXPECT_TRUE(
+        said("system", "scanning 6 addresses on sw0 (10.9.0.1\u201310.9.0.6) \u2014 this touches every one of them"));
     // The addresses nobody holds keep the sweep open a while: a second press
     // is refused.
     ASSERT_TRUE(app.discovery->isSweeping());
@@ -134,8 +134,7 @@ TEST_F(FoundSweepNetns, ASweepFindsTheCameraAndTheAddedCameraReachesIt) {
     EXPECT_EQ(app.doc.settings.cameras->at(0).host, "10.9.0.2");
     EXPECT_TRUE(saidStarting("added camera '10.9.0.2' at 10.9.0.2"));
     ASSERT_EQ(app.cameras.count("10.9.0.2"), 1u);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return disctest::events(fake).size() > asked; },
-                                       std::chrono::seconds(10)))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return disctest::events(fake).size() > asked; }, std::chrono::seconds(10)))
         << "the camera's client never asked the fake";
     app.onHook = nullptr;
     for (auto& [name, client] : app.cameras)
