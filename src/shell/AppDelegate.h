@@ -221,10 +221,14 @@ public:
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
     void reloadLinkSheet() override;  // device orchestration
-    void refreshScanInterfaces();
-    void updateCameraDiscovery() override;
 
-    // The Settings part's question: browsing follows the window's rule.
+    // ---- Device browsing (AppDelegateDiscovery.cpp): Bonjour runs while
+    // the Settings tab is on screen in a visible window.
+    bool shouldBrowseForCameras() const;
+    // Starts or stops browsing when the rule's answer changed.
+    void updateCameraDiscovery() override;
+    // The Settings part's question after the virtual-network switch:
+    // browsing stops, then starts again if the rule wants it.
     void restartDeviceBrowsing() override;
     bool settingsWindowBusy() const override { return windowIsBusy(); }
     // ZeroTier network names for the interface list (AppDelegateTicks.cpp):

@@ -102,6 +102,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupStatusItem();
     setupMIDI();
     wireVideohub();
+    startCameraDiscovery();
     applySettings();
     holdFullPriority();
 

@@ -2,10 +2,6 @@
 // the program calls, with the least behaviour that is true today.
 #include "shell/AppDelegate.h"
 
-#include "shell/Supervision.h"
-
-#include <QMainWindow>
-
 std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     // No camera is written to yet: the camera clients arrive with the device
     // orchestration.
@@ -19,19 +15,4 @@ void AppDelegate::refreshGPIOViews() {
 
 void AppDelegate::reloadLinkSheet() {
     // No camera-link sheet is made yet: there is none to show again.
-}
-
-void AppDelegate::refreshScanInterfaces() {
-    // No scan-interface pop-up yet.
-}
-
-void AppDelegate::updateCameraDiscovery() {
-    // The rule is kept; there is no discovery to start or stop yet.
-    bool settingsShown = settingsView && !settingsView->isHidden();
-    discoveryBrowsing = Supervision::shouldBrowse(selectedTab, settingsShown, window && window->isVisible());
-}
-
-void AppDelegate::restartDeviceBrowsing() {
-    discoveryBrowsing = false;
-    updateCameraDiscovery();
 }

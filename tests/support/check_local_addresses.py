@@ -20,6 +20,7 @@ import sys
 NAMESPACE_TESTS = {
     "net/NetIfacesNamespaceTest.cpp",
     "ui/settings/NetworkPageNetnsTest.cpp",
+    "ui/settings/FoundSweepNetnsTest.cpp",  # the subnet sweep and the camera it adds, in the test's own namespace
     "net/BoundUDPSocketTest.cpp",
     "engine/OSCInputNetnsTest.cpp",
     "engine/OSCSenderNetnsTest.cpp",
@@ -103,6 +104,8 @@ DATA_ONLY = {
     # following devices by MAC: ARP tables handed in as data, clients faked or counted, nothing dialled
     "orchestration/MACFollowTest.cpp": "ARP tables and definitions as data; the clients are inert fakes",
     "ui/settings/DeviceMACFollowTest.cpp": "ARP tables handed in as data; the reconciles are counted, not run",
+    "orchestration/FoundDevicesTest.cpp": "found records, definitions and interface records as text, nothing sent",
+    "ui/settings/FoundDevicesUITest.cpp": "made-up finds and definitions; the reconciles are the stand-in's counters",
 }
 
 LITERAL = re.compile(r"(?<![\d.])(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})(?![\d.])")

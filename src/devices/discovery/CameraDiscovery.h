@@ -84,7 +84,7 @@ public:
 
     CameraDiscovery();
     explicit CameraDiscovery(Timing timing);
-    ~CameraDiscovery();
+    virtual ~CameraDiscovery();
     CameraDiscovery(const CameraDiscovery&) = delete;
     CameraDiscovery& operator=(const CameraDiscovery&) = delete;
 
@@ -122,12 +122,12 @@ public:
     // initialised in this declaration.
 
     // Starts one browser per service type; nothing while browsers run. Main
-    // thread.
-    void startBrowsing();
+    // thread. Virtual so a test can watch browsing start and stop.
+    virtual void startBrowsing();
     // Cancels every browser and forgets what was reported (`seen`,
     // `servicesSeen`); probes and resolvers under way finish on their own.
     // Main thread.
-    void stopBrowsing();
+    virtual void stopBrowsing();
 
     // How the browse side waits for things; tests shorten it. Set before
     // startBrowsing().

@@ -113,14 +113,19 @@ SettingsTableView* DeviceTables::makeDeviceTable(DeviceKind kind) {
 }
 
 QWidget* DeviceTables::makeFoundSection(std::vector<QWidget*>& views) {
-    // Nothing is found yet, so nothing can be added, and a scan has nowhere
-    // to put what it finds: the table stays empty and its buttons off.
+    // The devices discovery found, one row each; nothing is added until the
+    // operator picks a row and presses the button.
     views.push_back(deviceSectionCaption(DeviceTablesUI::foundCaption));
-    auto* found = new SettingsTableView(
-        deviceSectionColumns(DeviceTablesUI::foundColumns), [] { return 0; },
-        [](int, const std::string&) { return QString(); },
-        [](SettingsTableView&, int, const std::string&, QWidget* reusable) { return reusable; },
-        QString::fromStdString(DeviceTablesUI::foundHeaderTip));
+    const auto count = [this, alive = lifetime()] { return alive.expired() ? 0 : int(discovered.size()); };
+    const auto text = [this, alive = lifetime()](int row, const std::string& column) {
+        return alive.expired() ? QString() : discCellText(row, column);
+    };
+    const auto cell = [this, alive = lifetime()](SettingsTableView&, int row, const std::string& column,
+                                                 QWidget* reusable) -> QWidget* {
+        return alive.expired() ? reusable : discCell(row, column, reusable);
+    };
+    auto* found = new SettingsTableView(deviceSectionColumns(DeviceTablesUI::foundColumns), count, text, cell,
+                                        QString::fromStdString(DeviceTablesUI::foundHeaderTip));
     found->setObjectName(deviceSectionText(DeviceTablesUI::foundTableName));
     deviceSectionHeader(found, 9);
     found->setFixedHeight(DeviceTablesUI::tableHeight(DeviceKind::camera, Plate::rowPitch()));
@@ -128,16 +133,14 @@ QWidget* DeviceTables::makeFoundSection(std::vector<QWidget*>& views) {
     views.push_back(found);
 
     auto* add = deviceButton(DeviceTablesUI::addFound.title, DeviceTablesUI::addFound.objectName,
-                             DeviceTablesUI::addFound.tip, nullptr);
-    add->setEnabled(false);
+                             DeviceTablesUI::addFound.tip, &DeviceTables::addDiscoveredCamera);
     auto* popup = new QComboBox;
     popup->setObjectName("scanIfacePopup");
     popup->setFont(Plate::mono(10));
     popup->setToolTip(SettingsLayout::plainTip(DeviceTablesUI::scanIfaceTip));
     scanIfacePopup = popup;
     auto* scan = deviceButton(DeviceTablesUI::scanSubnet.title, DeviceTablesUI::scanSubnet.objectName,
-                              DeviceTablesUI::scanSubnet.tip, nullptr);
-    scan->setEnabled(false);
+                              DeviceTablesUI::scanSubnet.tip, &DeviceTables::scanForCameras);
     auto* status = new ElidingLabel;
     status->setObjectName("discStatus");
     status->setTextFormat(Qt::PlainText);
@@ -148,6 +151,7 @@ QWidget* DeviceTables::makeFoundSection(std::vector<QWidget*>& views) {
     SettingsLayout::singleLine(status);
     PlateWidths::yieldsToWindow(status, 120);
     discStatus = status;
+    refreshScanInterfaces();
     QWidget* row = SettingsLayout::settingsRow({add, popup, scan, status}, 8);
     views.push_back(row);
     return row;

@@ -184,7 +184,24 @@ public:
     bool settingsTabOnScreen() const;
 
     // ---- The found-on-the-network list, its sweep and its adds
-    // (DeviceFound*.cpp).
+    // (DeviceFound*.cpp; decisions in orchestration/FoundDevices).
+    // The found table's cell of a row, made or reused, and its text.
+    QWidget* discCell(int row, const std::string& column, QWidget* reusable);
+    QString discCellText(int row, const std::string& column) const;
+    // Installs the discovery's three callbacks; once, at launch.
+    void startCameraDiscovery();
+    // The interface pop-up again, keeping the interface chosen while it is
+    // still listed.
+    void refreshScanInterfaces();
+    // "Scan subnet…": sweeps the chosen interface's subnet, or says why not.
+    void scanForCameras();
+    // "+ Add selected": the found table's selected row into the show.
+    void addDiscoveredCamera();
+    // Adds a found device as a definition of the kind, named apart from
+    // every other, saves, applies and says so; false, with a row, when a
+    // definition of the show uses the address already.
+    bool addFound(DeviceCatalog::AliasKind kind, const std::string& host, const std::string& name,
+                  const std::optional<std::string>& mac, std::optional<int> port) override;
 
     // ---- The camera-link sheet (CameraLinkSheet*.cpp).
 

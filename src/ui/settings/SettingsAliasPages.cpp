@@ -15,8 +15,8 @@
 #include "ui/settings/MscOutView.h"
 #include "ui/settings/SettingsLayout.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -42,17 +42,6 @@ ElidingLabel* aliasPagesFaintLine(const std::string& text, double size) {
 }
 
 }  // namespace
-
-QWidget* SettingsPage::foundPopup() {
-    // Lists what discovery finds of the page's category once discovery
-    // fills it; until then it is empty and cannot be opened.
-    auto* popup = new QComboBox;
-    popup->setObjectName("foundCategoryPopup");
-    popup->setFont(Plate::mono(10));
-    popup->setEnabled(false);
-    foundCategoryPopup = popup;
-    return popup;
-}
 
 QWidget* SettingsPage::buildAliasSectionView(AliasPagesUI::Section section) {
     using S = AliasPagesUI::Section;
@@ -170,6 +159,7 @@ bool SettingsPage::placeAliasPage(int index) {
             aliasCategoryButtons[i]->setKind(int(i) == index ? PlateButton::Kind::prominent
                                                              : PlateButton::Kind::normal);
     if (foundCategoryPopup) foundCategoryPopup->setVisible(page->foundPopup);
+    refreshFoundPopups();
 
     // The sections of the page shown so far go back to the holder before
     // its page goes, so they outlive it.

@@ -20,6 +20,8 @@ void SettingsPage::applySettings() {
         refreshBeaconWireLabel();
     };
     beacon.configure(s.effBeaconEnabled(), s.effBeaconPort(), s.beaconInterfaces, virtualNetworks);
+    // Discovery browses and sweeps virtual interfaces only while they are on.
+    discovery->allowVirtual = virtualNetworks;
 
     // The gate before anything that connects or sends: the clients made
     // below ask it on their own queues, from a copy of this machine's rules

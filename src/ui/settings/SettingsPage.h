@@ -23,14 +23,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class ElidingLabel;
 class ListenSectionView;
+class MenuBuilder;
 class MachineSectionView;
 class MscOutView;
 class PlateButton;
@@ -39,6 +42,7 @@ class PlateField;
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QToolButton;
 class QWidget;
 class RemotePageView;
@@ -311,12 +315,25 @@ public:
     std::map<int, int> aliasMaker;                         // page → the maker last chosen on it
     std::vector<QPointer<PlateButton>> aliasMakerButtons;  // the shown page's; tag property: the maker
     // The found-on-the-network pop-up of the page header, shown only on a
-    // page whose category the catalogue has products of.
-    QPointer<QComboBox> foundCategoryPopup;
+    // page whose category the catalogue has products of. Its menu is filled
+    // afresh each time it opens, by the builder kept under "shown".
+    QPointer<QToolButton> foundCategoryPopup;
+    std::map<std::string, std::shared_ptr<MenuBuilder>> foundMenuBuilders;
     QWidget* foundPopup();
     // The found pop-up's menu again, for the category shown; nothing while
     // there is no pop-up.
     void refreshFoundPopups();
+    // The menu of the found devices of a category, each one not in the show
+    // an item that adds it.
+    void buildFoundMenu(QMenu* menu, const std::string& category);
+    // The found devices of a category, from every list.
+    std::vector<FoundDevice> foundDevices(std::string_view category) const;
+    // An add item picked: its device as listed now is added as its product;
+    // a key that leads to neither does nothing.
+    void addFoundFromMenu(QAction* item);
+    // Adds a found device to the show (the device tables' part answers).
+    virtual bool addFound(DeviceCatalog::AliasKind kind, const std::string& host, const std::string& name,
+                          const std::optional<std::string>& mac, std::optional<int> port) = 0;
     // The one-line summary of the show's devices under the pages.
     QPointer<ElidingLabel> vhStatusLabel;
     // The status pass's summary into that label, as plain text, with its

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>

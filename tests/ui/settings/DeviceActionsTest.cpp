@@ -148,10 +148,12 @@ TEST_F(DeviceActionsOnHome, TheFoundSectionIsEmptyWithItsButtonsOffAndTheGPIOCha
     EXPECT_EQ(app.discTable->model()->rowCount(), 0);
     EXPECT_EQ(app.discTable->model()->columnCount(), 3);
     EXPECT_EQ(app.discTable->model()->headerData(1, Qt::Horizontal).toString(), "WHAT ANSWERED");
-    for (const char* off : {"addDiscovered", "scanSubnet"}) {
-        ASSERT_TRUE(named(off)) << off;
-        EXPECT_FALSE(named(off)->isEnabled()) << off;
-        EXPECT_TRUE(named(off)->isVisible()) << off;
+    // The list starts empty; its buttons work from the start (each says
+    // why when it has nothing to do).
+    for (const char* on : {"addDiscovered", "scanSubnet"}) {
+        ASSERT_TRUE(named(on)) << on;
+        EXPECT_TRUE(named(on)->isEnabled()) << on;
+        EXPECT_TRUE(named(on)->isVisible()) << on;
     }
     ASSERT_TRUE(app.scanIfacePopup);
     EXPECT_EQ(named<QComboBox>("scanIfacePopup"), app.scanIfacePopup.data());
