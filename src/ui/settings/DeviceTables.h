@@ -168,4 +168,7 @@ public:
     // ---- The camera-link sheet (CameraLinkSheet*.cpp).
 
     // ---- The GPIO window's ways in from the Settings tab.
+    // Opens the GPIO window on the box of the GPIO table's selected row
+    // ("Channels…"); the windows part above answers it.
+    virtual void showGPIOView() = 0;
 };

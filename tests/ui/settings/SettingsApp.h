@@ -36,6 +36,8 @@ public:
     std::set<std::string> knownAliasNames() const override { return SettingsPage::knownAliasNames(); }
     int linkSheetReloads = 0;
     void reloadLinkSheet() override { ++linkSheetReloads; }
+    int gpioViewsAsked = 0;
+    void showGPIOView() override { ++gpioViewsAsked; }
 
     std::vector<int> tabsShown;
     int editsEnded = 0, rebuilds = 0, clamps = 0;
