@@ -172,7 +172,8 @@ GPIOWindowController::GPIOWindowController() : window(std::make_unique<GPIOWindo
         header->setFont(headingAttributes().font);
         gpioSetInk(header, QPalette::ButtonText, headingAttributes().color);
         header->setSectionResizeMode(QHeaderView::Fixed);
-        header->setStretchLastSection(false);
+        // The last column takes the room kept for a scroll bar while there is none.
+        header->setStretchLastSection(true);
         for (std::size_t i = 0; i < cols.size(); ++i)
             table->setColumnWidth(static_cast<int>(i),
                                   static_cast<int>(std::ceil(columnWidth(cols[i].id, cols[i].title, cols[i].base))));
@@ -209,8 +210,10 @@ GPIOWindowController::GPIOWindowController() : window(std::make_unique<GPIOWindo
     overviewScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     overviewScroll->setWidgetResizable(false);
     overviewScroll->setWidget(overview);
-    overviewScroll->viewport()->setAutoFillBackground(false);
-    overviewScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The ground of the window behind and below the blocks.
+    gpioSetInk(overviewScroll, QPalette::Window, Plate::ground());
+    gpioSetInk(overviewScroll->viewport(), QPalette::Window, Plate::ground());
+    overviewScroll->viewport()->setAutoFillBackground(true);
     overviewScroll->setFixedHeight(static_cast<int>(std::ceil(overviewH)));
 
     const int windowW = static_cast<int>(std::ceil(std::max(inW, rlW) + extent + 24));
