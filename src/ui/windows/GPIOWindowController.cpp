@@ -69,11 +69,6 @@ int gpioScrollExtent(const QWidget* w) { return w->style()->pixelMetric(QStyle::
 
 }  // namespace
 
-void GPIOWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    if (onClosing) onClosing();
-}
-
 QVariant GPIOTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= static_cast<int>(columns.size()))
@@ -131,15 +126,9 @@ double GPIOWindowController::columnWidth(const std::string& id, const std::strin
     return std::max({w, headerW, Plate::colW(base)});
 }
 
-GPIOWindowController::GPIOWindowController() : window(std::make_unique<GPIOWindow>()) {
+GPIOWindowController::GPIOWindowController()
+    : window(std::make_unique<GPIOWindow>("gpioWindow", QStringLiteral("GPIO"))) {
     auto* w = window.get();
-    w->setObjectName("gpioWindow");
-    w->setWindowTitle(QStringLiteral("GPIO"));
-    w->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    w->setAutoFillBackground(true);
-    QPalette pal = Plate::qtPalette(Plate::mode());
-    pal.setColor(QPalette::Window, Plate::ground());
-    w->setPalette(pal);
 
     const double r = Plate::rowPitch();
     const double c = Plate::ctrlH();
@@ -279,16 +268,7 @@ void GPIOWindowController::show(const std::optional<std::string>& box) {
     window->show();
     window->raise();
     window->activateWindow();
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    timer = new QTimer(window.get());
-    timer->setInterval(100);
-    QObject::connect(timer, &QTimer::timeout, timer, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->tick();
-    });
-    timer->start();
+    window->restartTick(timer, 100, shared_from_this(), &GPIOWindowController::tick);
 }
 
 void GPIOWindowController::refreshBoxes(const std::optional<std::string>& select) {
@@ -573,10 +553,6 @@ void GPIOWindowController::fieldEditEnded(PlateField* field) {
 }
 
 void GPIOWindowController::windowWillClose() {
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-        timer = nullptr;
-    }
+    LiveWindow::stopTick(timer);
     onClose();
 }

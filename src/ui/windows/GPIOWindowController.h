@@ -12,6 +12,7 @@
 #include "ui/mainwindow/GPIORowModel.h"
 #include "ui/mainwindow/GPIOView.h"
 #include "ui/plate/Plate.h"
+#include "ui/windows/LiveWindow.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -33,13 +34,7 @@ class QTableView;
 class QTimer;
 
 // The window itself: its closing is the controller's to handle.
-class GPIOWindow : public QWidget {
-public:
-    std::function<void()> onClosing;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-};
+using GPIOWindow = LiveWindow;
 
 // The rows and headings of one of the window's tables; every cell is an
 // index widget the controller fills.

@@ -82,6 +82,10 @@ void GPIOWindows::setGPIOOnMonitor(const std::string& box, bool on) {
     if (gpioWindow) gpioWindow->refreshBoxes(std::nullopt);
 }
 
+void GPIOWindows::gpioBoxRenamed(const std::string& from, const std::string& to) {
+    if (gpioWindow && gpioWindow->current && gpioWindow->current->name == from) gpioWindow->refreshBoxes(to);
+}
+
 void GPIOWindows::refreshGPIOViews() {
     refreshGPIOStrip();
     if (gpioWindow) gpioWindow->refreshBoxes(std::nullopt);

@@ -32,6 +32,8 @@ public:
     // and refreshes the strip and the window. The running clients are left
     // alone: the flag is only what the Monitor shows.
     void setGPIOOnMonitor(const std::string& box, bool on);
+    // The open window stays on a box renamed in the Settings tab.
+    void gpioBoxRenamed(const std::string& from, const std::string& to) override;
     // The Monitor's strip and the open window, after the boxes changed.
     void refreshGPIOViews() override;
     // What the application reads of a box's client: nothing without one.

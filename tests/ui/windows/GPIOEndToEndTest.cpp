@@ -245,6 +245,17 @@ TEST_F(GPIOEndToEnd, OpenedOnTheSelectedBoxOrTheFirstAndLiveOverTwoBoxes) {
     EXPECT_EQ(w().current->name, "Pit");
     EXPECT_EQ(fieldAt(w().relayTable, "rl-name", 11)->text(), "haze");
 
+    // Renamed in the Settings tab's GPIO table, Pit stays on show under its
+    // new name; a box the window does not show is renamed without moving it.
+    PlateField* pitName = devicepages::textCell(app->gpioTable, 1, "gpio-name");
+    ASSERT_TRUE(pitName);
+    devicepages::typeAndReturn(pitName, "Orchestra pit");
+    EXPECT_EQ(stored("Orchestra pit").relayChannels->size(), 12u);
+    EXPECT_EQ(w().current->name, "Orchestra pit");
+    EXPECT_EQ(w().boxPicker->currentText(), "Orchestra pit");
+    devicepages::typeAndReturn(devicepages::textCell(app->gpioTable, 0, "gpio-name"), "Main stage");
+    EXPECT_EQ(w().current->name, "Orchestra pit");
+
     // Pit stops answering: its live words in alarm.
     ASSERT_TRUE(pitServer.command("quit"));
     EXPECT_TRUE(becomes([&] { return stateInk() == Plate::alarm(); })) << state();
