@@ -7,6 +7,7 @@
 // strip following; a name being typed left alone by the tick; and the state
 // line for a box that stops answering, a suspended box and no box at all.
 #include "shell/DevicePages.h"
+#include "shell/MenuKeys.h"
 #include "shell/ShellTestSupport.h"
 
 #include "devices/show/ModbusClient.h"
@@ -138,13 +139,14 @@ TEST_F(GPIOEndToEnd, OpenedOnTheSelectedBoxOrTheFirstAndLiveOverTwoBoxes) {
     w().window->close();
     EXPECT_FALSE(app->gpioWindow) << "closing forgets the window";
 
-    // The menu item, Ctrl+G, with no row selected: the first box.
+    // The menu item's key, Ctrl+G, with no row selected: the first box.
     app->gpioTable->clearSelection();
     QAction* item = menuItem("GPIO Window\u2026");
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled());
     EXPECT_EQ(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
-    item->trigger();
+    ASSERT_TRUE(menukeys::activate(app->window));
+    menukeys::press(Qt::Key_G, Qt::ControlModifier);
     ASSERT_TRUE(app->gpioWindow);
     EXPECT_EQ(w().current->name, "Stage");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w().window.get()));
