@@ -111,10 +111,6 @@ public:
     int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
                  bool critical);
 
-    // The device orchestration's hook: the GPIO views after the boxes were
-    // reconciled (AppDelegatePending.cpp).
-    void refreshGPIOViews() override;
-
     // The supervision and display ticks (AppDelegateTicks.cpp)
     struct TickIntervals {
         std::chrono::milliseconds supervision{10'000};

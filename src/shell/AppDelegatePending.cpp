@@ -8,11 +8,6 @@ std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
     return std::nullopt;
 }
 
-void AppDelegate::refreshGPIOViews() {
-    // No GPIO window yet: the Monitor's strip alone.
-    refreshGPIOStrip();
-}
-
 void AppDelegate::reloadLinkSheet() {
     // No camera-link sheet is made yet: there is none to show again.
 }

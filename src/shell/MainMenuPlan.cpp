@@ -6,7 +6,6 @@ const std::vector<Menu>& menus() {
     using C = Command;
     const Item separator{"", "", C::separator};
     // No update item: the system's package manager updates programs here.
-    // The GPIO window is not built yet: it is listed but greyed out.
     static const std::vector<Menu> table{
         {"Parlane",
          {
@@ -18,7 +17,7 @@ const std::vector<Menu>& menus() {
          {
              {"New", "Ctrl+N", C::newDoc},
              {"Universe Window…", "Ctrl+U", C::universeWindow},
-             {"GPIO Window…", "Ctrl+G", C::gpioWindow, false},
+             {"GPIO Window…", "Ctrl+G", C::gpioWindow},
              separator,
              {"Open…", "Ctrl+O", C::openDoc},
              separator,

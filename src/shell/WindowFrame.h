@@ -15,6 +15,7 @@
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/RecallPage.h"
 #include "ui/settings/DeviceTables.h"
+#include "ui/windows/GPIOWindows.h"
 #include "ui/windows/UniverseWindows.h"
 
 #include "platform/Dispatch.h"
@@ -41,12 +42,14 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
 
-// The Universe windows' part (ui/windows/UniverseWindows.h) is below the
-// frame: its menu item opens them.
+// The Universe windows' part (ui/windows/UniverseWindows.h) and the GPIO
+// window's (ui/windows/GPIOWindows.h) are below the frame: its menu items
+// open them.
 class WindowFrame : public virtual RecallPage,
                     public virtual CueEditor,
                     public virtual DeviceTables,
-                    public virtual UniverseWindows {
+                    public virtual UniverseWindows,
+                    public virtual GPIOWindows {
 public:
     WindowFrame();
     ~WindowFrame() override;

@@ -98,6 +98,9 @@ void WindowFrame::setupMenu() {
                     case Command::universeWindow:
                         showUniverseWindow();
                         break;
+                    case Command::gpioWindow:
+                        showGPIOView();
+                        break;
                     case Command::openDoc:
                         openDoc();
                         break;

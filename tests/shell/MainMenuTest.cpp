@@ -69,7 +69,7 @@ TEST_F(MainMenu, FiveMenusWithCtrlKeysAndNoUpdateItem) {
         {"Parlane", "Quit Parlane", "Ctrl+Q", true},
         {"File", "New", "Ctrl+N", true},
         {"File", "Universe Window…", "Ctrl+U", true},
-        {"File", "GPIO Window…", "Ctrl+G", false},
+        {"File", "GPIO Window…", "Ctrl+G", true},
         {"File", "-", "", true},
         {"File", "Open…", "Ctrl+O", true},
         {"File", "-", "", true},

@@ -33,11 +33,12 @@ void deviceEditName(DeviceTables& app, PlateField* field, DeviceKind kind, List&
         if (const auto error = HeloPasswords::move(old, *name))
             app.addRow("helo", "FAULT", DeviceEditUI::heloPasswordMoveFault(old, *name, *error));
     (*list)[index].name = *name;
+    // Before the apply, which would find the old name gone.
+    if (kind == DeviceKind::gpio) app.gpioBoxRenamed(old, *name);
     app.persist();
     app.applySettings();
     if (kind == DeviceKind::galaxy) deviceEditReloadTable(app, kind);
     // The link sheet and the cue table's camera rows show the camera's name.
-    // (A GPIO box's name has no window of boxes to refresh yet.)
     if (kind == DeviceKind::camera) {
         app.reloadLinkSheet();
         app.reloadCues();

@@ -186,11 +186,8 @@ QWidget* DeviceTables::buildDeviceSection(AliasPagesUI::Section section) {
                                        DeviceTablesUI::heloPasswordTip("on this computer"),
                                        &DeviceTables::heloPasswordTapped));
     if (*kind == DeviceKind::gpio) {
-        // The channels have no window of their own yet.
-        auto* channels = deviceButton(DeviceTablesUI::gpioChannels.title, DeviceTablesUI::gpioChannels.objectName,
-                                      DeviceTablesUI::gpioChannels.tip, nullptr);
-        channels->setEnabled(false);
-        buttons.push_back(channels);
+        buttons.push_back(deviceButton(DeviceTablesUI::gpioChannels.title, DeviceTablesUI::gpioChannels.objectName,
+                                       DeviceTablesUI::gpioChannels.tip, &DeviceTables::showGPIOView));
     }
     views.push_back(SettingsLayout::settingsRow(buttons, 8));
     if (*kind == DeviceKind::camera) makeFoundSection(views);

@@ -143,7 +143,7 @@ void DeviceTables::toggleSuspend(PlateCheck* sender) {
     persist();
     applySettings();
     if (alive.expired()) return;
-    // (The GPIO boxes have no window of their own to refresh yet.)
+    // (The GPIO views were refreshed by the GPIO reconcile.)
     for (const DeviceKind kind : DeviceSwitchesUI::suspendReloads)
         if (SettingsTableView* table = deviceTable(kind)) table->reloadUnlessTyping();
 }

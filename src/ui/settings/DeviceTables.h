@@ -206,4 +206,10 @@ public:
     // ---- The camera-link sheet (CameraLinkSheet*.cpp).
 
     // ---- The GPIO window's ways in from the Settings tab.
+    // Opens the GPIO window on the box of the GPIO table's selected row
+    // ("Channels…"); the windows part above answers it.
+    virtual void showGPIOView() = 0;
+    // A GPIO box was renamed in its row: an open GPIO window showing it
+    // stays on it under its new name.
+    virtual void gpioBoxRenamed(const std::string& from, const std::string& to) = 0;
 };

@@ -11,21 +11,9 @@
 #include <QLabel>
 #include <QTimer>
 
-void UniverseWindow::closeEvent(QCloseEvent* event) {
-    event->accept();
-    if (onClosing) onClosing();
-}
-
-UniverseWindowController::UniverseWindowController() : window(std::make_unique<UniverseWindow>()) {
+UniverseWindowController::UniverseWindowController()
+    : window(std::make_unique<UniverseWindow>("universeWindow", QStringLiteral("Universe"))) {
     auto* w = window.get();
-    w->setObjectName("universeWindow");
-    w->setWindowTitle(QStringLiteral("Universe"));
-    w->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    // The house palette of the moment, ground behind everything.
-    w->setAutoFillBackground(true);
-    QPalette pal = Plate::qtPalette(Plate::mode());
-    pal.setColor(QPalette::Window, Plate::ground());
-    w->setPalette(pal);
 
     grid = new UniverseGridView(w);
     const QSizeF gridSize = UniverseGridCells::size(grid->scale);
@@ -101,16 +89,7 @@ void UniverseWindowController::show() {
     window->show();
     window->raise();
     window->activateWindow();
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    timer = new QTimer(window.get());
-    timer->setInterval(1000 / 15);
-    QObject::connect(timer, &QTimer::timeout, timer, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->tick();
-    });
-    timer->start();
+    window->restartTick(timer, 1000 / 15, shared_from_this(), &UniverseWindowController::tick);
 }
 
 void UniverseWindowController::refreshList() { refillList(universes()); }
@@ -162,10 +141,6 @@ void UniverseWindowController::tick() {
 }
 
 void UniverseWindowController::windowWillClose() {
-    if (timer) {
-        timer->stop();
-        timer->deleteLater();
-        timer = nullptr;
-    }
+    LiveWindow::stopTick(timer);
     onClose();
 }

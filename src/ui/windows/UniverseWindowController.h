@@ -8,6 +8,7 @@
 #include "dmx/DMXReceiver.h"
 #include "platform/Clock.h"
 #include "ui/windows/LevelUnits.h"
+#include "ui/windows/LiveWindow.h"
 #include "ui/windows/UniverseTexts.h"
 
 #include <QPointer>
@@ -25,13 +26,7 @@ class QTimer;
 class UniverseGridView;
 
 // The window itself: its closing is the controller's to handle.
-class UniverseWindow : public QWidget {
-public:
-    std::function<void()> onClosing;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-};
+using UniverseWindow = LiveWindow;
 
 class UniverseWindowController : public std::enable_shared_from_this<UniverseWindowController> {
 public:

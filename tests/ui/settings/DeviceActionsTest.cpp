@@ -163,7 +163,10 @@ TEST_F(DeviceActionsOnHome, TheFoundSectionIsEmptyWithItsButtonsOffAndTheGPIOCha
 
     open(DeviceKind::gpio);
     ASSERT_TRUE(named("gpioChannels"));
-    EXPECT_FALSE(named("gpioChannels")->isEnabled());
+    // "Channels…" opens the GPIO window, which the part above answers.
+    EXPECT_TRUE(named("gpioChannels")->isEnabled());
+    QTest::mouseClick(named("gpioChannels"), Qt::LeftButton);
+    EXPECT_EQ(app.gpioViewsAsked, 1);
 }
 
 TEST_F(DeviceActionsOnHome, AnAddNamesTheDeviceApartSavesAppliesAndShowsTheNewRowWithoutAMonitorRow) {

@@ -36,6 +36,10 @@ public:
     std::set<std::string> knownAliasNames() const override { return SettingsPage::knownAliasNames(); }
     int linkSheetReloads = 0;
     void reloadLinkSheet() override { ++linkSheetReloads; }
+    int gpioViewsAsked = 0;
+    void showGPIOView() override { ++gpioViewsAsked; }
+    std::vector<std::pair<std::string, std::string>> gpioRenames;
+    void gpioBoxRenamed(const std::string& from, const std::string& to) override { gpioRenames.emplace_back(from, to); }
 
     std::vector<int> tabsShown;
     int editsEnded = 0, rebuilds = 0, clamps = 0;

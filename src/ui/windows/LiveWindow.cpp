@@ -1,0 +1,28 @@
+#include "ui/windows/LiveWindow.h"
+
+#include "ui/plate/Plate.h"
+
+#include <QCloseEvent>
+
+LiveWindow::LiveWindow(const char* objectName, const QString& title) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    // The house palette of the moment, ground behind everything.
+    setAutoFillBackground(true);
+    QPalette pal = Plate::qtPalette(Plate::mode());
+    pal.setColor(QPalette::Window, Plate::ground());
+    setPalette(pal);
+}
+
+void LiveWindow::stopTick(QPointer<QTimer>& timer) {
+    if (!timer) return;
+    timer->stop();
+    timer->deleteLater();
+    timer = nullptr;
+}
+
+void LiveWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (onClosing) onClosing();
+}
