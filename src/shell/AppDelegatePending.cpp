@@ -6,12 +6,6 @@
 
 #include <QMainWindow>
 
-std::optional<std::string> AppDelegate::writeLink(const CameraLink&, int) {
-    // No camera is written to yet: the camera clients arrive with the device
-    // orchestration.
-    return std::nullopt;
-}
-
 void AppDelegate::refreshGPIOViews() {
     // No GPIO window yet: the Monitor's strip alone.
     refreshGPIOStrip();
