@@ -102,12 +102,34 @@ void trackBenchRun(benchmark::State& state, bool links) {
 }
 
 void BM_FloorSameChangesNoLinks(benchmark::State& state) { trackBenchRun(state, false); }
+
+// For reading the result: the camera client's own share of a write, its
+// queueing of the value, alone.
+void BM_CameraClientSetsAlone(benchmark::State& state) {
+    QTemporaryDir home;
+    platform::UserDefaults defaults(home.filePath("app.json").toStdString());
+    TrackBenchApp app(defaults);
+    trackBenchShow(app, true);
+    const auto& camera = app.cameras.at("Cam 0");
+    const auto& links = *app.doc.settings.cameraLinks;
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (int ch = 1; ch <= kTrackChannels; ++ch)
+            camera->set(*links[std::size_t(ch - 1)].parameter(), double((frame + ch) % 256));
+        QCoreApplication::processEvents();
+    }
+    state.counters["per change"] =
+        benchmark::Counter(double(state.iterations() * kTrackChannels),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 void BM_TrackTwentyThreeOfTwoHundredThirtyLinks(benchmark::State& state) { trackBenchRun(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FloorSameChangesNoLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackTwentyThreeOfTwoHundredThirtyLinks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraClientSetsAlone)->Unit(benchmark::kMicrosecond);
 
 // The camera clients' queues hop to the main thread: a Qt application must
 // exist.

@@ -10,7 +10,12 @@
 #include <algorithm>
 
 std::optional<std::string> DeviceOrchestration::writeLink(const CameraLink& link, int level) {
-    if (!enabled || !link.effEnabled() || !link.valid()) return std::nullopt;
+    // A link that is off, or not valid (a setting the program does not know,
+    // a channel outside the universe), is left alone. The setting is looked
+    // up once: this runs for every level change of a fade.
+    if (!enabled || !link.effEnabled() || link.channel < 1 || link.channel > 512) return std::nullopt;
+    const CameraParam* param = link.parameter();
+    if (!param) return std::nullopt;
     // A link that reads an alias the show no longer has follows nothing: it
     // sends nothing either, manual level or not.
     const auto& aliases = doc.settings.dmxAliases;
@@ -18,14 +23,12 @@ std::optional<std::string> DeviceOrchestration::writeLink(const CameraLink& link
         return std::nullopt;
     const auto client = cameras.find(link.camera);
     if (client == cameras.end() || !client->second) return std::nullopt;
-    const CameraParam* param = link.parameter();
-    if (!param) return std::nullopt;
     const int clamped = std::clamp(level, 0, 255);
-    const auto value = link.value(clamped);
-    if (!value) return std::nullopt;
-    client->second->set(*param, *value);
+    // The link's own ends, where it has them, over the setting's.
+    const double value = param->value(clamped, link.lo, link.hi);
+    client->second->set(*param, value);
     lastWrittenLevel[link.id] = clamped;
-    return CameraLinkRows::writeText(link.camera, *param, *value);
+    return CameraLinkRows::writeText(link.camera, *param, value);
 }
 
 std::optional<int> DeviceOrchestration::effectiveLevel(const CameraLink& link) const {
