@@ -8,12 +8,14 @@
 #include "support/TestSupport.h"
 #include "ui/plate/OverrideCellView.h"
 #include "ui/plate/PlateCheck.h"
+#include "ui/plate/PlateTestSupport.h"
 
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -96,4 +98,63 @@ TEST_F(CueTable, TheMChipTakesALinkByHandAndItsSliderSendsTheLevel) {
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->chip()->toggledOn());
     EXPECT_FALSE(cell->slider()->isEnabled());
+}
+
+namespace {
+
+// The mean colour of a widget's area in a grab of the tab.
+QColor cueOverrideMean(const QImage& image, QWidget* tab, QWidget* w) {
+    const QRect area(w->mapTo(tab, QPoint()), w->size());
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+            ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+}  // namespace
+
+// A link taken by hand beside one the desk drives, grabbed for review: the
+// taken link's "M" stands apart from the other's at a glance.
+TEST_F(CueTable, ManualGrabs) {
+    const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "cues";
+    std::filesystem::create_directories(dir);
+    app.cameras = {{"Cam A", std::make_shared<HandCamera>()}};
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Stage", .net = "sacn", .universe = 1}};
+    std::vector<CameraLink> links(2);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i].camera = "Cam A";
+        links[i].param = i == 0 ? "gain" : "wb";
+        links[i].slot = "Stage";
+        links[i].channel = std::int64_t(7 + i);
+    }
+    app.doc.settings.cameraLinks = links;
+    app.manualOverrides[links[0].id] = 191;
+    for (auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        for (double scale : {1.25, 2.0}) {
+            Plate::setMode(mode);
+            Plate::setScale(scale);
+            Plate::applyPalette();
+            build();
+            const std::string look = Plate::rawValue(mode) + "-" + (scale == 1.25 ? "1.25" : "2.0");
+            SCOPED_TRACE(look);
+            auto* tab = app.cuesView.data();
+            tab->setAutoFillBackground(true);
+            tab->resize(1200, 640);
+            QApplication::processEvents();
+            const QImage image = platetest::grabOf(*tab);
+            EXPECT_TRUE(image.save(QString::fromStdString((dir / ("cues-manual-" + look + ".png")).string())));
+            auto* taken = widgetAt<OverrideCellView>(rowOf(CameraLinkRow{0}), "override");
+            auto* tracking = widgetAt<OverrideCellView>(rowOf(CameraLinkRow{1}), "override");
+            ASSERT_TRUE(taken && tracking);
+            EXPECT_GT(platetest::apart(cueOverrideMean(image, tab, taken->chip()),
+                                       cueOverrideMean(image, tab, tracking->chip())),
+                      24);
+        }
+    }
 }
