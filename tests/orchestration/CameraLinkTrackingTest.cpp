@@ -283,8 +283,11 @@ TEST(CameraLinkTracking, ACameraThatConnectsGetsItsLinksOncePerConnection) {
 
 namespace {
 
-// The live camera client with its times cut short, wired by the reconcile.
-void trackLiveCameras(OrchestrationApp& app) {
+// "Cam A" is the camera fake: the live client with its times cut short,
+// made and wired by the reconcile once the show's links are set.
+void trackLiveCamera(TrackRig& rig, const TcpFake& fake) {
+    auto& app = *rig.app;
+    app.cameras.clear();
     app.deviceFactories.camera = [](const CameraDef& def, DeviceFactories::Callbacks cb) {
         auto camera = std::make_shared<CameraClient>(def, camtest::quick());
         camera->onEvent = std::move(cb.onEvent);
@@ -295,6 +298,7 @@ void trackLiveCameras(OrchestrationApp& app) {
     app.deviceFactories.declare = [](CameraClient& camera, std::set<std::string> endpoints) {
         camera.declare(std::move(endpoints));
     };
+    app.doc.settings.cameras = std::vector{def<CameraDef>("Cam A", camtest::host(fake))};
 }
 
 // The bodies the fake took for the gain, in order.
@@ -315,9 +319,7 @@ TEST(CameraLinkPeers, AnOverrideAgainstTheCameraFakeSendsOnlyWhatTheOperatorMove
     ASSERT_TRUE(fake.ok()) << fake.error();
     TrackRig rig;
     auto& app = *rig.app;
-    app.cameras.clear();
-    trackLiveCameras(app);
-    app.doc.settings.cameras = std::vector{def<CameraDef>("Cam A", camtest::host(fake))};
+    trackLiveCamera(rig, fake);
     rig.links() = {trackLink("Cam A", "gain", "Stage", 7)};
     const Uuid id = rig.links()[0].id;
     app.reconcileCameras();
@@ -352,9 +354,7 @@ TEST(CameraLinkPeers, ARestartedCameraGetsTheCurrentStateOncePerConnection) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     TrackRig rig;
     auto& app = *rig.app;
-    app.cameras.clear();
-    trackLiveCameras(app);
-    app.doc.settings.cameras = std::vector{def<CameraDef>("Cam A", camtest::host(fake))};
+    trackLiveCamera(rig, fake);
     rig.links() = {trackLink("Cam A", "gain", "Stage", 7), trackLink("Cam A", "wb", "Stage", 8)};
     rig.desk.set(7, 255);
     rig.desk.set(8, 0);
