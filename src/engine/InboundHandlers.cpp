@@ -8,6 +8,7 @@
 #include "model/DMXNet.h"
 #include "model/GPIOBoxDef.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -32,9 +33,23 @@ std::optional<DMXAlias> InboundHandlers::dmxSlot(const std::string& net, std::in
     return std::nullopt;
 }
 
-std::string InboundHandlers::cameraTrack(const std::optional<std::string>&, std::int64_t, std::int64_t) {
-    // No camera client is driven from DMX yet, so nothing is written.
-    return {};
+std::string InboundHandlers::cameraTrack(const std::optional<std::string>& slot, std::int64_t channel,
+                                         std::int64_t value) {
+    if (!enabled || !slot || !doc.settings.cameraLinks) return {};
+    const int level = static_cast<int>(std::clamp<std::int64_t>(value, 0, 255));
+    std::string written;
+    // One pass in show order, cheapest tests first: this runs for every
+    // level change of a fade. Several links may share a channel.
+    for (const auto& link : *doc.settings.cameraLinks) {
+        if (link.channel != channel || link.slot != *slot || !link.effEnabled()) continue;
+        // Taken by hand: the desk's level is ignored.
+        if (manualOverrides.contains(link.id)) continue;
+        if (auto text = writeLink(link, level)) {
+            if (!written.empty()) written += "   ";
+            written += *text;
+        }
+    }
+    return written;
 }
 
 void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,

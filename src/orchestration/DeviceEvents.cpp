@@ -77,11 +77,6 @@ void DeviceOrchestration::gpioBaseline(const std::string& box, const std::vector
     if (!appliedStateBoxes.contains(box)) applyCurrentGPIOState("first read of " + box, box);
 }
 
-void DeviceOrchestration::cameraCameBack(const std::string&) {
-    // The camera links' re-send on a camera's return belongs to link
-    // tracking, which is not built yet: nothing to send again.
-}
-
 DeviceFactories::HubCallbacks DeviceOrchestration::hubCallbacks(const std::string& name) {
     const MainHop hop{lifetime()};
     DeviceFactories::HubCallbacks cb;

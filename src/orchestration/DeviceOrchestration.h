@@ -97,9 +97,6 @@ public:
     // A box's first complete read after it connected: its inputs prime the
     // router, and the first one of a run fires what the box's state meets.
     void gpioBaseline(const std::string& box, const std::vector<bool>& inputs);
-    // A camera came back: its links are sent again. Nothing yet: link
-    // tracking comes with the camera links' own part.
-    void cameraCameBack(const std::string& name);
 
     // ---- The status pass: every second, after each apply and at each
     // change of a client's state. In order: the recall faces, the beacon's
@@ -120,6 +117,30 @@ public:
     static DeviceStatus::Colour heloStateColour(const HeloClient& client);
     static DeviceStatus::StateText eosStateText(const EosClient& client);
     static DeviceStatus::StateText gpioStateText(const ModbusClient& client);
+
+    // ---- Camera links at run time: DMX levels drive camera settings, and
+    // the operator can take a link by hand (CameraLinkTracking*.cpp). None
+    // of this state is saved: a relaunch gives every link back to the desk.
+    // One level of one link to its camera, while ENABLED; the text of what
+    // was written, none when nothing was (off, not valid, no such alias, no
+    // live camera). Records the level in lastWrittenLevel.
+    std::optional<std::string> writeLink(const CameraLink& link, int level) override;
+    // The level a link stands at: its manual level, else the level arriving
+    // on its channel however old, else none.
+    std::optional<int> effectiveLevel(const CameraLink& link) const;
+    // Flips a link between tracking the desk and taken by hand.
+    void toggleManual(const Uuid& link);
+    // Takes a link by hand where it stands (nothing is sent), or gives it
+    // back to the desk (the arriving level is sent).
+    void setManual(const Uuid& link, bool on);
+    // The level of a link taken by hand, sent at once; nothing for a link
+    // the desk drives.
+    void setManualLevel(const Uuid& link, int level);
+    // Sends a link's manual level to its camera.
+    void applyManual(const Uuid& link);
+    // After any change of a camera client's state: a camera that has just
+    // connected gets every link of its own sent once.
+    void cameraCameBack(const std::string& name);
 
     // ---- Hooks: the views above this part that the status pass refreshes.
     // The recall faces, while the Recall tab is on screen.

@@ -83,6 +83,9 @@ public:
     // Camera links the operator holds at a level of their own (link id →
     // level 0-255): DMX does not move them, and a DMX loss leaves them be.
     std::map<Uuid, int> manualOverrides;
+    // The DMX level each camera link was last written at (link id → level
+    // 0-255): where the camera stands when a link is taken by hand.
+    std::map<Uuid, int> lastWrittenLevel;
     // The hub of route steps that name none: the first defined hub's client,
     // or any live one when the show defines none.
     std::shared_ptr<VideohubClient> primaryHub() const;

@@ -276,9 +276,6 @@ public:
     void editorSheetEnded() override;
     void heloPasswordDialogEnded() override;
 
-    // ---- Calls the parts make of the shell, and the windows' answers
-    std::optional<std::string> writeLink(const CameraLink& link, int level) override;
-
     // ---- Help: the quick reference window, the manual, and handing files,
     // folders and addresses to the desktop (AppDelegateHelp.cpp)
     std::unique_ptr<HelpWindow> helpWindow;  // made by the first Quick Reference, dropped by a day/night switch

@@ -43,6 +43,8 @@ public:
 
     std::vector<GlueRow> rows;
 
+    // No camera link is written below the device part.
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     // The rows written since the last call.
     std::vector<GlueRow> takeRows() { return std::exchange(rows, {}); }
     void endSettling() { launchedAt -= std::chrono::seconds(31); }

@@ -52,6 +52,8 @@ public:
         ++msgCount;
     }
     void refreshRecall() override { ++recallRefreshes; }
+    // No camera link is written below the device part.
+    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     void markFired(const Uuid& id, std::int64_t sweepMs) override {
         const auto now = platform::monoNow();
         if (sweepMs < 1) firedAt[id] = now;

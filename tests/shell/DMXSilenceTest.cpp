@@ -93,6 +93,9 @@ TEST_F(DMXSilence, CameraLinksFallBackOncePerLossWhileEnabled) {
     ASSERT_TRUE(desk.say("unicast 127.0.0.1"));
     ASSERT_TRUE(desk.say("start"));
     ASSERT_TRUE(heard()) << allRows();
+    // The first frame's levels went to the camera; what follows is the loss.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return camera->sets.size() == 2; })) << allRows();
+    camera->sets.clear();
 
     const std::string lost =
         "desk has not been heard for 0.5 s \u00B7 sent: cam1 Gain \u2192 0 dB \u00B7 1 link holding";
@@ -111,7 +114,9 @@ TEST_F(DMXSilence, CameraLinksFallBackOncePerLossWhileEnabled) {
     app->setEnabled(true);
     app->checkCameraDMXLoss();
     EXPECT_EQ(rowsOf("camera", "FAULT", lost), 2);
-    EXPECT_EQ(camera->sets.size(), 2u);
+    // Enabled, the levels last heard went first, then the loss's value again.
+    EXPECT_EQ(camera->sets, (std::vector<std::string>{"gain=" + std::to_string(0.0), "gain=" + std::to_string(-12.0),
+                                                      "wb=" + std::to_string(2500.0), "gain=" + std::to_string(0.0)}));
 
     ASSERT_TRUE(desk.say("start"));
     ASSERT_TRUE(rowComes("camera", "system", "resolved: desk is arriving again \u2014 camera links are tracking it"))

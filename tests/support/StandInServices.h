@@ -1,9 +1,9 @@
 #pragma once
 // What the shell answers of the parts' calls up to the rest of the program,
 // in a part's tests: session-log lines are kept, saves and the header's and
-// banner's refreshes counted, and no camera link is written. Every test's
-// stand-in for the application object builds on it and answers, besides,
-// what the parts above its own would (a row, a fire mark, the recall page).
+// banner's refreshes counted. Every test's stand-in for the application
+// object builds on it and answers, besides, what the parts above its own
+// would (a row, a fire mark, the recall page, a camera link's write).
 #include "services/AppServices.h"
 
 #include <optional>
@@ -22,7 +22,6 @@ public:
     void persist() override { ++persisted; }
     void refreshHeader() override { ++headerRefreshes; }
     void refreshBanner() override { ++bannerRefreshes; }
-    std::optional<std::string> writeLink(const CameraLink&, int) override { return std::nullopt; }
     int settingsApplied = 0;
     int settingsUIRefreshes = 0;
     void applySettings() override { ++settingsApplied; }

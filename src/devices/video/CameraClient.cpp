@@ -68,6 +68,11 @@ CameraClient::~CameraClient() = default;
 
 void CameraClient::post(std::function<void(CameraClient&)> work) {
     if (!queue_) return;
+    {
+        // A value set after this work must not reach the queue before it.
+        std::lock_guard l(incomingLock_);
+        incoming_.reset();
+    }
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
         if (auto self = weak.lock()) work(*self);
     });
@@ -123,11 +128,34 @@ void CameraClient::start() {
 }
 
 void CameraClient::set(const CameraParam& param, double value) {
-    post([endpoint = param.endpoint, field = param.field, value](CameraClient& c) {
-        if (c.stopped_) return;
-        c.pending_[endpoint][field] = value;
-        c.schedule(endpoint);
+    if (!queue_) return;
+    std::shared_ptr<Incoming> batch;
+    {
+        std::lock_guard l(incomingLock_);
+        if (incoming_) {
+            incoming_->values.push_back({param.endpoint, param.field, value});
+            return;
+        }
+        incoming_ = batch = std::make_shared<Incoming>();
+        batch->values.push_back({param.endpoint, param.field, value});
+    }
+    queue_->async([weak = weak_from_this(), batch] {
+        if (auto self = weak.lock()) self->takeIncoming(batch);
     });
+}
+
+void CameraClient::takeIncoming(const std::shared_ptr<Incoming>& batch) {
+    std::vector<Incoming::Value> values;
+    {
+        std::lock_guard l(incomingLock_);
+        if (incoming_ == batch) incoming_.reset();
+        values = std::move(batch->values);
+    }
+    if (stopped_) return;
+    for (const auto& v : values) {
+        pending_[v.endpoint][v.field] = v.value;
+        schedule(v.endpoint);
+    }
 }
 
 void CameraClient::declare(std::set<std::string> endpoints) {

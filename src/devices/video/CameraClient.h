@@ -35,6 +35,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class CameraClient : public std::enable_shared_from_this<CameraClient> {
 public:
@@ -121,6 +122,21 @@ private:
                  const std::optional<std::string>& error);
     void fail(const std::string& text);
     void retryLater();
+
+    // Values set by the callers, on their way to the queue in batches: a
+    // burst of level changes costs the caller one hop, not one per value.
+    // A batch is joined only until any other work is posted, so everything
+    // reaches the queue in the order it was asked.
+    struct Incoming {
+        struct Value {
+            std::string endpoint, field;
+            double value;
+        };
+        std::vector<Value> values;
+    };
+    void takeIncoming(const std::shared_ptr<Incoming>& batch);
+    std::mutex incomingLock_;
+    std::shared_ptr<Incoming> incoming_;  // the batch the next set joins; none: it starts one
 
     mutable std::mutex stateLock_;
     State state_ = State::connecting;

@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QTableView>
 
-#include <algorithm>
 #include <memory>
 
 std::string CueRows::cameraSuffix(const std::string& camera) const {
@@ -35,9 +34,7 @@ std::string CueRows::cameraSuffix(const std::string& camera) const {
 }
 
 void CueRows::showOverride(OverrideCellView& cell, const CameraLink& link) {
-    const auto m = manualOverrides.find(link.id);
-    const int level = m != manualOverrides.end() ? m->second : currentDMXLevel(link.slot, link.channel).value_or(0);
-    cell.show(link.id, level, m != manualOverrides.end());
+    cell.show(link.id, effectiveLevel(link).value_or(0), manualOverrides.contains(link.id));
 }
 
 void CueRows::refreshCueRowWidgets(int r) {
@@ -78,8 +75,12 @@ void CueRows::placeCueWidgets() {
             if (!alive.expired()) draggingOverride = link;
         };
         cell->onLevel = [this, alive](const Uuid& link, int level) {
-            if (alive.expired()) return;
-            if (auto m = manualOverrides.find(link); m != manualOverrides.end()) m->second = std::clamp(level, 0, 255);
+            if (!alive.expired()) setManualLevel(link, level);
+        };
+        // The flip reloads the table, which lets this cell go once the
+        // chip's click is over.
+        cell->onTake = [this, alive](const Uuid& link) {
+            if (!alive.expired()) toggleManual(link);
         };
         // A reload deletes the cell under a held slider and no release ever
         // comes: the link must not stay "dragged", or its row would never be
@@ -88,7 +89,6 @@ void CueRows::placeCueWidgets() {
             if (!alive.expired() && *held && draggingOverride == id) draggingOverride.reset();
         });
         showOverride(*cell, link);
-        cell->chip()->setEnabled(false);  // taking a link by hand comes with the camera links
         table->setIndexWidget(model->index(r, column), cell);
     }
 }
