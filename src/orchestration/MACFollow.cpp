@@ -54,16 +54,39 @@ const std::vector<std::string>& AddressesOfMAC::of(const std::string& mac) {
         byMAC_.emplace();
         // The table is ordered by address text, so each MAC's addresses
         // arrive in text order.
-        for (const auto& [address, entryMAC] : table_) (*byMAC_)[entryMAC].push_back(address);
+        for (const auto& [address, entryMAC] : table_)
+            if (!wanted_ || wanted_->contains(entryMAC)) (*byMAC_)[entryMAC].push_back(address);
     }
     static const std::vector<std::string> none;
     const auto it = byMAC_->find(mac);
     return it == byMAC_->end() ? none : it->second;
 }
 
+namespace {
+
+template <MACFollowing D>
+void macFollowWanted(const std::optional<std::vector<D>>& list, const Reached& reached,
+                     std::set<std::string>& wanted) {
+    if (!list) return;
+    for (const D& def : *list)
+        if (const std::string* mac = macToFollow(def, reached)) wanted.insert(*mac);
+}
+
+}  // namespace
+
 std::vector<std::string> followAll(Settings& settings, const Table& table, const Reached& reached) {
     std::vector<std::string> rows;
-    AddressesOfMAC addresses(table);
+    // Learning never adds a MAC to look for in the same pass: a definition
+    // learns or moves, never both.
+    std::set<std::string> wanted;
+    macFollowWanted(settings.cameras, reached, wanted);
+    macFollowWanted(settings.videohubs, reached, wanted);
+    macFollowWanted(settings.hyperdecks, reached, wanted);
+    macFollowWanted(settings.galaxies, reached, wanted);
+    macFollowWanted(settings.ptzCameras, reached, wanted);
+    macFollowWanted(settings.eosConsoles, reached, wanted);
+    macFollowWanted(settings.helos, reached, wanted);
+    AddressesOfMAC addresses(table, std::move(wanted));
     follow(settings.cameras, cameraLabel, table, reached, addresses, rows);
     follow(settings.videohubs, videohubLabel, table, reached, addresses, rows);
     follow(settings.hyperdecks, hyperdeckLabel, table, reached, addresses, rows);
@@ -77,7 +100,7 @@ std::vector<std::string> followAll(Settings& settings, const Table& table, const
 namespace {
 
 template <MACFollowing D>
-bool macFollowWanted(const std::optional<std::vector<D>>& list) {
+bool macFollowNeeded(const std::optional<std::vector<D>>& list) {
     if (!list) return false;
     for (const D& def : *list)
         if (addressIsIPv4(def) && (!def.mac || effFollowMAC(def))) return true;
@@ -90,12 +113,22 @@ void macFollowAnswering(const Map& clients, Connected connected, Reached& out) {
         if (client && connected(*client)) out.insert(name);
 }
 
+// Six groups of two lower-case hexadecimal digits joined by ":".
+bool macFollowNormal(std::string_view mac) {
+    if (mac.size() != 17) return false;
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        const char c = mac[i];
+        if (i % 3 == 2 ? c != ':' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool passNeeded(const Settings& s) {
-    return macFollowWanted(s.cameras) || macFollowWanted(s.videohubs) || macFollowWanted(s.hyperdecks) ||
-           macFollowWanted(s.galaxies) || macFollowWanted(s.ptzCameras) || macFollowWanted(s.eosConsoles) ||
-           macFollowWanted(s.helos);
+    return macFollowNeeded(s.cameras) || macFollowNeeded(s.videohubs) || macFollowNeeded(s.hyperdecks) ||
+           macFollowNeeded(s.galaxies) || macFollowNeeded(s.ptzCameras) || macFollowNeeded(s.eosConsoles) ||
+           macFollowNeeded(s.helos);
 }
 
 Reached reached(const AppServices& app) {
@@ -124,10 +157,19 @@ PTZNotes notePTZCameras(const Table& table, const std::optional<std::vector<PTZD
     std::set<std::string> defined;
     if (ptzCameras)
         for (const PTZDef& def : *ptzCameras) defined.insert(ipOnly(def));
+    // The maker goes by the first three octets: in the table's normal form
+    // the first eight characters, asked once per pass for each.
+    std::map<std::string_view, bool> ptzPrefix;
+    auto isPTZ = [&ptzPrefix](const std::string& mac) {
+        if (!macFollowNormal(mac)) return CameraDiscovery::isPTZOpticsMAC(mac);
+        const auto [it, added] = ptzPrefix.try_emplace(std::string_view(mac).substr(0, 8), false);
+        if (added) it->second = CameraDiscovery::isPTZOpticsMAC(mac);
+        return it->second;
+    };
     for (const auto& entry : table) {
         const std::string& address = entry.first;
         const std::string& mac = entry.second;
-        if (!CameraDiscovery::isPTZOpticsMAC(mac) || defined.contains(address)) continue;
+        if (!isPTZ(mac) || defined.contains(address)) continue;
         notes.touched = true;
         auto known = std::find_if(discovered.begin(), discovered.end(),
                                   [&](const CameraDiscovery::Found& f) { return f.host == address; });

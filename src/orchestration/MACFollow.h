@@ -47,16 +47,27 @@ std::string movedRow(std::string_view label, std::string_view name, std::string_
                      std::string_view newAddress, const std::vector<std::string>& alsoListed);
 
 // The table's addresses of each MAC, in text order, made on first asking:
-// a pass where no silent device has a MAC to look for never makes it.
+// a pass where no silent device has a MAC to look for never makes it. Given
+// the MACs a pass may look for, it indexes only those.
 class AddressesOfMAC {
 public:
     explicit AddressesOfMAC(const Table& table) : table_(table) {}
+    AddressesOfMAC(const Table& table, std::set<std::string> wanted) : table_(table), wanted_(std::move(wanted)) {}
     const std::vector<std::string>& of(const std::string& mac);
 
 private:
     const Table& table_;
+    std::optional<std::set<std::string>> wanted_;
     std::optional<std::map<std::string, std::vector<std::string>>> byMAC_;
 };
+
+// The MAC a definition would be moved by: its own, when its address is IPv4,
+// following is on and its client is silent.
+template <MACFollowing D>
+const std::string* macToFollow(const D& def, const Reached& reached) {
+    if (!def.mac || !effFollowMAC(def) || !addressIsIPv4(def) || reached.contains(def.name)) return nullptr;
+    return &*def.mac;
+}
 
 // One kind's list against one table. A definition whose address is IPv4
 // learns the table's MAC for its address when it has none and its client
@@ -83,8 +94,9 @@ bool follow(std::optional<std::vector<D>>& list, std::string_view label, const T
             changed = true;
             continue;
         }
-        if (!effFollowMAC(def) || answers) continue;
-        const std::vector<std::string>& listed = addresses.of(*def.mac);
+        const std::string* mac = macToFollow(def, reached);
+        if (!mac) continue;
+        const std::vector<std::string>& listed = addresses.of(*mac);
         for (const std::string& address : listed) {
             if (address == ip) continue;
             std::vector<std::string> also;

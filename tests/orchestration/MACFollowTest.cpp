@@ -213,7 +213,9 @@ TEST(MACFollow, AReadingIsNeededForAnIPv4DefinitionWithoutAMACOrWithFollowingOn)
 // found list holds refreshes that entry's MAC; any other is added once with
 // its row, and the next table finds it there.
 TEST(MACFollow, PTZOpticsCamerasInTheTableJoinTheFoundListOnce) {
+    // 10.0.0.22's text is no MAC at all, though it starts like the camera's.
     const MACFollow::Table table = {{"10.0.0.20", "dc:ed:84:00:00:20"},
+                                    {"10.0.0.22", "dc:ed:84:zz:00:22"},
                                     {"10.0.0.3", "dc:ed:84:00:00:03"},
                                     {"10.0.0.4", "dc:ed:84:00:00:04"},
                                     {"10.0.0.5", "7c:2e:0d:00:00:05"}};
