@@ -9,6 +9,7 @@
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/MonoCellView.h"
 #include "ui/plate/Plate.h"
+#include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
 
 #include <QComboBox>
@@ -43,7 +44,9 @@ QWidget* DeviceTables::discCell(int row, const std::string& column, QWidget* reu
     }
     cell->setText(foundText(c.text));
     cell->setColor(foundInk(c.ink));
-    cell->setToolTip(foundText(c.text));
+    // A tip that looked like markup would be drawn as markup: names come
+    // from the network, so the tip says them as written.
+    cell->setToolTip(SettingsLayout::plainTip(c.text));
     return cell;
 }
 
@@ -76,7 +79,7 @@ void DeviceTables::startCameraDiscovery() {
         platform::DispatchQueue::main()->async([this, alive, text = FoundDevices::clean(raw)] {
             if (alive.expired() || !discStatus) return;
             discStatus->setText(foundText(text));
-            discStatus->setToolTip(foundText(text));
+            discStatus->setToolTip(SettingsLayout::plainTip(text));
         });
     };
 }

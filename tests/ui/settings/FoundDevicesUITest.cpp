@@ -178,6 +178,14 @@ TEST_F(FoundOnHome, FindsFillTheListAndTheMenuAndAPickAddsTheDevice) {
     EXPECT_EQ(titles(menu())[0], "[x]" + std::string("Deck && Co \u2014 10.0.0.3 (Bonjour (named))") +
                                      " \u2014 already HyperDeck \u2018Deck && Co\u2019");
     (void)label;
+
+    // A name that looks like markup is shown as written, in its cell's tip
+    // too.
+    app.discovery->onFound(
+        Found{"10.0.0.4", "URSA Broadcast G2", "8.6", true, "scan", std::string("<b>Cam</b>"), std::nullopt});
+    QWidget* cell = app.discTable->cellWidget(1, "disc-what");
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->toolTip().contains("&lt;b&gt;Cam&lt;/b&gt;")) << cell->toolTip().toStdString();
 }
 
 TEST_F(FoundOnHome, BonjourAndARPFindsShowOnceAndAMakerOffersEachProduct) {
