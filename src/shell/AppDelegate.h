@@ -220,7 +220,6 @@ public:
 
     // Called by start-up and the ticks; each belongs to the subsystem its
     // comment names and stands in AppDelegatePending.cpp until that is built.
-    void reloadLinkSheet() override;  // device orchestration
     void followCameraMACs();  // device orchestration
     void refreshScanInterfaces();
     void updateCameraDiscovery() override;
@@ -276,6 +275,7 @@ public:
     void recallDialogEnded() override;
     void editorSheetEnded() override;
     void heloPasswordDialogEnded() override;
+    void linkSheetEnded() override;
 
     // ---- Calls the parts make of the shell, and the windows' answers
     std::optional<std::string> writeLink(const CameraLink& link, int level) override;

@@ -17,10 +17,6 @@ void AppDelegate::refreshGPIOViews() {
     refreshGPIOStrip();
 }
 
-void AppDelegate::reloadLinkSheet() {
-    // No camera-link sheet is made yet: there is none to show again.
-}
-
 void AppDelegate::followCameraMACs() {
     // No device follows a MAC address yet.
 }

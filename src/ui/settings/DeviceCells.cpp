@@ -154,13 +154,3 @@ QString DeviceTables::deviceCellText(DeviceKind kind, int row, const std::string
 }
 
 int DeviceTables::linkCount(const std::string& camera) const { return DeviceCellsUI::linkCount(doc.settings, camera); }
-
-void DeviceTables::openLinkSheet(PlateButton* sender) {
-    if (!sender) return;
-    bool ok = false;
-    const int row = sender->property("tag").toInt(&ok);
-    const auto camera = DeviceCellsUI::deviceRow(doc.settings, DeviceKind::camera, row);
-    if (!ok || !camera) return;
-    // The sheet itself comes with the camera links; it shows this camera.
-    linkSheetCamera = camera->name;
-}

@@ -27,6 +27,8 @@ class PlateCheck;
 class PlateField;
 class QComboBox;
 class QDialog;
+class QLabel;
+class QMessageBox;
 class QWidget;
 class SettingsTableView;
 struct GPIOBoxDef;
@@ -165,7 +167,52 @@ public:
     // ---- The found-on-the-network list, its sweep and its adds
     // (DeviceFound*.cpp).
 
-    // ---- The camera-link sheet (CameraLinkSheet*.cpp).
+    // ---- The camera-link sheet (CameraLinkSheet*.cpp; decisions in
+    // CameraLinkSheet and CameraLinkCellsUI). The sheet of one camera's
+    // links: a window-modal dialog on the main window that saves every
+    // change at once. While it is up the window counts it as a sheet, and a
+    // rebuild waits for it.
+    QPointer<QDialog> linkSheet;
+    QPointer<QLabel> linkSheetTitle;
+    QPointer<SettingsTableView> clTable;
+    // "- Remove"'s question, asked on the sheet itself.
+    QPointer<QMessageBox> linkRemoveQuestion;
+    // The sheet for linkSheetCamera on the main window; nothing when one is
+    // up (it shows the camera named last at its next reload) or no camera
+    // is named.
+    void presentLinkSheet() override;
+    QWidget* buildLinkSheetContent();
+    // The rows again (sheetLinkIndices), the sheet's table and title and the
+    // camera table's link buttons; after every change of links anywhere.
+    void reloadLinkSheet() override;
+    // "Done", Return and Escape alike: a field being typed in commits, the
+    // sheet's state is cleared, and the cue table and the show's clients
+    // follow the links.
+    void closeLinkSheet();
+    // A row's setting or universe pop-up: stores the picked item's value
+    // for the link the row shows.
+    void cameraLinkPicked(QComboBox* popup);
+    void addCameraLink();
+    void addFullPersonality();
+    // Asks on the sheet; at "Remove" the link asked about goes, wherever it
+    // now is, and nothing when it is gone.
+    void removeCameraLink();
+    // The cue table's switches: of one link (the link's index in the show)
+    // and of a camera's header row (the display row). Each writes a row,
+    // saves and applies.
+    void toggleCameraLink(int link, bool on) override;
+    void toggleCameraGroup(int row, bool on) override;
+    // The sheet has closed: what waited for it may go.
+    virtual void linkSheetEnded() = 0;
+
+private:
+    void presentLinkSheetOn(QWidget* main);
+    QWidget* linkSheetCell(SettingsTableView& table, int row, const std::string& column, QWidget* reusable);
+    // After an edit of the links: saved, applied, the sheet and cue table
+    // shown again.
+    void linkSheetStored();
+
+public:
 
     // ---- The GPIO window's ways in from the Settings tab.
 };
