@@ -34,14 +34,16 @@ struct Column {
     const char* title;
     double width;  // points at text scale 1
 };
+// The pop-ups and the mid value wide enough for a name marked missing and
+// a value marked without its centre; the sheet has the width.
 inline constexpr std::array<Column, 8> columns{{
-    {"cl-param", "Setting", 132},
-    {"cl-slot", "Universe", 108},
+    {"cl-param", "Setting", 150},
+    {"cl-slot", "Universe", 184},
     {"cl-channel", "Ch", 44},
     {"cl-lo", "At 0 %", 76},
     {"cl-hi", "At 100 %", 76},
-    {"cl-lost", "If DMX lost", 88},
-    {"cl-mid", "At 50 %", 92},
+    {"cl-lost", "If DMX lost", 100},
+    {"cl-mid", "At 50 %", 172},
     {"cl-manual", "Manual", 150},
 }};
 struct Button {

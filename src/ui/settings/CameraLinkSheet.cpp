@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -63,14 +64,25 @@ void DeviceTables::presentLinkSheetOn(QWidget* main) {
     box->setContentsMargins(0, 0, 0, 0);
     linkSheet = sheet;
     box->addWidget(buildLinkSheetContent());
+    // Made before the sheet held it, Done is its default button only now.
+    if (auto* done = sheet->findChild<PlateButton*>(CameraLinkSheet::doneButton.name)) done->setDefault(true);
     const QPointer<QDialog> thisSheet(sheet);
     QObject::connect(sheet, &QDialog::finished, sheet, [this, alive = lifetime(), thisSheet] {
         if (!alive.expired() && thisSheet && linkSheet == thisSheet) closeLinkSheet();
     });
     reloadLinkSheet();
-    // Its size at the usual text scale; never smaller than its rows need.
+    // Its size at the usual text scale; at a larger one as wide as its
+    // columns and as tall as its rows need, so nothing scrolls sideways.
     sheet->layout()->activate();
-    sheet->resize(QSize(int(CameraLinkSheet::width), int(CameraLinkSheet::height)).expandedTo(sheet->minimumSizeHint()));
+    QSize size{int(CameraLinkSheet::width), int(CameraLinkSheet::height)};
+    if (clTable)
+        size.setWidth(std::max(size.width(), clTable->horizontalHeader()->length() +
+                                                 clTable->verticalScrollBar()->sizeHint().width() +
+                                                 2 * clTable->frameWidth() + 32 + 4));
+    sheet->resize(size.expandedTo(sheet->minimumSizeHint()));
+    // No row is selected until the operator picks one: Remove asks about
+    // nothing the sheet chose.
+    if (auto* done = sheet->findChild<PlateButton*>(CameraLinkSheet::doneButton.name)) done->setFocus();
     sheet->open();
 }
 
@@ -78,7 +90,6 @@ QWidget* DeviceTables::buildLinkSheetContent() {
     auto* content = new GridView;
     content->setObjectName("linkSheetContent");
     auto* column = new QVBoxLayout(content);
-    const auto pt = [](double points) { return int(std::lround(points * Plate::scale())); };
     column->setContentsMargins(16, 16, 16, 14);
     column->setSpacing(10);
 
@@ -112,8 +123,12 @@ QWidget* DeviceTables::buildLinkSheetContent() {
     table->setAlternatingRowColors(false);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->horizontalHeader()->setFont(Plate::capsAttributes(9, Plate::inkFaint(), 1.2).font);
-    table->setMinimumHeight(int(Plate::rowPitch() * 3));
-    table->setMaximumHeight(pt(CameraLinkSheet::tableHeight));
+    // 300 points at the usual text scale; a larger one grows it, as its rows
+    // grow, rather than leave two rows in view.
+    const double grow = std::max(1.0, Plate::scale() / 1.25);
+    table->setMinimumHeight(grow > 1 ? int(std::lround(CameraLinkSheet::tableHeight * grow))
+                                     : int(Plate::rowPitch() * 3));
+    table->setMaximumHeight(int(std::lround(CameraLinkSheet::tableHeight * grow)));
     table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     clTable = table;
     column->addWidget(table, 1);
@@ -135,9 +150,7 @@ QWidget* DeviceTables::buildLinkSheetContent() {
     row->addWidget(button(CameraLinkSheet::fullButton, &DeviceTables::addFullPersonality));
     row->addWidget(button(CameraLinkSheet::removeButton, &DeviceTables::removeCameraLink));
     row->addStretch(1);
-    auto* done = button(CameraLinkSheet::doneButton, &DeviceTables::closeLinkSheet);
-    done->setDefault(true);
-    row->addWidget(done);
+    row->addWidget(button(CameraLinkSheet::doneButton, &DeviceTables::closeLinkSheet));
     column->addLayout(row);
     return content;
 }

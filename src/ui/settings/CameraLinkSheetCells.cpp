@@ -84,6 +84,7 @@ QWidget* DeviceTables::linkSheetCell(SettingsTableView& table, int row, const st
                 // Taking a link by hand is the override's own; the cell shows
                 // whether it is taken and at what level.
                 cell->chip()->setEnabled(false);
+                cell->chip()->setAutoDefault(false);  // Return is Done's
                 cell->slider()->setEnabled(false);
             }
             const CameraLink& l = (*doc.settings.cameraLinks)[*link];
