@@ -22,25 +22,6 @@ namespace {
 
 QString linkCellText(const std::string& s) { return QString::fromStdString(s); }
 
-QColor linkCellInk(DeviceCellsUI::Ink ink) {
-    using DeviceCellsUI::Ink;
-    switch (ink) {
-        case Ink::inkFaint:
-            return Plate::inkFaint();
-        case Ink::ok:
-            return Plate::ok();
-        case Ink::alarm:
-            return Plate::alarm();
-        case Ink::context:
-            return Plate::inkContext();
-        case Ink::warn:
-            return Plate::warn();
-        case Ink::ink:
-            break;
-    }
-    return Plate::ink();
-}
-
 }  // namespace
 
 QWidget* DeviceTables::linkSheetCell(SettingsTableView& table, int row, const std::string& column,
@@ -100,24 +81,14 @@ QWidget* DeviceTables::linkSheetCell(SettingsTableView& table, int row, const st
                 cell->setObjectName("clmid");
             }
             cell->setText(linkCellText(c->text));
-            cell->setColor(linkCellInk(c->ink));
+            cell->setColor(DeviceTables::cellInk(c->ink));
             cell->setIndent(0);
             return cell;
         }
         case K::editable:
             break;
     }
-    PlateField* field = table.editableCell(reusable, linkCellText(c->identifier),
-                                           [this](PlateField* made) { wireAliasField(made); });
-    const QString shown = linkCellText(c->text);
-    if (field->text() != shown) field->setText(shown);
-    field->setFont(Plate::rowFont());
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, linkCellInk(c->ink));
-    field->setPalette(palette);
-    field->setProperty("tag", row);
-    field->columnID = linkCellText(column);
-    field->setToolTip(c->tooltip.empty() ? QString() : SettingsLayout::plainTip(c->tooltip));
+    PlateField* field = deviceTextCell(table, reusable, c->identifier, c->text, c->ink, row, column, c->tooltip);
     if (c->suggestedValue) field->suggestedValue = linkCellText(*c->suggestedValue);
     else field->suggestedValue.reset();
     return field;

@@ -10,6 +10,7 @@
 #include "ui/settings/DeviceKinds.h"
 #include "ui/settings/SettingsPage.h"
 
+#include <QColor>
 #include <QPointer>
 
 #include <cstddef>
@@ -94,6 +95,13 @@ public:
                         QWidget* reusable);
     // The same cell's text, for the table's keyboard search and accessibility.
     QString deviceCellText(DeviceKind kind, int row, const std::string& column) const;
+    // A text cell edited in place, made or reused under its identifier:
+    // the text in its ink, in the rows' font, tagged with its row and
+    // column, with its tip; no placeholder and no suggested value.
+    PlateField* deviceTextCell(SettingsTableView& table, QWidget* reusable, const std::string& identifier,
+                             const std::string& text, DeviceCellsUI::Ink ink, int row, const std::string& column,
+                             const std::string& tooltip);
+    static QColor cellInk(DeviceCellsUI::Ink ink);
     // How many camera links name the camera.
     int linkCount(const std::string& camera) const;
     // The links button of a camera row: the camera-link sheet is to show that
