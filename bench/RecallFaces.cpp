@@ -26,6 +26,9 @@ public:
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
     void reloadLinkSheet() override {}
+    void presentLinkSheet() override {}
+    void toggleCameraLink(int, bool) override {}
+    void toggleCameraGroup(int, bool) override {}
     explicit FacesApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~FacesApp() override { endLifetime(); }
     void log(const std::string&) override {}

@@ -214,10 +214,6 @@ public:
     std::optional<std::filesystem::path> showFile() const override { return docURL; }
     void showBannerInputs(BannerChoice::Inputs& in) const override;
 
-    // Called by start-up and the ticks; each belongs to the subsystem its
-    // comment names and stands in AppDelegatePending.cpp until that is built.
-    void reloadLinkSheet() override;  // device orchestration
-
     // ---- Device browsing (AppDelegateDiscovery.cpp): Bonjour runs while
     // the Settings tab is on screen in a visible window.
     bool shouldBrowseForCameras() const;
@@ -275,6 +271,7 @@ public:
     void recallDialogEnded() override;
     void editorSheetEnded() override;
     void heloPasswordDialogEnded() override;
+    void linkSheetEnded() override;
 
     // ---- Help: the quick reference window, the manual, and handing files,
     // folders and addresses to the desktop (AppDelegateHelp.cpp)

@@ -63,7 +63,7 @@ void AppDelegate::confirmOKTapped() {
 }
 
 bool AppDelegate::sheetIsUp() const {
-    if (confirmSheet || filePanelUp || recallDialog || editorSheet || heloPasswordDialog) return true;
+    if (confirmSheet || filePanelUp || recallDialog || editorSheet || heloPasswordDialog || linkSheet) return true;
     if (!window) return false;
     // Any other window-modal dialog attached to the main window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -75,7 +75,7 @@ bool AppDelegate::sheetIsUp() const {
 
 void AppDelegate::whenNoSheet(std::function<void()> work) {
     if (!work) return;
-    if (confirmSheet || filePanelUp || recallDialog || editorSheet || heloPasswordDialog) {
+    if (confirmSheet || filePanelUp || recallDialog || editorSheet || heloPasswordDialog || linkSheet) {
         waitingForSheet.push_back(std::move(work));
         return;
     }
@@ -83,7 +83,7 @@ void AppDelegate::whenNoSheet(std::function<void()> work) {
 }
 
 void AppDelegate::runWaitingForSheet() {
-    while (!confirmSheet && !filePanelUp && !recallDialog && !editorSheet && !heloPasswordDialog &&
+    while (!confirmSheet && !filePanelUp && !recallDialog && !editorSheet && !heloPasswordDialog && !linkSheet &&
            !waitingForSheet.empty()) {
         auto work = std::move(waitingForSheet.front());
         waitingForSheet.pop_front();
@@ -101,3 +101,4 @@ void AppDelegate::editorSheetEnded() { runWaitingForSheet(); }
 // And the HELO password dialog: the ticks run under its loop, and a rebuild
 // would take the window it hangs on.
 void AppDelegate::heloPasswordDialogEnded() { runWaitingForSheet(); }
+void AppDelegate::linkSheetEnded() { runWaitingForSheet(); }

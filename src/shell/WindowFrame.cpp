@@ -333,10 +333,10 @@ void WindowFrame::setupWindow() {
 }
 
 void WindowFrame::rebuildUI() {
-    // The recall button dialog, the cue editor and the HELO password dialog
-    // hang on the window: the window stays until they have closed (a
-    // rebuild would take the operator's edits with it).
-    if (recallDialog || editorSheet || heloPasswordDialog) {
+    // The recall button dialog, the cue editor, the HELO password dialog
+    // and the camera-link sheet hang on the window: the window stays until
+    // they have closed (a rebuild would take the operator's edits with it).
+    if (recallDialog || editorSheet || heloPasswordDialog || linkSheet) {
         whenNoSheet([this] { rebuildUI(); });
         return;
     }

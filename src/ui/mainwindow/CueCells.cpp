@@ -31,14 +31,6 @@ Cell chip(Kind kind, bool on, const char* tip, int tag) {
     return Cell{.kind = kind, .text = on ? "On" : "Off", .on = on, .tip = tip, .tag = tag};
 }
 
-// Switching a camera's links by hand comes with the camera links: until
-// then their switches show their state and cannot be clicked.
-Cell heldSwitch(Cell cell) {
-    cell.enabled = false;
-    cell.alpha = 0.35;
-    return cell;
-}
-
 Cell entryCell(const Context& c, std::size_t index, int row, std::string_view column) {
     const auto& e = c.entries[index];
     const std::string group(e.groupName());
@@ -98,7 +90,7 @@ Cell cameraHeaderCell(const Context& c, const std::string& camera, int row, std:
             ++count;
             anyOn = anyOn || l.effEnabled();
         }
-    if (column == "on") return heldSwitch(chip(Kind::cameraSwitch, anyOn, cameraSwitchTip, row));
+    if (column == "on") return chip(Kind::cameraSwitch, anyOn, cameraSwitchTip, row);
     if (column == "name") {
         const auto suffix = c.cameraSuffix(camera);
         std::string title = c.collapsed.contains(CueDisplayRows::cameraGroupKey(camera)) ? "\u25B8" : "\u25BE";
@@ -115,7 +107,7 @@ Cell linkCell(const Context& c, std::size_t index, int row, std::string_view col
     const bool linkOn = link.effEnabled();
     const auto manual = c.manualOverrides.find(link.id);
     const bool isManual = manual != c.manualOverrides.end();
-    if (column == "on") return heldSwitch(chip(Kind::linkSwitch, linkOn, linkSwitchTip, int(index)));
+    if (column == "on") return chip(Kind::linkSwitch, linkOn, linkSwitchTip, int(index));
     if (column == "test") return Cell{.kind = Kind::empty};
     const auto* param = link.parameter();
     if (column == "name")

@@ -94,8 +94,8 @@ void CueRows::editSelected(std::optional<int> clickedRow) {
         if (doc.settings.cameraLinks && l->index < doc.settings.cameraLinks->size())
             camera = (*doc.settings.cameraLinks)[l->index].camera;
     if (camera) {
-        // The link sheet itself comes with the camera links.
         linkSheetCamera = camera;
+        presentLinkSheet();
         return;
     }
     if (const auto index = entryIndex(row)) presentEditor(doc.entries[*index], false);

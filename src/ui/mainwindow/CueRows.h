@@ -97,6 +97,13 @@ public:
     // The double-clicked row, else the selected one.
     void editSelected(std::optional<int> clickedRow = std::nullopt);
     void createCueFromRow(const std::optional<MonRow>& menuRow);
+    // The camera-link sheet for linkSheetCamera, and the switches of a
+    // camera link's row (tag: the link's index in the show) and of a
+    // camera's header row (tag: the display row); each saves and applies
+    // (the Settings part answers).
+    virtual void presentLinkSheet() = 0;
+    virtual void toggleCameraLink(int link, bool on) = 0;
+    virtual void toggleCameraGroup(int row, bool on) = 0;
     // Opens the cue editor on the entry, a new one or a copy of one of the
     // table's (the editor part answers).
     virtual void presentEditor(const CueEntry& entry, bool isNew) = 0;

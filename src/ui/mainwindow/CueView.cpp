@@ -67,6 +67,9 @@ void CueRows::buildCuesView() {
                     if (kind == CueCells::Kind::entrySwitch) toggleEntryEnabled(r, on);
                     else if (kind == CueCells::Kind::groupSwitch)
                         toggleGroupEnabled(r, on, modifiers.testFlag(Qt::ControlModifier));
+                    else if (kind == CueCells::Kind::cameraSwitch) toggleCameraGroup(r, on);
+                    else if (kind == CueCells::Kind::linkSwitch)
+                        toggleCameraLink(cueCell(r, id.toStdString()).tag, on);
                     break;
                 }
                 case CueControls::Part::none:

@@ -5,6 +5,7 @@
 // its warning when the range has no centre; and the text fields with the
 // values they suggest. The sheet's widgets only show these.
 #include "model/Settings.h"
+#include "ui/editor/TriggerControls.h"
 #include "ui/settings/DeviceCellsUI.h"
 
 #include <cstddef>
@@ -15,10 +16,11 @@
 
 namespace CameraLinkCellsUI {
 
-// The item after the DMX aliases that makes a new one: it stands for a NUL
-// and "new", which no alias name can be.
+// The item after the DMX aliases that makes a new one: it stands for the
+// value every "new" item of the program's pop-ups has, which no alias name
+// can be.
 inline const std::string newSlotTitle = "\uff0b New\u2026";
-inline const std::string newSlotValue = std::string("\0new", 4);
+inline const std::string& newSlotValue = newPickItem;
 inline const std::string missing = "  (missing)";
 inline const std::string noCentre = "  (no centre)";
 inline const std::string slotTip = "the DMX alias \u2014 the universe \u2014 this link reads its channel from";

@@ -19,7 +19,9 @@ namespace {
 
 QString deviceCellsText(const std::string& s) { return QString::fromStdString(s); }
 
-QColor deviceCellsColour(DeviceCellsUI::Ink ink) {
+}  // namespace
+
+QColor DeviceTables::cellInk(DeviceCellsUI::Ink ink) {
     using DeviceCellsUI::Ink;
     switch (ink) {
         case Ink::ink:
@@ -37,6 +39,8 @@ QColor deviceCellsColour(DeviceCellsUI::Ink ink) {
     }
     return Plate::ink();
 }
+
+namespace {
 
 template <class Client>
 void deviceCellsNames(const std::map<std::string, std::shared_ptr<Client>>& clients, std::set<std::string>& out) {
@@ -85,7 +89,7 @@ QWidget* deviceCellsState(const DeviceCellsUI::Cell& c, QWidget* reusable) {
         cell->setObjectName("cell");
     }
     cell->setText(deviceCellsText(c.text));
-    cell->setColor(deviceCellsColour(c.ink));
+    cell->setColor(DeviceTables::cellInk(c.ink));
     cell->setToolTip(c.tooltip.empty() ? QString() : SettingsLayout::plainTip(c.tooltip));
     cell->setIndent(0);
     return cell;
@@ -132,19 +136,26 @@ QWidget* DeviceTables::deviceCell(DeviceKind kind, SettingsTableView& table, int
         case K::portText:
             break;
     }
-    PlateField* field = table.editableCell(reusable, deviceCellsText(c->identifier),
-                                           [this](PlateField* made) { wireAliasField(made); });
-    const QString shown = deviceCellsText(c->text);
-    if (field->text() != shown) field->setText(shown);
+    PlateField* field = deviceTextCell(table, reusable, c->identifier, c->text, c->ink, row, column, c->tooltip);
     field->setPlaceholderText(deviceCellsText(c->placeholder));
+    field->suggestedValue.reset();
+    return field;
+}
+
+PlateField* DeviceTables::deviceTextCell(SettingsTableView& table, QWidget* reusable, const std::string& identifier,
+                                       const std::string& text, DeviceCellsUI::Ink ink, int row,
+                                       const std::string& column, const std::string& tooltip) {
+    PlateField* field = table.editableCell(reusable, deviceCellsText(identifier),
+                                           [this](PlateField* made) { wireAliasField(made); });
+    const QString shown = deviceCellsText(text);
+    if (field->text() != shown) field->setText(shown);
     field->setFont(Plate::rowFont());
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, deviceCellsColour(c->ink));
+    palette.setColor(QPalette::Text, cellInk(ink));
     field->setPalette(palette);
     field->setProperty("tag", row);
     field->columnID = deviceCellsText(column);
-    field->setToolTip(c->tooltip.empty() ? QString() : SettingsLayout::plainTip(c->tooltip));
-    field->suggestedValue.reset();
+    field->setToolTip(tooltip.empty() ? QString() : SettingsLayout::plainTip(tooltip));
     return field;
 }
 
@@ -154,13 +165,3 @@ QString DeviceTables::deviceCellText(DeviceKind kind, int row, const std::string
 }
 
 int DeviceTables::linkCount(const std::string& camera) const { return DeviceCellsUI::linkCount(doc.settings, camera); }
-
-void DeviceTables::openLinkSheet(PlateButton* sender) {
-    if (!sender) return;
-    bool ok = false;
-    const int row = sender->property("tag").toInt(&ok);
-    const auto camera = DeviceCellsUI::deviceRow(doc.settings, DeviceKind::camera, row);
-    if (!ok || !camera) return;
-    // The sheet itself comes with the camera links; it shows this camera.
-    linkSheetCamera = camera->name;
-}

@@ -11,6 +11,7 @@
 #include "ui/settings/DeviceKinds.h"
 #include "ui/settings/SettingsPage.h"
 
+#include <QColor>
 #include <QPointer>
 
 #include <cstddef>
@@ -28,6 +29,8 @@ class PlateCheck;
 class PlateField;
 class QComboBox;
 class QDialog;
+class QLabel;
+class QMessageBox;
 class QWidget;
 class SettingsTableView;
 struct GPIOBoxDef;
@@ -93,6 +96,13 @@ public:
                         QWidget* reusable);
     // The same cell's text, for the table's keyboard search and accessibility.
     QString deviceCellText(DeviceKind kind, int row, const std::string& column) const;
+    // A text cell edited in place, made or reused under its identifier:
+    // the text in its ink, in the rows' font, tagged with its row and
+    // column, with its tip; no placeholder and no suggested value.
+    PlateField* deviceTextCell(SettingsTableView& table, QWidget* reusable, const std::string& identifier,
+                             const std::string& text, DeviceCellsUI::Ink ink, int row, const std::string& column,
+                             const std::string& tooltip);
+    static QColor cellInk(DeviceCellsUI::Ink ink);
     // How many camera links name the camera.
     int linkCount(const std::string& camera) const;
     // The links button of a camera row: the camera-link sheet is to show that
@@ -203,7 +213,52 @@ public:
     bool addFound(DeviceCatalog::AliasKind kind, const std::string& host, const std::string& name,
                   const std::optional<std::string>& mac, std::optional<int> port) override;
 
-    // ---- The camera-link sheet (CameraLinkSheet*.cpp).
+    // ---- The camera-link sheet (CameraLinkSheet*.cpp; decisions in
+    // CameraLinkSheet and CameraLinkCellsUI). The sheet of one camera's
+    // links: a window-modal dialog on the main window that saves every
+    // change at once. While it is up the window counts it as a sheet, and a
+    // rebuild waits for it.
+    QPointer<QDialog> linkSheet;
+    QPointer<QLabel> linkSheetTitle;
+    QPointer<SettingsTableView> clTable;
+    // "- Remove"'s question, asked on the sheet itself.
+    QPointer<QMessageBox> linkRemoveQuestion;
+    // The sheet for linkSheetCamera on the main window; nothing when one is
+    // up (it shows the camera named last at its next reload) or no camera
+    // is named.
+    void presentLinkSheet() override;
+    QWidget* buildLinkSheetContent();
+    // The rows again (sheetLinkIndices), the sheet's table and title and the
+    // camera table's link buttons; after every change of links anywhere.
+    void reloadLinkSheet() override;
+    // "Done", Return and Escape alike: a field being typed in commits, the
+    // sheet's state is cleared, and the cue table and the show's clients
+    // follow the links.
+    void closeLinkSheet();
+    // A row's setting or universe pop-up: stores the picked item's value
+    // for the link the row shows.
+    void cameraLinkPicked(QComboBox* popup);
+    void addCameraLink();
+    void addFullPersonality();
+    // Asks on the sheet; at "Remove" the link asked about goes, wherever it
+    // now is, and nothing when it is gone.
+    void removeCameraLink();
+    // The cue table's switches: of one link (the link's index in the show)
+    // and of a camera's header row (the display row). Each writes a row,
+    // saves and applies.
+    void toggleCameraLink(int link, bool on) override;
+    void toggleCameraGroup(int row, bool on) override;
+    // The sheet has closed: what waited for it may go.
+    virtual void linkSheetEnded() = 0;
+
+private:
+    void presentLinkSheetOn(QWidget* main);
+    QWidget* linkSheetCell(SettingsTableView& table, int row, const std::string& column, QWidget* reusable);
+    // After an edit of the links: saved, applied, the sheet and cue table
+    // shown again.
+    void linkSheetStored();
+
+public:
 
     // ---- The GPIO window's ways in from the Settings tab.
     // Opens the GPIO window on the box of the GPIO table's selected row

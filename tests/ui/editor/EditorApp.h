@@ -20,6 +20,9 @@ public:
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
     void reloadLinkSheet() override {}
+    void presentLinkSheet() override {}
+    void toggleCameraLink(int, bool) override {}
+    void toggleCameraGroup(int, bool) override {}
     explicit EditorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~EditorApp() override {
         endLifetime();

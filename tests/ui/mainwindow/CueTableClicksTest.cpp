@@ -229,3 +229,35 @@ TEST_F(CueTableClicks, ALargeShowMakesNoWidgetPerRow) {
     // The switches and test buttons are the table's own drawing.
     EXPECT_LE(app.cuesTable->viewport()->findChildren<QWidget*>().size(), 8);
 }
+
+TEST_F(CueTableClicks, ACameraRowsSwitchesAndEditAskTheSettingsPart) {
+    // Two links of one camera, the second off: the header's switch shows on
+    // (some link is on) and every switch acts on a click.
+    CameraLink gain, wb;
+    gain.camera = wb.camera = "Cam A";
+    gain.param = "gain";
+    wb.param = "wb";
+    gain.slot = "Stage";
+    wb.slot = "Booth";
+    gain.channel = 7;
+    wb.channel = 2;
+    wb.enabled = false;
+    app.doc.settings.cameraLinks = std::vector<CameraLink>{gain, wb};
+    build();
+    const int header = rowOf(cuerow::CameraHeader{"Cam A"});
+    const int second = rowOf(cuerow::CameraLinkRow{1});
+    ASSERT_GE(header, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_TRUE(app.cueCell(header, "on").enabled);
+    EXPECT_TRUE(app.cueCell(second, "on").enabled);
+    click(second, "on", Part::chip);
+    click(header, "on", Part::chip);
+    // The link's switch names the link by its index in the show, the
+    // header's by its row; each asks for the state the chip did not show.
+    EXPECT_EQ(app.linkSwitches, (std::vector<std::pair<int, bool>>{{1, true}}));
+    EXPECT_EQ(app.cameraSwitches, (std::vector<std::pair<int, bool>>{{header, false}}));
+    // Editing a link's row asks for its camera's sheet.
+    app.editSelected(second);
+    EXPECT_EQ(app.linkSheetsAsked, (std::vector<std::optional<std::string>>{"Cam A"}));
+    EXPECT_TRUE(app.editorRequests.empty());
+}

@@ -9,6 +9,11 @@
 #include "ui/mainwindow/MonitorRows.h"
 #include "ui/mainwindow/WindowStandIn.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 class MonitorApp : public virtual WindowStandIn {
 public:
     // The views the device status pass refreshes are not part of this app.
@@ -18,6 +23,13 @@ public:
     void showDeviceSummary(const std::string&, const std::string&) override {}
     void refreshDeviceStateCells() override {}
     void reloadLinkSheet() override {}
+    // The Settings part's answers to the cue table's camera rows, recorded:
+    // each sheet asked for, with the camera it names, and each switch.
+    std::vector<std::optional<std::string>> linkSheetsAsked;
+    std::vector<std::pair<int, bool>> linkSwitches, cameraSwitches;
+    void presentLinkSheet() override { linkSheetsAsked.push_back(linkSheetCamera); }
+    void toggleCameraLink(int link, bool on) override { linkSwitches.emplace_back(link, on); }
+    void toggleCameraGroup(int row, bool on) override { cameraSwitches.emplace_back(row, on); }
     explicit MonitorApp(platform::UserDefaults& defaults) : AppServices(defaults) {}
     ~MonitorApp() override { endLifetime(); }
 

@@ -15,6 +15,7 @@
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
 
+#include <QDialog>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -214,6 +215,9 @@ TEST_F(DeviceCellsOnHome, TheLinksButtonCountsTheCamerasLinksAndOpensTheSheetOnI
     QTest::mouseClick(one, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app.linkSheetCamera.has_value(); }));
     EXPECT_EQ(*app.linkSheetCamera, "camera 2");
+    ASSERT_TRUE(app.linkSheet);
+    EXPECT_EQ(app.linkSheet->windowTitle().toStdString(), "camera 2 \u2014 DMX links");
+    app.closeLinkSheet();
 }
 
 TEST_F(DeviceCellsOnHome, AReloadKeepsEveryCellWidgetAndShowsTheShowAsItIsNow) {

@@ -35,7 +35,13 @@ public:
     // The Settings part's own answer, over the stand-in's shorter one.
     std::set<std::string> knownAliasNames() const override { return SettingsPage::knownAliasNames(); }
     int linkSheetReloads = 0;
-    void reloadLinkSheet() override { ++linkSheetReloads; }
+    void reloadLinkSheet() override {
+        ++linkSheetReloads;
+        DeviceTables::reloadLinkSheet();
+    }
+    // Each close of the link sheet, as the window is told of it.
+    int linkSheetEnds = 0;
+    void linkSheetEnded() override { ++linkSheetEnds; }
     int gpioViewsAsked = 0;
     void showGPIOView() override { ++gpioViewsAsked; }
     std::vector<std::pair<std::string, std::string>> gpioRenames;
