@@ -62,16 +62,18 @@ QWidget* DeviceTables::linkSheetCell(SettingsTableView& table, int row, const st
             if (!cell || cell->objectName() != "cloverride") {
                 cell = new OverrideCellView;
                 cell->setObjectName("cloverride");
-                // Taking a link by hand is the override's own; the cell shows
-                // whether it is taken and at what level.
-                cell->chip()->setEnabled(false);
                 cell->chip()->setAutoDefault(false);  // Return is Done's
-                cell->slider()->setEnabled(false);
+                // The cell names its link by id, so a reused cell acts on
+                // the link its row shows now.
+                cell->onLevel = [this, alive = lifetime()](const Uuid& id, int level) {
+                    if (!alive.expired()) setManualLevel(id, level);
+                };
+                cell->onTake = [this, alive = lifetime()](const Uuid& id) {
+                    if (!alive.expired()) toggleManual(id);
+                };
             }
             const CameraLink& l = (*doc.settings.cameraLinks)[*link];
-            const auto manual = manualOverrides.find(l.id);
-            const bool taken = manual != manualOverrides.end();
-            cell->show(l.id, taken ? manual->second : currentDMXLevel(l.slot, l.channel).value_or(0), taken);
+            cell->show(l.id, effectiveLevel(l).value_or(0), manualOverrides.contains(l.id));
             return cell;
         }
         case K::midText: {
