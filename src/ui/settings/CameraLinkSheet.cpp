@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -72,14 +73,19 @@ void DeviceTables::presentLinkSheetOn(QWidget* main) {
     });
     reloadLinkSheet();
     // Its size at the usual text scale; at a larger one as wide as its
-    // columns and as tall as its rows need, so nothing scrolls sideways.
+    // columns and as tall as its rows need, so nothing scrolls sideways
+    // while the screen holds it.
     sheet->layout()->activate();
     QSize size{int(CameraLinkSheet::width), int(CameraLinkSheet::height)};
     if (clTable)
         size.setWidth(std::max(size.width(), clTable->horizontalHeader()->length() +
                                                  clTable->verticalScrollBar()->sizeHint().width() +
                                                  2 * clTable->frameWidth() + 32 + 4));
-    sheet->resize(size.expandedTo(sheet->minimumSizeHint()));
+    size = size.expandedTo(sheet->minimumSizeHint());
+    // Never past the screen the main window is on: a sheet wider than the
+    // screen would put Done out of reach; its table scrolls sideways instead.
+    if (QScreen* screen = (main ? main : sheet)->screen()) size = size.boundedTo(screen->availableGeometry().size());
+    sheet->resize(size);
     // No row is selected until the operator picks one: Remove asks about
     // nothing the sheet chose.
     if (auto* done = sheet->findChild<PlateButton*>(CameraLinkSheet::doneButton.name)) done->setFocus();

@@ -8,8 +8,10 @@
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/MonoCellView.h"
+#include "ui/plate/OverrideCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsApp.h"
 #include "ui/settings/SettingsTable.h"
@@ -19,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -252,6 +255,28 @@ TEST_F(LinkSheetOnHome, EscapeAndDoneCloseItSoThatItOpensAgain) {
     expectClosed(3);
 }
 
+TEST_F(LinkSheetOnHome, TheManualCellTakesTheLinkByHandAndGivesItBack) {
+    const auto stage = link("Stage", 7);
+    app.doc.settings.cameraLinks = std::vector<CameraLink>{stage};
+    openMain();
+    openSheet();
+    auto manualChip = [&] {
+        auto* cell = dynamic_cast<OverrideCellView*>(app.clTable->cellWidget(0, "cl-manual"));
+        return cell ? cell->chip() : nullptr;
+    };
+    ASSERT_TRUE(manualChip());
+    ASSERT_TRUE(manualChip()->isEnabled());
+    // The chip's action runs a loop turn after the press.
+    QTest::mouseClick(manualChip(), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app.manualOverrides.contains(stage.id); }))
+        << "the M chip takes the link";
+    ASSERT_TRUE(manualChip()) << "the sheet's reload keeps a cell in its row";
+    QTest::mouseClick(manualChip(), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app.manualOverrides.contains(stage.id); }))
+        << "pressed again it gives it back";
+    press("linkDone");
+}
+
 TEST_F(LinkSheetOnHome, RemoveAsksOnTheSheetOnceAndRemovesTheLinkAskedAbout) {
     app.doc.settings.cameraLinks = std::vector<CameraLink>{link("Stage", 7), link("Stage", 9, "wb")};
     openMain();
@@ -393,6 +418,8 @@ TEST_F(LinkSheetOnHome, GrabsReadAtNightAndByDay) {
         const QPoint doneEnd = done->mapTo(app.linkSheet, QPoint(done->width(), done->height()));
         EXPECT_LE(doneEnd.x(), app.linkSheet->width());
         EXPECT_LE(doneEnd.y(), app.linkSheet->height());
+        // The sheet never grows past the screen, or Done would be out of reach.
+        EXPECT_LE(app.linkSheet->width(), app.linkSheet->screen()->availableGeometry().width());
         EXPECT_EQ(popup(0, "cl-slot")->currentText().toStdString(), "Old desk  (missing)");
         auto* mid = app.clTable->cellWidget(2, "cl-mid");
         ASSERT_TRUE(mid);
