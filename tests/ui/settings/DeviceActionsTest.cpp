@@ -141,7 +141,7 @@ TEST_F(DeviceActionsOnHome, EveryKindsSectionShowsItsCaptionsTableAndButtons) {
     EXPECT_EQ(app.buildDeviceSection(AliasPagesUI::Section::oscDestinations), nullptr);
 }
 
-TEST_F(DeviceActionsOnHome, TheFoundSectionIsEmptyWithItsButtonsOffAndTheGPIOChannelsWait) {
+TEST_F(DeviceActionsOnHome, TheFoundSectionStartsEmptyWithItsButtonsOnAndChannelsAsksForTheGPIOWindow) {
     open(DeviceKind::camera);
     ASSERT_TRUE(app.discTable);
     EXPECT_EQ(named<SettingsTableView>("discTable"), app.discTable.data());
