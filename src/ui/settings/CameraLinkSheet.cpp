@@ -11,6 +11,7 @@
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/settings/CameraLinkCellsUI.h"
 #include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
