@@ -78,7 +78,10 @@ public:
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon_.start();
         if (!daemon_.waitForStarted(10'000)) return;
-        ok_ = testsupport::waitUntil([&] { return QFile::exists(socket); }, 20s);
+        // The socket's file comes before the daemon listens on it: on a
+        // loaded machine a peer connecting at once is refused. The bus is up
+        // once it answers.
+        ok_ = testsupport::waitUntil([&] { return QFile::exists(socket) && answers(); }, 20s);
     }
     ~ReportBus() {
         daemon_.terminate();
@@ -91,6 +94,21 @@ public:
     QString address() const { return address_; }
 
 private:
+    bool answers() const {
+        const QString probe = "report-bus-probe " + address_;
+        bool up = false;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address_, probe);
+            up = bus.isConnected() && bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus",
+                                                                              "/org/freedesktop/DBus",
+                                                                              "org.freedesktop.DBus", "GetId"),
+                                               QDBus::Block, 10'000)
+                                              .type() == QDBusMessage::ReplyMessage;
+        }
+        QDBusConnection::disconnectFromBus(probe);
+        return up;
+    }
+
     QProcess daemon_;
     QString address_;
     bool ok_ = false;
