@@ -4,12 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct EntryIdHash {
     std::size_t operator()(const Uuid& id) const noexcept {
-        // Random UUIDs: their bytes are already well mixed.
-        std::size_t h = 0;
-        for (std::uint8_t b : id.bytes()) h = h * 131 + b;
-        return h;
+        // Read as two words and mixed, not byte by byte: random ids are well
+        // mixed already, and hand-written ones that differ in a few bits
+        // still spread.
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, id.bytes().data(), 8);
+        std::memcpy(&b, id.bytes().data() + 8, 8);
+        std::uint64_t h = a * 0x9E3779B97F4A7C15ull;
+        h ^= (h >> 29) ^ b;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
     }
 };

@@ -35,17 +35,6 @@ bool levelInside(const trigger::DmxLevel& t, std::int64_t level) {
 
 bool gpioInside(const trigger::GpioInput& t, bool closed) { return closed == t.closed.value_or(true); }
 
-// Whether an interval is shorter than a window in milliseconds. Computed in
-// whole nanoseconds so that 100 ms after a passage is exactly the end of a
-// 100 ms window, and so that a window too long for the clock's range (a
-// hand-written show may hold any 64-bit number) counts as endless instead
-// of overflowing.
-bool shorterThan(Nanos elapsed, std::int64_t windowMs) {
-    constexpr std::int64_t perMs = 1'000'000;
-    if (windowMs > std::numeric_limits<std::int64_t>::max() / perMs) return true;
-    return elapsed.count() < windowMs * perMs;
-}
-
 // Milliseconds rounded to the nearest whole number, halves away from zero.
 std::int64_t roundedMs(Nanos d) {
     constexpr std::int64_t perMs = 1'000'000;
@@ -177,11 +166,8 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
     const platform::MonoTime now = at ? *at : (clock ? clock() : platform::monoNow());
     lastSuppressed.clear();
 
-    struct Candidate {
-        const CueEntry* entry;
-        Phase phase;
-    };
-    std::vector<Candidate> candidates;
+    std::vector<Candidate>& candidates = candidates_;
+    candidates.clear();
     std::optional<double> mscValue;
     if (const auto* msc = std::get_if<inevent::Msc>(&event)) mscValue = decimalValue(msc->number);
     // Only the entries filed under the event's keys, in table order: any
@@ -202,69 +188,37 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
 
     std::vector<FireResult> passed;
     passed.reserve(candidates.size());
-    std::string signature;
+    std::optional<RepeatMemory::Signature> signature;
     for (const Candidate& c : candidates) {
         const std::int64_t window = windowMs(*c.entry);
         if (window <= 0 || c.phase == Phase::rangeExit) {
             passed.push_back({*c.entry, c.phase});
             continue;
         }
-        if (signature.empty()) signature = event.signature();
-        // The middle word is "fire" whatever the phase: an enter and a fire
-        // of one entry for one message share a key. Written into one kept
-        // buffer: a key heard before costs no allocation.
-        std::string& key = repeatKey_;
-        key.clear();
-        key += c.entry->id.text();
-        key += "|fire|";
-        key += signature;
-        auto it = lastFired_.find(key);
-        if (c.phase == Phase::fire && it != lastFired_.end()) {
-            const Nanos elapsed = std::chrono::duration_cast<Nanos>(now - it->second.at);
-            if (shorterThan(elapsed, window)) {
+        // Made once for the event, and only when an entry has a window.
+        if (!signature) signature.emplace(event.signature());
+        // The key is the entry's id and the signature, whatever the phase:
+        // an enter and a fire of one entry for one message share it.
+        const RepeatMemory::Found found = lastFired_.find(c.entry->id, *signature);
+        if (c.phase == Phase::fire && found) {
+            const Nanos elapsed = std::chrono::duration_cast<Nanos>(now - RepeatMemory::at(found));
+            if (RepeatMemory::shorterThan(elapsed, window)) {
                 // The recorded time stays: a message repeating faster than
                 // the window passes once per window.
                 lastSuppressed.push_back({*c.entry, roundedMs(elapsed)});
                 continue;
             }
         }
-        remember(it, key, now);  // an enter is recorded, never dropped
+        lastFired_.remember(found, c.entry->id, *signature, now);  // an enter is recorded, never dropped
         passed.push_back({*c.entry, c.phase});
     }
     return passed;
 }
 
-std::optional<platform::MonoTime> Router::lastFired(const std::string& key) const {
-    auto it = lastFired_.find(key);
-    if (it == lastFired_.end()) return std::nullopt;
-    return it->second.at;
-}
-
-void Router::remember(RememberedKeys::iterator it, const std::string& key, platform::MonoTime now) {
-    if (it == lastFired_.end()) {
-        it = lastFired_.try_emplace(key).first;
-        it->second.at = now;
-        // Times mostly arrive in order: the hint makes this constant time then.
-        it->second.byTime = firedByTime_.emplace_hint(firedByTime_.end(), now, &it->first);
-        return;
-    }
-    // A key heard again moves in the time order with its own node.
-    auto node = firedByTime_.extract(it->second.byTime);
-    node.key() = now;
-    it->second.at = now;
-    it->second.byTime = firedByTime_.insert(firedByTime_.end(), std::move(node));
-}
-
 void Router::prune(platform::MonoTime now, std::int64_t longestWindowMs) {
     // Keep the keys recorded within the horizon: the longest window, or one
     // second when that is longer. The old ones come first in time order.
-    const std::int64_t horizonMs = std::max<std::int64_t>(longestWindowMs, 1000);
-    while (!firedByTime_.empty()) {
-        auto oldest = firedByTime_.begin();
-        if (shorterThan(std::chrono::duration_cast<Nanos>(now - oldest->first), horizonMs)) break;
-        lastFired_.erase(lastFired_.find(*oldest->second));
-        firedByTime_.erase(oldest);
-    }
+    lastFired_.forgetOlder(now, std::max<std::int64_t>(longestWindowMs, 1000));
 }
 
 void Router::prime(const InEvent& event) {
@@ -316,7 +270,6 @@ std::vector<FireResult> Router::evaluateCurrent(const LevelLookup& level, const 
 
 void Router::resetEdgeState() {
     insideRange.clear();
-    firedByTime_.clear();
     lastFired_.clear();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/EdgeState.h"
 #include "engine/EntryIdHash.h"
 #include "engine/InEvent.h"
+#include "engine/RepeatMemory.h"
 #include "engine/RouterTable.h"
 #include "model/CueEntry.h"
 #include "model/Uuid.h"
@@ -61,7 +62,7 @@ public:
 
     // The repeat memory: when each repeat key (entry id in upper case,
     // "|fire|", the event's signature) last passed the repeat check.
-    std::optional<platform::MonoTime> lastFired(const std::string& key) const;
+    std::optional<platform::MonoTime> lastFired(const std::string& key) const { return lastFired_.lastFired(key); }
     std::size_t lastFiredCount() const { return lastFired_.size(); }
 
     // The entries the event fires, in table order, at its arrival time (the
@@ -91,21 +92,17 @@ public:
     static std::optional<double> decimalValue(std::string_view text);
 
 private:
-    // Each remembered key with its time, and the keys ordered by time, so
-    // that forgetting the old ones costs only what is forgotten.
-    using ByTime = std::multimap<platform::MonoTime, const std::string*>;
-    struct Remembered {
-        platform::MonoTime at;
-        ByTime::iterator byTime;
+    // An entry the event concerns, and how.
+    struct Candidate {
+        const CueEntry* entry;
+        FireResult::Phase phase;
     };
-    using RememberedKeys = std::unordered_map<std::string, Remembered>;
-    RememberedKeys lastFired_;
-    ByTime firedByTime_;
-    std::string repeatKey_;                     // the key being looked up; kept to spare allocations
-    std::vector<RouterTable::Position> visit_;  // the entries one event visits; kept to spare allocations
 
-    // Records the key's time: `it` is where the memory holds it, or its end.
-    void remember(RememberedKeys::iterator it, const std::string& key, platform::MonoTime now);
+    RepeatMemory lastFired_;
+    // Kept from one event to the next to spare allocations.
+    std::vector<RouterTable::Position> visit_;  // the entries one event visits
+    std::vector<Candidate> candidates_;         // those of them it concerns
+
     std::int64_t windowMs(const CueEntry& entry) const;
     bool skipped(const CueEntry& entry) const;
     // mscValue: the event's cue number as a number, when the event is an

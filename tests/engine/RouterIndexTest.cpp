@@ -280,9 +280,23 @@ TEST(RouterIndex, SameMatchesAsThePlainScanOnRandomTablesAndEvents) {
                 now +=
                     std::chrono::milliseconds(bursting ? draw.pick({0, 0, 0, 1}) : draw.pick({0, 1, 5, 20, 60, 150}));
                 const InEvent event = bursting ? draw.burst() : draw.event();
-                const auto got = indexed.match(event, now);
-                ASSERT_EQ(got, scan.match(event, now)) << event.signature();
+                // Now and then an event stamped a little before the last one,
+                // as when two listeners' messages are handled out of the
+                // order they arrived in.
+                const auto at = now - std::chrono::milliseconds(draw.pick({0, 0, 0, 0, 0, 0, 1, 3, 40}));
+                const auto got = indexed.match(event, at);
+                ASSERT_EQ(got, scan.match(event, at)) << event.signature();
                 ASSERT_EQ(indexed.lastSuppressed, scan.lastSuppressed) << event.signature();
+                // The memory answers alike for the keys of every entry the
+                // event concerned, written as text.
+                for (const auto& r : got) {
+                    const std::string key = r.entry.id.text() + "|fire|" + event.signature();
+                    ASSERT_EQ(indexed.lastFired(key), scan.lastFired(key)) << key;
+                }
+                for (const auto& r : scan.lastSuppressed) {
+                    const std::string key = r.entry.id.text() + "|fire|" + event.signature();
+                    ASSERT_EQ(indexed.lastFired(key), scan.lastFired(key)) << key;
+                }
                 fires += got.size();
                 dropped += scan.lastSuppressed.size();
             }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -458,6 +460,12 @@ TEST(Router, WhatTheRepeatCheckRecords) {
     EXPECT_EQ(fired(router.match(inevent::Gpio{2, false, "Box"}, at(30))), Names{"input exit"});
     EXPECT_EQ(router.lastFiredCount(), 1u);
     EXPECT_EQ(router.lastFired(input + "|fire|gpio|Box|2|1"), at(20));
+    // Only the key as written names it.
+    std::string lower = input;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string& other : {lower + "|fire|gpio|Box|2|1", input + "|fire|gpio|Box|2|0",
+                                     input + "|exit|gpio|Box|2|1", input + "|fire|", input, std::string("|fire|gpio|Box|2|1")})
+        EXPECT_EQ(router.lastFired(other), std::nullopt) << other;
 
     // The enter's key drops a fire of the same entry for the same message...
     EXPECT_EQ(fired(router.match(go("3"), at(100))), Names{"every enter"});
