@@ -5,13 +5,15 @@
 // prunes it.
 //
 // Each size is printed beside its floor, the bare work of an answer on this
-// machine: one hash lookup by the event's key and the copies of the entries
-// the router fired for that event (recorded from the router beforehand).
+// machine: one hash lookup by the event's key and a handle on each entry the
+// router fired for that event (recorded from the router beforehand), shared
+// with a table as the router hands its entries out.
 #include "engine/Router.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -126,7 +128,7 @@ void answerFloor(benchmark::State& state, std::size_t n) {
             if (round < 2) continue;
             for (const FireResult& r : results) {
                 for (std::size_t at = 0; at < router.entries.size(); ++at) {
-                    if (router.entries[at].id == r.entry.id) {
+                    if (router.entries[at].id == r.entry->id) {
                         answers[i].push_back(at);
                         break;
                     }
@@ -140,14 +142,15 @@ void answerFloor(benchmark::State& state, std::size_t n) {
         keys.push_back(events[i].signature());
         byKey.emplace(keys.back(), i);
     }
-    const std::vector<CueEntry>& table = router.entries;
+    const auto table = std::make_shared<const std::vector<CueEntry>>(router.entries.list());
     std::size_t next = 0, fired = 0;
     for (auto _ : state) {
         auto found = byKey.find(keys[next]);
         benchmark::DoNotOptimize(found);
         std::vector<FireResult> results;
         results.reserve(answers[next].size());
-        for (std::size_t at : answers[next]) results.push_back({table[at], FireResult::Phase::fire});
+        for (std::size_t at : answers[next])
+            results.push_back({FiredEntry(std::shared_ptr<const CueEntry>(table, &(*table)[at])), FireResult::Phase::fire});
         fired += results.size();
         benchmark::DoNotOptimize(results);
         next = (next + 1) % events.size();

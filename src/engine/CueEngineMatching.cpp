@@ -27,7 +27,7 @@ std::string CueEngine::triggeredText(const std::vector<FireResult>& results) con
     for (const auto& r : results) {
         if (!text.empty()) text += " \u00B7 ";
         text += enabled ? "\u25B6 " : "\u25B7 ";
-        text += r.entry.name;
+        text += r.entry->name;
         if (r.phase != FireResult::Phase::fire) text += " (" + std::string(FireResult::rawValue(r.phase)) + ")";
     }
     if (!results.empty() && !enabled) text += " \u2014 disabled";
@@ -36,15 +36,15 @@ std::string CueEngine::triggeredText(const std::vector<FireResult>& results) con
 
 namespace {
 const std::vector<Action>& listOf(const FireResult& r) {
-    return r.phase == FireResult::Phase::rangeExit ? r.entry.exitActions : r.entry.actions;
+    return r.phase == FireResult::Phase::rangeExit ? r.entry->exitActions : r.entry->actions;
 }
 } // namespace
 
 void CueEngine::runMatches(const std::vector<FireResult>& results) {
     // The row flashes also while DISABLED; it sweeps only when the list runs.
-    for (const auto& r : results) markFired(r.entry.id, enabled ? totalWaitMs(listOf(r)) : 0);
+    for (const auto& r : results) markFired(r.entry->id, enabled ? totalWaitMs(listOf(r)) : 0);
     if (!enabled) return;
-    for (const auto& r : results) execute(listOf(r), r.entry.name, false);
+    for (const auto& r : results) execute(listOf(r), r.entry->name, false);
 }
 
 std::int64_t CueEngine::totalWaitMs(const std::vector<Action>& actions) {

@@ -17,7 +17,7 @@ std::string firedText(const std::vector<FireResult>& fired) {
     std::string text;
     for (const auto& r : fired) {
         if (!text.empty()) text += kJoin;
-        text += r.entry.name + (r.phase == FireResult::Phase::rangeExit ? " \u25B6 WHEN UNMET" : " \u25B6 WHEN MET");
+        text += r.entry->name + (r.phase == FireResult::Phase::rangeExit ? " \u25B6 WHEN UNMET" : " \u25B6 WHEN MET");
     }
     return text;
 }

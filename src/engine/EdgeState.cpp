@@ -7,6 +7,20 @@ bool EdgeState::inside(const Uuid& id) const {
 
 void EdgeState::set(const Uuid& id, bool inside) {
     states_[id] = inside;
+    changed(id, inside);
+}
+
+bool EdgeState::exchange(const Uuid& id, bool inside) {
+    auto it = states_.find(id);
+    const bool was = it != states_.end() && it->second;
+    if (was == inside) return was;
+    if (it != states_.end()) it->second = inside;
+    else states_.emplace(id, inside);
+    changed(id, inside);
+    return was;
+}
+
+void EdgeState::changed(const Uuid& id, bool inside) {
     // Out of date with the table, the set is made again when next read.
     if (rangesOfGeneration_ != table_.generation()) return;
     if (!inside) rangesInside_.erase(id);

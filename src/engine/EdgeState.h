@@ -21,8 +21,8 @@
 
 class EdgeState {
 public:
-    using Map = std::unordered_map<Uuid, bool, EntryIdHash>;
-    using Ids = std::unordered_set<Uuid, EntryIdHash>;
+    using Map = std::unordered_map<Uuid, bool, EntryIdHash, EntryIdEqual>;
+    using Ids = std::unordered_set<Uuid, EntryIdHash, EntryIdEqual>;
 
     // One id's flag, written through the state.
     class Slot {
@@ -47,6 +47,9 @@ public:
     Slot operator[](const Uuid& id) { return Slot(*this, id); }
     bool inside(const Uuid& id) const;
     void set(const Uuid& id, bool inside);
+    // Sets the flag and answers what it was, with one lookup; a flag that
+    // stays outside leaves no state behind.
+    bool exchange(const Uuid& id, bool inside);
     // The stored flag; throws std::out_of_range when none is stored.
     bool at(const Uuid& id) const { return states_.at(id); }
     std::size_t count(const Uuid& id) const { return states_.count(id); }
@@ -60,6 +63,9 @@ public:
     const Ids& rangesInside() const;
 
 private:
+    // Keeps the ids held inside in step with one changed flag.
+    void changed(const Uuid& id, bool inside);
+
     const RouterTable& table_;
     Map states_;
     mutable Ids rangesInside_;

@@ -56,6 +56,11 @@ std::string InEvent::signature() const {
         static_cast<const Variant&>(*this));
 }
 
+FiredEntry::FiredEntry() {
+    static const auto none = std::make_shared<const CueEntry>();
+    entry_ = none;
+}
+
 std::string_view FireResult::rawValue(Phase phase) {
     switch (phase) {
     case Phase::fire: return "fire";

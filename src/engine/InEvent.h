@@ -11,6 +11,7 @@
 #include "model/CueEntry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,8 +115,28 @@ struct InEvent : std::variant<inevent::Msc, inevent::MidiNote, inevent::MidiProg
     }
 };
 
-// One entry the router fired for an event, copied at match time, and how it
-// fired: a rangeExit runs the entry's exit actions, the others its actions.
+// An entry the router fired, shared with the router's table as it was at
+// match time instead of copied: a later change of the table makes a table of
+// its own and leaves this one as it was. Read through -> or *; compares by
+// value. Made from a plain CueEntry, it holds a copy of its own.
+class FiredEntry {
+public:
+    FiredEntry();
+    FiredEntry(const CueEntry& entry) : entry_(std::make_shared<const CueEntry>(entry)) {}
+    explicit FiredEntry(std::shared_ptr<const CueEntry> shared) : entry_(std::move(shared)) {}
+
+    const CueEntry& operator*() const { return *entry_; }
+    const CueEntry* operator->() const { return entry_.get(); }
+
+    bool operator==(const FiredEntry& other) const { return *entry_ == *other.entry_; }
+    bool operator==(const CueEntry& other) const { return *entry_ == other; }
+
+private:
+    std::shared_ptr<const CueEntry> entry_;
+};
+
+// One entry the router fired for an event, and how it fired: a rangeExit
+// runs the entry's exit actions, the others its actions.
 struct FireResult {
     enum class Phase {
         fire,        // "fire": a plain trigger matched, or a range fired again while inside
@@ -126,7 +147,7 @@ struct FireResult {
     // Exactly "fire", "enter" or "exit"; nothing for any other text.
     static std::optional<Phase> phaseFromRaw(std::string_view raw);
 
-    CueEntry entry;
+    FiredEntry entry;
     Phase phase = Phase::fire;
 
     bool operator==(const FireResult&) const = default;

@@ -1,7 +1,5 @@
 #include "engine/RepeatMemory.h"
 
-#include "engine/EntryIdHash.h"
-
 #include <functional>
 #include <limits>
 

@@ -11,6 +11,7 @@
 // that forgetting the old ones costs only what is forgotten; times mostly
 // arrive in order, and a key heard again then moves to the newest end at
 // once.
+#include "engine/EntryIdHash.h"
 #include "model/Uuid.h"
 #include "platform/Clock.h"
 
@@ -55,7 +56,7 @@ private:
         using is_transparent = void;
         template <class A, class B>
         bool operator()(const A& a, const B& b) const noexcept {
-            return a.signatureHash == b.signatureHash && a.id == b.id &&
+            return a.signatureHash == b.signatureHash && EntryIdEqual{}(a.id, b.id) &&
                    std::string_view(a.signature) == std::string_view(b.signature);
         }
     };

@@ -85,11 +85,10 @@ bool Router::skipped(const CueEntry& entry) const {
 }
 
 std::optional<Phase> Router::edge(const CueEntry& entry, bool inside, bool fireWhileInside) {
-    const bool was = insideRange.inside(entry.id);
     // Written only when it changes: a condition that stays outside leaves
     // no state behind (missing already counts as outside), and a GO then
     // need not visit the range again until its number falls inside.
-    if (inside != was) insideRange.set(entry.id, inside);
+    const bool was = insideRange.exchange(entry.id, inside);
     if (inside && !was) return Phase::rangeEnter;
     if (inside && was) return fireWhileInside ? std::optional(Phase::fire) : std::nullopt;
     if (!inside && was && !entry.exitActions.empty()) return Phase::rangeExit;
@@ -179,7 +178,7 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
         if (skipped(entry)) continue;  // its edge state stays as it was
         // The edge state moves here, before the repeat check: a repeat that
         // is dropped still moves the edge.
-        if (auto phase = candidate(entry, event, mscValue)) candidates.push_back({&entry, *phase});
+        if (auto phase = candidate(entry, event, mscValue)) candidates.push_back({at, *phase});
     }
     // The longest window of the whole table, switched-off entries included,
     // bounds how long a key is worth remembering.
@@ -190,27 +189,28 @@ std::vector<FireResult> Router::match(const InEvent& event, std::optional<platfo
     passed.reserve(candidates.size());
     std::optional<RepeatMemory::Signature> signature;
     for (const Candidate& c : candidates) {
-        const std::int64_t window = windowMs(*c.entry);
+        const CueEntry& entry = entries[c.at];
+        const std::int64_t window = windowMs(entry);
         if (window <= 0 || c.phase == Phase::rangeExit) {
-            passed.push_back({*c.entry, c.phase});
+            passed.push_back({FiredEntry(entries.shared(c.at)), c.phase});
             continue;
         }
         // Made once for the event, and only when an entry has a window.
         if (!signature) signature.emplace(event.signature());
         // The key is the entry's id and the signature, whatever the phase:
         // an enter and a fire of one entry for one message share it.
-        const RepeatMemory::Found found = lastFired_.find(c.entry->id, *signature);
+        const RepeatMemory::Found found = lastFired_.find(entry.id, *signature);
         if (c.phase == Phase::fire && found) {
             const Nanos elapsed = std::chrono::duration_cast<Nanos>(now - RepeatMemory::at(found));
             if (RepeatMemory::shorterThan(elapsed, window)) {
                 // The recorded time stays: a message repeating faster than
                 // the window passes once per window.
-                lastSuppressed.push_back({*c.entry, roundedMs(elapsed)});
+                lastSuppressed.push_back({entry, roundedMs(elapsed)});
                 continue;
             }
         }
-        lastFired_.remember(found, c.entry->id, *signature, now);  // an enter is recorded, never dropped
-        passed.push_back({*c.entry, c.phase});
+        lastFired_.remember(found, entry.id, *signature, now);  // an enter is recorded, never dropped
+        passed.push_back({FiredEntry(entries.shared(c.at)), c.phase});
     }
     return passed;
 }
@@ -243,7 +243,8 @@ void Router::prime(const InEvent& event) {
 
 std::vector<FireResult> Router::evaluateCurrent(const LevelLookup& level, const GPIOLookup& gpio) {
     std::vector<FireResult> results;
-    for (const CueEntry& entry : entries) {
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const CueEntry& entry = entries[at];
         if (skipped(entry)) continue;
         std::optional<bool> inside;
         if (const auto* t = std::get_if<trigger::GpioInput>(&entry.trigger)) {
@@ -262,8 +263,8 @@ std::vector<FireResult> Router::evaluateCurrent(const LevelLookup& level, const 
         }
         // The present condition, whatever the edge state said before.
         insideRange[entry.id] = *inside;
-        if (*inside) results.push_back({entry, Phase::rangeEnter});
-        else if (!entry.exitActions.empty()) results.push_back({entry, Phase::rangeExit});
+        if (*inside) results.push_back({FiredEntry(entries.shared(at)), Phase::rangeEnter});
+        else if (!entry.exitActions.empty()) results.push_back({FiredEntry(entries.shared(at)), Phase::rangeExit});
     }
     return results;
 }

@@ -94,7 +94,7 @@ public:
 private:
     // An entry the event concerns, and how.
     struct Candidate {
-        const CueEntry* entry;
+        RouterTable::Position at;
         FireResult::Phase phase;
     };
 

@@ -22,7 +22,8 @@ std::size_t RouterTable::NumberKeyHash::operator()(const NumberKey& k) const noe
 }
 
 RouterTable& RouterTable::operator=(std::vector<CueEntry> entries) {
-    entries_ = std::move(entries);
+    // A new table: the old one stays whole for the entries still held.
+    entries_ = std::make_shared<std::vector<CueEntry>>(std::move(entries));
     ++generation_;
     reindex();
     return *this;
@@ -32,14 +33,19 @@ RouterTable& RouterTable::operator=(std::initializer_list<CueEntry> entries) {
     return *this = std::vector<CueEntry>(entries);
 }
 
+std::vector<CueEntry>& RouterTable::owned() {
+    if (entries_.use_count() > 1) entries_ = std::make_shared<std::vector<CueEntry>>(*entries_);
+    return *entries_;
+}
+
 void RouterTable::push_back(CueEntry entry) {
-    entries_.push_back(std::move(entry));
+    owned().push_back(std::move(entry));
     ++generation_;
-    add(static_cast<Position>(entries_.size() - 1));  // the last position keeps each key's list in order
+    add(static_cast<Position>(entries_->size() - 1));  // the last position keeps each key's list in order
 }
 
 void RouterTable::clear() {
-    entries_.clear();
+    entries_ = std::make_shared<std::vector<CueEntry>>();
     ++generation_;
     forgetIndex();
 }
@@ -58,11 +64,11 @@ void RouterTable::forgetIndex() {
 
 void RouterTable::reindex() {
     forgetIndex();
-    for (std::size_t i = 0; i < entries_.size(); ++i) add(static_cast<Position>(i));
+    for (std::size_t i = 0; i < entries_->size(); ++i) add(static_cast<Position>(i));
 }
 
 void RouterTable::add(Position at) {
-    const CueEntry& entry = entries_[at];
+    const CueEntry& entry = (*entries_)[at];
     if (entry.debounceMs) longestOwnMs_ = std::max(longestOwnMs_, *entry.debounceMs);
     else anyWithoutOwn_ = true;
 
@@ -107,7 +113,7 @@ void RouterTable::add(Position at) {
 
 std::int64_t RouterTable::longestWindowMs(std::int64_t defaultMs) const {
     const std::int64_t shows = std::max<std::int64_t>(0, defaultMs);
-    if (entries_.empty()) return shows;
+    if (entries_->empty()) return shows;
     return std::max(longestOwnMs_, anyWithoutOwn_ ? shows : 0);
 }
 

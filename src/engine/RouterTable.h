@@ -10,6 +10,11 @@
 // must still reach them. Every change of the table goes through this class,
 // which keeps the index in step; reading is as from a vector.
 //
+// The entries the router fires are handed out shared with the table
+// (shared()), not copied. A change while any of them is still held makes
+// the table a copy of its own first, so a held entry never changes under
+// its holder.
+//
 // The index only narrows: each entry it yields is still judged by the
 // router's rules, and it yields the entries in table order. Enabled or not,
 // in a switched-off group or not, every entry is indexed; the router skips
@@ -22,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,7 +37,7 @@
 class RouterTable {
 public:
     using Position = std::uint32_t;
-    using Ids = std::unordered_set<Uuid, EntryIdHash>;
+    using Ids = std::unordered_set<Uuid, EntryIdHash, EntryIdEqual>;
 
     RouterTable() = default;
     RouterTable(const RouterTable&) = delete;
@@ -45,19 +51,21 @@ public:
     // Changes one entry in place; its keys follow the change.
     template <class Change>
     void edit(std::size_t i, Change&& change) {
-        change(entries_.at(i));
+        change(owned().at(i));
         ++generation_;
         reindex();
     }
 
-    const std::vector<CueEntry>& list() const { return entries_; }
-    operator const std::vector<CueEntry>&() const { return entries_; }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    const CueEntry& operator[](std::size_t i) const { return entries_[i]; }
-    std::vector<CueEntry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<CueEntry>::const_iterator end() const { return entries_.end(); }
-    bool operator==(const std::vector<CueEntry>& other) const { return entries_ == other; }
+    const std::vector<CueEntry>& list() const { return *entries_; }
+    operator const std::vector<CueEntry>&() const { return *entries_; }
+    std::size_t size() const { return entries_->size(); }
+    bool empty() const { return entries_->empty(); }
+    const CueEntry& operator[](std::size_t i) const { return (*entries_)[i]; }
+    std::vector<CueEntry>::const_iterator begin() const { return entries_->begin(); }
+    std::vector<CueEntry>::const_iterator end() const { return entries_->end(); }
+    bool operator==(const std::vector<CueEntry>& other) const { return *entries_ == other; }
+    // The entry at i, shared with the table as it is now.
+    std::shared_ptr<const CueEntry> shared(std::size_t i) const { return {entries_, &(*entries_)[i]}; }
 
     // The positions of the entries whose trigger may take the event, in
     // table order, in out (emptied first). Manual triggers never appear.
@@ -93,12 +101,12 @@ private:
     };
     using Positions = std::vector<Position>;
 
-    std::vector<CueEntry> entries_;
+    std::shared_ptr<std::vector<CueEntry>> entries_ = std::make_shared<std::vector<CueEntry>>();
     std::unordered_map<std::string, Positions> osc_;                                    // by address
     std::unordered_map<std::string, Positions> mscExact_;                               // by cue number
     std::unordered_map<std::string, CueSpanIndex> mscRangeList_;                        // ranges naming a cue list
     CueSpanIndex mscRangeAnyList_;                                                      // ranges of any list
-    std::unordered_map<Uuid, Positions, EntryIdHash> rangesById_;                       // every MSC range by its id
+    std::unordered_map<Uuid, Positions, EntryIdHash, EntryIdEqual> rangesById_;         // every MSC range by its id
     std::unordered_map<std::string, std::unordered_map<std::int64_t, Positions>> dmx_;  // alias, channel
     std::unordered_map<NumberKey, Positions, NumberKeyHash> numbers_;
     // For the longest window: the longest own window, and whether any
@@ -107,6 +115,9 @@ private:
     bool anyWithoutOwn_ = false;
     std::uint64_t generation_ = 0;
 
+    // The entries, made the table's own first if a fired entry still
+    // shares them.
+    std::vector<CueEntry>& owned();
     void add(Position at);
     void reindex();
     void forgetIndex();

@@ -43,10 +43,9 @@ struct MatchCore : ::testing::Test {
 };
 
 FireResult fired(const char* name, FireResult::Phase phase) {
-    FireResult r;
-    r.entry.name = name;
-    r.phase = phase;
-    return r;
+    CueEntry e;
+    e.name = name;
+    return {e, phase};
 }
 
 } // namespace

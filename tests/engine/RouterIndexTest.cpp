@@ -290,7 +290,7 @@ TEST(RouterIndex, SameMatchesAsThePlainScanOnRandomTablesAndEvents) {
                 // The memory answers alike for the keys of every entry the
                 // event concerned, written as text.
                 for (const auto& r : got) {
-                    const std::string key = r.entry.id.text() + "|fire|" + event.signature();
+                    const std::string key = r.entry->id.text() + "|fire|" + event.signature();
                     ASSERT_EQ(indexed.lastFired(key), scan.lastFired(key)) << key;
                 }
                 for (const auto& r : scan.lastSuppressed) {

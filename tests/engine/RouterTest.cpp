@@ -40,7 +40,7 @@ CueEntry entry(std::string name, Trigger trigger, bool withExit = false, std::op
 // "name phase" for each result, in order.
 std::vector<std::string> fired(const std::vector<FireResult>& results) {
     std::vector<std::string> out;
-    for (const auto& r : results) out.push_back(r.entry.name + " " + std::string(FireResult::rawValue(r.phase)));
+    for (const auto& r : results) out.push_back(r.entry->name + " " + std::string(FireResult::rawValue(r.phase)));
     return out;
 }
 
@@ -682,4 +682,41 @@ TEST(Router, DecimalValueOfACueNumber) {
     EXPECT_EQ(Router::decimalValue("inf"), std::numeric_limits<double>::infinity());
     ASSERT_TRUE(Router::decimalValue("nan"));
     EXPECT_TRUE(std::isnan(*Router::decimalValue("nan")));
+}
+
+// The entries fired are shared with the router's table, not copied: a change
+// of the table while they are held leaves what the holder reads as it was
+// when it fired, and the table takes the change.
+TEST(Router, AFiredEntryStaysAsItFiredWhateverChangesTheTable) {
+    struct Case {
+        const char* what;
+        std::function<void(Router&)> change;
+        std::size_t sizeAfter;
+        std::string firstAfter;  // the name of the table's first entry after the change
+    };
+    const std::vector<Case> cases = {
+        {"renamed in place", [](Router& r) { r.entries.edit(0, [](CueEntry& e) { e.name = "renamed"; }); }, 2,
+         "renamed"},
+        {"many added (the table grows)",
+         [](Router& r) {
+             for (int i = 0; i < 64; ++i) r.entries.push_back(entry("more", trigger::OscAddress{"/more"}));
+         },
+         66, "cue"},
+        {"replaced whole", [](Router& r) { r.entries = {entry("new", trigger::OscAddress{"/go"})}; }, 1, "new"},
+        {"cleared", [](Router& r) { r.entries.clear(); }, 0, ""},
+    };
+    for (const auto& c : cases) {
+        Router router;
+        router.entries = {entry("cue", trigger::OscAddress{"/go"}), entry("other", trigger::OscAddress{"/other"})};
+        const CueEntry before = router.entries[0];
+        const auto held = router.match(inevent::Osc{"/go"}, at(0));
+        ASSERT_EQ(fired(held), Names{"cue fire"}) << c.what;
+        c.change(router);
+        EXPECT_EQ(held[0].entry, before) << c.what;
+        ASSERT_EQ(router.entries.size(), c.sizeAfter) << c.what;
+        if (c.sizeAfter == 0) continue;
+        EXPECT_EQ(router.entries[0].name, c.firstAfter) << c.what;
+        // A match after the change reads the table as it is now.
+        EXPECT_EQ(fired(router.match(inevent::Osc{"/go"}, at(1'000))), Names{c.firstAfter + " fire"}) << c.what;
+    }
 }
