@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -47,6 +49,57 @@ struct HealthBeacon::State {
 
     mutable std::mutex wiresLock;
     std::set<std::string> wires;  // guarded by wiresLock
+
+    // Values stored by update() that need no pass at once: kept here by the
+    // caller's thread and taken into `f` by the queue before it next reads
+    // `f`, so a message sent on the cue's road wakes no beacon thread.
+    struct Pending {
+        std::optional<bool> enabled;
+        std::optional<std::string> lastIn;
+        std::int64_t lastInAt = 0;
+        std::optional<std::string> lastOut;
+        std::int64_t lastOutAt = 0;
+        std::optional<std::string> doc;
+        std::optional<std::int64_t> count;
+    };
+    std::mutex pendingLock;
+    Pending pending;  // guarded by pendingLock
+
+    // Later values replace earlier ones, as they would have in `f`.
+    void store(Pending p) {
+        std::lock_guard l(pendingLock);
+        if (p.enabled) pending.enabled = p.enabled;
+        if (p.lastIn) {
+            pending.lastIn = std::move(p.lastIn);
+            pending.lastInAt = p.lastInAt;
+        }
+        if (p.lastOut) {
+            pending.lastOut = std::move(p.lastOut);
+            pending.lastOutAt = p.lastOutAt;
+        }
+        if (p.doc) pending.doc = std::move(p.doc);
+        if (p.count) pending.count = p.count;
+    }
+
+    // Queue only; before every read of `f`.
+    void absorb() {
+        Pending p;
+        {
+            std::lock_guard l(pendingLock);
+            p = std::exchange(pending, Pending{});
+        }
+        if (p.enabled) f.enabled = *p.enabled;
+        if (p.lastIn) {
+            f.lastIn = std::move(*p.lastIn);
+            f.lastInAt = p.lastInAt;
+        }
+        if (p.lastOut) {
+            f.lastOut = std::move(*p.lastOut);
+            f.lastOutAt = p.lastOutAt;
+        }
+        if (p.doc) f.doc = std::move(*p.doc);
+        if (p.count) f.count = *p.count;
+    }
 
     ~State() { closeSocket(); }
 
@@ -106,6 +159,7 @@ struct HealthBeacon::State {
     }
 
     void emit() {
+        absorb();
         if (!config.enabled || fd < 0) {
             noteWires({});
             return;
@@ -218,11 +272,19 @@ void HealthBeacon::update(std::optional<bool> enabled, std::optional<std::string
     if (lastOut) lastOut = HealthMessage::bounded(std::move(*lastOut));
     if (doc) doc = HealthMessage::bounded(std::move(*doc));
     if (decks) decks = HealthMessage::withoutZeros(std::move(*decks));
+    if (!decks && !pokeNow) {
+        // Nothing to send now: stored without waking the beacon's queue, which
+        // takes it before its next pass or answer.
+        const std::int64_t now = (lastIn || lastOut) ? beaconSecondsNow() : 0;
+        state_->store({enabled, std::move(lastIn), now, std::move(lastOut), now, std::move(doc), count});
+        return;
+    }
     queue_->async([weak = std::weak_ptr<State>(state_), enabled, lastIn = std::move(lastIn),
                    lastOut = std::move(lastOut), doc = std::move(doc), count, decks = std::move(decks),
                    pokeNow]() mutable {
         auto s = weak.lock();
         if (!s) return;
+        s->absorb();
         if (enabled) s->f.enabled = *enabled;
         // A new deck list goes out with what was there before this call.
         if (decks && *decks != s->f.decks) {
@@ -258,6 +320,7 @@ void HealthBeacon::payloadBytes(std::function<void(std::vector<std::uint8_t>)> d
     queue_->async([weak = std::weak_ptr<State>(state_), done = std::move(done)]() mutable {
         auto s = weak.lock();
         if (!s) return;
+        s->absorb();
         platform::DispatchQueue::main()->async(
             [done = std::move(done), bytes = s->message()]() mutable { done(std::move(bytes)); });
     });
@@ -271,6 +334,7 @@ void HealthBeacon::reply(const std::string& host, std::uint16_t port) {
         // The asker's address comes from the socket it was heard on; one
         // that does not read as IPv4 is not answered.
         if (::inet_pton(AF_INET, host.c_str(), &to) != 1) return;
+        s->absorb();
         s->sendTo(s->message(), to.s_addr, port, "");
     });
 }
@@ -282,7 +346,10 @@ std::set<std::string> HealthBeacon::wires() const {
 
 HealthBeacon::Fields HealthBeacon::fields() const {
     Fields out;
-    queue_->sync([&] { out = state_->f; });
+    queue_->sync([&] {
+        state_->absorb();
+        out = state_->f;
+    });
     return out;
 }
 
@@ -300,6 +367,9 @@ int HealthBeacon::pokes() const {
 
 std::vector<std::uint8_t> HealthBeacon::payload() const {
     std::vector<std::uint8_t> out;
-    queue_->sync([&] { out = state_->message(); });
+    queue_->sync([&] {
+        state_->absorb();
+        out = state_->message();
+    });
     return out;
 }

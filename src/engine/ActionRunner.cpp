@@ -384,7 +384,8 @@ StepResult ActionRun::sendOSC(const action::OscSend& a) {
         if (auto* r = std::get_if<StepResult>(&found)) return *r;
         if (auto refusal = VirtualGate::refusal(host, std::nullopt, *resolver_)) return fault(*refusal);
         host = std::get<std::string>(found);
-        const auto via = NetIfaces::egressInterface(host);
+        const auto sender = app_.oscSender;
+        const auto via = sender ? sender->egress(host) : NetIfaces::egressInterface(host);
         if (via && !snap_.txPermitted(*via, &IfaceRule::effTxOsc))
             return fault("blocked: TX OSC is off on " + *via + ", which is where this would leave by");
     }

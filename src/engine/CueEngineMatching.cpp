@@ -42,9 +42,13 @@ const std::vector<Action>& listOf(const FireResult& r) {
 
 void CueEngine::runMatches(const std::vector<FireResult>& results) {
     // The row flashes also while DISABLED; it sweeps only when the list runs.
-    for (const auto& r : results) markFired(r.entry->id, enabled ? totalWaitMs(listOf(r)) : 0);
-    if (!enabled) return;
-    for (const auto& r : results) execute(listOf(r), r.entry->name, false);
+    const bool running = enabled;
+    if (running) {
+        // The lists start first: the flash is for the eye, a frame later
+        // at best, and the cue leaves without waiting for it.
+        for (const auto& r : results) execute(listOf(r), r.entry->name, false);
+    }
+    for (const auto& r : results) markFired(r.entry->id, running ? totalWaitMs(listOf(r)) : 0);
 }
 
 std::int64_t CueEngine::totalWaitMs(const std::vector<Action>& actions) {

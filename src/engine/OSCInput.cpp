@@ -176,7 +176,17 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
 }
 
 void OSCInput::readOSCDatagram(int fd, const std::string& iface) {
-    std::vector<std::uint8_t> data(oscInReadBuffer);
+    // The buffer is kept from one wake to the next: making and clearing 64 KiB
+    // at every wake cost more than matching the message. Taken here and given
+    // back at the end; a read nested inside a handler finds none and makes its
+    // own.
+    std::vector<std::uint8_t> data = std::move(oscInSpareBuffer);
+    if (data.size() != oscInReadBuffer) data.assign(oscInReadBuffer, 0);
+    struct GiveBack {
+        std::vector<std::uint8_t>& data;
+        std::vector<std::uint8_t>& spare;
+        ~GiveBack() { spare = std::move(data); }
+    } giveBack{data, oscInSpareBuffer};
     for (int n = 0; n < datagramsPerWake; ++n) {
         sockaddr_in from{};
         iovec io{data.data(), data.size()};

@@ -61,4 +61,6 @@ private:
     void bindOSCIn(const std::vector<NetInterface>& ifaces);
     void closeOSCIn();
     void readOSCDatagram(int fd, const std::string& iface);
+    // readOSCDatagram's buffer between wakes.
+    std::vector<std::uint8_t> oscInSpareBuffer;
 };

@@ -44,6 +44,13 @@ public:
     std::optional<std::string> send(std::span<const std::uint8_t> data, const std::string& host, std::uint16_t port,
                                     const std::optional<std::string>& iface);
 
+    // The interface a datagram to `host` (a dotted IPv4 address) sent
+    // unpinned would leave by, as NetIfaces::egressInterface answers it, but
+    // asked through a probe socket the sender keeps: making and closing one
+    // for every step cost more than the rest of the step. Absent for
+    // anything else or when no route exists. Nothing is sent.
+    std::optional<std::string> egress(const std::string& host);
+
 private:
     struct Socket {
         int fd = -1;
@@ -53,4 +60,5 @@ private:
     HostResolver& resolver_;
     TxLedger& ledger_;
     std::map<std::string, Socket> fds_;
+    int probe_ = -1;  // egress()'s, made at its first use
 };

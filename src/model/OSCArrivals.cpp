@@ -4,14 +4,18 @@
 
 void OSCArrivals::record(const std::string& iface, const std::string& from, platform::MonoTime at) {
     if (iface.empty()) return;
-    auto it = byIface.find(iface);
-    Entry e = it != byIface.end() ? it->second : Entry{at, {}, 0};
+    // Changed in place: every datagram passes here, and most come from a
+    // sender already first in the list.
+    Entry& e = byIface.try_emplace(iface, Entry{at, {}, 0}).first->second;
     e.last = at;
     e.count += 1;
-    e.from.erase(std::remove(e.from.begin(), e.from.end(), from), e.from.end());
+    const auto known = std::find(e.from.begin(), e.from.end(), from);
+    if (known != e.from.end()) {
+        std::rotate(e.from.begin(), known, known + 1);
+        return;
+    }
     e.from.insert(e.from.begin(), from);
     if (e.from.size() > keepSenders) e.from.resize(keepSenders);  // least recently heard go first
-    byIface[iface] = std::move(e);
 }
 
 std::optional<OSCArrivals::Entry> OSCArrivals::entry(const std::string& iface) const {

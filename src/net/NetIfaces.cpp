@@ -193,23 +193,49 @@ std::optional<std::string> ownerAsked(int fd, std::uint32_t address) {
 
 }  // namespace
 
-std::optional<std::string> egressInterface(const std::string& host) {
+namespace {
+
+std::optional<sockaddr_in> probeAddress(const std::string& host) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(9);
     if (::inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) return std::nullopt;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
-    // Connecting a UDP socket only picks the route and the source address;
-    // nothing goes on the wire.
-    std::optional<std::string> result;
+    return to;
+}
+
+// Connecting a UDP socket only picks the route and the source address;
+// nothing goes on the wire.
+std::optional<std::string> routeAsked(int fd, const sockaddr_in& to) {
     sockaddr_in local{};
     socklen_t len = sizeof local;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) == 0 && local.sin_family == AF_INET)
-        result = ownerAsked(fd, local.sin_addr.s_addr);
+        return ownerAsked(fd, local.sin_addr.s_addr);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> egressInterface(const std::string& host) {
+    const auto to = probeAddress(host);
+    if (!to) return std::nullopt;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    auto result = routeAsked(fd, *to);
     ::close(fd);
     return result;
+}
+
+std::optional<std::string> egressInterface(int probe, const std::string& host) {
+    const auto to = probeAddress(host);
+    if (!to) return std::nullopt;
+    // Let go of the last question's peer first: a socket connected once
+    // keeps that source address through a new connect, and the route
+    // would be judged from it.
+    sockaddr unspec{};
+    unspec.sa_family = AF_UNSPEC;
+    (void)::connect(probe, &unspec, sizeof unspec);
+    return routeAsked(probe, *to);
 }
 
 std::optional<std::string> interfaceOwning(std::uint32_t address) {

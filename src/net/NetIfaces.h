@@ -63,6 +63,9 @@ std::optional<std::string> defaultRouteInterface();
 // Absent for anything else (a host name, IPv6, a port) or when no route exists.
 // Nothing is sent.
 std::optional<std::string> egressInterface(const std::string& host);
+// The same, asked through `probe`, an unbound UDP socket of the caller's,
+// kept for the next question: it is connected to the host and let go again.
+std::optional<std::string> egressInterface(int probe, const std::string& host);
 
 // The interface that carries exactly this IPv4 address (network byte order).
 std::optional<std::string> interfaceOwning(std::uint32_t address);

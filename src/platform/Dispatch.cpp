@@ -122,8 +122,11 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     bool deadlineDue() const { return !heap.empty() && heap.top().deadline <= monoNow(); }
 
     void insert(Entry e) {
+        // The wake-up is armed for the earliest deadline already; only a new
+        // earliest one moves it.
+        const bool earliest = heap.empty() || e.deadline < heap.top().deadline;
         heap.push(std::move(e));
-        arm();
+        if (earliest || !wakeNotifier) arm();
     }
 
     void arm() {
@@ -152,7 +155,11 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
 
     void runDue() {
         auto keep = shared_from_this();
-        while (!stopping && !heap.empty() && heap.top().deadline <= monoNow()) {
+        // Only what was asked for before this pass: work that a handler here
+        // files straight onto the timeline waits for the next turn of the
+        // loop, so a chain of short waits cannot hold the queue's other work.
+        const std::uint64_t askedBefore = seq.load();
+        while (!stopping && !heap.empty() && heap.top().deadline <= monoNow() && heap.top().seq < askedBefore) {
             Entry e = heap.top();
             heap.pop();
             if (e.timer) {
@@ -281,6 +288,14 @@ void DispatchQueue::asyncOrHere(Work work) {
 void DispatchQueue::after(Duration delay, Work work) {
     Impl::Entry e{monoNow() + std::max(delay, Duration::zero()), impl_->seq++, std::move(work), nullptr, {}};
     Impl* impl = impl_.get();
+    // Asked on the queue's own thread, a deadline still to come goes straight
+    // onto the timeline: posting it would wake this same thread only to file
+    // it. One due at once is posted, so it runs after the work posted before.
+    if (delay > Duration::zero() && impl->ctx && impl->ctx->thread() == QThread::currentThread()) {
+        std::lock_guard lock(impl->running);
+        if (!impl->stopping) impl->insert(std::move(e));
+        return;
+    }
     impl->post([impl, e = std::move(e)]() mutable { impl->insert(std::move(e)); });
 }
 

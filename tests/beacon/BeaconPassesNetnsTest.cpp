@@ -175,6 +175,34 @@ TEST_F(BeaconPasses, StatusRepliesComeFromTheBeaconsOwnSocketAndOnlyWhileItIsOn)
     EXPECT_EQ(overTCP->on, 1);
 }
 
+TEST_F(BeaconPasses, StoredLinesReachTheNextAnswerWithoutAPassOfTheirOwn) {
+    BeaconListener asker(0, {});
+    ASSERT_TRUE(asker.ok()) << asker.error();
+    const auto start = sentSoFar();
+    // Stored by the caller's thread alone, as every message's lines are.
+    beacon->update(true, "OSC /stored");
+    beacon->update(std::nullopt, std::nullopt, "sent /later", std::nullopt, 7);
+    beacon->reply("127.0.0.1", asker.port());
+    ASSERT_TRUE(asker.waitForCount(1));
+    const auto h = decodeHealth(asker.heard().at(0).bytes);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->status, "ENABLED");
+    EXPECT_EQ(h->lastIn, "OSC /stored");
+    EXPECT_EQ(h->lastOut, "sent /later");
+    EXPECT_EQ(h->count, 7);
+    EXPECT_LE(std::abs(h->lastInAt - secondsNow()), 5);
+    EXPECT_EQ(sentSoFar(), start) << "storing sends no pass";
+
+    // A later line replaces the stored one before the next answer.
+    beacon->update(std::nullopt, "OSC /newer");
+    std::optional<Health> overTCP;
+    beacon->payloadBytes([&](std::vector<std::uint8_t> bytes) { overTCP = decodeHealth(bytes); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return overTCP.has_value(); }));
+    EXPECT_EQ(overTCP->lastIn, "OSC /newer");
+    EXPECT_EQ(overTCP->lastOut, "sent /later");
+    EXPECT_EQ(beacon->fields().lastIn, "OSC /newer");
+}
+
 TEST_F(BeaconPasses, SwitchingOffEmptiesTheWiresAtTheNextPassSomethingElseCauses) {
     std::vector<std::set<std::string>> told;
     beacon->onWires = [&](const std::set<std::string>& wires) { told.push_back(wires); };

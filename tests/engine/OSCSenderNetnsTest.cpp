@@ -7,6 +7,7 @@
 
 #include "net/OSCEncode.h"
 #include "model/MachineConfig.h"
+#include "net/NetIfaces.h"
 #include "net/TxLedger.h"
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
@@ -118,6 +119,11 @@ protected:
         sender.run([&] { result = osc->send(data, host, port, iface); });
         return result;
     }
+    std::optional<std::string> egress(const std::string& host) {
+        std::optional<std::string> via;
+        sender.run([&] { via = osc->egress(host); });
+        return via;
+    }
     std::optional<std::string> arrivedOn() {
         std::optional<ArrivalSocket::Arrival> a;
         receiver.run([&] { a = rx->next(5s); });
@@ -176,6 +182,29 @@ TEST_F(PinnedOSC, AMissingInterfaceRefusesAndItsSocketIsMadeAgainWhenItReturns) 
     EXPECT_EQ(arrivedOn(), "r2");
     EXPECT_EQ(counted(ledger, "s2"), 2);
     EXPECT_EQ(counted(ledger, ""), 0);
+}
+
+TEST_F(PinnedOSC, TheKeptProbeJudgesEachQuestionByItsOwnRoute) {
+    // One probe socket answers every question of the sender: each by its own
+    // route, never from the address the question before left from, and the
+    // same as a probe made for it alone.
+    const std::pair<const char*, std::optional<std::string>> asked[] = {
+        {"10.77.1.2", "s0"}, {"10.77.2.2", "s1"},         {"127.0.0.1", "lo"}, {"10.77.1.9", "s0"},
+        {"10.99.0.1", std::nullopt},  // no route there
+        {"10.77.2.7", "s1"}, {"cue-host", std::nullopt},  // not an address
+        {"10.77.1.2", "s0"},
+    };
+    for (const auto& [host, want] : asked) {
+        std::optional<std::string> fresh;
+        sender.run([&] { fresh = NetIfaces::egressInterface(host); });
+        EXPECT_EQ(egress(host), want) << host;
+        EXPECT_EQ(fresh, want) << host;
+    }
+    // A route changed between two questions is followed.
+    ASSERT_TRUE(sender.sh("ip route add 10.77.9.0/24 dev s1"));
+    EXPECT_EQ(egress("10.77.9.5"), "s1");
+    ASSERT_TRUE(sender.sh("ip route replace 10.77.9.0/24 dev s0"));
+    EXPECT_EQ(egress("10.77.9.5"), "s0");
 }
 
 TEST(SendGateNetns, RefusesRealRoutesThroughAVirtualOrSwitchedOffInterface) {

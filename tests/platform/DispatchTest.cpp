@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -96,6 +97,37 @@ TEST(Dispatch, AfterRunsAtOrAfterItsDeadlineInDeadlineOrder) {
         for (size_t j = i + 1; j < ran.size(); ++j)
             EXPECT_FALSE(window[ran[j]].second < window[ran[i]].first)
                 << "item " << ran[j] << " was due before item " << ran[i] << " but ran after it";
+}
+
+TEST(Dispatch, AfterAskedOnItsOwnQueueKeepsDeadlineOrderAndLetsPostedWorkIn) {
+    auto q = DispatchQueue::create("test.after.own");
+    Recorder r;
+    // Filed from the queue's own work, out of deadline order.
+    q->sync([&] {
+        for (const auto& [id, delay] : std::vector<std::pair<int, std::chrono::microseconds>>{
+                 {3, 40000us}, {1, 10000us}, {2, 20000us}, {0, 1us}})
+            q->after(delay, [&r, id = id] { r.add(id); });
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return r.get().size() == 4; }));
+    EXPECT_EQ(r.get(), (std::vector<int>{0, 1, 2, 3}));
+
+    // A handler that files itself again and again with the shortest wait
+    // does not hold the queue: work posted meanwhile runs within a few
+    // rounds, not after the chain ends.
+    constexpr int rounds = 200000;
+    std::atomic<int> round{0};
+    std::atomic<int> postedRanAt{-1};
+    std::atomic<bool> chainEnded{false};
+    std::function<void()> again = [&] {
+        if (round.fetch_add(1) + 1 < rounds && postedRanAt.load() < 0) q->after(1ns, again);
+        else chainEnded = true;
+    };
+    q->sync([&] { q->after(1ns, again); });
+    q->async([&] { postedRanAt = round.load(); });
+    // Nothing of the chain is left on the queue once it has ended.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return chainEnded.load(); }, 60s));
+    EXPECT_GE(postedRanAt.load(), 0);
+    EXPECT_LT(postedRanAt.load(), rounds);
 }
 
 TEST(Dispatch, SyncWaitsAndRunsInlineOnItsOwnQueue) {
