@@ -196,7 +196,8 @@ TEST_F(PinnedOSC, TheKeptProbeJudgesEachQuestionByItsOwnRoute) {
     };
     for (const auto& [host, want] : asked) {
         std::optional<std::string> fresh;
-        sender.run([&] { fresh = NetIfaces::egressInterface(host); });
+        const char* const question = host;  // a lambda takes no structured binding here
+        sender.run([&] { fresh = NetIfaces::egressInterface(question); });
         EXPECT_EQ(egress(host), want) << host;
         EXPECT_EQ(fresh, want) << host;
     }
