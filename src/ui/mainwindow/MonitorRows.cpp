@@ -74,11 +74,16 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
         if (passes) visibleRows.push_back(std::move(row));
     } else {
         // Trimmed once per 257 rows, so the cost of dropping the front is
-        // not paid on every row.
-        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n - (maxRows - 1)));
-        visibleRows.clear();
-        for (const auto& r : rows)
-            if (rowPasses(r)) visibleRows.push_back(r);
+        // not paid on every row. The shown list is the rows that pass the
+        // filter, in order: the trimmed rows it holds are its first ones,
+        // and it loses those instead of being copied again.
+        const auto trimmed = rows.begin() + static_cast<std::ptrdiff_t>(n - (maxRows - 1));
+        const auto shownTrimmed = std::min<std::ptrdiff_t>(
+            std::count_if(rows.begin(), trimmed, [this](const MonRow& r) { return rowPasses(r); }),
+            static_cast<std::ptrdiff_t>(visibleRows.size()));
+        rows.erase(rows.begin(), trimmed);
+        visibleRows.erase(visibleRows.begin(), visibleRows.begin() + shownTrimmed);
+        if (passes) visibleRows.push_back(std::move(row));
         reloadMonitor(false);
     }
     // A held row waits whichever way it came in; rows trimmed away while
