@@ -77,7 +77,11 @@ void DMXInput::wireVideohub() {
             // Nothing a change does edits the aliases or their pins: one
             // look at them serves the whole burst.
             const DMXSlotIndex& index = slots->current(doc.settings.dmxAliases, machine.slotInterfaces);
-            for (const auto& c : changes) handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index);
+            // The pane and the beacon take the burst's last shown change
+            // once, at its end.
+            std::optional<DMXLastShown> last;
+            for (const auto& c : changes) handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index, &last);
+            if (last) showLastMessage("DMX", last->beacon, last->label);
         });
     };
     dmxRx.onBaseline = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,

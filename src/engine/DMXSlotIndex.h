@@ -8,8 +8,11 @@
 #include "model/DMXAlias.h"
 
 #include <cstdint>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,5 +31,18 @@ private:
         const DMXAlias* alias = nullptr;
         const std::string* pin = nullptr;  // null: pinned nowhere
     };
-    std::map<std::pair<std::string, std::int64_t>, std::vector<Filed>, std::less<>> byUniverse_;
+    // Keyed by network (sACN or not: every other word is Art-Net) and
+    // universe, hashed: every change of a fade over hundreds of universes
+    // looks here.
+    struct Key {
+        bool sacn = false;
+        std::int64_t universe = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::int64_t>{}(k.universe) * 2 + (k.sacn ? 1 : 0);
+        }
+    };
+    std::unordered_map<Key, std::vector<Filed>, KeyHash> byUniverse_;
 };

@@ -9,7 +9,9 @@
 #include "model/GPIOBoxDef.h"
 
 #include <algorithm>
+#include <charconv>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -22,6 +24,26 @@ std::string dmxHandlerWhere(std::int64_t universe, std::int64_t channel, std::in
 std::string dmxHandlerMessage(const std::string& slot, std::int64_t universe, std::int64_t channel,
                               std::int64_t value) {
     return (slot.empty() ? std::string() : slot + " \u00B7 ") + dmxHandlerWhere(universe, channel, value);
+}
+
+// A channel's key in the row throttle, "net/universe/channel/iface", made in
+// one buffer kept from change to change: a fade over hundreds of universes
+// asks for thousands a second. Main thread only; valid until the next call.
+const std::string& dmxRowKey(const std::string& net, std::int64_t universe, std::int64_t channel,
+                             const std::string& iface) {
+    static std::string key;
+    char digits[24];
+    const auto number = [&](std::int64_t n) {
+        key.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    key.assign(net);
+    key += '/';
+    number(universe);
+    key += '/';
+    number(channel);
+    key += '/';
+    key += iface;
+    return key;
 }
 
 }  // namespace
@@ -85,7 +107,8 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
 }
 
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
-                                const std::string& iface, const DMXSlotIndex& slots) {
+                                const std::string& iface, const DMXSlotIndex& slots,
+                                std::optional<DMXLastShown>* lastShown) {
     const bool sacn = DMXNet::isSACN(net);
     const char* const proto = sacn ? "SACN" : "ART";
     // The row's texts are made once it is known that a row is written or
@@ -112,7 +135,7 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
         cameraTrack(slot ? std::optional<std::string>(slot->name) : std::nullopt, channel, value);
     const auto message = [&] { return dmxHandlerMessage(slot ? slot->name : std::string(), universe, channel, value); };
 
-    const std::string key = net + "/" + std::to_string(universe) + "/" + std::to_string(channel) + "/" + iface;
+    const std::string& key = dmxRowKey(net, universe, channel, iface);
     // A held row is made only if it is the one shown folded: the maker owns
     // copies of what it reads.
     const auto decision =
@@ -133,7 +156,15 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
     std::optional<Trigger> suggested;
     if (slot) suggested = Trigger(trigger::DmxLevel{slot->name, channel, value, std::nullopt});
     addRow(from, proto, shown + LogThrottle::note(decision.stands), column, suggested);
-    showLastMessage("DMX", from + " " + shown, from + " \u00B7 " + shown + (column.empty() ? "" : "   " + column));
+    DMXLastShown pane{from + " " + shown, from + " \u00B7 " + shown + (column.empty() ? "" : "   " + column)};
+    // A change that fires is shown before its sends, so the beacon never
+    // hears of a send before the message that caused it.
+    if (lastShown && results.empty()) {
+        *lastShown = std::move(pane);
+    } else {
+        if (lastShown) lastShown->reset();
+        showLastMessage("DMX", pane.beacon, pane.label);
+    }
     runMatches(results);
 }
 

@@ -19,10 +19,20 @@ public:
     std::optional<bool> remoteDMXLast;
     void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                    const std::string& iface);
+    // What a burst's last shown level change puts in the last-message pane
+    // and the beacon: the earlier ones of the burst would be overwritten
+    // before anyone could see them.
+    struct DMXLastShown {
+        std::string beacon;
+        std::string label;
+    };
     // The same, the alias found in an index of the show's aliases made once
-    // for a burst of changes.
+    // for a burst of changes. With `lastShown`, a shown change that fires
+    // nothing leaves its pane text there for the burst's end instead of
+    // showing it.
     void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
-                   const std::string& iface, const DMXSlotIndex& slots);
+                   const std::string& iface, const DMXSlotIndex& slots,
+                   std::optional<DMXLastShown>* lastShown = nullptr);
     // The first levels of a universe the DMX receiver sees. `firstFrame`,
     // when given, holds every level of that first frame: the current state
     // is judged on it, not on a later frame whose changes are still on

@@ -185,7 +185,22 @@ StateText gpioText(const ModbusClient::Snapshot& s) {
     return {s.lastRefusal ? oneLine(*s.lastRefusal) : "not connected", false};
 }
 
+DMXHeard::DMXHeard(const DMXReceiver& rx) {
+    for (auto& seen : rx.observedUniverses()) ifaces_[{seen.net, seen.universe}].push_back(std::move(seen.iface));
+}
+
+const std::vector<std::string>& DMXHeard::on(const std::string& net, int universe) const {
+    static const std::vector<std::string> nowhere;
+    const auto it = ifaces_.find({net, universe});
+    return it == ifaces_.end() ? nowhere : it->second;
+}
+
 Line dmxLine(const DMXAlias& alias, const std::string& pin, const DMXReceiver& rx, platform::MonoTime now) {
+    return dmxLine(alias, pin, rx, now, DMXHeard(rx));
+}
+
+Line dmxLine(const DMXAlias& alias, const std::string& pin, const DMXReceiver& rx, platform::MonoTime now,
+             const DMXHeard& heard) {
     const std::string universeText = std::to_string(alias.universe);
     const std::string name = oneLine(alias.name);
     // A universe no receiver can hold is never heard.
@@ -199,10 +214,9 @@ Line dmxLine(const DMXAlias& alias, const std::string& pin, const DMXReceiver& r
         return {name + ": u" + universeText + " not arriving via " + oneLine(pin), false};
     }
     if (fits)
-        for (const auto& seen : rx.observedUniverses())
-            if (seen.net == net && seen.universe == universe &&
-                deviceStatusFresh(rx.frame(seen.net, seen.universe, seen.iface), now))
-                return {name + ": receiving u" + universeText + " on " + oneLine(seen.iface), true};
+        for (const auto& iface : heard.on(net, universe))
+            if (deviceStatusFresh(rx.frame(net, universe, iface), now))
+                return {name + ": receiving u" + universeText + " on " + oneLine(iface), true};
     return {name + ": u" + universeText + " not arriving", false};
 }
 
@@ -244,9 +258,11 @@ std::vector<Line> lines(const AppServices& app, const DMXReceiver& rx, platform:
     std::vector<const DMXAlias*> dmx;
     for (const auto& a : s.dmxAliases) dmx.push_back(&a);
     std::stable_sort(dmx.begin(), dmx.end(), [&](const DMXAlias* a, const DMXAlias* b) { return byName(*a, *b); });
+    const DMXHeard heard(rx);
     for (const DMXAlias* a : dmx) {
         const auto pin = app.machine.slotInterfaces.find(a->name);
-        out.push_back(dmxLine(*a, pin == app.machine.slotInterfaces.end() ? std::string() : pin->second, rx, now));
+        out.push_back(
+            dmxLine(*a, pin == app.machine.slotInterfaces.end() ? std::string() : pin->second, rx, now, heard));
     }
 
     std::vector<const MIDIAlias*> midi;

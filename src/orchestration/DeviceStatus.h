@@ -14,6 +14,7 @@
 #include "devices/video/VideohubClient.h"
 #include "platform/Clock.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,21 @@ StateText gpioText(const ModbusClient::Snapshot& s);
 // (empty: none) asked alone, or else the first interface the receiver has
 // heard its universe on. A frame counts while it is less than 3.0 s old.
 Line dmxLine(const DMXAlias& alias, const std::string& pin, const DMXReceiver& rx, platform::MonoTime now);
+// The interfaces the receiver has heard each universe on, in its order,
+// listed once for a pass: a show of hundreds of universes would otherwise
+// list them all again for every alias.
+class DMXHeard {
+public:
+    explicit DMXHeard(const DMXReceiver& rx);
+    // Empty when the universe was heard nowhere.
+    const std::vector<std::string>& on(const std::string& net, int universe) const;
+
+private:
+    std::map<std::pair<std::string, int>, std::vector<std::string>> ifaces_;
+};
+// The same, with the universes heard listed once for the whole pass.
+Line dmxLine(const DMXAlias& alias, const std::string& pin, const DMXReceiver& rx, platform::MonoTime now,
+             const DMXHeard& heard);
 // A MIDI alias is wired when this machine gives it an input or output port.
 Line midiLine(const std::string& alias, const MachineConfig& machine);
 Line oscLine(const OSCDestination& destination);

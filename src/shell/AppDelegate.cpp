@@ -32,6 +32,8 @@ AppDelegate::~AppDelegate() {
     activityTimer.reset();
     delete window.data();
     if (instanceLockFD >= 0) ::close(instanceLockFD);
+    // The last turn's lines are written before the file closes.
+    flushLog();
     if (logHandle >= 0) ::close(logHandle);
 }
 

@@ -237,10 +237,16 @@ public:
     long long logRollBytes = 20'000'000;  // a new part past this many counted bytes; tests shrink it
     bool logFaultSaid = false;  // a FAULT row said lines are not written; its end is said once
     bool logLineCut = false;    // the last write stopped inside its line
+    // Lines stamped but not yet written: a main-loop turn's lines go to the
+    // disk in one write at its end (a kill -9 loses at most those).
+    std::string logPending;
+    bool logFlushQueued = false;
 
     std::filesystem::path logDirURL() const;
     void setupLog();
     void log(const std::string& text) override;
+    // Writes the lines stamped so far, in their order.
+    void flushLog();
     std::filesystem::path newLogURL(int part) const;
     void pruneLogs();
     void reportLogState();

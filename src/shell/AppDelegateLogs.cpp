@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,29 +103,22 @@ void AppDelegate::beginLogFile(const fs::path& url) {
 
 void AppDelegate::log(const std::string& text) {
     if (logHandle >= 0) {
-        // A line cut short by a full disk is ended before the next one.
-        std::string line = std::string(logLineCut ? "\n" : "") + "[" +
-                           platform::formatLocalMillis(platform::wallNow()) + "] " + text + "\n";
-        const char* p = line.data();
-        std::size_t left = line.size();
-        std::optional<std::string> failure;
-        while (left > 0) {
-            ssize_t n = ::write(logHandle, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                // A full or vanished disk must not stop the show: the line is
-                // dropped, and the operator is told once.
-                failure = std::strerror(n < 0 ? errno : ENOSPC);
-                break;
-            }
-            p += n;
-            left -= static_cast<std::size_t>(n);
+        // Stamped now, written at the end of this main-loop turn with the
+        // turn's other lines: a fade over hundreds of universes logs
+        // thousands of rows a second, and one write each held the main
+        // thread in the kernel.
+        logPending += "[" + platform::formatLocalMillis(platform::wallNow()) + "] " + text + "\n";
+        if (!logFlushQueued) {
+            logFlushQueued = true;
+            platform::DispatchQueue::main()->async([this, alive = lifetime()] {
+                if (!alive.expired()) flushLog();
+            });
         }
-        if (left < line.size()) logLineCut = line[line.size() - left - 1] != '\n';
-        noteLogState(failure);
     }
     logBytes += static_cast<long long>(text.size()) + kPrefixBytes;
     if (logBytes > logRollBytes) {
+        // The lines counted so far belong to the part they were counted in.
+        flushLog();
         logBytes = 0;
         ++logRollIndex;
         // The folder is made again if it went while the program ran.
@@ -139,10 +134,41 @@ void AppDelegate::log(const std::string& text) {
     }
 }
 
+void AppDelegate::flushLog() {
+    logFlushQueued = false;
+    if (logHandle < 0) logPending.clear();
+    if (logPending.empty()) return;
+    // A line cut short by a full disk is ended before the next one.
+    std::string lines = std::exchange(logPending, {});
+    if (logLineCut) lines.insert(0, "\n");
+    const char* p = lines.data();
+    std::size_t left = lines.size();
+    std::optional<std::string> failure;
+    while (left > 0) {
+        ssize_t n = ::write(logHandle, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A full or vanished disk must not stop the show: the lines are
+            // dropped, and the operator is told once.
+            failure = std::strerror(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (left < lines.size()) logLineCut = lines[lines.size() - left - 1] != '\n';
+    noteLogState(failure);
+}
+
 void AppDelegate::openLogFolder() {
+    flushLog();
     // Linux file managers have no portable "reveal this file"; the folder that
     // holds it is the nearest equivalent.
     openFolderOrFile(logDirURL());
 }
 
-void AppDelegate::openLogFile() { openFolderOrFile(currentLogURL ? *currentLogURL : logDirURL()); }
+void AppDelegate::openLogFile() {
+    // The file opens with every line the Monitor shows.
+    flushLog();
+    openFolderOrFile(currentLogURL ? *currentLogURL : logDirURL());
+}

@@ -50,4 +50,6 @@ void AppDelegate::applicationWillTerminate() {
     // Receivers learn at once that our sACN streams end, instead of holding
     // the last levels until they time out. Returns once the packets are sent.
     dmxTx.terminate();
+    // The session log ends with the quit's own lines.
+    flushLog();
 }

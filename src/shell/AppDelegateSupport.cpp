@@ -70,6 +70,8 @@ fs::path AppDelegate::supportReportFolder() {
 }
 
 void AppDelegate::collectSupportReport() {
+    // The report's tail of the session log ends with the newest line.
+    flushLog();
     const fs::path file = supportReportFolder() / SupportReport::fileName(platform::wallNow());
     const std::string failed = platform::writeFileAtomically(file, supportReport(platform::wallNow()));
     if (!failed.empty()) {

@@ -59,8 +59,15 @@ public:
         if (unwritten.count(link.camera)) return std::nullopt;
         return link.camera + " " + link.param + " \u2192 " + std::to_string(level);
     }
-    void markFired(const Uuid& id, std::int64_t) override { ++fired[id]; }
-    void showLastMessage(const std::string&, const std::string&, const std::string&) override {}
+    // The last-message pane's labels and the fires, as they came.
+    std::vector<std::string> paneAndFires;
+    void markFired(const Uuid& id, std::int64_t) override {
+        ++fired[id];
+        paneAndFires.push_back("fired");
+    }
+    void showLastMessage(const std::string&, const std::string&, const std::string& label) override {
+        paneAndFires.push_back("pane " + label);
+    }
     // No device client here: nothing is ever held.
     void closeSettlingWindow() override {}
 

@@ -131,6 +131,29 @@ TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
                                           {"sACN", "SACN", "Desk \u00B7 u1 ch5 = 0% (0)"}}));
 }
 
+// The last-message pane shows a burst's newest change once, at the burst's
+// end; a change that fires is shown before its cue fires.
+TEST(DMXCallbacks, ThePaneTakesABurstsNewestChangeAndAFiringChangeBeforeItsCue) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
+    const auto full = cue("Full", trigger::DmxLevel{"Desk", 9, 255, std::nullopt});
+    app.router.entries = {full};
+    fromOtherThread([&] {
+        for (int channel : {1, 2}) app.dmxRx.onChange("sacn", 1, channel, 10, "en0");
+        app.dmxRx.onChange("sacn", 1, 9, 255, "en0");
+        app.dmxRx.onChange("sacn", 1, 3, 10, "en0");
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 4; }));
+    rig.settle();
+    ASSERT_EQ(app.paneAndFires.size(), 3u) << testing::PrintToString(app.paneAndFires);
+    EXPECT_EQ(app.paneAndFires[0].rfind("pane sACN \u00B7 Desk \u00B7 u1 ch9 = 100% (255)", 0), 0u);
+    EXPECT_EQ(app.paneAndFires[1], "fired");
+    EXPECT_EQ(app.paneAndFires[2], "pane sACN \u00B7 Desk \u00B7 u1 ch3 = 4% (10)");
+    EXPECT_EQ(app.timesFired(full), 1);
+}
+
 // A burst finds each change's alias through one index of the show's aliases,
 // pins included; the changes held back come out later, folded, with the
 // newest level's text.

@@ -68,6 +68,7 @@ TEST(RunnerOsc, AFiredCuesOSCActionReachesOscdumpWithItsRow) {
         EXPECT_EQ(r.message, row);
     }
 
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
     std::ifstream in(*app.currentLogURL);
     int logged = 0;
     for (std::string l; std::getline(in, l);) {

@@ -97,6 +97,7 @@ TEST(SessionLogs, LinesRollIntoPartsAndLaunchesPruneToTheNewest40) {
     app.log("b");  // crosses: stays in the first part, next line goes on
     EXPECT_EQ(app.logRollIndex, 1);
     app.log("c");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
     auto first = readAll(app.newLogURL(0));
     auto second = readAll(app.newLogURL(1));
     EXPECT_NE(app.newLogURL(1).filename().string().find(" part2.log"), std::string::npos);
@@ -120,6 +121,29 @@ TEST(SessionLogs, CountingGoesOnWithoutAFileAndTheFailureIsKept) {
     app.log("y");
     EXPECT_EQ(app.logRollIndex, 1);
     EXPECT_EQ(app.currentLogURL, app.newLogURL(1));
+}
+
+TEST(SessionLogs, ATurnsLinesReachTheFileInOrderAndTheLastOnesWhenTheProgramEnds) {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults(platform::UserDefaults::standardPath());
+    std::filesystem::path file;
+    {
+        AppDelegate app(defaults);
+        app.setupLog();
+        ASSERT_FALSE(app.logOpenError);
+        file = *app.currentLogURL;
+        // A burst of rows in one turn, as a fade over many universes makes.
+        for (int i = 0; i < 500; ++i) app.log("row " + std::to_string(i));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
+        std::istringstream lines(readAll(file));
+        int n = 0;
+        for (std::string line; std::getline(lines, line); ++n) EXPECT_EQ(line.substr(26), "row " + std::to_string(n));
+        EXPECT_EQ(n, 500);
+        // Lines of a turn the program ends in are not left behind.
+        app.log("the last");
+    }
+    const auto text = readAll(file);
+    EXPECT_EQ(text.substr(text.size() - 9), "the last\n");
 }
 
 namespace {
@@ -172,6 +196,7 @@ TEST(SessionLogs, ALongLaunchKeepsTheNewest40PartsAndNeverTheFileBeingWritten) {
 
     // The line after the last roll is in the file being written.
     app.log("z");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
     EXPECT_EQ(readAll(*app.currentLogURL).substr(26), "z\n");
 }
 
@@ -214,6 +239,8 @@ TEST_F(FullDisk, AFailedWriteIsSaidOnceRowsFlowAndTheLogSaysWhenItResumes) {
     app.setupLog();
     ASSERT_FALSE(app.logOpenError);
     app.addRow("—", "system", "before the disk filled");
+    // Written at the end of the turn, while the disk still takes it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
     ASSERT_TRUE(fill(disk.path() / "filler"));
 
     // Enough rows to fill whatever the log file's last page had left.
@@ -239,6 +266,7 @@ TEST_F(FullDisk, AFailedWriteIsSaidOnceRowsFlowAndTheLogSaysWhenItResumes) {
     app.addRow("—", "system", "and on");
     EXPECT_EQ(count(app, "system", "resolved: "), 1);
     EXPECT_EQ(count(app, "FAULT", ""), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
 
     // The file holds the rows from before, then the resumed ones; a line the
     // full disk cut short is ended, so every line starts with its time.

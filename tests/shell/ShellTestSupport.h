@@ -136,10 +136,13 @@ struct Home : ::testing::Test {
         return app;
     }
 
-    // The session log's lines without their time stamps.
-    static std::vector<std::string> logLines(const AppDelegate& app) {
+    // The session log's lines without their time stamps. The lines stamped
+    // so far are written first, as the end of the main loop's turn would
+    // write them, without running what else is queued.
+    static std::vector<std::string> logLines(AppDelegate& app) {
         std::vector<std::string> out;
         if (!app.currentLogURL) return out;
+        app.flushLog();
         std::ifstream in(*app.currentLogURL);
         for (std::string line; std::getline(in, line);) {
             auto cut = line.find("] ");

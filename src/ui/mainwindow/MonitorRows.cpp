@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const std::set<std::string> kPaneProtos = {"MSC", "MIDI", "OSC", "SysEx"};
@@ -65,17 +66,24 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
     log(MonitorText::logLine(row));
 
     const std::size_t n = rows.size();
-    rows.push_back(row);
     const bool passes = rowPasses(row);
+    // One copy for the list of every row; the shown list takes the row
+    // itself, and what follows reads the kept copy.
+    rows.push_back(row);
     if (n < maxRows + 256) {
-        if (passes) visibleRows.push_back(row);
+        if (passes) visibleRows.push_back(std::move(row));
     } else {
         // Trimmed once per 257 rows, so the cost of dropping the front is
-        // not paid on every row.
-        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n - (maxRows - 1)));
-        visibleRows.clear();
-        for (const auto& r : rows)
-            if (rowPasses(r)) visibleRows.push_back(r);
+        // not paid on every row. The shown list is the rows that pass the
+        // filter, in order: the trimmed rows it holds are its first ones,
+        // and it loses those instead of being copied again.
+        const auto trimmed = rows.begin() + static_cast<std::ptrdiff_t>(n - (maxRows - 1));
+        const auto shownTrimmed = std::min<std::ptrdiff_t>(
+            std::count_if(rows.begin(), trimmed, [this](const MonRow& r) { return rowPasses(r); }),
+            static_cast<std::ptrdiff_t>(visibleRows.size()));
+        rows.erase(rows.begin(), trimmed);
+        visibleRows.erase(visibleRows.begin(), visibleRows.begin() + shownTrimmed);
+        if (passes) visibleRows.push_back(std::move(row));
         reloadMonitor(false);
     }
     // A held row waits whichever way it came in; rows trimmed away while
@@ -85,12 +93,13 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
     ++msgCount;
 
     if (kPaneProtos.count(proto)) {
-        beacon.update(std::nullopt, proto + " " + row.message + " @ " + row.time, std::nullopt, std::nullopt,
+        const MonRow& added = rows.back();
+        beacon.update(std::nullopt, proto + " " + added.message + " @ " + added.time, std::nullopt, std::nullopt,
                       static_cast<std::int64_t>(msgCount));
         auto field = lastFields.find(proto == "SysEx" ? "MIDI" : proto);
         if (field != lastFields.end()) {
-            field->second.show(row.source + " \u00B7 " + row.message +
-                               (row.triggered.empty() ? "" : "   " + row.triggered));
+            field->second.show(added.source + " \u00B7 " + added.message +
+                               (added.triggered.empty() ? "" : "   " + added.triggered));
             field->second.flashAt = platform::monoNow();
             paneChanged(field->second.flashAt);
         }

@@ -44,6 +44,18 @@ TEST_F(Monitor, TrimsAt2256DownToTheNewest2000) {
     EXPECT_EQ(app.msgCount, 2257);
 }
 
+// A trim under a filter leaves the shown list exactly the kept rows that pass.
+TEST_F(Monitor, ATrimUnderAFilterShowsExactlyTheKeptRowsThatPass) {
+    app.activeProtos = {"OSC"};
+    for (int i = 0; i < 2257 + 300; ++i) app.addRow("s", i % 3 ? "MSC" : "OSC", std::to_string(i));
+    std::vector<std::string> passing, shown;
+    for (const auto& r : app.rows)
+        if (r.proto == "OSC") passing.push_back(r.message);
+    for (const auto& r : app.visibleRows) shown.push_back(r.message);
+    EXPECT_LT(app.rows.size(), 2257u);
+    EXPECT_EQ(shown, passing);
+}
+
 TEST_F(Monitor, BeaconAndPaneOnlyForInboundMessageWords) {
     app.lastFields["MIDI"] = {};
     app.lastFields["OSC"] = {};
