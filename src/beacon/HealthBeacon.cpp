@@ -53,32 +53,74 @@ struct HealthBeacon::State {
     // Values stored by update() that need no pass at once: kept here by the
     // caller's thread and taken into `f` by the queue before it next reads
     // `f`, so a message sent on the cue's road wakes no beacon thread.
+    //
+    // Every update() call is numbered in the order it was made, and each
+    // value carries its call's number: a value reaches `f` only if no later
+    // call's value got there first, whichever way each came (stored here, or
+    // carried by a queued update), so the newest always stands.
+    template <class T>
+    struct Stamped {
+        std::optional<T> value;
+        std::uint64_t call = 0;
+        std::int64_t at = 0;  // lines: when heard or sent
+    };
     struct Pending {
-        std::optional<bool> enabled;
-        std::optional<std::string> lastIn;
-        std::int64_t lastInAt = 0;
-        std::optional<std::string> lastOut;
-        std::int64_t lastOutAt = 0;
-        std::optional<std::string> doc;
-        std::optional<std::int64_t> count;
+        Stamped<bool> enabled;
+        Stamped<std::string> lastIn;
+        Stamped<std::string> lastOut;
+        Stamped<std::string> doc;
+        Stamped<std::int64_t> count;
+    };
+    struct Applied {
+        std::uint64_t enabled = 0, lastIn = 0, lastOut = 0, doc = 0, count = 0;
     };
     std::mutex pendingLock;
-    Pending pending;  // guarded by pendingLock
+    Pending pending;           // guarded by pendingLock
+    std::uint64_t calls = 0;   // guarded by pendingLock
+    Applied applied;           // queue only: the call each value of `f` came from
 
-    // Later values replace earlier ones, as they would have in `f`.
+    // The next call's number.
+    std::uint64_t numberCall() {
+        std::lock_guard l(pendingLock);
+        return ++calls;
+    }
+
+    // Stores a call's values, numbered as they are stored: a later call's
+    // value replaces an earlier one.
     void store(Pending p) {
         std::lock_guard l(pendingLock);
-        if (p.enabled) pending.enabled = p.enabled;
-        if (p.lastIn) {
-            pending.lastIn = std::move(p.lastIn);
-            pending.lastInAt = p.lastInAt;
+        const std::uint64_t call = ++calls;
+        const auto keep = [call](auto& into, auto& from) {
+            if (!from.value) return;
+            from.call = call;
+            into = std::move(from);
+        };
+        keep(pending.enabled, p.enabled);
+        keep(pending.lastIn, p.lastIn);
+        keep(pending.lastOut, p.lastOut);
+        keep(pending.doc, p.doc);
+        keep(pending.count, p.count);
+    }
+
+    // Queue only: the values given into `f`, each unless a later call's
+    // value is there already.
+    void apply(Pending p) {
+        const auto newer = [](const auto& v, std::uint64_t& have) {
+            if (!v.value || v.call < have) return false;
+            have = v.call;
+            return true;
+        };
+        if (newer(p.enabled, applied.enabled)) f.enabled = *p.enabled.value;
+        if (newer(p.lastIn, applied.lastIn)) {
+            f.lastIn = std::move(*p.lastIn.value);
+            f.lastInAt = p.lastIn.at;
         }
-        if (p.lastOut) {
-            pending.lastOut = std::move(p.lastOut);
-            pending.lastOutAt = p.lastOutAt;
+        if (newer(p.lastOut, applied.lastOut)) {
+            f.lastOut = std::move(*p.lastOut.value);
+            f.lastOutAt = p.lastOut.at;
         }
-        if (p.doc) pending.doc = std::move(p.doc);
-        if (p.count) pending.count = p.count;
+        if (newer(p.doc, applied.doc)) f.doc = std::move(*p.doc.value);
+        if (newer(p.count, applied.count)) f.count = *p.count.value;
     }
 
     // Queue only; before every read of `f`.
@@ -88,17 +130,7 @@ struct HealthBeacon::State {
             std::lock_guard l(pendingLock);
             p = std::exchange(pending, Pending{});
         }
-        if (p.enabled) f.enabled = *p.enabled;
-        if (p.lastIn) {
-            f.lastIn = std::move(*p.lastIn);
-            f.lastInAt = p.lastInAt;
-        }
-        if (p.lastOut) {
-            f.lastOut = std::move(*p.lastOut);
-            f.lastOutAt = p.lastOutAt;
-        }
-        if (p.doc) f.doc = std::move(*p.doc);
-        if (p.count) f.count = *p.count;
+        apply(std::move(p));
     }
 
     ~State() { closeSocket(); }
@@ -276,31 +308,31 @@ void HealthBeacon::update(std::optional<bool> enabled, std::optional<std::string
         // Nothing to send now: stored without waking the beacon's queue, which
         // takes it before its next pass or answer.
         const std::int64_t now = (lastIn || lastOut) ? beaconSecondsNow() : 0;
-        state_->store({enabled, std::move(lastIn), now, std::move(lastOut), now, std::move(doc), count});
+        state_->store({.enabled = {.value = enabled},
+                       .lastIn = {.value = std::move(lastIn), .at = now},
+                       .lastOut = {.value = std::move(lastOut), .at = now},
+                       .doc = {.value = std::move(doc)},
+                       .count = {.value = count}});
         return;
     }
-    queue_->async([weak = std::weak_ptr<State>(state_), enabled, lastIn = std::move(lastIn),
+    const std::uint64_t call = state_->numberCall();
+    queue_->async([weak = std::weak_ptr<State>(state_), call, enabled, lastIn = std::move(lastIn),
                    lastOut = std::move(lastOut), doc = std::move(doc), count, decks = std::move(decks),
                    pokeNow]() mutable {
         auto s = weak.lock();
         if (!s) return;
         s->absorb();
-        if (enabled) s->f.enabled = *enabled;
+        s->apply({.enabled = {.value = enabled, .call = call}});
         // A new deck list goes out with what was there before this call.
         if (decks && *decks != s->f.decks) {
             s->f.decks = std::move(*decks);
             s->poke();
         }
-        if (lastIn) {
-            s->f.lastIn = std::move(*lastIn);
-            s->f.lastInAt = beaconSecondsNow();
-        }
-        if (lastOut) {
-            s->f.lastOut = std::move(*lastOut);
-            s->f.lastOutAt = beaconSecondsNow();
-        }
-        if (doc) s->f.doc = std::move(*doc);
-        if (count) s->f.count = *count;
+        const std::int64_t now = (lastIn || lastOut) ? beaconSecondsNow() : 0;
+        s->apply({.lastIn = {.value = std::move(lastIn), .call = call, .at = now},
+                  .lastOut = {.value = std::move(lastOut), .call = call, .at = now},
+                  .doc = {.value = std::move(doc), .call = call},
+                  .count = {.value = count, .call = call}});
         if (pokeNow) s->poke();
     });
 }

@@ -16,6 +16,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace std::chrono_literals;
 using beacontest::BeaconListener;
 using beacontest::decodeHealth;
@@ -201,6 +204,51 @@ TEST_F(BeaconPasses, StoredLinesReachTheNextAnswerWithoutAPassOfTheirOwn) {
     EXPECT_EQ(overTCP->lastIn, "OSC /newer");
     EXPECT_EQ(overTCP->lastOut, "sent /later");
     EXPECT_EQ(beacon->fields().lastIn, "OSC /newer");
+}
+
+TEST_F(BeaconPasses, TheNewestCallsValueStandsWhicheverWayEachCame) {
+    // The queue is held inside a pass (its interface reading waits), so a
+    // queued gate change is still waiting when a later call stores its own
+    // value: the later one must stand when the queue gets to both.
+    std::mutex m;
+    std::condition_variable cv;
+    bool hold = false, held = false;
+    HealthBeacon slow(HealthBeacon::Timing{.firstPass = 1h, .every = 1h}, [&] {
+        std::unique_lock l(m);
+        if (hold) {
+            held = true;
+            cv.notify_all();
+            cv.wait(l, [&] { return !hold; });
+        }
+        return HealthBeacon::systemInterfaces();
+    });
+    slow.configure(true, HealthBeacon::defaultPort, std::nullopt, false);
+    {
+        std::lock_guard l(m);
+        hold = true;
+    }
+    slow.update(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+    {
+        std::unique_lock l(m);
+        ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return held; }));
+    }
+    slow.update(false, "OSC /queued", std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);  // queued
+    slow.update(true, "OSC /stored");                                                                 // stored, later
+    {
+        std::lock_guard l(m);
+        hold = false;
+    }
+    cv.notify_all();
+    const auto f = slow.fields();
+    EXPECT_TRUE(f.enabled);
+    EXPECT_EQ(f.lastIn, "OSC /stored");
+
+    // And the other way round: a stored value, then a queued one, which stands.
+    slow.update(false, "OSC /stored again");
+    slow.update(true, "OSC /queued again", std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+    const auto g = slow.fields();
+    EXPECT_TRUE(g.enabled);
+    EXPECT_EQ(g.lastIn, "OSC /queued again");
 }
 
 TEST_F(BeaconPasses, SwitchingOffEmptiesTheWiresAtTheNextPassSomethingElseCauses) {
