@@ -90,7 +90,7 @@ void trackBenchRun(benchmark::State& state, bool links) {
         // One frame of the fade: each of the 23 channels one step on.
         ++frame;
         for (int ch = 1; ch <= kTrackChannels; ++ch)
-            app.handleDMX("sacn", 1, ch, (frame + ch) % 256, "", index);
+            app.handleDMX("sacn", 1, ch, (frame + ch) % 256, "", index, platform::monoNow(), std::nullopt);
         benchmark::DoNotOptimize(app.written);
         // The cameras' queues take what they were given on their own threads.
         QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // configuration the show and this machine's interface rules give them, what
 // the settings keep from being heard or sent, and the silence of the DMX the
 // show depends on.
+#include "dmx/DMXChangeSieve.h"
 #include "dmx/DMXReceiver.h"
 #include "dmx/DMXSender.h"
 #include "model/CueEntry.h"
@@ -30,6 +31,8 @@ std::optional<std::set<std::string>> wires(const std::vector<DMXAlias>& aliases,
 
 class DMXGlue : public virtual AppServices {
 public:
+    // Before the receiver, so it outlives the receiver's callbacks.
+    DMXChangeSieve dmxSieve;
     DMXReceiver dmxRx;
     // The installation's sACN CID lives in the preferences store. The store
     // exists already: the most-derived object makes AppServices first.
@@ -56,6 +59,9 @@ public:
     // The show and this machine's rules into the receiver and the sender,
     // with a row for each fault or silenced mapping that starts or ends.
     void applyDMXConfig();
+    // What the sieve goes by: the windows of the show's DMX-level triggers
+    // on their aliases' universes, the camera links' channels, the gate's.
+    DMXChangeSieve::Plan dmxSievePlan() const;
     // The DMX aliases any entry sets a level on.
     static std::set<std::string> dmxSendingSlots(const std::vector<CueEntry>& entries);
     static std::optional<std::string> dmxListenFault(const std::string& proto, bool triggersExist,

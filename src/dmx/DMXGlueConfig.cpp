@@ -160,6 +160,8 @@ void DMXGlue::applyDMXConfig() {
     }
     const bool artListens = listening.contains(std::string(DMXNet::artnet));
     const bool sacnListens = listening.contains(std::string(DMXNet::sacn));
+    // The sieve learns a channel's triggers before the receiver reports it.
+    dmxSieve.setPlan(dmxSievePlan());
     dmxRx.configure(config);
 
     const std::string defaultRoute = ifaceSource.defaultRoute().value_or("");

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 std::pair<std::vector<FireResult>, std::string> CueEngine::matchesFor(const InEvent& event) {
@@ -105,7 +106,16 @@ std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::st
 }
 
 void CueEngine::flushFoldedRows() {
-    for (const auto& folded : logThrottle.due(platform::monoNow(), LogThrottle::window)) {
+    // The DMX rows fold in the sieve; both lists come by key, and are shown
+    // as one list by key.
+    const platform::MonoTime now = platform::monoNow();
+    const auto others = logThrottle.due(now, LogThrottle::window);
+    const auto dmx = dmxSieve.due(now);
+    std::vector<LogThrottle::Folded> due;
+    due.reserve(others.size() + dmx.size());
+    std::merge(others.begin(), others.end(), dmx.begin(), dmx.end(), std::back_inserter(due),
+               [](const LogThrottle::Folded& a, const LogThrottle::Folded& b) { return a.key < b.key; });
+    for (const auto& folded : due) {
         if (folded.row.empty()) continue;
         // Only rows built by LogThrottle::row (two separators) are shown.
         if (std::count(folded.row.begin(), folded.row.end(), '\x1F') < 2) continue;

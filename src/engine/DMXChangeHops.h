@@ -5,7 +5,11 @@
 // queue makes (a first frame, a receiver event) closes the open batch
 // first, so the main queue still meets changes and those hops in the order
 // they happened.
+#include "model/LogThrottle.h"
+#include "platform/Clock.h"
+
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +22,10 @@ public:
         int channel = 0;
         int value = 0;
         std::string iface;
+        platform::MonoTime at{};  // when the receive queue took it
+        // The row's decision when the sieve took it; none: judged on the
+        // main thread.
+        std::optional<LogThrottle::Decision> row;
         bool operator==(const Change&) const = default;
     };
     struct Batch;

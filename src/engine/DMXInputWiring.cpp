@@ -64,13 +64,24 @@ void DMXInput::wireVideohub() {
         closeSettlingWindow();
     });
 
-    // Every change of a watched channel since the last hop goes with one
-    // hop; the others close the batch before they hop.
+    // Every change of a watched channel the sieve hands on since the last
+    // hop goes with one hop; the others close the batch before they hop.
     const auto hops = std::make_shared<DMXChangeHops>();
     const auto slots = std::make_shared<DMXSlotsKept>();
+    // Whatever moves the router's edges but a change handed on makes the
+    // sieve hand on each channel's next change.
+    router.beforeEdgesMove = [this] { dmxSieve.invalidate(); };
+    dmxSieve.heldRowText = [this, slots](const DMXChangeSieve::Change& c) {
+        const DMXSlotIndex& index = slots->current(doc.settings.dmxAliases, machine.slotInterfaces);
+        const DMXAlias* alias = index.find(c.net, c.universe, c.iface);
+        return dmxRowText(c.net, c.universe, c.channel, c.value, alias ? alias->name : std::string());
+    };
     dmxRx.onChange = [this, main, alive, hops, slots](const std::string& net, int universe, int channel, int value,
                                                       const std::string& iface) {
-        auto batch = hops->add({net, universe, channel, value, iface});
+        const platform::MonoTime at = platform::monoNow();
+        const auto handed = dmxSieve.sift({net, universe, channel, value, iface, at});
+        if (!handed) return;
+        auto batch = hops->add({net, universe, channel, value, iface, at, handed->row});
         if (!batch) return;
         onMain(main, alive, [this, hops, slots, batch = std::move(batch)] {
             const auto changes = hops->take(*batch);
@@ -80,12 +91,14 @@ void DMXInput::wireVideohub() {
             // The pane and the beacon take the burst's last shown change
             // once, at its end.
             std::optional<DMXLastShown> last;
-            for (const auto& c : changes) handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index, &last);
+            for (const auto& c : changes)
+                handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index, c.at, c.row, &last);
             if (last) showLastMessage("DMX", last->beacon, last->label);
         });
     };
     dmxRx.onBaseline = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,
                                                  const std::string& iface) {
+        dmxSieve.baseline({net, universe, channel, value, iface, platform::monoNow()});
         hops->close();
         // Here, on the receive queue, the frame is still the first one; by
         // the time the hop runs, later frames may have been taken, their

@@ -103,12 +103,19 @@ void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std:
 
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
                                 const std::string& iface) {
-    handleDMX(net, universe, channel, value, iface, DMXSlotIndex(doc.settings.dmxAliases, machine.slotInterfaces));
+    handleDMX(net, universe, channel, value, iface, DMXSlotIndex(doc.settings.dmxAliases, machine.slotInterfaces),
+              platform::monoNow(), std::nullopt);
+}
+
+std::string InboundHandlers::dmxRowText(const std::string& net, std::int64_t universe, std::int64_t channel,
+                                        std::int64_t value, const std::string& slot) {
+    return LogThrottle::row(std::string(DMXNet::protocolName(net)), DMXNet::isSACN(net) ? "SACN" : "ART",
+                            dmxHandlerMessage(slot, universe, channel, value));
 }
 
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
-                                const std::string& iface, const DMXSlotIndex& slots,
-                                std::optional<DMXLastShown>* lastShown) {
+                                const std::string& iface, const DMXSlotIndex& slots, platform::MonoTime at,
+                                std::optional<LogThrottle::Decision> row, std::optional<DMXLastShown>* lastShown) {
     const bool sacn = DMXNet::isSACN(net);
     const char* const proto = sacn ? "SACN" : "ART";
     // The row's texts are made once it is known that a row is written or
@@ -117,8 +124,10 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
     const auto where = [&] { return dmxHandlerWhere(universe, channel, value); };
 
     // The gate channel belongs to the gate alone and fires no cue.
+    const std::string& key = dmxRowKey(net, universe, channel, iface);
     const auto& gate = doc.settings.remoteDMX;
     if (gate && gate->wire() == DMXNet::word(net) && gate->universe == universe && gate->channel == channel) {
+        if (!row) dmxSieve.release(key);
         const bool side = value > 127;
         if (remoteDMXLast && *remoteDMXLast == side) return;
         remoteDMXLast = side;
@@ -135,15 +144,16 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
         cameraTrack(slot ? std::optional<std::string>(slot->name) : std::nullopt, channel, value);
     const auto message = [&] { return dmxHandlerMessage(slot ? slot->name : std::string(), universe, channel, value); };
 
-    const std::string& key = dmxRowKey(net, universe, channel, iface);
+    // The sieve took the row's decision on the receive queue when it could;
+    // else it is taken here, now that it is known whether the change fired.
     // A held row is made only if it is the one shown folded: the maker owns
     // copies of what it reads.
     const auto decision =
-        logThrottle.decideLazily(key, platform::monoNow(), !triggered.empty(),
-                                 [net, proto, universe, channel, value, name = slot ? slot->name : std::string()] {
-                                     return LogThrottle::row(std::string(DMXNet::protocolName(net)), proto,
-                                                             dmxHandlerMessage(name, universe, channel, value));
-                                 });
+        row ? *row
+            : dmxSieve.judge(key, at, !triggered.empty(),
+                             [net, universe, channel, value, name = slot ? slot->name : std::string()] {
+                                 return dmxRowText(net, universe, channel, value, name);
+                             });
     if (!decision.show) {
         // The row may come later, folded; the cues fire now.
         runMatches(results);

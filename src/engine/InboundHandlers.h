@@ -27,12 +27,17 @@ public:
         std::string label;
     };
     // The same, the alias found in an index of the show's aliases made once
-    // for a burst of changes. With `lastShown`, a shown change that fires
-    // nothing leaves its pane text there for the burst's end instead of
-    // showing it.
+    // for a burst of changes, for a change the receive queue took at `at`;
+    // `row` is its row's decision when the DMX sieve took it there. With
+    // `lastShown`, a shown change that fires nothing leaves its pane text
+    // there for the burst's end instead of showing it.
     void handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,
-                   const std::string& iface, const DMXSlotIndex& slots,
-                   std::optional<DMXLastShown>* lastShown = nullptr);
+                   const std::string& iface, const DMXSlotIndex& slots, platform::MonoTime at,
+                   std::optional<LogThrottle::Decision> row, std::optional<DMXLastShown>* lastShown = nullptr);
+    // A held DMX row's text, as handleDMX makes it; `slot` is the alias's
+    // name, empty when the universe has none.
+    static std::string dmxRowText(const std::string& net, std::int64_t universe, std::int64_t channel,
+                                  std::int64_t value, const std::string& slot);
     // The first levels of a universe the DMX receiver sees. `firstFrame`,
     // when given, holds every level of that first frame: the current state
     // is judged on it, not on a later frame whose changes are still on

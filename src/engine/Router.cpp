@@ -221,6 +221,7 @@ void Router::prune(platform::MonoTime now, std::int64_t longestWindowMs) {
 }
 
 void Router::prime(const InEvent& event) {
+    if (beforeEdgesMove) beforeEdgesMove();
     if (!std::holds_alternative<inevent::Dmx>(event) && !std::holds_alternative<inevent::Gpio>(event)) return;
     static const RouterTable::Ids noRanges;
     entries.candidates(event, std::nullopt, noRanges, visit_);
@@ -241,6 +242,7 @@ void Router::prime(const InEvent& event) {
 }
 
 std::vector<FireResult> Router::evaluateCurrent(const LevelLookup& level, const GPIOLookup& gpio) {
+    if (beforeEdgesMove) beforeEdgesMove();
     std::vector<FireResult> results;
     for (std::size_t at = 0; at < entries.size(); ++at) {
         const CueEntry& entry = entries[at];
@@ -269,8 +271,12 @@ std::vector<FireResult> Router::evaluateCurrent(const LevelLookup& level, const 
 }
 
 void Router::resetEdgeState() {
+    if (beforeEdgesMove) beforeEdgesMove();
     insideRange.clear();
     lastFired_.clear();
 }
 
-void Router::resetEdgeState(const Uuid& entryID) { insideRange.erase(entryID); }
+void Router::resetEdgeState(const Uuid& entryID) {
+    if (beforeEdgesMove) beforeEdgesMove();
+    insideRange.erase(entryID);
+}

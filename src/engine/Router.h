@@ -59,6 +59,10 @@ public:
     std::int64_t debounceDefaultMs = 100;                           // window of entries without their own
     std::function<platform::MonoTime()> clock = platform::monoNow;  // when match is given no time
     std::vector<Suppressed> lastSuppressed;                         // the repeats the last match dropped
+    // Called before the edge state moves by anything but a match (a reset,
+    // a prime, a look at the present condition): whoever skips events that
+    // would not move an edge must hand on the next ones.
+    std::function<void()> beforeEdgesMove;
 
     // The repeat memory: when each repeat key (entry id in upper case,
     // "|fire|", the event's signature) last passed the repeat check.

@@ -219,6 +219,7 @@ void AppDelegate::newDoc() {
         docURL.reset();
         recallShowReplaced();
         // The disabled groups and the debounce follow with the next save.
+        dmxSieve.setPlan(dmxSievePlan());
         router.entries.clear();
         router.resetEdgeState();
         applySettings();

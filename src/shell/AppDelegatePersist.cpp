@@ -28,6 +28,8 @@ std::string fullText(const DocStore::Error& error, const std::filesystem::path& 
 } // namespace
 
 void AppDelegate::pushCueTable() {
+    // The DMX sieve knows the new table's triggers before the router does.
+    dmxSieve.setPlan(dmxSievePlan());
     router.entries = doc.entries;
     router.disabledGroups.clear();
     if (doc.disabledGroups) router.disabledGroups.insert(doc.disabledGroups->begin(), doc.disabledGroups->end());
