@@ -613,3 +613,41 @@ TEST(DMXGlueConfig, Dependents) {
         EXPECT_EQ(rig.app.dmxDependents(c.net), c.want) << c.name;
     }
 }
+
+// The sieve's plan: every DMX-level trigger's window on each alias of its
+// name (enabled or not), the camera links' channels whole, the gate's
+// channel; a trigger naming no alias, or a universe no receiver numbers,
+// gives nothing. The configuration hands the plan to the sieve.
+TEST(DMXGlueConfig, TheSieveKnowsEveryTriggersWindowAndTheChannelsHandedOnWhole) {
+    GlueRig rig;
+    auto& app = rig.app;
+    app.ifaces = {loopback()};
+    auto& s = app.doc.settings;
+    s.dmxAliases = {alias("A", "artnet", 1), alias("S", "SACN", 7), alias("S", "sacn", 8),
+                    alias("Far", "sacn", std::int64_t(std::numeric_limits<int>::max()) + 1)};
+    auto windowed = levelCue("S", 3);
+    std::get<trigger::DmxLevel>(windowed.trigger).hi = 200;
+    app.doc.entries = {levelCue("A", 5), windowed, levelCue("A", 5, false), levelCue("ghost", 7), levelCue("Far", 1)};
+    s.remoteDMX = RemoteDMX{"ArtNet", 2, 10};
+    s.cameraLinks = std::vector<CameraLink>{link("S", 4)};
+
+    const auto plan = app.dmxSievePlan();
+    using Window = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    const std::unordered_map<DMXChangeSieve::Channel, Window, DMXChangeSieve::ChannelHash> windows = {
+        {{false, 1, 5}, {{100, 100}, {100, 100}}},
+        {{true, 7, 3}, {{100, 200}}},
+        {{true, 8, 3}, {{100, 200}}},
+    };
+    EXPECT_EQ(plan.windows, windows);
+    EXPECT_EQ(plan.always, (std::unordered_set<DMXChangeSieve::Channel, DMXChangeSieve::ChannelHash>{
+                               {true, 7, 4}, {true, 8, 4}}));
+    EXPECT_EQ(plan.gate, (DMXChangeSieve::Channel{false, 2, 10}));
+
+    app.applyDMXConfig();
+    const auto at = platform::monoNow();
+    const DMXChangeSieve::Handed edge{true, std::nullopt};
+    EXPECT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 150, "lo", at}), edge) << "first change of a trigger's channel";
+    app.dmxSieve.judge("sacn/7/3/lo", at, false, [] { return std::string(); });
+    EXPECT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 160, "lo", at}), std::nullopt) << "same side of the window";
+    EXPECT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 201, "lo", at}), edge) << "out of the window";
+}
