@@ -338,14 +338,19 @@ TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
         {{200, 210}, {"in"}},
     };
     const NetInterface en0{"en0", "en0", "127.0.9.1", "255.255.255.0"};
+    // With the sieve's plan made from the show, and without one (every
+    // change handed on).
+    for (const bool sifted : {false, true})
     for (const bool sacn : {true, false}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(sacn ? "sACN" : "Art-Net") + ", first level " + std::to_string(c.levels[0]) +
-                         ", " + std::to_string(c.levels.size()) + " frames");
+                         ", " + std::to_string(c.levels.size()) + " frames" + (sifted ? ", sifted" : ""));
             dmxin::Rig rig;
             auto& app = *rig.app;
             app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = sacn ? "sacn" : "artnet", .universe = 1}};
             const auto warm = cue("Warm", trigger::DmxLevel{"Desk", 1, 128, 255}, true);
+            app.doc.entries = {warm};
+            if (sifted) app.dmxSieve.setPlan(app.dmxSievePlan());
             app.router.entries = {warm};
             app.setEnabled(true);
             app.wireVideohub();
