@@ -7,6 +7,8 @@
 #include "model/DMXNet.h"
 
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -22,20 +24,21 @@ std::optional<DMXChangeSieve::Channel> sieveChannel(const std::string& net, std:
 
 DMXChangeSieve::Plan DMXGlue::dmxSievePlan() const {
     DMXChangeSieve::Plan plan;
-    const auto& aliases = doc.settings.dmxAliases;
+    // Made on every edit and every supervision tick: the aliases are filed
+    // by name once, not read again for every trigger of a large show.
+    std::unordered_multimap<std::string_view, const DMXAlias*> aliases;
+    for (const auto& alias : doc.settings.dmxAliases) aliases.emplace(alias.name, &alias);
     for (const auto& entry : doc.entries) {
         const auto* t = std::get_if<trigger::DmxLevel>(&entry.trigger);
         if (!t) continue;
-        for (const auto& alias : aliases) {
-            if (alias.name != t->slot) continue;
-            if (auto at = sieveChannel(alias.net, alias.universe, t->channel))
+        for (auto [it, end] = aliases.equal_range(t->slot); it != end; ++it) {
+            if (auto at = sieveChannel(it->second->net, it->second->universe, t->channel))
                 plan.windows[*at].emplace_back(t->lo, t->hi.value_or(t->lo));
         }
     }
     for (const auto& link : doc.settings.cameraLinks.value_or(std::vector<CameraLink>{})) {
-        for (const auto& alias : aliases) {
-            if (alias.name != link.slot) continue;
-            if (auto at = sieveChannel(alias.net, alias.universe, link.channel)) plan.always.insert(*at);
+        for (auto [it, end] = aliases.equal_range(link.slot); it != end; ++it) {
+            if (auto at = sieveChannel(it->second->net, it->second->universe, link.channel)) plan.always.insert(*at);
         }
     }
     if (const auto& gate = doc.settings.remoteDMX) plan.gate = sieveChannel(gate->net, gate->universe, gate->channel);
