@@ -1,6 +1,7 @@
 // The cost of one Monitor row: addRow with the Monitor tab shown (offscreen)
 // and its coalesced reloads running, beside addRow with no window; one
-// reload of a full table (2,000 rows) with the visible rows drawn; and one
+// reload of a full table (2,000 rows) with the visible rows drawn; one
+// coalesced flush of a full table beside a repaint of it; and one
 // keystroke in the find field over the most rows ever kept (2,256), beside a
 // plain substring scan of the same texts. The session log is written as the
 // program writes it, into a temporary home.
@@ -61,6 +62,46 @@ void BM_Reload2000(benchmark::State& state) {
     }
 }
 
+// One coalesced flush of a full table as the program runs it at about 1,700
+// rows a second: the 136 rows of 0.08 s join (their intake not timed), then
+// the flush's reload, the follow to the newest edge and the main loop's
+// turn that paints. Its floor: the same turn painting the same table with
+// nothing changed.
+std::unique_ptr<AppDelegate> fullTable(bool newestOnTop) {
+    auto app = makeApp(true);
+    if (app->newestOnTop != newestOnTop) app->toggleNewestEdge();
+    for (int i = 0; i < 2000; ++i) app->addRow("desk", "DMX", "U" + std::to_string(i % 512 + 1) + "/1 = 137");
+    QApplication::processEvents();
+    return app;
+}
+
+void flushes(benchmark::State& state, bool newestOnTop) {
+    auto app = fullTable(newestOnTop);
+    long long n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 136; ++i, ++n)
+            app->addRow("desk", n % 8 ? "DMX" : "SEND",
+                        "U" + std::to_string(n % 512 + 1) + "/1 = " + std::to_string(n % 256),
+                        n % 8 ? "" : "▶ House to half");
+        state.ResumeTiming();
+        app->reloadMonitor(false);
+        if (app->shouldAutoScroll()) app->scrollToNewestEdge();
+        QApplication::processEvents();
+    }
+}
+
+void BM_Flush2000(benchmark::State& state) { flushes(state, false); }
+void BM_Flush2000NewestOnTop(benchmark::State& state) { flushes(state, true); }
+
+void BM_FlushFloorRepaint2000(benchmark::State& state) {
+    auto app = fullTable(false);
+    for (auto _ : state) {
+        app->monitorTable->viewport()->update();
+        QApplication::processEvents();
+    }
+}
+
 // Rows of every field the find text is looked for in.
 std::unique_ptr<AppDelegate> fullMonitor() {
     auto app = makeApp(true);
@@ -103,6 +144,9 @@ void BM_PlainScan2256(benchmark::State& state) {
 BENCHMARK(BM_AddRowNoWindow)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_AddRowMonitorShown)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Reload2000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flush2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Flush2000NewestOnTop)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlushFloorRepaint2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeystroke2256)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScan2256)->UseRealTime()->Unit(benchmark::kMillisecond);
 

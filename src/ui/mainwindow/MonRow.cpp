@@ -1,6 +1,8 @@
 #include "ui/mainwindow/MonRow.h"
+
 #include "platform/Text.h"
 
+#include <algorithm>
 
 MonRow::MonRow(std::string time, std::string source, std::string proto, std::string message, std::string triggered,
                std::optional<Trigger> suggestedTrigger)
@@ -28,8 +30,12 @@ std::string bounded(const std::string& text, std::size_t limit) {
 std::string logLine(const MonRow& row) {
     // Six characters, not six bytes.
     namespace text = platform::text;
-    auto count = text::graphemeCount(row.proto);
-    std::string proto = count > 6 ? text::firstGraphemes(row.proto, 6) : row.proto + std::string(6 - count, ' ');
+    // A word of printable ASCII (every row the program makes itself) has a
+    // character per byte.
+    const bool ascii = std::all_of(row.proto.begin(), row.proto.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    auto count = ascii ? row.proto.size() : text::graphemeCount(row.proto);
+    std::string proto = count > 6 ? (ascii ? row.proto.substr(0, 6) : text::firstGraphemes(row.proto, 6))
+                                  : row.proto + std::string(6 - count, ' ');
     std::string line = proto + " " + row.source + " \u2014 " + row.message;
     if (!row.triggered.empty()) line += "  [" + row.triggered + "]";
     return escapeControls(line);

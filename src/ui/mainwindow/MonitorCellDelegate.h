@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class MonitorCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -18,5 +20,5 @@ public:
 
 private:
     RowAt rowAt_;
-    QStringList ids_;
+    std::vector<std::string> ids_;  // asked for at every cell drawn
 };

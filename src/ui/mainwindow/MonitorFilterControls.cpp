@@ -54,9 +54,7 @@ void MonitorRows::applyFilter() {
     activeProtos.clear();
     for (const auto& c : protoChips)
         if (c && c->toggledOn()) activeProtos.insert(c->text().toStdString());
-    visibleRows.clear();
-    for (const auto& r : rows)
-        if (rowPasses(r)) visibleRows.push_back(r);
+    refillVisibleRows();
     reloadMonitor(true);
     if (shouldAutoScroll()) scrollToNewestEdge();
     refreshHeader();

@@ -51,7 +51,7 @@ void MonitorRows::toggleNewestEdge() {
 
 void MonitorRows::clearMonitorRows() {
     rows.clear();
-    visibleRows.clear();
+    refillVisibleRows();
     heldRows = 0;
     reloadMonitor(true);
     msgCount = 0;

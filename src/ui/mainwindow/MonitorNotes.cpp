@@ -50,9 +50,7 @@ void MonitorRows::postNote() {
     ++msgCount;
     // The view stays where the operator is reading.
     lastUserScroll = monitorClock();
-    visibleRows.clear();
-    for (const auto& r : rows)
-        if (rowPasses(r)) visibleRows.push_back(r);
+    refillVisibleRows();
     reloadMonitor(true);
     if (monitorTable) monitorTable->clearSelection();
     refreshHeader();

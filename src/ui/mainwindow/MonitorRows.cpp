@@ -83,8 +83,9 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
             static_cast<std::ptrdiff_t>(visibleRows.size()));
         rows.erase(rows.begin(), trimmed);
         visibleRows.erase(visibleRows.begin(), visibleRows.begin() + shownTrimmed);
+        visibleFirst_ += std::uint64_t(shownTrimmed);
         if (passes) visibleRows.push_back(std::move(row));
-        reloadMonitor(false);
+        // The table lets go of the trimmed rows at the flush that follows.
     }
     // A held row waits whichever way it came in; rows trimmed away while
     // held no longer wait, so the count never passes what can be shown.
@@ -111,8 +112,22 @@ bool MonitorRows::rowPasses(const MonRow& row) const {
     return MonitorFilter::rowPasses(row, mappedOnly, activeProtos, filterText);
 }
 
+void MonitorRows::refillVisibleRows() {
+    visibleRows.clear();
+    for (const auto& r : rows)
+        if (rowPasses(r)) visibleRows.push_back(r);
+    visibleFirst_ = 0;
+    ++visibleRun_;
+}
+
 void MonitorRows::reloadMonitor(bool force) {
     if (logPaused && !force) return;
+    // The flush's reload, many times a second, moves only what changed; the
+    // operator's commands (release, filter, edge, clear) show the rows whole.
+    if (force || !reloadChanged()) reloadWhole();
+}
+
+void MonitorRows::reloadWhole() {
     std::optional<Uuid> selected;
     QItemSelectionModel* selection = monitorTable ? monitorTable->selectionModel() : nullptr;
     if (selection) {
@@ -120,8 +135,12 @@ void MonitorRows::reloadMonitor(bool force) {
         if (!picked.isEmpty() && std::size_t(picked.front().row()) < displayedRows.size())
             selected = displayedRows[std::size_t(picked.front().row())].uid;
     }
-    displayedRows = visibleRows;
-    if (newestOnTop) std::reverse(displayedRows.begin(), displayedRows.end());
+    if (newestOnTop) displayedRows.assign(visibleRows.rbegin(), visibleRows.rend());
+    else displayedRows.assign(visibleRows.begin(), visibleRows.end());
+    shownFirst_ = visibleFirst_;
+    shownEnd_ = visibleFirst_ + visibleRows.size();
+    shownRun_ = visibleRun_;
+    shownNewestOnTop_ = newestOnTop;
     auto* model = monitorTable ? qobject_cast<TableRows*>(monitorTable->model()) : nullptr;
     if (!model) return;
     model->reload();
@@ -131,6 +150,61 @@ void MonitorRows::reloadMonitor(bool force) {
         selection->select(model->index(int(i), 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         break;
     }
+}
+
+bool MonitorRows::reloadChanged() {
+    auto* model = monitorTable ? qobject_cast<TableRows*>(monitorTable->model()) : nullptr;
+    if (!model || shownRun_ != visibleRun_ || shownNewestOnTop_ != newestOnTop) return false;
+    if (shownEnd_ - shownFirst_ != displayedRows.size()) return false;
+    const std::uint64_t visibleEnd = visibleFirst_ + visibleRows.size();
+    // Within a run both edges only ever move on.
+    if (shownFirst_ > visibleFirst_ || shownEnd_ > visibleEnd) return false;
+    // The rows both lists still hold must be the same rows: the newest shown
+    // one is checked, as a list changed without a refill would differ there.
+    if (shownEnd_ > visibleFirst_ && shownEnd_ > shownFirst_) {
+        const MonRow& newestShown = newestOnTop ? displayedRows.front() : displayedRows.back();
+        if (newestShown.uid != visibleRows[std::size_t(shownEnd_ - 1 - visibleFirst_)].uid) return false;
+    }
+    // The trimmed rows leave from the oldest edge.
+    const auto gone = std::size_t(
+        std::min<std::uint64_t>(visibleFirst_ > shownFirst_ ? visibleFirst_ - shownFirst_ : 0, displayedRows.size()));
+    if (gone > 0) {
+        const int size = int(displayedRows.size());
+        // A selected row trimmed away leaves nothing selected, as a whole
+        // reload does: the table would pick the row after it instead.
+        const int low = newestOnTop ? size - int(gone) : 0, high = newestOnTop ? size - 1 : int(gone) - 1;
+        const auto goes = [&](const QModelIndex& i) { return i.isValid() && i.row() >= low && i.row() <= high; };
+        if (QItemSelectionModel* selection = monitorTable->selectionModel()) {
+            const auto picked = selection->selectedRows();
+            if (!picked.isEmpty() && goes(picked.front())) selection->clearSelection();
+            if (goes(selection->currentIndex())) selection->clearCurrentIndex();
+        }
+        if (newestOnTop)
+            model->removeRowsBy(size - int(gone), size - 1, [&] {
+                displayedRows.erase(displayedRows.end() - std::ptrdiff_t(gone), displayedRows.end());
+            });
+        else
+            model->removeRowsBy(0, int(gone) - 1, [&] {
+                displayedRows.erase(displayedRows.begin(), displayedRows.begin() + std::ptrdiff_t(gone));
+            });
+        shownFirst_ += gone;
+    }
+    if (displayedRows.empty()) shownFirst_ = shownEnd_ = std::max(shownEnd_, visibleFirst_);
+    // The rows that joined come in at the newest edge, oldest first.
+    const std::uint64_t from = std::max(shownEnd_, visibleFirst_);
+    if (from < visibleEnd) {
+        const int joined = int(visibleEnd - from);
+        const auto first = visibleRows.begin() + std::ptrdiff_t(from - visibleFirst_);
+        if (newestOnTop)
+            model->insertRowsBy(0, joined - 1, [&] {
+                for (auto r = first; r != visibleRows.end(); ++r) displayedRows.push_front(*r);
+            });
+        else
+            model->insertRowsBy(int(displayedRows.size()), int(displayedRows.size()) + joined - 1,
+                                [&] { displayedRows.insert(displayedRows.end(), first, visibleRows.end()); });
+        shownEnd_ = visibleEnd;
+    }
+    return true;
 }
 
 bool MonitorRows::shouldAutoScroll() const {

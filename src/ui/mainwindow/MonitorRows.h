@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,11 +63,23 @@ public:
     // Every line whose text changed shows it now.
     void showPaneLabels();
     void paneChanged(platform::MonoTime now);
-    std::vector<MonRow> rows;
+    // Every kept row, oldest first; trimmed at the front (deques, so a trim
+    // moves none of the rows that stay).
+    std::deque<MonRow> rows;
     static constexpr std::size_t maxRows = 2000;
     long long msgCount = 0;
-    std::vector<MonRow> visibleRows;
-    std::vector<MonRow> displayedRows;
+    // The kept rows that pass the filter, oldest first. Rows only join at
+    // the end and leave at the front, except when refilled as a whole
+    // (refillVisibleRows).
+    std::deque<MonRow> visibleRows;
+    // What the table shows: the visible rows as of the last reload, newest
+    // first when newestOnTop. A reload after rows joined or were trimmed
+    // moves only those rows into and out of the table, so the table keeps
+    // the rest, their layout and the operator's selection.
+    std::deque<MonRow> displayedRows;
+    // The visible rows made again from every kept row; the next reload
+    // shows them whole.
+    void refillVisibleRows();
     std::string filterText;
     std::set<std::string> activeProtos;
     bool mappedOnly = false;
@@ -84,6 +97,8 @@ public:
                 const std::string& triggered = {}, const std::optional<Trigger>& suggested = std::nullopt) override;
     void showLastMessage(const std::string& field, const std::string& beaconText, const std::string& label) override;
     bool rowPasses(const MonRow& row) const;
+    // The table shows the visible rows now, unless held (force shows them
+    // anyway).
     void reloadMonitor(bool force);
     void scheduleMonitorFlush();
     // Whether the table follows its newest edge now: not while held, and
@@ -166,4 +181,21 @@ public:
     // ---- The GPIO strip (MonitorGPIOStrip.cpp)
     QPointer<QTimer> gpioStripTimer;  // 0.1 s, only while the strip shows a box
     void refreshGPIOStrip();
+
+private:
+    // Where the visible and the displayed rows stand in the run of every
+    // row that ever became visible since the last refill: the number of the
+    // first visible row, and of the first and one past the last displayed.
+    // A refill starts a new run.
+    std::uint64_t visibleFirst_ = 0;
+    std::uint64_t visibleRun_ = 0;
+    std::uint64_t shownFirst_ = 0, shownEnd_ = 0, shownRun_ = 0;
+    bool shownNewestOnTop_ = false;
+    // The table shows the visible rows whole, the selected row kept by its
+    // identity.
+    void reloadWhole();
+    // Only the rows trimmed since the last reload leave the table and only
+    // those that joined come in; false when the table's rows are not a run
+    // of the visible ones (then nothing is changed).
+    bool reloadChanged();
 };

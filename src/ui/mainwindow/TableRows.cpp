@@ -38,3 +38,15 @@ void TableRows::reloadRows(const std::vector<int>& rows) {
         i = j;
     }
 }
+
+void TableRows::removeRowsBy(int first, int last, const std::function<void()>& change) {
+    beginRemoveRows({}, first, last);
+    change();
+    endRemoveRows();
+}
+
+void TableRows::insertRowsBy(int first, int last, const std::function<void()>& change) {
+    beginInsertRows({}, first, last);
+    change();
+    endInsertRows();
+}

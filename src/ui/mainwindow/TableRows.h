@@ -24,6 +24,11 @@ public:
     // Only these rows (ascending) changed: the table asks again for every
     // cell of each.
     void reloadRows(const std::vector<int>& rows);
+    // The rows first..last leave (remove) or join (insert) the list: change
+    // does it to the list, between the table's notices, so the table keeps
+    // every other row, its selection and its place.
+    void removeRowsBy(int first, int last, const std::function<void()>& change);
+    void insertRowsBy(int first, int last, const std::function<void()>& change);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -38,8 +38,15 @@ QString MonoCellView::shownText(const QString& text, double width, double indent
     return QFontMetricsF(Plate::rowFont()).elidedText(text, Qt::ElideRight, width - indent - 2 * kInset);
 }
 
-void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, const QColor& color,
-                        double indent) {
+bool MonoCellView::fitsUnmeasured(const QString& text, const QFont& font, const QFontMetricsF& m, double width) {
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0) return false;
+    if (double(text.size()) * (m.maxWidth() + 1) > width) return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
+    return true;
+}
+
+void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, const QColor& color, double indent) {
     const auto a = Plate::textAttributes(Plate::rowFont(), color, {{}, {}, Qt::ElideRight});
     const QFontMetricsF m(a.font);
     const double lineHeight = m.ascent() + m.descent();
@@ -49,7 +56,8 @@ void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, 
     p.save();
     p.setFont(a.font);
     p.setPen(a.color);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m.elidedText(text, a.elide, r.width()));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+               fitsUnmeasured(text, a.font, m, r.width()) ? text : m.elidedText(text, a.elide, r.width()));
     p.restore();
 }
 

@@ -2,6 +2,8 @@
 // One line of monospaced text in a table cell, in the row font, cut at the
 // end with an ellipsis when it does not fit.
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QWidget>
 
 class MonoCellView : public QWidget {
@@ -18,13 +20,17 @@ public:
     double indent() const { return indent_; }
     void setIndent(double indent);
 
-    static void draw(QPainter& painter, const QRectF& bounds, const QString& text, const QColor& color,
-                     double indent);
+    static void draw(QPainter& painter, const QRectF& bounds, const QString& text, const QColor& color, double indent);
     // The least cell width that draws the text whole in the row font.
     static double fittingWidth(const QString& text, double indent = 0);
     // The text as a cell of that width draws it: cut with an ellipsis when
     // it does not fit.
     static QString shownText(const QString& text, double width, double indent = 0);
+    // Whether a text surely fits a width without measuring it: printable
+    // ASCII, every character the font's widest advance and a pixel more (for
+    // rounding), no added spacing. Such a text is drawn as it is, which is
+    // what cutting it would give; measuring costs as much as drawing again.
+    static bool fitsUnmeasured(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

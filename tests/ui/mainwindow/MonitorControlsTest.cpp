@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -163,8 +165,10 @@ TEST_F(MonitorControls, ChipsPresetsAndFindChooseTheShownRows) {
 }
 
 TEST_F(MonitorControls, OneReloadPerBurstAndHeldRowsWait) {
+    // A reload tells the table once: the list whole, or the rows that joined.
     int reloads = 0;
     QObject::connect(app.monitorTable->model(), &QAbstractItemModel::modelReset, [&reloads] { ++reloads; });
+    QObject::connect(app.monitorTable->model(), &QAbstractItemModel::rowsInserted, [&reloads] { ++reloads; });
     for (int i = 0; i < 200; ++i) app.addRow("desk", "OSC", "/burst " + std::to_string(i));
     EXPECT_EQ(reloads, 0);
     flushed();
@@ -196,6 +200,83 @@ TEST_F(MonitorControls, OneReloadPerBurstAndHeldRowsWait) {
     EXPECT_EQ(tableRows(), 205);
     EXPECT_TRUE(atNewestEdge());
     EXPECT_EQ(app.headerRefreshes, headers + 1);
+}
+
+// Whatever way the rows reached the table (whole or as the rows that joined
+// and were trimmed since the last flush), it shows exactly the kept rows that
+// pass the filter, in order, newest at the chosen edge; a held table stands
+// still; the selected row stays selected until it is trimmed away.
+TEST_F(MonitorControls, FlushedTableShowsExactlyTheKeptRowsThatPass) {
+    const struct Case {
+        const char* name;
+        bool newestOnTop;
+        const char* find;
+        bool mapped;
+        int holdFrom, holdTo;  // the rounds held, [from, to)
+    } cases[] = {
+        {"oldest on top", false, "", false, -1, -1},         {"newest on top", true, "", false, -1, -1},
+        {"found, newest on top", true, "/7", false, -1, -1}, {"mapped only", false, "", true, -1, -1},
+        {"held over a trim", false, "", false, 1, 4},     {"held, newest on top, found", true, "1", false, 2, 4},
+    };
+    const auto model = [this] { return app.monitorTable->model(); };
+    // The message of table row i, read as the table reads it.
+    const auto messageAt = [&](int i) { return model()->index(i, 3).data().toString().toStdString(); };
+    const auto tableNow = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < model()->rowCount(); ++i) {
+            out.push_back(messageAt(i));
+            EXPECT_EQ(model()->index(i, 0).data().toString().toStdString(), app.displayedRows[std::size_t(i)].time);
+        }
+        return out;
+    };
+    const auto plainRule = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : app.rows)
+            if (MonitorFilter::rowPasses(r, app.mappedOnly, app.activeProtos, app.filterText)) out.push_back(r.message);
+        if (app.newestOnTop) std::reverse(out.begin(), out.end());
+        return out;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.clearMonitorRows();
+        if (app.newestOnTop != c.newestOnTop) click(c.newestOnTop ? "Newest ⤓" : "Newest ⤒");
+        app.findEdited(QString::fromUtf8(c.find));
+        if (app.mappedChip->toggledOn() != c.mapped) click("Mapped");
+        std::vector<std::string> held;
+        std::string selected;
+        // Rounds of 600 rows: the kept rows pass the trim at 2,256 twice.
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(round);
+            if (round == c.holdFrom) {
+                click("Pause");
+                held = tableNow();
+            }
+            if (round == c.holdTo) click("Paused");
+            for (int i = 0; i < 600; ++i, ++n)
+                app.addRow("desk", n % 5 ? "OSC" : "SEND", "/" + std::to_string(n), n % 4 ? "" : "▶ Cue");
+            flushed();
+            const auto shown = tableNow();
+            EXPECT_EQ(shown, app.logPaused ? held : plainRule());
+            // The operator picks a row in the middle of the table; it stays
+            // picked while it is kept and shown.
+            if (round == 1 && !shown.empty()) {
+                app.monitorTable->selectRow(int(shown.size() / 2));
+                selected = shown[shown.size() / 2];
+            }
+            if (selected.empty()) continue;
+            const auto picked = app.monitorTable->selectionModel()->selectedRows();
+            if (std::find(shown.begin(), shown.end(), selected) == shown.end()) {
+                EXPECT_TRUE(picked.isEmpty());
+                selected.clear();
+            } else {
+                ASSERT_EQ(picked.size(), 1);
+                EXPECT_EQ(messageAt(picked.front().row()), selected);
+            }
+        }
+        if (app.logPaused) click("Paused");
+        if (c.mapped) click("Mapped");
+    }
 }
 
 TEST_F(MonitorControls, FollowRuleNowAndTheTwelveSeconds) {

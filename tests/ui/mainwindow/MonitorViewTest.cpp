@@ -10,6 +10,7 @@
 #include "ui/mainwindow/LastFieldLabel.h"
 #include "ui/mainwindow/MonitorCells.h"
 #include "ui/mainwindow/MonitorSampleRows.h"
+#include "ui/plate/MonoCellView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
@@ -204,6 +205,39 @@ TEST_F(MonitorView, CellInks) {
     EXPECT_EQ(MonitorCells::cell(MonRow("t", "s", "OSC", "m", "▷ held"), "triggered").ink, Ink::mute);
     EXPECT_EQ(MonitorCells::cell(MonRow("t", "s", "OSC", "m", "▶ fired"), "triggered").ink, Ink::ok);
     EXPECT_EQ(MonitorCells::color(Ink::alarm), Plate::alarm());
+}
+
+// A cell's text drawn without measuring it is one that measuring would have
+// left whole: the drawn row is the same either way.
+TEST_F(MonitorView, ACellDrawnUnmeasuredIsOneMeasuringLeavesWhole) {
+    const QString alphabet = [] {
+        QString all;
+        for (char c = 0x20; c < 0x7f; ++c) all += QChar(c);
+        return all;
+    }();
+    const QString samples[] = {alphabet, QString(120, QChar('W')), QString(120, QChar('@')),
+                               QStringLiteral("U512/1 = 255 /eos/out/event/cue/1/2256/fire 00:00:00.000")};
+    for (double scale : {1.0, 1.25, 2.0}) {
+        Plate::setScale(scale);
+        const QFont font = Plate::rowFont();
+        const QFontMetricsF m(font);
+        int unmeasured = 0;
+        for (const QString& sample : samples)
+            for (int length = 1; length <= sample.size(); length += 7)
+                for (double width = 4; width < 900; width += 13.5) {
+                    const QString text = sample.left(length);
+                    if (!MonoCellView::fitsUnmeasured(text, font, m, width)) continue;
+                    ++unmeasured;
+                    EXPECT_LE(m.horizontalAdvance(text), width) << scale << " " << text.toStdString();
+                    EXPECT_EQ(m.elidedText(text, Qt::ElideRight, width), text) << scale << " " << width;
+                }
+        EXPECT_GT(unmeasured, 50) << scale;
+        // A row's message in its column is drawn unmeasured; a text beyond
+        // ASCII is always measured.
+        EXPECT_TRUE(MonoCellView::fitsUnmeasured(QStringLiteral("/cue/12/go"), font, m, 400)) << scale;
+        EXPECT_FALSE(MonoCellView::fitsUnmeasured(QStringLiteral("▶ Cue"), font, m, 400)) << scale;
+        EXPECT_FALSE(MonoCellView::fitsUnmeasured(QStringLiteral("a\tb"), font, m, 400)) << scale;
+    }
 }
 
 TEST_F(MonitorView, NotePlaceholderFollowsTheSelection) {
