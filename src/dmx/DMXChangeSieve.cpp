@@ -12,14 +12,24 @@ bool DMXChangeSieve::sacnWord(const std::string& net) {
     return DMXNet::isSACN(net);
 }
 
+void DMXChangeSieve::rowKey(std::string& into, const std::string& net, std::int64_t universe, std::int64_t channel,
+                            const std::string& iface) {
+    char digits[24];
+    const auto number = [&](std::int64_t n) {
+        into.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    into.assign(net);
+    into += '/';
+    number(universe);
+    into += '/';
+    number(channel);
+    into += '/';
+    into += iface;
+}
+
 std::string DMXChangeSieve::rowKey(const Change& change) {
-    std::string key = change.net;
-    key += '/';
-    key += std::to_string(change.universe);
-    key += '/';
-    key += std::to_string(change.channel);
-    key += '/';
-    key += change.iface;
+    std::string key;
+    rowKey(key, change.net, change.universe, change.channel, change.iface);
     return key;
 }
 
@@ -80,14 +90,7 @@ std::optional<DMXChangeSieve::Handed> DMXChangeSieve::sift(const Change& change)
     const Channel at{sacnWord(change.net), change.universe, change.channel};
     if (plan_->gate && *plan_->gate == at) return Handed{true, std::nullopt};
 
-    key_.assign(change.net);
-    key_ += '/';
-    char digits[16];
-    key_.append(digits, std::to_chars(digits, digits + sizeof digits, change.universe).ptr);
-    key_ += '/';
-    key_.append(digits, std::to_chars(digits, digits + sizeof digits, change.channel).ptr);
-    key_ += '/';
-    key_ += change.iface;
+    rowKey(key_, change.net, change.universe, change.channel, change.iface);
 
     const bool moves = plan_->always.contains(at) || crosses(at, change);
     if (moves) {

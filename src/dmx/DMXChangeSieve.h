@@ -117,8 +117,12 @@ public:
     // Main thread: the held rows whose window has passed, by key.
     std::vector<LogThrottle::Folded> due(platform::MonoTime now);
 
-    // A change's row key, "net/universe/channel/iface".
+    // A change's row key, "net/universe/channel/iface". The second form
+    // writes it into a buffer kept by the caller: a fade over hundreds of
+    // universes asks for thousands a second, on both threads.
     static std::string rowKey(const Change& change);
+    static void rowKey(std::string& into, const std::string& net, std::int64_t universe, std::int64_t channel,
+                       const std::string& iface);
 
     // What is known of a channel, for tests.
     std::size_t channelsKnown() const;

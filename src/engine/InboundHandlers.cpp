@@ -9,7 +9,6 @@
 #include "model/GPIOBoxDef.h"
 
 #include <algorithm>
-#include <charconv>
 #include <tuple>
 #include <utility>
 
@@ -26,23 +25,12 @@ std::string dmxHandlerMessage(const std::string& slot, std::int64_t universe, st
     return (slot.empty() ? std::string() : slot + " \u00B7 ") + dmxHandlerWhere(universe, channel, value);
 }
 
-// A channel's key in the row throttle, "net/universe/channel/iface", made in
-// one buffer kept from change to change: a fade over hundreds of universes
-// asks for thousands a second. Main thread only; valid until the next call.
+// A channel's key in the row throttle, the sieve's, made in one buffer kept
+// from change to change. Main thread only; valid until the next call.
 const std::string& dmxRowKey(const std::string& net, std::int64_t universe, std::int64_t channel,
                              const std::string& iface) {
     static std::string key;
-    char digits[24];
-    const auto number = [&](std::int64_t n) {
-        key.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-    };
-    key.assign(net);
-    key += '/';
-    number(universe);
-    key += '/';
-    number(channel);
-    key += '/';
-    key += iface;
+    DMXChangeSieve::rowKey(key, net, universe, channel, iface);
     return key;
 }
 
