@@ -16,6 +16,7 @@
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
 #include "ui/plate/PlateWidths.h"
+#include "ui/plate/RepaintPacer.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -65,6 +66,9 @@ void WindowFrame::setupWindow() {
     // only hides it.
     auto* w = new QMainWindow;
     w->setWindowTitle("Parlane");
+    // Rows, the pane, the flash and the status line each ask for a repaint
+    // as messages arrive: one pass a frame paints them all.
+    RepaintPacer::pace(w);
     auto* content = new GridView;
     content->setObjectName("content");
 

@@ -6,7 +6,7 @@
 #include "model/Uuid.h"
 #include "platform/Clock.h"
 #include "services/AppServices.h"
-#include "ui/mainwindow/DisplayPace.h"
+#include "ui/plate/DisplayPace.h"
 #include "ui/mainwindow/MonRow.h"
 
 #include <QMetaObject>

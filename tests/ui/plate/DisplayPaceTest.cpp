@@ -1,5 +1,5 @@
 // The pace of repaints caused by arriving messages.
-#include "ui/mainwindow/DisplayPace.h"
+#include "ui/plate/DisplayPace.h"
 
 #include <gtest/gtest.h>
 

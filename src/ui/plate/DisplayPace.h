@@ -18,6 +18,8 @@ public:
     bool showNow(platform::MonoTime now);
     // Everything waiting was shown at `now`.
     void shown(platform::MonoTime now) { lastShown_ = now; }
+    // When a change that waits may show: a frame after the last showing.
+    platform::MonoTime nextShowing() const { return lastShown_ + frame; }
 
 private:
     platform::MonoTime lastShown_ = platform::distantPastMono();

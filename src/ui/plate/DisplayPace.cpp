@@ -1,4 +1,4 @@
-#include "ui/mainwindow/DisplayPace.h"
+#include "ui/plate/DisplayPace.h"
 
 bool DisplayPace::showNow(platform::MonoTime now) {
     // A clock that went back counts as a quiet frame, so nothing waits on it.
