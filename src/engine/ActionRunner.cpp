@@ -461,14 +461,14 @@ StepResult ActionRun::deck(const action::HyperDeck& a) {
 
 void CueEngine::execute(std::vector<Action> actions, std::string context, bool byHand, RunCompletion completion,
                         bool test) {
-    RunSnapshot snap = RunSnapshot::of(doc.settings, machine);
+    // Only a DMX step reads the DMX aliases and asks where levels would leave
+    // by, and reading the routing table costs more than the rest of the
+    // copy: a list without one goes without them.
+    const bool setsDMX = std::any_of(actions.begin(), actions.end(),
+                                     [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); });
+    RunSnapshot snap = RunSnapshot::of(doc.settings, machine, setsDMX);
     for (const auto& i : knownIfaces) snap.present.insert(i.name);
-    // Only a DMX step asks where levels would leave by, and reading the
-    // routing table costs more than the rest of the copy: a list without one
-    // goes without it.
-    if (std::any_of(actions.begin(), actions.end(),
-                    [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); }))
-        snap.defaultRoute = ifaceSource.defaultRoute();
+    if (setsDMX) snap.defaultRoute = ifaceSource.defaultRoute();
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
     snap.hyperdecks = hyperdecks;

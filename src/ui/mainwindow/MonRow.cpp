@@ -49,7 +49,7 @@ const char* const knownProtoChips[11] = {"MSC", "MIDI", "OSC",  "DMX",   "RULE",
                                          "VH",  "GAL",  "GPIO", "FAULT", "SYS"};
 const std::set<std::string> inboundProtos = {"MSC", "MIDI", "SysEx", "OSC", "VH", "ART", "SACN", "EOS", "GPIO"};
 
-std::string chipWord(const std::string& proto) {
+std::string_view chipWord(std::string_view proto) {
     if (proto == "system") return "SYS";
     if (proto == "SysEx") return "MIDI";
     if (proto == "ART" || proto == "SACN") return "DMX";
@@ -57,7 +57,7 @@ std::string chipWord(const std::string& proto) {
 }
 
 namespace {
-bool isChip(const std::string& word) {
+bool isChip(std::string_view word) {
     for (const char* c : knownProtoChips)
         if (word == c) return true;
     return false;
@@ -68,11 +68,13 @@ bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& 
                const std::string& filterText) {
     if (mappedOnly && inboundProtos.count(row.proto) && row.triggered.empty()) return false;
 
-    std::string chip = chipWord(row.proto);
-    if (isChip(chip) && !activeProtos.count(chip)) {
-        bool anyOn = !activeProtos.empty();
-        bool ruleShowsIt = !row.triggered.empty() && activeProtos.count("RULE");
-        if (anyOn && !ruleShowsIt) return false;
+    // With no chip on, every protocol shows: the chip is read only when one is.
+    if (!activeProtos.empty()) {
+        const std::string_view chip = chipWord(row.proto);
+        if (isChip(chip) && !activeProtos.count(std::string(chip))) {
+            const bool ruleShowsIt = !row.triggered.empty() && activeProtos.count("RULE");
+            if (!ruleShowsIt) return false;
+        }
     }
 
     if (filterText.empty()) return true;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "services/AppServices.h"
 #include "ui/mainwindow/DisplayPace.h"
+#include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/MonRow.h"
 
 #include <QMetaObject>
@@ -110,8 +111,8 @@ public:
     // and the sweeps of fired lists that wait: start, seconds) and the one
     // 0.1 s clock that fades the cue rows, the recall tiles and the pane's
     // lines. The clock runs only while something sweeps or fades.
-    std::map<Uuid, platform::MonoTime> firedAt;
-    std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
+    FireFlash::Fired firedAt;
+    FireFlash::Sweeps sweep;
     std::unique_ptr<QTimer> flashTimer;
     void markFired(const Uuid& id, std::int64_t sweepMs) override;
     void startFlashClock();
