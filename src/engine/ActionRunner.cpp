@@ -100,7 +100,7 @@ public:
 
 private:
     void finish();
-    void say(const std::string& line, bool sent, bool toBeacon);
+    void say(std::string line, bool sent, bool toBeacon);
     void waitThen(std::int64_t ms, std::size_t next);
     bool retryForName(std::size_t index);
     // The address to send to: a name's own, a literal as it is.
@@ -174,11 +174,11 @@ void ActionRun::finish() {
     platform::DispatchQueue::main()->async([completion = std::move(completion_), log = log_] { completion(log); });
 }
 
-void ActionRun::say(const std::string& line, bool sent, bool toBeacon) {
+void ActionRun::say(std::string line, bool sent, bool toBeacon) {
     log_.push_back(line);
     if (toBeacon) app_.beacon.update(std::nullopt, std::nullopt, line);
     platform::DispatchQueue::main()->async(
-        [app = &app_, alive = alive_, source = context_, proto = sent ? "SEND" : "FAULT", line] {
+        [app = &app_, alive = alive_, source = context_, proto = sent ? "SEND" : "FAULT", line = std::move(line)] {
             if (!alive.expired()) app->addRow(source, proto, line);
         });
 }

@@ -34,11 +34,24 @@ std::string logLine(const MonRow& row) {
     // character per byte.
     const bool ascii = std::all_of(row.proto.begin(), row.proto.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
     auto count = ascii ? row.proto.size() : text::graphemeCount(row.proto);
-    std::string proto = count > 6 ? (ascii ? row.proto.substr(0, 6) : text::firstGraphemes(row.proto, 6))
-                                  : row.proto + std::string(6 - count, ' ');
-    std::string line = proto + " " + row.source + " \u2014 " + row.message;
-    if (!row.triggered.empty()) line += "  [" + row.triggered + "]";
-    return escapeControls(line);
+    std::string line = count > 6 ? (ascii ? row.proto.substr(0, 6) : text::firstGraphemes(row.proto, 6)) : row.proto;
+    if (count < 6) line.append(6 - count, ' ');
+    // Made in one buffer: a fade logs thousands of rows a second.
+    line.reserve(line.size() + row.source.size() + row.message.size() + row.triggered.size() + 12);
+    line += ' ';
+    line += row.source;
+    line += " \u2014 ";
+    line += row.message;
+    if (!row.triggered.empty()) {
+        line += "  [";
+        line += row.triggered;
+        line += ']';
+    }
+    const bool plain = std::none_of(line.begin(), line.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+    return plain ? line : escapeControls(line);
 }
 
 }  // namespace MonitorText
