@@ -1,4 +1,5 @@
-// One tick of the fire flash over a large show (5,000 cues, 200 folded
+// One tick of the fire flash over a desk's 512 cues firing at 225 a second,
+// beside its floor; one tick over a large show (5,000 cues, 200 folded
 // groups, 500 cues fading), beside a tick with nothing fading; and one
 // refresh of the cue table's live rows (256 camera links, 512 cues on DMX
 // levels). The Cues tab is shown offscreen, so the rows a tick repaints are
@@ -7,6 +8,7 @@
 #include "CueTableApp.h"
 #include "platform/UserDefaults.h"
 #include "ui/mainwindow/CueRows.h"
+#include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/MonitorRows.h"
 #include "ui/plate/Plate.h"
 
@@ -66,6 +68,65 @@ void tick(benchmark::State& state, bool fading) {
     state.counters["rows"] = double(shown.app.cueDisplayRows.size());
 }
 
+// A desk in a long fade over 512 universes, one cue each, every cue fired
+// again about every 2.3 s (225 fires a second): between two ticks of the
+// flash at its 30 a second, 7 or 8 cues are marked, and every one of the 512
+// rows is fading. The show's clock is simulated, 33 ms a tick.
+constexpr int deskCues = 512;
+constexpr int firesPerSecond = 225;
+constexpr auto deskTick = std::chrono::microseconds(33'333);
+
+void BM_TickFlash512CuesFiring(benchmark::State& state) {
+    Shown shown;
+    auto& app = shown.app;
+    for (int i = 0; i < deskCues; ++i) {
+        CueEntry e;
+        e.name = "universe " + std::to_string(i + 1);
+        app.doc.entries.push_back(std::move(e));
+    }
+    app.reloadCues();
+    QApplication::processEvents();
+    auto t = platform::monoNow();
+    long long fired = 0;
+    double owed = 0;
+    auto fireUntil = [&](platform::MonoTime now) {
+        owed += firesPerSecond * std::chrono::duration<double>(deskTick).count();
+        for (; owed >= 1; owed -= 1) app.firedAt[app.doc.entries[std::size_t(fired++ % deskCues)].id] = now;
+    };
+    // Three seconds of fires before the first measured tick.
+    for (int i = 0; i < 90; ++i) {
+        t += deskTick;
+        fireUntil(t);
+        app.tickFlash(t);
+    }
+    for (auto _ : state) {
+        t += deskTick;
+        fireUntil(t);
+        app.tickFlash(t);
+    }
+    state.counters["marks"] = double(app.firedAt.size());
+}
+
+// Its floor: the same ticks' bare work, each row's opacity from a plain
+// list of the times its cue fired.
+void BM_TickFlash512CuesFloor(benchmark::State& state) {
+    std::vector<platform::MonoTime> firedAt(deskCues, platform::distantPastMono());
+    std::vector<FireFlash::RowFlash> rows(deskCues);
+    auto t = platform::monoNow();
+    long long fired = 0;
+    double owed = 0;
+    for (auto _ : state) {
+        t += deskTick;
+        owed += firesPerSecond * std::chrono::duration<double>(deskTick).count();
+        for (; owed >= 1; owed -= 1) firedAt[std::size_t(fired++ % deskCues)] = t;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const double left = FireFlash::fadeSeconds - std::chrono::duration<double>(t - firedAt[i]).count();
+            rows[i].opacity = left > 0 ? left * FireFlash::peak / FireFlash::fadeSeconds : 0;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
 void BM_TickFlash500Fading(benchmark::State& state) { tick(state, true); }
 void BM_TickFlashNothingFading(benchmark::State& state) { tick(state, false); }
 
@@ -98,6 +159,8 @@ void BM_RefreshCameraRows(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_TickFlash512CuesFiring)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickFlash512CuesFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickFlash500Fading)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickFlashNothingFading)->Unit(benchmark::kMicrosecond);
 // 0: the refresh alone; 1: with the repaint of the table it asks for.

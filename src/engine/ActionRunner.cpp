@@ -100,7 +100,7 @@ public:
 
 private:
     void finish();
-    void say(const std::string& line, bool sent, bool toBeacon);
+    void say(std::string line, bool sent, bool toBeacon);
     void waitThen(std::int64_t ms, std::size_t next);
     bool retryForName(std::size_t index);
     // The address to send to: a name's own, a literal as it is.
@@ -174,11 +174,11 @@ void ActionRun::finish() {
     platform::DispatchQueue::main()->async([completion = std::move(completion_), log = log_] { completion(log); });
 }
 
-void ActionRun::say(const std::string& line, bool sent, bool toBeacon) {
+void ActionRun::say(std::string line, bool sent, bool toBeacon) {
     log_.push_back(line);
     if (toBeacon) app_.beacon.update(std::nullopt, std::nullopt, line);
     platform::DispatchQueue::main()->async(
-        [app = &app_, alive = alive_, source = context_, proto = sent ? "SEND" : "FAULT", line] {
+        [app = &app_, alive = alive_, source = context_, proto = sent ? "SEND" : "FAULT", line = std::move(line)] {
             if (!alive.expired()) app->addRow(source, proto, line);
         });
 }
@@ -461,14 +461,14 @@ StepResult ActionRun::deck(const action::HyperDeck& a) {
 
 void CueEngine::execute(std::vector<Action> actions, std::string context, bool byHand, RunCompletion completion,
                         bool test) {
-    RunSnapshot snap = RunSnapshot::of(doc.settings, machine);
+    // Only a DMX step reads the DMX aliases and asks where levels would leave
+    // by, and reading the routing table costs more than the rest of the
+    // copy: a list without one goes without them.
+    const bool setsDMX = std::any_of(actions.begin(), actions.end(),
+                                     [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); });
+    RunSnapshot snap = RunSnapshot::of(doc.settings, machine, setsDMX);
     for (const auto& i : knownIfaces) snap.present.insert(i.name);
-    // Only a DMX step asks where levels would leave by, and reading the
-    // routing table costs more than the rest of the copy: a list without one
-    // goes without it.
-    if (std::any_of(actions.begin(), actions.end(),
-                    [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); }))
-        snap.defaultRoute = ifaceSource.defaultRoute();
+    if (setsDMX) snap.defaultRoute = ifaceSource.defaultRoute();
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
     snap.hyperdecks = hyperdecks;

@@ -9,10 +9,8 @@
 
 #include <cstdint>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,17 +30,20 @@ private:
         const std::string* pin = nullptr;  // null: pinned nowhere
     };
     // Keyed by network (sACN or not: every other word is Art-Net) and
-    // universe, hashed: every change of a fade over hundreds of universes
-    // looks here.
-    struct Key {
-        bool sacn = false;
+    // universe, in one flat table probed in place: every change of a fade
+    // over hundreds of universes looks here, with the main thread's caches
+    // cold from painting, so a look touches one slot and the aliases filed
+    // together after it, not a bucket, a node and a list apart.
+    struct Slot {
         std::int64_t universe = 0;
-        bool operator==(const Key&) const = default;
+        std::uint32_t first = 0;  // the slot's aliases in filed_, in show order
+        std::uint32_t count = 0;  // 0: a free slot
+        bool sacn = false;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return std::hash<std::int64_t>{}(k.universe) * 2 + (k.sacn ? 1 : 0);
-        }
-    };
-    std::unordered_map<Key, std::vector<Filed>, KeyHash> byUniverse_;
+    static std::size_t hashOf(bool sacn, std::int64_t universe) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(universe) * 2 + (sacn ? 1 : 0)) *
+                                        0x9E3779B97F4A7C15ull >> 32);
+    }
+    std::vector<Slot> slots_;  // a power of two, at most half used
+    std::vector<Filed> filed_;
 };

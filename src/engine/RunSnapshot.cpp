@@ -29,7 +29,7 @@ std::optional<std::string> mscDeviceIDFault(const std::optional<std::int64_t>& s
 
 } // namespace
 
-RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machine) {
+RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machine, bool setsDMX) {
     RunSnapshot s;
     s.oscDestinations = settings.oscDestinations;
     s.pins = machine.slotInterfaces;
@@ -39,7 +39,7 @@ RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machi
     s.mscFormat = settings.effMSCOutFormat();
     s.midiAliases = settings.midiAliases;
     s.midiBindings = machine.midiBindings;
-    s.dmxAliases = settings.dmxAliases;
+    if (setsDMX) s.dmxAliases = settings.dmxAliases;
     addSuspended(s.suspended, settings.effVideohubs());
     addSuspended(s.suspended, settings.hyperdecks);
     addSuspended(s.suspended, settings.galaxies);

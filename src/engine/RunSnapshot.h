@@ -67,8 +67,10 @@ struct RunSnapshot {
     std::map<std::string, std::shared_ptr<GalaxyClient>> galaxies;
     std::map<std::string, std::shared_ptr<ModbusClient>> gpioBoxes;
 
-    // Everything but the clients.
-    static RunSnapshot of(const Settings& settings, const MachineConfig& machine);
+    // Everything but the clients; the DMX aliases only for a list that sets
+    // DMX levels (a show on hundreds of universes has as many aliases, and a
+    // desk's fade starts lists by the hundred a second).
+    static RunSnapshot of(const Settings& settings, const MachineConfig& machine, bool setsDMX);
 
     MIDIResolution midiResolve(const std::optional<std::string>& alias) const;
 

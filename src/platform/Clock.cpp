@@ -1,7 +1,9 @@
 #include "platform/Clock.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace platform {
 
@@ -20,10 +22,26 @@ std::string formatLocalMillis(WallTime t) {
     auto since = t.time_since_epoch();
     auto secs = std::chrono::floor<std::chrono::seconds>(since);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since - secs).count();
-    std::string base = formatLocal(WallTime(std::chrono::duration_cast<WallClock::duration>(secs)), "%Y-%m-%d %H:%M:%S");
-    char tail[8];
-    std::snprintf(tail, sizeof tail, ".%03d", static_cast<int>(ms));
-    return base + tail;
+    // Every row of a fade over hundreds of universes is stamped, thousands a
+    // second: the date and time of a second are made once, on each thread,
+    // and reused for the stamps of that same second only. The local time of
+    // one second of the clock is one text, whatever the zone's daylight
+    // saving does around it; the next second is read anew.
+    thread_local std::int64_t madeSecond = std::numeric_limits<std::int64_t>::min();
+    thread_local std::string madeText;
+    if (secs.count() != madeSecond) {
+        madeText = formatLocal(WallTime(std::chrono::duration_cast<WallClock::duration>(secs)), "%Y-%m-%d %H:%M:%S");
+        madeSecond = secs.count();
+    }
+    std::string out;
+    out.reserve(madeText.size() + 4);
+    out = madeText;
+    const int m = static_cast<int>(ms);
+    out += '.';
+    out += static_cast<char>('0' + m / 100);
+    out += static_cast<char>('0' + m / 10 % 10);
+    out += static_cast<char>('0' + m % 10);
+    return out;
 }
 
 } // namespace platform

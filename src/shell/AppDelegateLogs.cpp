@@ -107,7 +107,12 @@ void AppDelegate::log(const std::string& text) {
         // turn's other lines: a fade over hundreds of universes logs
         // thousands of rows a second, and one write each held the main
         // thread in the kernel.
-        logPending += "[" + platform::formatLocalMillis(platform::wallNow()) + "] " + text + "\n";
+        // Appended piece by piece: no line is made apart and copied in.
+        logPending += '[';
+        logPending += platform::formatLocalMillis(platform::wallNow());
+        logPending += "] ";
+        logPending += text;
+        logPending += '\n';
         if (!logFlushQueued) {
             logFlushQueued = true;
             platform::DispatchQueue::main()->async([this, alive = lifetime()] {

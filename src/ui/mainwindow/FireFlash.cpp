@@ -16,6 +16,35 @@ double left(platform::MonoTime since, platform::MonoTime now) {
 }
 }  // namespace
 
+void Fired::clear() {
+    marks_.clear();
+    byTime_.clear();
+    unfiled_.clear();
+}
+
+void Fired::dropEnded(platform::MonoTime now) {
+    for (const Uuid& id : unfiled_) {
+        auto mark = marks_.find(id);
+        if (mark == marks_.end()) continue;
+        const std::pair<platform::MonoTime, Uuid> filed{mark->second, id};
+        // Marks come in the order of the clock; one set back in time goes
+        // to its place.
+        if (byTime_.empty() || byTime_.back().first <= filed.first) byTime_.push_back(filed);
+        else
+            byTime_.insert(std::upper_bound(byTime_.begin(), byTime_.end(), filed,
+                                            [](const auto& a, const auto& b) { return a.first < b.first; }),
+                           filed);
+    }
+    unfiled_.clear();
+    while (!byTime_.empty() && seconds(byTime_.front().first, now) >= fadeSeconds) {
+        // Only the mark as it still stands ends here: one set again later
+        // is filed again, further on.
+        if (auto mark = marks_.find(byTime_.front().second); mark != marks_.end() && mark->second == byTime_.front().first)
+            marks_.erase(mark);
+        byTime_.pop_front();
+    }
+}
+
 void advance(Fired& firedAt, Sweeps& sweep, platform::MonoTime now) {
     for (auto it = sweep.begin(); it != sweep.end();) {
         if (seconds(it->second.first, now) >= it->second.second) {
@@ -25,7 +54,7 @@ void advance(Fired& firedAt, Sweeps& sweep, platform::MonoTime now) {
             ++it;
         }
     }
-    std::erase_if(firedAt, [now](const auto& f) { return seconds(f.second, now) >= fadeSeconds; });
+    firedAt.dropEnded(now);
 }
 
 double paneOpacity(platform::MonoTime since, platform::MonoTime now) {

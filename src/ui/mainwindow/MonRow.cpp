@@ -34,11 +34,24 @@ std::string logLine(const MonRow& row) {
     // character per byte.
     const bool ascii = std::all_of(row.proto.begin(), row.proto.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
     auto count = ascii ? row.proto.size() : text::graphemeCount(row.proto);
-    std::string proto = count > 6 ? (ascii ? row.proto.substr(0, 6) : text::firstGraphemes(row.proto, 6))
-                                  : row.proto + std::string(6 - count, ' ');
-    std::string line = proto + " " + row.source + " \u2014 " + row.message;
-    if (!row.triggered.empty()) line += "  [" + row.triggered + "]";
-    return escapeControls(line);
+    std::string line = count > 6 ? (ascii ? row.proto.substr(0, 6) : text::firstGraphemes(row.proto, 6)) : row.proto;
+    if (count < 6) line.append(6 - count, ' ');
+    // Made in one buffer: a fade logs thousands of rows a second.
+    line.reserve(line.size() + row.source.size() + row.message.size() + row.triggered.size() + 12);
+    line += ' ';
+    line += row.source;
+    line += " \u2014 ";
+    line += row.message;
+    if (!row.triggered.empty()) {
+        line += "  [";
+        line += row.triggered;
+        line += ']';
+    }
+    const bool plain = std::none_of(line.begin(), line.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+    return plain ? line : escapeControls(line);
 }
 
 }  // namespace MonitorText
@@ -49,7 +62,7 @@ const char* const knownProtoChips[11] = {"MSC", "MIDI", "OSC",  "DMX",   "RULE",
                                          "VH",  "GAL",  "GPIO", "FAULT", "SYS"};
 const std::set<std::string> inboundProtos = {"MSC", "MIDI", "SysEx", "OSC", "VH", "ART", "SACN", "EOS", "GPIO"};
 
-std::string chipWord(const std::string& proto) {
+std::string_view chipWord(std::string_view proto) {
     if (proto == "system") return "SYS";
     if (proto == "SysEx") return "MIDI";
     if (proto == "ART" || proto == "SACN") return "DMX";
@@ -57,7 +70,7 @@ std::string chipWord(const std::string& proto) {
 }
 
 namespace {
-bool isChip(const std::string& word) {
+bool isChip(std::string_view word) {
     for (const char* c : knownProtoChips)
         if (word == c) return true;
     return false;
@@ -68,11 +81,13 @@ bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& 
                const std::string& filterText) {
     if (mappedOnly && inboundProtos.count(row.proto) && row.triggered.empty()) return false;
 
-    std::string chip = chipWord(row.proto);
-    if (isChip(chip) && !activeProtos.count(chip)) {
-        bool anyOn = !activeProtos.empty();
-        bool ruleShowsIt = !row.triggered.empty() && activeProtos.count("RULE");
-        if (anyOn && !ruleShowsIt) return false;
+    // With no chip on, every protocol shows: the chip is read only when one is.
+    if (!activeProtos.empty()) {
+        const std::string_view chip = chipWord(row.proto);
+        if (isChip(chip) && !activeProtos.count(std::string(chip))) {
+            const bool ruleShowsIt = !row.triggered.empty() && activeProtos.count("RULE");
+            if (!ruleShowsIt) return false;
+        }
     }
 
     if (filterText.empty()) return true;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 struct MonRow {
     Uuid uid;
@@ -53,7 +54,7 @@ extern const char* const knownProtoChips[11];
 extern const std::set<std::string> inboundProtos;
 
 // The chip a row's protocol word belongs to.
-std::string chipWord(const std::string& proto);
+std::string_view chipWord(std::string_view proto);
 
 // Whether a row shows under the Monitor's filter.
 bool rowPasses(const MonRow& row, bool mappedOnly, const std::set<std::string>& activeProtos,

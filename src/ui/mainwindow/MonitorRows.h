@@ -6,8 +6,9 @@
 #include "model/Uuid.h"
 #include "platform/Clock.h"
 #include "services/AppServices.h"
-#include "ui/plate/DisplayPace.h"
+#include "ui/mainwindow/FireFlash.h"
 #include "ui/mainwindow/MonRow.h"
+#include "ui/plate/DisplayPace.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -110,8 +111,8 @@ public:
     // and the sweeps of fired lists that wait: start, seconds) and the one
     // 0.1 s clock that fades the cue rows, the recall tiles and the pane's
     // lines. The clock runs only while something sweeps or fades.
-    std::map<Uuid, platform::MonoTime> firedAt;
-    std::map<Uuid, std::pair<platform::MonoTime, double>> sweep;
+    FireFlash::Fired firedAt;
+    FireFlash::Sweeps sweep;
     std::unique_ptr<QTimer> flashTimer;
     void markFired(const Uuid& id, std::int64_t sweepMs) override;
     void startFlashClock();

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 using namespace std::chrono_literals;
 using FireFlash::RowFlash;
 
@@ -211,4 +214,130 @@ TEST(FireFlashRecall, TilesFadeOnlyOnScreenAndCatchUpWhenShownAgain) {
     app.shown = true;
     app.refreshRecallFlash();
     EXPECT_EQ(fired->flashLevel(), 0);
+}
+
+namespace {
+
+// The plain rule a tick follows, read over every mark: a sweep that has run
+// its length ends and its fade begins now; fades 3 s old or more are dropped.
+using PlainFired = std::map<Uuid, platform::MonoTime>;
+using PlainSweeps = std::map<Uuid, std::pair<platform::MonoTime, double>>;
+
+void plainAdvance(PlainFired& fired, PlainSweeps& sweeps, platform::MonoTime now) {
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    for (auto it = sweeps.begin(); it != sweeps.end();) {
+        if (seconds(it->second.first, now) >= it->second.second) {
+            fired[it->first] = now;
+            it = sweeps.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(fired, [&](const auto& f) { return seconds(f.second, now) >= FireFlash::fadeSeconds; });
+}
+
+PlainFired asPlain(const FireFlash::Fired& fired) { return {fired.begin(), fired.end()}; }
+PlainSweeps asPlain(const FireFlash::Sweeps& sweeps) { return {sweeps.begin(), sweeps.end()}; }
+
+// One step of a case: a cue fired (plain or sweeping), its mark erased, all
+// marks cleared, or a tick; at the time given in ms.
+struct Op {
+    enum Kind { Fire, Sweep, Erase, Clear, Tick } kind;
+    int cue = 0;
+    int ms = 0;
+    double sweepSeconds = 0;
+};
+
+}  // namespace
+
+TEST(FireFlashMarks, ATickDropsWhatThePlainRuleDrops) {
+    struct Case {
+        const char* what;
+        std::vector<Op> ops;
+    };
+    const std::vector<Case> cases = {
+        {"fades in clock order, each dropped at exactly 3 s",
+         {{Op::Fire, 0, 0}, {Op::Fire, 1, 100}, {Op::Tick, 0, 2999}, {Op::Tick, 0, 3000}, {Op::Tick, 0, 3099},
+          {Op::Tick, 0, 3100}}},
+        {"a cue fired again: its first fade's end leaves the second",
+         {{Op::Fire, 0, 0}, {Op::Fire, 0, 2000}, {Op::Tick, 0, 3000}, {Op::Tick, 0, 4999}, {Op::Tick, 0, 5000}}},
+        {"a mark set back in time goes to its place",
+         {{Op::Fire, 0, 1000}, {Op::Fire, 1, 0}, {Op::Fire, 2, 500}, {Op::Tick, 0, 3000}, {Op::Tick, 0, 3500},
+          {Op::Tick, 0, 4000}}},
+        {"set back in time over its own later mark",
+         {{Op::Fire, 0, 2000}, {Op::Tick, 0, 2000}, {Op::Fire, 0, 0}, {Op::Tick, 0, 3000}, {Op::Tick, 0, 5000}}},
+        {"erased, then fired again later",
+         {{Op::Fire, 0, 0}, {Op::Erase, 0, 0}, {Op::Fire, 0, 1000}, {Op::Tick, 0, 3000}, {Op::Tick, 0, 4000}}},
+        {"a tick back in time drops nothing more",
+         {{Op::Fire, 0, 0}, {Op::Fire, 1, 2000}, {Op::Tick, 0, 3500}, {Op::Tick, 0, 1000}, {Op::Tick, 0, 5000}}},
+        {"cleared between ticks, then fired again",
+         {{Op::Fire, 0, 0}, {Op::Fire, 1, 10}, {Op::Clear}, {Op::Tick, 0, 100}, {Op::Fire, 1, 200},
+          {Op::Tick, 0, 3199}, {Op::Tick, 0, 3200}}},
+        {"a sweep's end starts its fade at the tick, beside older fades",
+         {{Op::Fire, 0, 0}, {Op::Sweep, 1, 0, 1.5}, {Op::Fire, 1, 100}, {Op::Tick, 0, 1499}, {Op::Tick, 0, 1600},
+          {Op::Tick, 0, 3000}, {Op::Tick, 0, 4599}, {Op::Tick, 0, 4600}}},
+        {"the same cue marked twice between two ticks",
+         {{Op::Fire, 0, 0}, {Op::Fire, 0, 0}, {Op::Fire, 0, 10}, {Op::Tick, 0, 3005}, {Op::Tick, 0, 3010}}},
+    };
+    const auto t0 = platform::monoNow();
+    const std::vector<Uuid> ids = {Uuid::random(), Uuid::random(), Uuid::random()};
+    for (const auto& c : cases) {
+        FireFlash::Fired fired;
+        FireFlash::Sweeps sweeps;
+        PlainFired plainFired;
+        PlainSweeps plainSweeps;
+        for (std::size_t i = 0; i < c.ops.size(); ++i) {
+            const Op& op = c.ops[i];
+            const auto at = t0 + std::chrono::milliseconds(op.ms);
+            const Uuid& id = ids[std::size_t(op.cue)];
+            switch (op.kind) {
+            case Op::Fire: fired[id] = plainFired[id] = at; break;
+            case Op::Sweep: sweeps[id] = plainSweeps[id] = {at, op.sweepSeconds}; break;
+            case Op::Erase: fired.erase(id), plainFired.erase(id); break;
+            case Op::Clear: fired.clear(), plainFired.clear(); break;
+            case Op::Tick:
+                FireFlash::advance(fired, sweeps, at);
+                plainAdvance(plainFired, plainSweeps, at);
+                break;
+            }
+            EXPECT_EQ(asPlain(fired), plainFired) << c.what << ", step " << i;
+            EXPECT_EQ(asPlain(sweeps), plainSweeps) << c.what << ", step " << i;
+        }
+    }
+}
+
+// A long run as a desk makes it: many cues fired in bursts, fired again
+// while fading, some sweeping, some set back in time or erased, ticks at
+// uneven times, now and then one behind the last. Every tick leaves the
+// marks the plain rule leaves.
+TEST(FireFlashMarks, ALongRunOfFiresAndTicksMatchesThePlainRule) {
+    std::vector<Uuid> ids(40);
+    for (auto& id : ids) id = Uuid::random();
+    std::mt19937 rng(53);
+    const auto t0 = platform::monoNow();
+    auto now = t0;
+    FireFlash::Fired fired;
+    FireFlash::Sweeps sweeps;
+    PlainFired plainFired;
+    PlainSweeps plainSweeps;
+    for (int step = 0; step < 4000; ++step) {
+        const Uuid& id = ids[rng() % ids.size()];
+        switch (rng() % 16) {
+        case 0: sweeps[id] = plainSweeps[id] = {now, double(rng() % 2000) / 1000.0}; break;
+        case 1: fired[id] = plainFired[id] = now - std::chrono::milliseconds(rng() % 3500); break;
+        case 2: fired.erase(id), plainFired.erase(id); break;
+        case 3:
+        case 4:
+        case 5: {
+            const auto at = rng() % 8 == 0 ? now - std::chrono::milliseconds(rng() % 200) : now;
+            FireFlash::advance(fired, sweeps, at);
+            plainAdvance(plainFired, plainSweeps, at);
+            ASSERT_EQ(asPlain(fired), plainFired) << step;
+            ASSERT_EQ(asPlain(sweeps), plainSweeps) << step;
+            break;
+        }
+        default: fired[id] = plainFired[id] = now; break;
+        }
+        now += std::chrono::milliseconds(rng() % 60);
+    }
 }

@@ -5,8 +5,12 @@
 #include <QStyle>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <regex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace platetest;
 using nlohmann::json;
@@ -253,4 +257,33 @@ TEST(PlateLook, Clocks) {
     EXPECT_TRUE(std::regex_match(full, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})"))) << full;
     EXPECT_EQ(Plate::clockRow(t), full.substr(11));
     EXPECT_EQ(Plate::clockShort(t), full.substr(11, 8));
+}
+
+// A row's stamp reuses the text of its second, made once: in every order of
+// stamps (the same second again, the next, one before, the milliseconds at
+// either end) it reads as that second made anew, on every thread.
+TEST(PlateLook, ClockStampsReadAsTheirOwnSecond) {
+    using std::chrono::milliseconds;
+    const auto second = std::chrono::floor<std::chrono::seconds>(platform::wallNow());
+    const auto made = [](platform::WallTime t) {
+        const auto whole = std::chrono::floor<std::chrono::seconds>(t);
+        char ms[8];
+        std::snprintf(ms, sizeof ms, ".%03d", int(std::chrono::duration_cast<milliseconds>(t - whole).count()));
+        return platform::formatLocal(whole, "%Y-%m-%d %H:%M:%S") + ms;
+    };
+    const std::vector<platform::WallTime> stamps = {
+        second + milliseconds(0),    second + milliseconds(7),    second + milliseconds(999),
+        second + milliseconds(1000), second + milliseconds(1500), second + milliseconds(250),
+        second - milliseconds(1),    second + std::chrono::hours(4380) + milliseconds(42),
+        second + milliseconds(60),
+    };
+    const auto stampAll = [&] {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const auto t : stamps) got.emplace_back(Plate::clockFull(t), made(t));
+        return got;
+    };
+    for (const auto& [stamp, want] : stampAll()) EXPECT_EQ(stamp, want);
+    std::vector<std::pair<std::string, std::string>> onAnother;
+    std::thread([&] { onAnother = stampAll(); }).join();
+    for (const auto& [stamp, want] : onAnother) EXPECT_EQ(stamp, want);
 }
