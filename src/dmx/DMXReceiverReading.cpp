@@ -30,8 +30,11 @@ void DMXReceiver::readBatch(const RxSocket& socket) {
         const unsigned len = b.msgs[i].msg_len;
         if (len == 0) continue;
         const msghdr& m = b.msgs[i].msg_hdr;
+        // The sender's address matters to Art-Net alone (ownership, poll
+        // answers, our own output heard back): an sACN datagram is judged by
+        // its CID, and is not worth a text.
         char from[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &b.from[i].sin_addr, from, sizeof from);
+        if (!socket.sacn) ::inet_ntop(AF_INET, &b.from[i].sin_addr, from, sizeof from);
         const View data(b.data[i].data(), std::min<std::size_t>(len, datagramSize));
         if (!socket.sacn && isOwnArtDmx(data, from, ntohs(b.from[i].sin_port))) continue;
         const Arrival arrival = parseArrival(b.control[i], static_cast<long>(m.msg_controllen));
