@@ -1,6 +1,9 @@
-// Reading: each wakeup of a socket's reader drains one bounded batch with
-// recvmmsg, and every datagram goes to the routing with the control data
-// that says where it arrived.
+// Reading: each wakeup of a socket's reader drains the socket with recvmmsg,
+// batch after batch while they come back full, up to a bound that leaves
+// the queue's other sockets their turn; every datagram goes to the routing
+// with the control data that says where it arrived. A desk sends a frame of
+// hundreds of universes at once: a wakeup of the queue per batch would cost
+// more than the batch.
 #include "dmx/DMXReceiverSockets.h"
 
 #include <array>
@@ -10,8 +13,20 @@
 #include <sys/socket.h>
 
 
+namespace {
+
+// Batches read per wakeup at most: a frame of 512 universes.
+constexpr int batchesPerWakeup = 16;
+
+} // namespace
+
 void DMXReceiver::readBatch(const RxSocket& socket) {
     if (!buffers_) buffers_ = std::make_unique<ReadBuffers>();
+    for (int round = 0; round < batchesPerWakeup; ++round)
+        if (readOneBatch(socket) < static_cast<int>(batchSize)) return;
+}
+
+int DMXReceiver::readOneBatch(const RxSocket& socket) {
     ReadBuffers& b = *buffers_;
     for (unsigned i = 0; i < batchSize; ++i) {
         b.iov[i] = {b.data[i].data(), datagramSize};
@@ -40,4 +55,5 @@ void DMXReceiver::readBatch(const RxSocket& socket) {
         const Arrival arrival = parseArrival(b.control[i], static_cast<long>(m.msg_controllen));
         route(data, arrival, from, socket);
     }
+    return n;
 }
