@@ -134,11 +134,13 @@ DMXChangeSieve::Row& DMXChangeSieve::rowOf(Watched* at, const std::string& net, 
                                            const std::string& iface) {
     if (at) {
         if (at->rowsEpoch != rowsEpoch_) {
-            at->rows.clear();
+            at->first = {};
+            at->more.clear();
             at->rowsEpoch = rowsEpoch_;
         }
-        for (Row* row : at->rows)
-            if (row->iface == iface && row->net == net) return *row;
+        if (at->first.row && at->first.iface == iface && at->first.net == net) return *at->first.row;
+        for (const auto& link : at->more)
+            if (link.iface == iface && link.net == net) return *link.row;
     }
     rowKey(key_, net, universe, channel, iface);
     Row& row = rowByKey(key_);
@@ -149,7 +151,7 @@ DMXChangeSieve::Row& DMXChangeSieve::rowOf(Watched* at, const std::string& net, 
         row.iface = iface;
         row.described = true;
     }
-    if (at) at->rows.push_back(&row);
+    if (at) (at->first.row ? at->more.emplace_back() : at->first) = Watched::Link{iface, net, &row};
     return row;
 }
 

@@ -168,8 +168,16 @@ private:
         std::int64_t value = 0;
         std::string iface;
         std::uint64_t generation = 0;
-        // The channel's rows, one per interface heard, while rowsEpoch holds.
-        std::vector<Row*> rows;
+        // The channel's rows, one per interface heard (and net word), while
+        // rowsEpoch holds: the first kept here beside the channel, which is
+        // all a desk on one interface needs.
+        struct Link {
+            std::string iface;
+            std::string net;
+            Row* row = nullptr;
+        };
+        Link first;
+        std::vector<Link> more;
         std::uint64_t rowsEpoch = 0;
     };
     struct Compiled {
