@@ -5,7 +5,19 @@
 // the same universe (each at 44 Hz, the highest priority winning), and
 // Art-Net from one console. "allocs/packet" counts heap allocations per
 // datagram once the universe is known: it should stay 0.
+//
+// Then a desk's long fade over 512 universes, as the program meets it: one
+// datagram per universe and frame, channel 1 of each watched and changing in
+// every frame (entering 200-255 once every 100 frames, as
+// bench/dmx_program.py's desk does). BM_SACNBurst512 is the receiver alone,
+// BM_SACNBurst512Sieve the receiver with the change sieve of a show with one
+// cue per universe on that channel (and the main thread's judging of what
+// it hands on, every 32 datagrams, a read batch). Their floor,
+// BM_SACNBurst512Floor, is the bare work on the same datagrams: the layer
+// checks of bench/dmxprogram/sacn_rig.c, the universe's slots compared with
+// those kept and copied. All three print ns per datagram.
 #include "dmx/ArtNetPackets.h"
+#include "dmx/DMXChangeSieve.h"
 #include "dmx/DMXReceiver.h"
 #include "dmx/E131Packets.h"
 
@@ -13,6 +25,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -130,5 +143,169 @@ static void BM_HandleArtNet(benchmark::State& state) {
     state.counters["changes/packet"] = static_cast<double>(changes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HandleArtNet);
+
+namespace {
+
+constexpr int burstUniverses = 512;
+constexpr long fadePeriod = 100;
+
+int fadeLevel(int universe, long frame) {
+    const long phase = (frame + 37L * universe) % fadePeriod;
+    return static_cast<int>(phase * 255 / (fadePeriod - 1));
+}
+
+// The desk: one datagram per universe, sent in turn, each frame's levels and
+// sequence number written into it as it goes.
+struct FadeDesk {
+    std::vector<std::vector<std::uint8_t>> packets;
+    long frame = 0;
+    int next = 0;
+    DMXReceiver::Stamp at = start();
+
+    FadeDesk() {
+        for (int u = 1; u <= burstUniverses; ++u) {
+            E131Packets::DataFields f;
+            f.cid[0] = 0x50;
+            const char name[] = "Desk";
+            std::copy(std::begin(name), std::end(name), f.sourceName.begin());
+            f.priority = 100;
+            f.universe = static_cast<std::uint16_t>(u);
+            packets.push_back(E131Packets::data(f, E131Packets::Levels{}));
+        }
+    }
+    // The next datagram, and the time it is handled.
+    std::vector<std::uint8_t>& send() {
+        auto& p = packets[static_cast<std::size_t>(next)];
+        p[111] = static_cast<std::uint8_t>(frame);
+        p[126] = static_cast<std::uint8_t>(fadeLevel(next + 1, frame));
+        advance(at, std::chrono::nanoseconds(1'000'000'000 / (44 * burstUniverses)));
+        if (++next == burstUniverses) {
+            next = 0;
+            ++frame;
+        }
+        return p;
+    }
+};
+
+DMXReceiver::Config fadeConfig() {
+    DMXReceiver::Config config;
+    for (int u = 1; u <= burstUniverses; ++u) {
+        config.sacnUniverses.insert(u);
+        config.channels["sacn/" + std::to_string(u)] = {1};
+    }
+    return config;
+}
+
+// The receive queue's sift as the program calls it, on a sieve of either
+// form.
+template <typename Sieve>
+std::optional<DMXChangeSieve::Handed> siftOne(Sieve& sieve, const std::string& net, int universe, int channel,
+                                              int value, const std::string& iface, platform::MonoTime at) {
+    if constexpr (requires { sieve.sift(net, universe, channel, value, iface, at); })
+        return sieve.sift(net, universe, channel, value, iface, at);
+    else
+        return sieve.sift(DMXChangeSieve::Change{net, universe, channel, value, iface, at});
+}
+
+} // namespace
+
+static void BM_SACNBurst512Floor(benchmark::State& state) {
+    FadeDesk desk;
+    static std::uint8_t kept[burstUniverses + 1][512];
+    std::int64_t changes = 0;
+    for (auto _ : state) {
+        const auto& p = desk.send();
+        if (p.size() < 126 || std::memcmp(p.data() + 4, "ASC-E1.17", 9) != 0 || p[21] != 4 || p[43] != 2 ||
+            p[117] != 2)
+            continue;
+        const int u = (p[113] << 8) | p[114];
+        if (u < 1 || u > burstUniverses) continue;
+        const std::size_t n = std::min<std::size_t>(p.size() - 126, 512);
+        if (std::memcmp(kept[u], p.data() + 126, n) != 0) {
+            if (kept[u][0] != p[126]) ++changes;
+            std::memcpy(kept[u], p.data() + 126, n);
+        }
+        benchmark::DoNotOptimize(kept[u]);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["changes/packet"] = static_cast<double>(changes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SACNBurst512Floor);
+
+static void BM_SACNBurst512(benchmark::State& state) {
+    DMXReceiver rx;
+    rx.setConfig(fadeConfig());
+    std::int64_t changes = 0;
+    rx.onChange = [&](const std::string&, int, int, int, const std::string&) { ++changes; };
+    rx.onEvent = [](const std::string&, const std::string&) {};
+    FadeDesk desk;
+    const auto send = [&] {
+        const auto& p = desk.send();
+        rx.handleSACN(p, en0, desk.at);
+    };
+    for (int warm = 0; warm < 2 * burstUniverses; ++warm) send();
+    state.counters["allocs/packet"] = allocationsPerPacket(send);
+    changes = 0;
+    for (auto _ : state) send();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["changes/packet"] = static_cast<double>(changes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SACNBurst512);
+
+static void BM_SACNBurst512Sieve(benchmark::State& state) {
+    DMXReceiver rx;
+    rx.setConfig(fadeConfig());
+    rx.onEvent = [](const std::string&, const std::string&) {};
+    DMXChangeSieve sieve;
+    sieve.heldRowText = [](const DMXChangeSieve::Change& c) {
+        return "u" + std::to_string(c.universe) + " ch" + std::to_string(c.channel) + " = " + std::to_string(c.value);
+    };
+    DMXChangeSieve::Plan plan;
+    for (int u = 1; u <= burstUniverses; ++u) plan.windows[{true, u, 1}].emplace_back(200, 255);
+    sieve.setPlan(std::move(plan));
+
+    // What the sieve hands on without a row decision, judged by the main
+    // thread after each read batch.
+    struct Waiting {
+        std::string key;
+        platform::MonoTime at;
+        bool fires;
+    };
+    std::vector<Waiting> waiting;
+    std::int64_t changes = 0;
+    std::int64_t handed = 0;
+    FadeDesk desk;
+    rx.onChange = [&](const std::string& net, int universe, int channel, int value, const std::string& iface) {
+        ++changes;
+        const platform::MonoTime at = desk.at.mono;
+        const auto h = siftOne(sieve, net, universe, channel, value, iface, at);
+        if (!h) return;
+        ++handed;
+        if (!h->row) waiting.push_back({DMXChangeSieve::rowKey({net, universe, channel, value, iface, at}), at,
+                                        h->mayMoveEdge && value >= 200});
+    };
+    platform::MonoTime lastDue = desk.at.mono;
+    int inBatch = 0;
+    const auto send = [&] {
+        const auto& p = desk.send();
+        rx.handleSACN(p, en0, desk.at);
+        if (++inBatch < 32) return;
+        inBatch = 0;
+        for (const auto& w : waiting) sieve.judge(w.key, w.at, w.fires, [] { return std::string("row"); });
+        waiting.clear();
+        if (desk.at.mono - lastDue >= std::chrono::milliseconds(300)) {
+            lastDue = desk.at.mono;
+            benchmark::DoNotOptimize(sieve.due(lastDue));
+        }
+    };
+    for (int warm = 0; warm < 2 * burstUniverses; ++warm) send();
+    changes = 0;
+    handed = 0;
+    for (auto _ : state) send();
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["changes/packet"] = static_cast<double>(changes) / static_cast<double>(state.iterations());
+    state.counters["handed/change"] = changes ? static_cast<double>(handed) / static_cast<double>(changes) : 0.0;
+}
+BENCHMARK(BM_SACNBurst512Sieve);
 
 BENCHMARK_MAIN();

@@ -103,8 +103,11 @@ public:
 
     // Receive queue: a first frame's level, which the router is primed with.
     void baseline(const Change& change);
-    // Receive queue: none when the change stops here (its row held).
+    // Receive queue: none when the change stops here (its row held). The
+    // second form takes the change's parts as the receiver reports them.
     std::optional<Handed> sift(const Change& change);
+    std::optional<Handed> sift(const std::string& net, int universe, int channel, int value, const std::string& iface,
+                               platform::MonoTime at);
 
     // Main thread: the row decision for a change handed on without one, by
     // its row key, at the time the change was taken. The maker is kept only
@@ -128,22 +131,82 @@ public:
     std::size_t channelsKnown() const;
 
 private:
-    struct Last {
+    // One row key's state: the rows' throttle (the rule every stream of rows
+    // follows, LogThrottle's) and the changes of the key on their way to the
+    // main thread. Kept across plans, so a held row is never lost; found
+    // from a channel of the plan without making its key again.
+    struct Row {
+        // What each change of the key reads first.
+        int onTheirWay = 0;  // changes handed on without a decision, not yet judged
+        bool judged = false;  // a row of the key was decided
+        int pending = 0;      // rows held back since the last shown
+        platform::MonoTime lastShown{};
+        // The latest held row: the level and time of the change held here,
+        // or else the maker the main thread gave.
+        bool heldHere = false;
+        int heldValue = 0;
+        platform::MonoTime heldAt{};
+        // What the key is made of, for the text of a row held here.
+        std::string iface;
+        std::string net;
+        int universe = 0;
+        int channel = 0;
+        bool described = false;
+        std::string key;
+        std::function<std::string()> make;
+    };
+    using Rows = std::unordered_map<std::string, Row>;
+
+    // A channel of the plan, as the receive queue finds it: by a binary
+    // search of the plan's universes and of their channels, without hashing.
+    struct Watched {
+        std::uint32_t windowsBegin = 0;  // into Compiled::windows
+        std::uint32_t windowsEnd = 0;
+        bool always = false;
+        // The last level handed on, when known.
+        bool known = false;
         std::int64_t value = 0;
         std::string iface;
         std::uint64_t generation = 0;
+        // The channel's rows, one per interface heard (and net word), while
+        // rowsEpoch holds: the first kept here beside the channel, which is
+        // all a desk on one interface needs.
+        struct Link {
+            std::string iface;
+            std::string net;
+            Row* row = nullptr;
+        };
+        Link first;
+        std::vector<Link> more;
+        std::uint64_t rowsEpoch = 0;
+    };
+    struct Compiled {
+        std::vector<std::uint64_t> universes;  // (sacn, universe), ascending
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // per universe, into channels
+        std::vector<int> channels;     // per universe, ascending
+        std::vector<Watched> watched;  // beside channels
+        std::vector<std::pair<std::int64_t, std::int64_t>> windows;
+        std::optional<Channel> gate;
     };
 
     static bool sacnWord(const std::string& net);
-    bool crosses(const Channel& at, const Change& change);
-    void handOn(const std::string& key);
-    void settle(const std::string& key);  // one change of the key judged or released
+    static std::uint64_t universeKey(bool sacn, int universe);
+    static Compiled compile(const Plan& plan);
+    Watched* watched(bool sacn, int universe, int channel);
+    bool crosses(Watched& at, std::int64_t value, const std::string& iface);
+    Row& rowOf(Watched* at, const std::string& net, int universe, int channel, const std::string& iface);
+    Row& rowByKey(const std::string& key);
+    LogThrottle::Decision decide(Row& row, platform::MonoTime now, bool fired);
+    void settle(Row& row);  // one change of the key judged or released
+    void prune(platform::MonoTime now);
 
     mutable std::mutex lock_;
-    std::shared_ptr<const Plan> plan_;  // none: everything is handed on
+    bool planned_ = false;  // until the first plan, everything is handed on
+    Compiled plan_;
     std::uint64_t generation_ = 1;
-    std::unordered_map<Channel, Last, ChannelHash> last_;  // the last level handed on, per channel
-    std::unordered_map<std::string, int> onTheirWay_;      // row keys with changes handed on, not yet judged
-    LogThrottle rows_;
+    Rows rows_;
+    std::uint64_t rowsEpoch_ = 1;    // moves on when rows are forgotten
+    std::vector<Row*> holding_;      // rows that began holding since they last showed one
+    platform::MonoTime lastPrune_ = platform::distantPastMono();
     std::string key_;  // the receive queue's key buffer
 };

@@ -412,6 +412,7 @@ private:
     std::size_t groupsHeld(const std::string& key) const;
     void reportJoins(const std::string& key, const JoinResult& r);
     void readBatch(const RxSocket& socket);
+    int readOneBatch(const RxSocket& socket);  // the datagrams read, or -1
     void rejoin(const std::string& key, std::chrono::milliseconds silentFor);
     void forgetLevels(const std::string& key);
 

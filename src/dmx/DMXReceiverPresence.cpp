@@ -12,6 +12,14 @@ void keepFirst(Set& set, std::size_t cap) {
     while (set.size() > cap) set.erase(std::prev(set.end()));
 }
 
+// Whether inserting a universe would change a set kept to its `cap` first
+// members: every datagram notes its universe, and past the cap most of
+// them are already there or would be dropped again at once.
+bool addsUniverse(const std::set<int>& set, int universe, std::size_t cap) {
+    if (set.size() >= cap && universe > *set.rbegin()) return false;
+    return !set.contains(universe);
+}
+
 } // namespace
 
 void DMXReceiver::notePresence(const std::string& iface, int artUniverse, std::optional<std::string_view> from,
@@ -21,8 +29,10 @@ void DMXReceiver::notePresence(const std::string& iface, int artUniverse, std::o
     if (it == presenceMap_.end()) it = presenceMap_.emplace(iface, Presence{}).first;
     Presence& p = it->second;
     p.lastArtNet = now;
-    p.artUniverses.insert(artUniverse);
-    keepFirst(p.artUniverses, maxUniversesHeard);
+    if (addsUniverse(p.artUniverses, artUniverse, maxUniversesHeard)) {
+        p.artUniverses.insert(artUniverse);
+        keepFirst(p.artUniverses, maxUniversesHeard);
+    }
     if (from) {
         // An address text fits a string's own buffer: no allocation when it
         // is already known.
@@ -40,8 +50,10 @@ void DMXReceiver::noteSACNPresence(const std::string& iface, int universe, bool 
     if (it == presenceMap_.end()) it = presenceMap_.emplace(iface, Presence{}).first;
     Presence& p = it->second;
     (announced ? p.lastSACNAnnounce : p.lastSACN) = now;
-    p.sacnUniverses.insert(universe);
-    keepFirst(p.sacnUniverses, maxUniversesHeard);
+    if (addsUniverse(p.sacnUniverses, universe, maxUniversesHeard)) {
+        p.sacnUniverses.insert(universe);
+        keepFirst(p.sacnUniverses, maxUniversesHeard);
+    }
 }
 
 std::map<std::string, DMXReceiver::Presence> DMXReceiver::presence() const {

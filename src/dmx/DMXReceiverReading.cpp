@@ -1,6 +1,9 @@
-// Reading: each wakeup of a socket's reader drains one bounded batch with
-// recvmmsg, and every datagram goes to the routing with the control data
-// that says where it arrived.
+// Reading: each wakeup of a socket's reader drains the socket with recvmmsg,
+// batch after batch while they come back full, up to a bound that leaves
+// the queue's other sockets their turn; every datagram goes to the routing
+// with the control data that says where it arrived. A desk sends a frame of
+// hundreds of universes at once: a wakeup of the queue per batch would cost
+// more than the batch.
 #include "dmx/DMXReceiverSockets.h"
 
 #include <array>
@@ -10,8 +13,20 @@
 #include <sys/socket.h>
 
 
+namespace {
+
+// Batches read per wakeup at most: a frame of 512 universes.
+constexpr int batchesPerWakeup = 16;
+
+} // namespace
+
 void DMXReceiver::readBatch(const RxSocket& socket) {
     if (!buffers_) buffers_ = std::make_unique<ReadBuffers>();
+    for (int round = 0; round < batchesPerWakeup; ++round)
+        if (readOneBatch(socket) < static_cast<int>(batchSize)) return;
+}
+
+int DMXReceiver::readOneBatch(const RxSocket& socket) {
     ReadBuffers& b = *buffers_;
     for (unsigned i = 0; i < batchSize; ++i) {
         b.iov[i] = {b.data[i].data(), datagramSize};
@@ -30,11 +45,15 @@ void DMXReceiver::readBatch(const RxSocket& socket) {
         const unsigned len = b.msgs[i].msg_len;
         if (len == 0) continue;
         const msghdr& m = b.msgs[i].msg_hdr;
+        // The sender's address matters to Art-Net alone (ownership, poll
+        // answers, our own output heard back): an sACN datagram is judged by
+        // its CID, and is not worth a text.
         char from[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &b.from[i].sin_addr, from, sizeof from);
+        if (!socket.sacn) ::inet_ntop(AF_INET, &b.from[i].sin_addr, from, sizeof from);
         const View data(b.data[i].data(), std::min<std::size_t>(len, datagramSize));
         if (!socket.sacn && isOwnArtDmx(data, from, ntohs(b.from[i].sin_port))) continue;
         const Arrival arrival = parseArrival(b.control[i], static_cast<long>(m.msg_controllen));
         route(data, arrival, from, socket);
     }
+    return n;
 }

@@ -35,6 +35,18 @@ const Source* winnerOf(const std::vector<Source>& sources) {
     return best;
 }
 
+// Whether a universe's frame is to be given the winner as its source: it
+// has no frame yet, or was last given another source or priority. Notes it
+// as given.
+template <typename Universe, typename Source>
+bool newlyGiven(Universe& universe, int noIface, const Source& winner) {
+    auto& given = universe.given[noIface];
+    if (universe.frame[noIface] && given.set && given.priority == winner.priority && given.name == winner.name)
+        return false;
+    given = {true, winner.name, winner.priority};
+    return true;
+}
+
 // The difference of two sequence numbers as a signed 8-bit number.
 int seqDelta(std::uint8_t now, std::uint8_t before) { return static_cast<std::int8_t>(now - before); }
 
@@ -141,7 +153,8 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
         }
     }
     Frame*& frame = universe.frame[p.iface ? 0 : 1];
-    if (winner && !universe.sampling) setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
+    if (winner && !universe.sampling && newlyGiven(universe, p.iface ? 0 : 1, *winner))
+        setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
 
     // A terminated stream's slots are never used, nor those of a source
     // left out past the cap.
@@ -232,7 +245,8 @@ void DMXReceiver::endSampling(const std::optional<NetInterface>& iface, int u, p
     }
     const std::string& name = dmxrx::nameOf(iface);
     Frame*& frame = universe.frame[iface ? 0 : 1];
-    setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
+    if (newlyGiven(universe, iface ? 0 : 1, *winner))
+        setSource(frame, dmxrx::sacnNet, u, name, winner->name, winner->priority);
     report("dmx", "sACN universe " + std::to_string(u) + " on " + std::string(dmxrx::wireNameOf(iface)) +
                       ": first frame from “" + winner->name + "” prio " + std::to_string(winner->priority));
     universe.hasLevels = true;

@@ -67,6 +67,14 @@ struct DMXReceiver::Tables {
         bool previewWarned = false;
         std::vector<E131Packets::CID> prioWarned;
         Frame* frame[2] = {nullptr, nullptr};  // [noIface]
+        // The source each frame was last given: a winner that stays as it
+        // was costs a packet no look at the frame.
+        struct Given {
+            bool set = false;
+            std::string name;
+            int priority = 0;
+        };
+        Given given[2];  // [noIface]
     };
 
     struct ArtUniverse {

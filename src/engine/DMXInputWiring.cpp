@@ -79,7 +79,7 @@ void DMXInput::wireVideohub() {
     dmxRx.onChange = [this, main, alive, hops, slots](const std::string& net, int universe, int channel, int value,
                                                       const std::string& iface) {
         const platform::MonoTime at = platform::monoNow();
-        const auto handed = dmxSieve.sift({net, universe, channel, value, iface, at});
+        const auto handed = dmxSieve.sift(net, universe, channel, value, iface, at);
         if (!handed) return;
         auto batch = hops->add({net, universe, channel, value, iface, at, handed->row});
         if (!batch) return;

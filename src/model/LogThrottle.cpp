@@ -6,11 +6,11 @@ namespace {
 
 constexpr char unitSeparator = '\x1F';
 
-bool atLeast(platform::MonoClock::duration d, double seconds) {
-    return std::chrono::duration<double>(d).count() >= seconds;
-}
-
 }  // namespace
+
+bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, double seconds) {
+    return now >= since && std::chrono::duration<double>(now - since).count() >= seconds;
+}
 
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
@@ -30,7 +30,7 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         return {true, 1};
     }
     // The window runs from the last row shown, not from the last row held.
-    if (fired || now < entry->lastShown || atLeast(now - entry->lastShown, windowSeconds)) {
+    if (fired || now < entry->lastShown || passed(entry->lastShown, now, windowSeconds)) {
         const int n = entry->pending;
         entry->pending = 0;
         entry->held = {};
@@ -47,7 +47,7 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
     for (auto* item : holding_) {
         Entry& e = item->second;
         if (e.pending < 1) continue;  // shown since it began holding
-        if (now < e.lastShown || !atLeast(now - e.lastShown, windowSeconds)) {
+        if (!passed(e.lastShown, now, windowSeconds)) {
             holding_[kept++] = item;
             continue;
         }
@@ -63,7 +63,7 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
 
 void LogThrottle::prune(platform::MonoTime now) {
     if (keys_.size() <= keepKeys) return;
-    if (lastPrune_ != platform::distantPastMono() && (now < lastPrune_ || !atLeast(now - lastPrune_, forgetAfter))) {
+    if (lastPrune_ != platform::distantPastMono() && !passed(lastPrune_, now, forgetAfter)) {
         return;
     }
     lastPrune_ = now;
@@ -73,7 +73,7 @@ void LogThrottle::prune(platform::MonoTime now) {
     std::erase_if(holding_, [](const Keys::value_type* item) { return item->second.pending < 1; });
     std::erase_if(keys_, [now](const Keys::value_type& item) {
         const Entry& e = item.second;
-        return e.pending < 1 && now >= e.lastShown && atLeast(now - e.lastShown, forgetAfter);
+        return e.pending < 1 && passed(e.lastShown, now, forgetAfter);
     });
 }
 

@@ -54,6 +54,10 @@ public:
     // The rows held back whose window has passed, by key in ascending order.
     std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
 
+    // Whether a window of `seconds` that began at `since` has passed by
+    // `now` (a time before it has not).
+    static bool passed(platform::MonoTime since, platform::MonoTime now, double seconds);
+
     // "  (×N)" for a count of 2 or more, else nothing.
     static std::string note(int count);
     std::size_t trackedCount() const { return keys_.size(); }

@@ -259,4 +259,58 @@ TEST(DMXChangeSieve, WhatGoesOnAndWhatStops) {
     EXPECT_EQ(sieve.sift(change(1, 1, 232, "en1", 840)), std::nullopt);
 }
 
+// A show of many channels: a held row outlives a new plan, and keys
+// forgotten after a long quiet (to bound what the sieve keeps) come back as
+// new keys do, their channels' rows found again.
+TEST(DMXChangeSieve, HeldRowsOutliveANewPlanAndForgottenKeysComeBack) {
+    constexpr int channels = 300;  // more keys than are kept through a long quiet
+    DMXChangeSieve sieve;
+    sieve.heldRowText = [](const DMXChangeSieve::Change& c) {
+        return "u" + std::to_string(c.universe) + "=" + std::to_string(c.value) + "@" + c.iface;
+    };
+    DMXChangeSieve::Plan plan;
+    for (int u = 1; u <= channels; ++u) plan.windows[{true, u, 1}] = {{200, 255}};
+    sieve.setPlan(plan);
+    const auto at = [](std::chrono::milliseconds ms) { return start + ms; };
+    const auto sift = [&](int u, int value, std::chrono::milliseconds ms) {
+        return sieve.sift(DMXChangeSieve::Change{"sacn", u, 1, value, "en0", at(ms)});
+    };
+    const auto expectFolded = [&](std::chrono::milliseconds ms, int value, const char* what) {
+        const auto folded = sieve.due(at(ms));
+        ASSERT_EQ(folded.size(), static_cast<std::size_t>(channels)) << what;
+        // By key, as the main thread merges them with the other streams.
+        EXPECT_EQ(folded.front().key, "sacn/1/1/en0") << what;
+        EXPECT_EQ(folded.back().key, "sacn/99/1/en0") << what;
+        for (const auto& f : folded) {
+            const auto u = f.key.substr(5, f.key.find('/', 5) - 5);
+            EXPECT_EQ(f.row, "u" + u + "=" + std::to_string(value) + "@en0") << what;
+            EXPECT_EQ(f.stands, 1) << what;
+        }
+    };
+
+    for (int u = 1; u <= channels; ++u) {
+        ASSERT_EQ(sift(u, 10, 0ms), (DMXChangeSieve::Handed{true, std::nullopt}));
+        sieve.judge(DMXChangeSieve::rowKey({"sacn", u, 1, 10, "en0", at(0ms)}), at(0ms), false,
+                    [] { return std::string("unused"); });
+        ASSERT_EQ(sift(u, 11, 10ms), std::nullopt);
+    }
+    sieve.setPlan(plan);  // an edit of the show
+    expectFolded(400ms, 11, "held before the new plan");
+
+    // After the new plan each channel's first change goes on; it fires.
+    for (int u = 1; u <= channels; ++u) {
+        ASSERT_EQ(sift(u, 12, 500ms), (DMXChangeSieve::Handed{true, std::nullopt}));
+        ASSERT_EQ(sieve.judge(DMXChangeSieve::rowKey({"sacn", u, 1, 12, "en0", at(500ms)}), at(500ms), true,
+                              [] { return std::string("unused"); }),
+                  (LogThrottle::Decision{true, 1}));
+    }
+    // A minute of quiet: the keys are forgotten, and come back as new keys.
+    EXPECT_TRUE(sieve.due(at(61s)).empty());
+    for (int u = 1; u <= channels; ++u) {
+        ASSERT_EQ(sift(u, 13, 61s), (DMXChangeSieve::Handed{false, LogThrottle::Decision{true, 1}})) << u;
+        ASSERT_EQ(sift(u, 14, 61s + 10ms), std::nullopt) << u;
+    }
+    expectFolded(61s + 400ms, 14, "held after the keys came back");
+}
+
 }  // namespace dmx_change_sieve_test
