@@ -53,7 +53,8 @@ namespace MonitorFilter {
 extern const char* const knownProtoChips[11];
 extern const std::set<std::string> inboundProtos;
 
-// The chip a row's protocol word belongs to.
+// The chip a row's protocol word belongs to. A word that is its own chip
+// comes back as a view of `proto`: keep the word alive while the view is read.
 std::string_view chipWord(std::string_view proto);
 
 // Whether a row shows under the Monitor's filter.
