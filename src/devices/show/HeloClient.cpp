@@ -155,10 +155,19 @@ void HeloClient::request(const std::string& path, std::optional<std::string> for
     });
 }
 
-void HeloClient::authed(const std::string& path, AuthedDone done) {
-    request(path, std::nullopt, [this, path, done = std::move(done)](HttpRequests::Answer first) {
+void HeloClient::authed(const std::string& path, AuthedDone done, bool againIfSignedInSince) {
+    const std::optional<std::string> sentWith = cookie_;
+    request(path, std::nullopt, [this, path, done = std::move(done), sentWith, againIfSignedInSince](
+                                    HttpRequests::Answer first) {
         if (first.status != 404 || stopped_) {
             done(first.status, first.body, std::nullopt);
+            return;
+        }
+        // Two requests that meet the same ended session can have their 404s
+        // read one after the other, the second only once the first one's
+        // sign-in is done: the second then has a session to go on with.
+        if (againIfSignedInSince && cookie_ && cookie_ != sentWith && !signInWaiters_) {
+            authed(path, done, false);
             return;
         }
         signIn([this, path, done, first](const SignInOutcome& outcome) {

@@ -131,7 +131,10 @@ private:
 
     void request(const std::string& path, std::optional<std::string> form,
                  std::function<void(HttpRequests::Answer)> done);
-    void authed(const std::string& path, AuthedDone done);
+    // `againIfSignedInSince`: a 404 to a request sent before a sign-in that
+    // has finished since is answered by repeating it once with the new
+    // session, not by signing in again.
+    void authed(const std::string& path, AuthedDone done, bool againIfSignedInSince = true);
     void signIn(SignInWaiter waiter);
     void remember(const HELO::Refused& refusal);
     void ask(std::string_view param, AskDone done);

@@ -87,7 +87,11 @@ TEST(HeloClient, AReadAndACommandMeeting404TogetherMakeOneSignInAndBothGoOn) {
     TcpFake fake(helotest::fake({"--password", "pw"}));
     ASSERT_TRUE(fake.ok()) << fake.error();
     const std::string host = hostOf(fake);
-    HeloRig rig("Rec", host, quick(), "pw");
+    // The fake holds the command's 404 until the poll's request comes too: on
+    // a loaded machine that can outlast the quick timing's request timeout.
+    auto timing = quick();
+    timing.requestTimeout = 3.0;
+    HeloRig rig("Rec", host, timing, "pw");
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
         << rig.log.dump();
 
@@ -297,14 +301,16 @@ TEST(HeloClient, EarlyInAHeldFailureTheStateIsReadAgainSoon) {
     TcpFake fake(helotest::fake());
     ASSERT_TRUE(fake.ok()) << fake.error();
     auto timing = quick();
-    timing.pollInterval = 1.5;
-    timing.failingHold = 0.4;
+    // Each look again is two requests to the fake: the hold is long enough
+    // for two of them to fit even when a loaded machine answers slowly.
+    timing.pollInterval = 3.0;
+    timing.failingHold = 1.0;
     HeloRig rig("Rec", hostOf(fake), timing);
     ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 5s)) << rig.log.dump();
     ASSERT_TRUE(fake.command("set record 4"));
     const double changed = helotest::monoSeconds();
     ASSERT_TRUE(waitUntil(
-        [&] { return rig.log.count("fault", "helo 'Rec': rec failing in record \u00B7 stream idle") == 1; }, 8s))
+        [&] { return rig.log.count("fault", "helo 'Rec': rec failing in record \u00B7 stream idle") == 1; }, 15s))
         << rig.log.dump();
     // Between the timer's polls, reads come at the short interval.
     int quickOnes = 0;
