@@ -5,7 +5,6 @@
 #include "ui/plate/Contrast.h"
 #include "ui/plate/PlateStyle.h"
 
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionSlider>
@@ -101,3 +100,4 @@ TEST_F(Plated, TheScrollBarPagesDragsAndLightsItsHandle) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, from.center() + QPoint(0, 40));
     EXPECT_GT(t.table.rowAt(0), 0);
 }
+
