@@ -37,7 +37,9 @@ void CueRows::reloadCues() {
     cueGroupSizes = CueCells::groupSizes(doc.entries);
     // Rows start without a flash; the next tick of a running clock gives
     // them theirs.
-    cueFlashes.assign(cueDisplayRows.size(), {});
+    cueFlashes.clear();
+    cueFlashFirst = 0;
+    cueFlashTick.reset();
     if (cuesTable)
         if (auto* model = qobject_cast<TableRows*>(cuesTable->model())) {
             QScrollBar* bar = cuesTable->verticalScrollBar();

@@ -121,13 +121,18 @@ public:
 
     // ---- The rows' fire flash (CueRowsFlash.cpp): what each display row
     // shows, set by every tick of the flash clock and cleared by every
-    // rebuild. The table paints it; a tick repaints the rows on screen that
-    // changed.
-    std::vector<FireFlash::RowFlash> cueFlashes;
+    // rebuild. A tick works out the rows on screen and repaints those that
+    // changed; a row painted outside them (scrolled into view since) is
+    // worked out alone, as at that tick.
+    std::vector<FireFlash::RowFlash> cueFlashes;  // from display row cueFlashFirst on
+    std::size_t cueFlashFirst = 0;
+    // The last tick's time; none since the last rebuild (every row dark).
+    std::optional<platform::MonoTime> cueFlashTick;
     // The opacity of a row's flash, 0 for none.
     double cueRowFlash(std::size_t displayRow) const;
     // How far a row's sweep has grown (0…1); none: the flash fills the row.
     std::optional<double> cueRowFlashProgress(std::size_t displayRow) const;
+    FireFlash::RowFlash cueRowFlashOf(std::size_t displayRow) const;
     void flashCueRows(platform::MonoTime now) override;
 
     // ---- Test Mode (CueRowsTestMode.cpp): fire a cue or an editor's step

@@ -10,9 +10,9 @@ namespace {
 double seconds(platform::MonoTime from, platform::MonoTime to) {
     return std::chrono::duration<double>(to - from).count();
 }
-// What is left of a fade that began at `since`, in seconds, never below 0.
+// What is left of a fade that began at `since`, in seconds, 0…fadeSeconds.
 double left(platform::MonoTime since, platform::MonoTime now) {
-    return std::max(0.0, fadeSeconds - seconds(since, now));
+    return std::clamp(fadeSeconds - seconds(since, now), 0.0, fadeSeconds);
 }
 }  // namespace
 
@@ -86,11 +86,20 @@ std::vector<std::pair<Uuid, double>> tileLevels(const RecallGrid& grid, const Fi
 std::vector<RowFlash> cueRows(const std::vector<CueDisplayRow>& rows, const std::vector<CueEntry>& entries,
                               const std::set<std::string>& collapsed, const Fired& firedAt, const Sweeps& sweep,
                               platform::MonoTime now) {
-    // The folded headers shown, each gathering the strongest of its cues
-    // (in seconds of fade left; a sweep counts as a full fade).
+    return cueRows(rows, entries, collapsed, firedAt, sweep, now, 0, rows.size());
+}
+
+std::vector<RowFlash> cueRows(const std::vector<CueDisplayRow>& rows, const std::vector<CueEntry>& entries,
+                              const std::set<std::string>& collapsed, const Fired& firedAt, const Sweeps& sweep,
+                              platform::MonoTime now, std::size_t first, std::size_t count) {
+    first = std::min(first, rows.size());
+    count = std::min(count, rows.size() - first);
+    const std::size_t end = first + count;
+    // The folded headers among the rows, each gathering the strongest of its
+    // cues (in seconds of fade left; a sweep counts as a full fade).
     std::unordered_map<std::string_view, double> folded;
-    for (const auto& row : rows)
-        if (const auto* h = std::get_if<cuerow::Header>(&row); h && collapsed.count(h->group)) folded[h->group] = 0;
+    for (std::size_t i = first; i < end; ++i)
+        if (const auto* h = std::get_if<cuerow::Header>(&rows[i]); h && collapsed.count(h->group)) folded[h->group] = 0;
     if (!folded.empty() && !(firedAt.empty() && sweep.empty())) {
         for (const auto& e : entries) {
             auto group = folded.find(e.groupName());
@@ -101,18 +110,22 @@ std::vector<RowFlash> cueRows(const std::vector<CueDisplayRow>& rows, const std:
         }
     }
 
-    std::vector<RowFlash> out(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<RowFlash> out(count);
+    // Nothing marked: every row is dark, with no look-up per row.
+    if (firedAt.empty() && sweep.empty()) return out;
+    for (std::size_t i = first; i < end; ++i) {
+        RowFlash& flash = out[i - first];
         if (const auto* h = std::get_if<cuerow::Header>(&rows[i])) {
             if (auto group = folded.find(h->group); group != folded.end())
-                out[i].opacity = group->second * peak / fadeSeconds;
+                flash.opacity = group->second * peak / fadeSeconds;
         } else if (const auto* e = std::get_if<cuerow::Entry>(&rows[i]); e && e->index < entries.size()) {
             const Uuid& id = entries[e->index].id;
-            if (auto s = sweep.find(id); s != sweep.end()) {
-                out[i].opacity = peak;
-                out[i].progress = s->second.second > 0 ? seconds(s->second.first, now) / s->second.second : 1.0;
+            if (auto s = sweep.empty() ? sweep.end() : sweep.find(id); s != sweep.end()) {
+                flash.opacity = peak;
+                flash.progress =
+                    s->second.second > 0 ? std::max(0.0, seconds(s->second.first, now) / s->second.second) : 1.0;
             } else if (auto f = firedAt.find(id); f != firedAt.end()) {
-                out[i].opacity = left(f->second, now) * peak / fadeSeconds;
+                flash.opacity = left(f->second, now) * peak / fadeSeconds;
             }
         }
     }

@@ -99,5 +99,13 @@ struct RowFlash {
 std::vector<RowFlash> cueRows(const std::vector<CueDisplayRow>& rows, const std::vector<CueEntry>& entries,
                               const std::set<std::string>& collapsed, const Fired& firedAt, const Sweeps& sweep,
                               platform::MonoTime now);
+// The same for the `count` rows from `first` on (cut to the rows there are):
+// a tick works out only the rows on screen, and a row scrolled into view
+// before the next tick is worked out alone. The entries are read only when
+// a folded header is among them. A mark or sweep set after `now` shows at
+// its start (the full fade, a bar not yet grown).
+std::vector<RowFlash> cueRows(const std::vector<CueDisplayRow>& rows, const std::vector<CueEntry>& entries,
+                              const std::set<std::string>& collapsed, const Fired& firedAt, const Sweeps& sweep,
+                              platform::MonoTime now, std::size_t first, std::size_t count);
 
 }  // namespace FireFlash

@@ -68,9 +68,15 @@ void GridView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const int step = static_cast<int>(Plate::gridStep());
     const QPixmap& tile = groundTile(step, devicePixelRatioF());
-    // The tiles lie edge to edge from the top-left corner, so a rectangle
-    // starts that far into one.
+    // The tiles lie edge to edge from the top-left corner. Each is laid
+    // whole, clipped to one rectangle of the region: Qt copies an opaque
+    // picture under a rectangular clip straight into the window, where a
+    // tiled fill of a tall region goes row by row through its thread pool,
+    // which the main thread then waits for.
     const int length = step * tileSteps;
-    for (const QRect& r : event->region())
-        p.drawTiledPixmap(r, tile, QPoint(r.x() % length, r.y() % length));
+    for (const QRect& r : event->region()) {
+        p.setClipRect(r);
+        for (int y = r.top() - r.top() % length; y <= r.bottom(); y += length)
+            for (int x = r.left() - r.left() % length; x <= r.right(); x += length) p.drawPixmap(x, y, tile);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 MonoCellView::MonoCellView(QWidget* parent) : QWidget(parent), color_(Plate::ink()) {}
@@ -38,18 +39,67 @@ QString MonoCellView::shownText(const QString& text, double width, double indent
     return QFontMetricsF(Plate::rowFont()).elidedText(text, Qt::ElideRight, width - indent - 2 * kInset);
 }
 
-bool MonoCellView::fitsUnmeasured(const QString& text, const QFont& font, const QFontMetricsF& m, double width) {
-    if (font.letterSpacing() != 0 || font.wordSpacing() != 0) return false;
-    if (double(text.size()) * (m.maxWidth() + 1) > width) return false;
+namespace {
+
+bool printableASCII(const QString& text) {
     for (const QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
     return true;
 }
 
+// The row font's measures, kept while the font stays the same (every cell
+// of every row is drawn in it): its metrics, its line height, and the
+// narrowest advance of a printable ASCII character.
+struct RowMeasures {
+    QFont font;
+    QFontMetricsF metrics{QFont()};
+    double lineHeight = 0;
+    double narrowest = 0;
+};
+
+const RowMeasures& measuresOf(const QFont& font) {
+    static RowMeasures kept;
+    static bool made = false;
+    if (made && kept.font == font) return kept;
+    kept.font = font;
+    kept.metrics = QFontMetricsF(font);
+    kept.lineHeight = kept.metrics.ascent() + kept.metrics.descent();
+    kept.narrowest = kept.metrics.horizontalAdvance(QChar(0x20));
+    for (char16_t c = 0x21; c < 0x7f; ++c)
+        kept.narrowest = std::min(kept.narrowest, kept.metrics.horizontalAdvance(QChar(c)));
+    made = true;
+    return kept;
+}
+
+}  // namespace
+
+bool MonoCellView::fitsUnmeasured(const QString& text, const QFont& font, const QFontMetricsF& m, double width) {
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0) return false;
+    if (double(text.size()) * (m.maxWidth() + 1) > width) return false;
+    return printableASCII(text);
+}
+
+QString MonoCellView::fitted(const QString& text, const QFont& font, const QFontMetricsF& m, double width) {
+    if (fitsUnmeasured(text, font, m, width)) return text;
+    // The cut falls within the characters the width can hold at the
+    // narrowest advance; a few more keep any pair of glyphs at the cut as
+    // the whole text has it. What lies beyond changes nothing drawn.
+    if (font.letterSpacing() == 0 && font.wordSpacing() == 0 && width >= 0) {
+        const double narrowest = measuresOf(font).narrowest;
+        if (narrowest > 0) {
+            const double reach = std::floor(width / narrowest) + 4;
+            if (double(text.size()) > reach && printableASCII(text))
+                return m.elidedText(text.left(qsizetype(reach)), Qt::ElideRight, width);
+        }
+    }
+    return m.elidedText(text, Qt::ElideRight, width);
+}
+
 void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, const QColor& color, double indent) {
     const auto a = Plate::textAttributes(Plate::rowFont(), color, {{}, {}, Qt::ElideRight});
-    const QFontMetricsF m(a.font);
-    const double lineHeight = m.ascent() + m.descent();
+    const RowMeasures& measures = measuresOf(a.font);
+    const QFontMetricsF& m = measures.metrics;
+    const double lineHeight = measures.lineHeight;
     const QRectF r(bounds.left() + indent + kInset, bounds.top() + (bounds.height() - lineHeight) * 0.5,
                    bounds.width() - 2 * kInset - indent, lineHeight + 2);
     if (r.width() <= 0) return;
@@ -57,7 +107,7 @@ void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, 
     p.setFont(a.font);
     p.setPen(a.color);
     p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-               fitsUnmeasured(text, a.font, m, r.width()) ? text : m.elidedText(text, a.elide, r.width()));
+               fitted(text, a.font, m, r.width()));
     p.restore();
 }
 

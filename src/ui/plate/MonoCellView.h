@@ -31,6 +31,11 @@ public:
     // rounding), no added spacing. Such a text is drawn as it is, which is
     // what cutting it would give; measuring costs as much as drawing again.
     static bool fitsUnmeasured(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width);
+    // The text as a cell `width` wide draws it (what QFontMetricsF::elidedText
+    // gives). A long printable-ASCII text is measured only as far as its cut
+    // can reach: a row's message may be a kilobyte, of which a column shows
+    // a few dozen characters.
+    static QString fitted(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

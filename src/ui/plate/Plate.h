@@ -165,7 +165,8 @@ std::string clockShort(platform::WallTime t);  // "HH:mm:ss": the test log
 // ---- Start-up.
 
 // Points the plate at the program's defaults, loads the built-in faces and
-// gives the application the Fusion style in the plate mode's palette.
+// gives the application the Fusion style (with the plate's scroll bars,
+// PlateStyle.h) in the plate mode's palette.
 // Returns fontProblem(), to be said once to the operator.
 std::optional<std::string> applyAppearance(platform::UserDefaults& store);
 // The current mode's palette on the application (after setMode).

@@ -1,6 +1,8 @@
 // The application's appearance at start-up: the Fusion style, which draws
-// every control from the palette, in the plate mode's colours.
+// every control from the palette, in the plate mode's colours, with the
+// plate's own scroll bars.
 #include "ui/plate/Plate.h"
+#include "ui/plate/PlateStyle.h"
 
 #include <QApplication>
 
@@ -8,7 +10,7 @@ namespace Plate {
 
 std::optional<std::string> applyAppearance(platform::UserDefaults& store) {
     useDefaults(store);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    applyStyle();
     applyPalette();
     return fontProblem();
 }

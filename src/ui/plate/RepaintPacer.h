@@ -33,5 +33,6 @@ private:
     QWidget* window_;
     DisplayPace pace_;
     QTimer waiting_;
-    bool delivering_ = false;
+    // The held request is on its way: the next one passes.
+    bool released_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "ui/plate/Plate.h"
+#include "ui/plate/PlateStyle.h"
 
 #include <QApplication>
 
@@ -24,7 +25,7 @@ template <class App>
 struct PlatedAppOnHome : AppOnHome<App> {
     PlatedAppOnHome() {
         Plate::useDefaults(this->defaults);
-        QApplication::setStyle("Fusion");
+        Plate::applyStyle();
     }
 };
 

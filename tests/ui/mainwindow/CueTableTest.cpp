@@ -428,3 +428,39 @@ TEST_F(CueTable, TestModeGrabs) {
         }
     }
 }
+
+// A tick works out only the rows on screen; every row, on screen or
+// scrolled into view before the next tick, shows what a pass over the whole
+// table gives at that tick: sweeps, fades, folded headers standing in for
+// their cues.
+TEST_F(CueTable, TheFlashOfEveryRowIsAsAtTheTickWhereverItIsScrolled) {
+    for (int i = 0; i < 300; ++i)
+        app.doc.entries.push_back(cue("cue " + std::to_string(i),
+                                      i < 100 ? std::optional<std::string>("folded " + std::to_string(i / 10))
+                                      : i < 280 ? std::optional<std::string>("open " + std::to_string(i / 30))
+                                                : std::nullopt));
+    for (int g = 0; g < 10; g += 2) app.collapsedGroups.insert("folded " + std::to_string(g));
+    build();
+    const auto now = platform::monoNow();
+    for (std::size_t i = 0; i < app.doc.entries.size(); i += 3)
+        app.firedAt[app.doc.entries[i].id] = now - std::chrono::milliseconds(i * 11 % 3200);
+    for (std::size_t i = 1; i < app.doc.entries.size(); i += 29)
+        app.sweep[app.doc.entries[i].id] = {now - std::chrono::milliseconds(i * 7 % 1500), 1.5};
+    app.cuesTable->scrollToTop();
+    app.flashCueRows(now);
+    EXPECT_LT(app.cueFlashes.size(), app.cueDisplayRows.size());  // the rows on screen only
+
+    const auto whole = FireFlash::cueRows(app.cueDisplayRows, app.doc.entries, app.collapsedGroups, app.firedAt,
+                                          app.sweep, now);
+    for (bool scrolled : {false, true}) {
+        if (scrolled) app.cuesTable->scrollToBottom();
+        for (std::size_t r = 0; r < app.cueDisplayRows.size(); ++r)
+            ASSERT_EQ(app.cueRowFlashOf(r), whole[r]) << "row " << r << (scrolled ? " scrolled" : "");
+    }
+    // A cue off the rows worked out, marked after the tick, shows its fade's
+    // start until the next one, never more than the peak.
+    const auto late = std::size_t(rowOf(Entry{151}));
+    ASSERT_GE(late, app.cueFlashFirst + app.cueFlashes.size());
+    app.firedAt[app.doc.entries[151].id] = now + std::chrono::milliseconds(20);
+    EXPECT_EQ(app.cueRowFlashOf(late), (FireFlash::RowFlash{0.3, std::nullopt}));
+}

@@ -240,6 +240,29 @@ TEST_F(MonitorView, ACellDrawnUnmeasuredIsOneMeasuringLeavesWhole) {
     }
 }
 
+// A long text is measured only as far as its cut can reach, and is drawn
+// as measuring all of it would draw it: whole, or cut with the ellipsis at
+// the same character.
+TEST_F(MonitorView, ALongCellTextIsCutWhereMeasuringAllOfItCutsIt) {
+    QString alphabet;
+    for (char c = 0x20; c < 0x7f; ++c) alphabet += QChar(c);
+    const QString samples[] = {alphabet.repeated(11), QString(1024, QChar('W')), QString(1024, QChar('i')),
+                               QStringLiteral("U512/1 = 255 /eos/out/event/cue/1/2256/fire ").repeated(20),
+                               QStringLiteral("▶ Cue 12 ").repeated(60), QStringLiteral("a\tb ").repeated(200)};
+    for (double scale : {1.0, 1.25, 2.0}) {
+        Plate::setScale(scale);
+        const QFont font = Plate::rowFont();
+        const QFontMetricsF m(font);
+        for (const QString& sample : samples)
+            for (int length : {1, 8, 40, 97, 300, 1024})
+                for (double width = 0; width < 900; width += 17.25) {
+                    const QString text = sample.left(length);
+                    ASSERT_EQ(MonoCellView::fitted(text, font, m, width), m.elidedText(text, Qt::ElideRight, width))
+                        << scale << " " << width << " " << text.left(20).toStdString();
+                }
+    }
+}
+
 TEST_F(MonitorView, NotePlaceholderFollowsTheSelection) {
     app.buildMonitorView();
     app.addRow("a", "OSC", "/one");

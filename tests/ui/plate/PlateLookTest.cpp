@@ -178,7 +178,10 @@ TEST(PlateLook, StartUpAppliesFusionInTheStoredMode) {
     Store s;
     s.defaults.setValue(Plate::modeKey, "day");
     EXPECT_EQ(Plate::applyAppearance(s.defaults), std::nullopt);  // every built-in face loaded
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    // Fusion, under the plate's own scroll bars.
+    auto* style = dynamic_cast<Plate::PlateStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Plate::palette(Plate::Mode::day).ground);
     Plate::setMode(Plate::Mode::night);
     Plate::applyPalette();

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
 #include "ui/plate/Plate.h"
+#include "ui/plate/PlateStyle.h"
 
 #include <QApplication>
 #include <QColor>
@@ -26,7 +27,7 @@ public:
     void SetUp() override {
         store = std::make_unique<platform::UserDefaults>(dir.path() / "idle.json");
         Plate::useDefaults(*store);
-        QApplication::setStyle("Fusion");  // as the program runs
+        Plate::applyStyle();  // as the program runs
     }
     testsupport::TempDir dir;
     std::unique_ptr<platform::UserDefaults> store;
