@@ -382,9 +382,15 @@ StepResult ActionRun::sendOSC(const action::OscSend& a) {
         // address is sent to, so the interface rules hold for names too.
         auto found = resolve(host);
         if (auto* r = std::get_if<StepResult>(&found)) return *r;
-        if (auto refusal = VirtualGate::refusal(host, std::nullopt, *resolver_)) return fault(*refusal);
-        host = std::get<std::string>(found);
+        // The gate and the TX rule both ask the sender's kept answers: a
+        // probe made for each question cost more than the rest of the step.
         const auto sender = app_.oscSender;
+        const auto refusal =
+            sender ? VirtualGate::refusalVia(
+                         host, [&sender](const std::string& address) { return sender->egress(address); }, *resolver_)
+                   : VirtualGate::refusal(host, std::nullopt, *resolver_);
+        if (refusal) return fault(*refusal);
+        host = std::get<std::string>(found);
         const auto via = sender ? sender->egress(host) : NetIfaces::egressInterface(host);
         if (via && !snap_.txPermitted(*via, &IfaceRule::effTxOsc))
             return fault("blocked: TX OSC is off on " + *via + ", which is where this would leave by");
