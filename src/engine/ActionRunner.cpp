@@ -473,8 +473,12 @@ void CueEngine::execute(std::vector<Action> actions, std::string context, bool b
     const bool setsDMX = std::any_of(actions.begin(), actions.end(),
                                      [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); });
     RunSnapshot snap = RunSnapshot::of(doc.settings, machine, setsDMX);
-    for (const auto& i : knownIfaces) snap.present.insert(i.name);
-    if (setsDMX) snap.defaultRoute = ifaceSource.defaultRoute();
+    // Which interfaces are here matters only beside the default route, to a
+    // DMX step pinned to one that is not.
+    if (setsDMX) {
+        for (const auto& i : knownIfaces) snap.present.insert(i.name);
+        snap.defaultRoute = ifaceSource.defaultRoute();
+    }
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
     snap.hyperdecks = hyperdecks;
