@@ -382,9 +382,15 @@ StepResult ActionRun::sendOSC(const action::OscSend& a) {
         // address is sent to, so the interface rules hold for names too.
         auto found = resolve(host);
         if (auto* r = std::get_if<StepResult>(&found)) return *r;
-        if (auto refusal = VirtualGate::refusal(host, std::nullopt, *resolver_)) return fault(*refusal);
-        host = std::get<std::string>(found);
+        // The gate and the TX rule both ask the sender's kept answers: a
+        // probe made for each question cost more than the rest of the step.
         const auto sender = app_.oscSender;
+        const auto refusal =
+            sender ? VirtualGate::refusalVia(
+                         host, [&sender](const std::string& address) { return sender->egress(address); }, *resolver_)
+                   : VirtualGate::refusal(host, std::nullopt, *resolver_);
+        if (refusal) return fault(*refusal);
+        host = std::get<std::string>(found);
         const auto via = sender ? sender->egress(host) : NetIfaces::egressInterface(host);
         if (via && !snap_.txPermitted(*via, &IfaceRule::effTxOsc))
             return fault("blocked: TX OSC is off on " + *via + ", which is where this would leave by");
@@ -467,8 +473,12 @@ void CueEngine::execute(std::vector<Action> actions, std::string context, bool b
     const bool setsDMX = std::any_of(actions.begin(), actions.end(),
                                      [](const Action& a) { return std::holds_alternative<action::DmxSet>(a); });
     RunSnapshot snap = RunSnapshot::of(doc.settings, machine, setsDMX);
-    for (const auto& i : knownIfaces) snap.present.insert(i.name);
-    if (setsDMX) snap.defaultRoute = ifaceSource.defaultRoute();
+    // Which interfaces are here matters only beside the default route, to a
+    // DMX step pinned to one that is not.
+    if (setsDMX) {
+        for (const auto& i : knownIfaces) snap.present.insert(i.name);
+        snap.defaultRoute = ifaceSource.defaultRoute();
+    }
     snap.videohubs = videohubs;
     if (auto hub = primaryHub()) snap.videohubs[""] = hub;
     snap.hyperdecks = hyperdecks;

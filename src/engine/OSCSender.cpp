@@ -1,6 +1,5 @@
 #include "engine/OSCSender.h"
 
-#include "net/NetIfaces.h"
 #include "net/TxLedger.h"
 
 #include <cerrno>
@@ -18,13 +17,6 @@ OSCSender::OSCSender(HostResolver& resolver, TxLedger& ledger) : resolver_(resol
 OSCSender::~OSCSender() {
     for (auto& [key, s] : fds_)
         if (s.fd >= 0) ::close(s.fd);
-    if (probe_ >= 0) ::close(probe_);
-}
-
-std::optional<std::string> OSCSender::egress(const std::string& host) {
-    if (probe_ < 0) probe_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe_ < 0) return NetIfaces::egressInterface(host);
-    return NetIfaces::egressInterface(probe_, host);
 }
 
 std::optional<std::string> OSCSender::send(std::span<const std::uint8_t> data, const std::string& host,

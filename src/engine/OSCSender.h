@@ -17,6 +17,7 @@
 // than leaving by the default route; the socket is made again when the
 // interface returns (it comes back under a new index, which a socket pinned
 // to the old one could not use).
+#include "net/EgressAnswers.h"
 #include "net/HostResolver.h"
 
 #include <cstdint>
@@ -46,10 +47,13 @@ public:
 
     // The interface a datagram to `host` (a dotted IPv4 address) sent
     // unpinned would leave by, as NetIfaces::egressInterface answers it, but
-    // asked through a probe socket the sender keeps: making and closing one
-    // for every step cost more than the rest of the step. Absent for
+    // through the sender's EgressAnswers: one probe socket kept, and each
+    // answer kept until the links, addresses or routes next change, since
+    // asking the kernel cost more than the rest of the step. Absent for
     // anything else or when no route exists. Nothing is sent.
-    std::optional<std::string> egress(const std::string& host);
+    std::optional<std::string> egress(const std::string& host) { return egress_(host); }
+    // How many of egress()'s questions went to the kernel.
+    std::size_t egressAsked() const { return egress_.asked(); }
 
 private:
     struct Socket {
@@ -60,5 +64,5 @@ private:
     HostResolver& resolver_;
     TxLedger& ledger_;
     std::map<std::string, Socket> fds_;
-    int probe_ = -1;  // egress()'s, made at its first use
+    EgressAnswers egress_;
 };

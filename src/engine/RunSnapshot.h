@@ -48,7 +48,8 @@ struct RunSnapshot {
     std::vector<IfaceRule> rules;             // effective rules
     // The interfaces present and the one holding the default route, when
     // the list was started: a pin to an interface that is not here leaves
-    // by the default route, under its switches.
+    // by the default route, under its switches. Both only for a list with a
+    // DMX step, the one kind that reads them.
     std::set<std::string> present;
     std::optional<std::string> defaultRoute;
     std::optional<int> mscDeviceID;           // the show's, held to 0–127

@@ -82,6 +82,18 @@ std::optional<std::string> refusal(const std::string& host, std::optional<bool> 
     return refusal(host, allowedOverride.value_or(allow), egressFn, isOn, resolver);
 }
 
+std::optional<std::string> refusalVia(const std::string& host, const EgressFn& egress, HostResolver& resolver) {
+    bool allow = false;
+    std::optional<InterfaceTest> isOn;
+    {
+        auto& s = switches();
+        std::lock_guard l(s.lock);
+        allow = s.allowed;
+        isOn = s.interfaceIsOn;
+    }
+    return refusal(host, allow, egress, isOn, resolver);
+}
+
 std::optional<std::string> refusal(const std::string& host, bool allowed, const EgressFn& egress,
                                    const std::optional<InterfaceTest>& interfaceIsOn, HostResolver& resolver) {
     const std::string h = host.substr(0, host.find(':'));

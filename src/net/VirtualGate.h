@@ -56,6 +56,10 @@ void apply(const MachineConfig& machine);
 // `allowedOverride` stands in for `allowed` only.
 std::optional<std::string> refusal(const std::string& host, std::optional<bool> allowedOverride = std::nullopt,
                                    HostResolver& resolver = HostResolver::shared());
+// The same with the egress asked through `egress` (the OSC sender's kept
+// answers) instead of a probe made for the question.
+std::optional<std::string> refusalVia(const std::string& host, const EgressFn& egress,
+                                      HostResolver& resolver = HostResolver::shared());
 // The same with every switch given.
 std::optional<std::string> refusal(const std::string& host, bool allowed, const EgressFn& egress,
                                    const std::optional<InterfaceTest>& interfaceIsOn,

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace std::chrono_literals;
 using oscbytes::Bytes;
@@ -259,4 +260,60 @@ TEST(EosCueParse, ReadsCueEventAddresses) {
     };
     for (const auto& c : cases) EXPECT_EQ(EosCue::parse(c.address, std::nullopt), c.event) << c.address;
     EXPECT_EQ(EosCue::parse("/eos/out/event/cue/1/5/fire", "Go")->label, "Go");
+}
+
+TEST_F(OSCPackets, AMessagesRowKeepsItsPlaceBeforeTheRowsOfItsSends) {
+    // A peer on this machine the cues' steps send to.
+    const int peer = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof at;
+    ASSERT_EQ(::bind(peer, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::getsockname(peer, reinterpret_cast<sockaddr*>(&at), &len), 0);
+    app.doc.settings.oscDestinations = {OSCDestination{.name = "Back", .host = "127.0.0.1", .port = ntohs(at.sin_port)}};
+    app.machine.ifaceRules = {IfaceRule{.name = "lo"}};
+    auto sends = [](const std::string& name, const std::string& address, const std::string& out) {
+        CueEntry cue = cueOn(name, address);
+        cue.actions = {action::OscSend{.dest = "Back", .address = out}};
+        return cue;
+    };
+    app.router.entries = {sends("A", "/a", "/out/a"), sends("B", "/b", "/out/b")};
+    app.router.debounceDefaultMs = 1000;
+    app.setEnabled(true);
+    app.rows.clear();
+    app.logLines.clear();
+
+    // One packet: a cue, its repeat (dropped by the debounce), a message
+    // that fires nothing, another cue.
+    // matched as of its arrival, as a datagram is.
+    app.handling(platform::monoNow(), [&] {
+        app.handleOSCPacket(oscbytes::bundle({message("/a"), message("/a"), message("/none"), message("/b")}),
+                            "127.0.0.9", 9000, 0, "lo");
+    });
+    std::vector<std::string> heard;
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{peer, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        char buf[256];
+        const ssize_t n = ::recv(peer, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        heard.emplace_back(buf, ::strnlen(buf, static_cast<std::size_t>(n)));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"/out/a", "/out/b"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() == 6; }));
+    std::vector<std::string> order;
+    for (const auto& r : app.rows) order.push_back(r.source + " " + r.proto + " " + r.message + " " + r.triggered);
+    // The repeat's own row is held by the throttle, as a repeat that fires
+    // nothing always is.
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "osc-in OSC /a \u25B6 A",
+                         "rule RULE 'A': debounced \u2014 the same message again 0 ms after the first ",
+                         "osc-in OSC /none ",
+                         "osc-in OSC /b \u25B6 B",
+                         "A SEND osc Back /out/a \u2192 ok ",
+                         "B SEND osc Back /out/b \u2192 ok ",
+                     }));
+    EXPECT_TRUE(app.logLines.empty());  // nothing wrote a line of its own between them
+    ::close(peer);
 }

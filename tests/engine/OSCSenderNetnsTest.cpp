@@ -5,6 +5,8 @@
 #include "engine/OSCSender.h"
 #include "net/VirtualGate.h"
 
+#include "engine/EngineApp.h"
+
 #include "net/OSCEncode.h"
 #include "model/MachineConfig.h"
 #include "net/NetIfaces.h"
@@ -243,4 +245,52 @@ TEST(SendGateNetns, RefusesRealRoutesThroughAVirtualOrSwitchedOffInterface) {
     std::optional<std::string> cutOff;
     ns.run([&] { cutOff = VirtualGate::refusal("10.78.1.20", false); });
     EXPECT_TRUE(cutOff && cutOff->find("a virtual network") != std::string::npos);
+}
+
+TEST(RunnerEgressNetns, OSCStepsAskTheSendersKeptAnswersAndFollowEachRouteChange) {
+    // The program's main queue is this thread: it moves into a namespace of
+    // its own for this test, and back afterwards.
+    NetnsHere here;
+    REQUIRE_NETNS(here);
+    for (const char* cmd : {"ip link add d0 type veth peer name p0", "ip addr add 10.77.1.1/24 dev d0",
+                            "ip link set d0 up", "ip link set p0 up", "ip link add d1 type veth peer name p1",
+                            "ip addr add 10.77.2.1/24 dev d1", "ip link set d1 up", "ip link set p1 up",
+                            "ip route add 10.77.9.0/24 dev d0"})
+        ASSERT_EQ(testsupport::shell(cmd), "") << cmd;
+
+    testsupport::TempHome home;
+    platform::UserDefaults defaults{platform::UserDefaults::standardPath()};
+    {
+        EngineApp app{defaults};
+        app.doc.settings.oscDestinations = {OSCDestination{.name = "Far", .host = "10.77.9.5", .port = 9}};
+        app.machine.ifaceRules = {IfaceRule{.name = "d0"}, IfaceRule{.name = "d1", .txOsc = false}};
+        app.setEnabled(true);
+        const auto step = [&] {
+            auto said = std::make_shared<std::vector<std::string>>();
+            auto calls = std::make_shared<std::atomic<int>>(0);
+            app.execute({action::OscSend{.dest = "Far", .address = "/x"}}, "Egress", false,
+                        [said, calls](const std::vector<std::string>& log) {
+                            *said = log;
+                            ++*calls;
+                        });
+            EXPECT_TRUE(testsupport::waitUntil([&] { return *calls > 0; }));
+            app.actionQueue->sync([] {});
+            return std::pair{said->empty() ? std::string() : said->front(), app.oscSender->egressAsked()};
+        };
+        const std::string ok = "osc Far /x \u2192 ok";
+        const std::string blocked =
+            "osc Far /x \u2192 blocked: TX OSC is off on d1, which is where this would leave by";
+        const std::pair<const char*, std::pair<std::string, std::size_t>> steps[] = {
+            {nullptr, {ok, 1}},
+            {nullptr, {ok, 1}},  // nothing changed: no question to the kernel
+            {"ip route replace 10.77.9.0/24 dev d1", {blocked, 2}},
+            {nullptr, {blocked, 2}},
+            {"ip route replace 10.77.9.0/24 dev d0", {ok, 3}},
+            {"ip link set d0 down", {"osc Far /x \u2192 send failed (101)", 4}},  // its route went with it
+        };
+        for (const auto& [change, want] : steps) {
+            if (change) ASSERT_EQ(testsupport::shell(change), "") << change;
+            EXPECT_EQ(step(), want) << (change ? change : "(no change)");
+        }
+    }
 }

@@ -19,6 +19,8 @@ import sys
 # Tests that make their own network namespaces and send only inside them.
 NAMESPACE_TESTS = {
     "net/NetIfacesNamespaceTest.cpp",
+    "net/EgressAnswersNetnsTest.cpp",
+    "platform/RouteWatchNetnsTest.cpp",
     "ui/settings/NetworkPageNetnsTest.cpp",
     "ui/settings/FoundSweepNetnsTest.cpp",  # the subnet sweep and the camera it adds, in the test's own namespace
     "net/BoundUDPSocketTest.cpp",
