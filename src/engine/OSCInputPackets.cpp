@@ -90,21 +90,14 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     if (!plain) return;
 
     auto [fired, triggered] = matchesFor(inevent::Osc{*address});
-    // The cue leaves first and its row is stored right after, in this same
-    // turn: nothing between them writes a row or a log line (a step's SEND
-    // and FAULT rows come back through the main queue, in a later turn), so
-    // the Monitor and the session log hold the same lines in the same order,
-    // and the row's making and showing is no longer paid before the send.
-    // The throttle judges at the time the row would have been written.
-    const auto judgedAt = platform::monoNow();
-    runMatches(fired);
     const auto decision =
-        logThrottle.decide("osc/" + *address, judgedAt, !triggered.empty(),
+        logThrottle.decide("osc/" + *address, platform::monoNow(), !triggered.empty(),
                            std::string("osc-in\x1F" "OSC\x1F") + *address, LogThrottle::window);
     if (decision.show) {
         addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands), triggered,
                Trigger(trigger::OscAddress{*address}));
     }
+    runMatches(fired);
 }
 
 // Until the Eos consoles have clients of their own, none is connected, so
