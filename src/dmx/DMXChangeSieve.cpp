@@ -82,10 +82,20 @@ DMXChangeSieve::Watched* DMXChangeSieve::watched(bool sacn, int universe, int ch
 
 void DMXChangeSieve::setPlan(Plan plan) {
     Compiled made = compile(plan);
+    given_ = std::move(plan);
     std::lock_guard l(lock_);
     plan_ = std::move(made);
     planned_ = true;
     ++generation_;
+}
+
+bool DMXChangeSieve::setPlanIfChanged(Plan plan) {
+    // The same plan again would only forget the levels last handed on, and
+    // the next change of every watched channel would go to the main thread
+    // to find that no edge moved.
+    if (given_ && *given_ == plan) return false;
+    setPlan(std::move(plan));
+    return true;
 }
 
 void DMXChangeSieve::invalidate() {

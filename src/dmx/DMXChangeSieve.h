@@ -68,6 +68,7 @@ public:
         // The remote gate's channel: every change handed on, and no row
         // decided here (the gate writes its own rows).
         std::optional<Channel> gate;
+        bool operator==(const Plan&) const = default;
     };
 
     struct Change {
@@ -96,6 +97,12 @@ public:
     // changes; each channel's next change is handed on. Until the first
     // plan, every change is handed on.
     void setPlan(Plan plan);
+    // Main thread: the plan to sift by unless it is the one set last; then
+    // what is known of each channel stands and nothing more is handed on.
+    // For a configuration that may leave the show's triggers as they were
+    // (the supervision tick's): where the router's table changes, setPlan.
+    // Whether the plan was set.
+    bool setPlanIfChanged(Plan plan);
     // Main thread, before the router's edges move by anything but a change
     // handed on (a reset, a first frame, a look at the present levels):
     // each channel's next change is handed on.
@@ -200,6 +207,8 @@ private:
     void settle(Row& row);  // one change of the key judged or released
     void prune(platform::MonoTime now);
 
+    // The plan set last, as it was given: main thread only.
+    std::optional<Plan> given_;
     mutable std::mutex lock_;
     bool planned_ = false;  // until the first plan, everything is handed on
     Compiled plan_;

@@ -161,7 +161,9 @@ void DMXGlue::applyDMXConfig() {
     const bool artListens = listening.contains(std::string(DMXNet::artnet));
     const bool sacnListens = listening.contains(std::string(DMXNet::sacn));
     // The sieve learns a channel's triggers before the receiver reports it.
-    dmxSieve.setPlan(dmxSievePlan());
+    // The router's table is not changed here: a plan as it was stays, with
+    // what the sieve knows of each channel.
+    dmxSieve.setPlanIfChanged(dmxSievePlan());
     dmxRx.configure(config);
 
     const std::string defaultRoute = ifaceSource.defaultRoute().value_or("");

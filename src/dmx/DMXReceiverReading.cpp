@@ -21,26 +21,39 @@ constexpr int batchesPerWakeup = 16;
 } // namespace
 
 void DMXReceiver::readBatch(const RxSocket& socket) {
-    if (!buffers_) buffers_ = std::make_unique<ReadBuffers>();
+    if (!buffers_) {
+        // Where each datagram and its control data go is set once; a read
+        // changes only the lengths and flags of the headers it filled.
+        buffers_ = std::make_unique<ReadBuffers>();
+        ReadBuffers& b = *buffers_;
+        for (unsigned i = 0; i < batchSize; ++i) {
+            b.iov[i] = {b.data[i].data(), datagramSize};
+            msghdr& m = b.msgs[i].msg_hdr;
+            m = {};
+            m.msg_name = &b.from[i];
+            m.msg_iov = &b.iov[i];
+            m.msg_iovlen = 1;
+            m.msg_control = b.control[i].data();
+            b.msgs[i].msg_len = 0;
+        }
+        b.filled = batchSize;
+    }
     for (int round = 0; round < batchesPerWakeup; ++round)
         if (readOneBatch(socket) < static_cast<int>(batchSize)) return;
 }
 
 int DMXReceiver::readOneBatch(const RxSocket& socket) {
     ReadBuffers& b = *buffers_;
-    for (unsigned i = 0; i < batchSize; ++i) {
-        b.iov[i] = {b.data[i].data(), datagramSize};
+    for (unsigned i = 0; i < b.filled; ++i) {
         msghdr& m = b.msgs[i].msg_hdr;
-        m = {};
-        m.msg_name = &b.from[i];
         m.msg_namelen = sizeof(sockaddr_in);
-        m.msg_iov = &b.iov[i];
-        m.msg_iovlen = 1;
-        m.msg_control = b.control[i].data();
         m.msg_controllen = controlSize;
+        m.msg_flags = 0;
         b.msgs[i].msg_len = 0;
     }
     const int n = ::recvmmsg(socket.fd, b.msgs.data(), batchSize, MSG_DONTWAIT, nullptr);
+    // A failed read may have begun on the first header.
+    b.filled = n > 0 ? static_cast<unsigned>(n) : 1u;
     for (int i = 0; i < n; ++i) {
         const unsigned len = b.msgs[i].msg_len;
         if (len == 0) continue;

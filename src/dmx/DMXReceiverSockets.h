@@ -30,4 +30,6 @@ struct DMXReceiver::ReadBuffers {
     std::array<sockaddr_in, batchSize> from{};
     std::array<iovec, batchSize> iov{};
     std::array<mmsghdr, batchSize> msgs{};
+    // The headers the last read filled, whose lengths it changed.
+    unsigned filled = 0;
 };

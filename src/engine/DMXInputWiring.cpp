@@ -83,7 +83,9 @@ void DMXInput::wireVideohub() {
         if (!handed) return;
         auto batch = hops->add({net, universe, channel, value, iface, at, handed->row});
         if (!batch) return;
-        onMain(main, alive, [this, hops, slots, batch = std::move(batch)] {
+        // The hop of every burst: one closure, not one wrapped in another.
+        main->async([this, alive, hops, slots, batch = std::move(batch)] {
+            if (alive.expired()) return;
             const auto changes = hops->take(*batch);
             // Nothing a change does edits the aliases or their pins: one
             // look at them serves the whole burst.

@@ -651,3 +651,47 @@ TEST(DMXGlueConfig, TheSieveKnowsEveryTriggersWindowAndTheChannelsHandedOnWhole)
     EXPECT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 160, "lo", at}), std::nullopt) << "same side of the window";
     EXPECT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 201, "lo", at}), edge) << "out of the window";
 }
+
+// The supervision tick configures again every few seconds: a show whose
+// triggers, links and gate are as they were leaves the sieve's plan and what
+// it knows of each channel, so a level on the same side of every window goes
+// no further than before the tick; a change of the triggers makes the next
+// change of the channel go on to the main thread.
+TEST(DMXGlueConfig, ATickWithTheShowAsItWasHandsNothingMoreToTheMainThread) {
+    struct Case {
+        std::string name;
+        std::function<void(GlueApp&)> between;  // what changes before the second configuration
+        bool handed;                            // the next change on the same side goes on
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](GlueApp&) {}, false},
+        {"the interfaces and their rules", [](GlueApp& app) { app.machine.ifaceRules = {off("lo")}; }, false},
+        {"another window on the channel",
+         [](GlueApp& app) { std::get<trigger::DmxLevel>(app.doc.entries[0].trigger).hi = 250; }, true},
+        {"a camera link on the channel",
+         [](GlueApp& app) { app.doc.settings.cameraLinks = std::vector<CameraLink>{link("S", 3)}; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlueRig rig;
+        auto& app = rig.app;
+        app.ifaces = {loopback()};
+        app.doc.settings.dmxAliases = {alias("S", "sacn", 7)};
+        auto windowed = levelCue("S", 3);
+        std::get<trigger::DmxLevel>(windowed.trigger).hi = 200;
+        app.doc.entries = {windowed};
+        app.applyDMXConfig();
+
+        const auto at = platform::monoNow();
+        const DMXChangeSieve::Handed edge{true, std::nullopt};
+        ASSERT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 150, "lo", at}), edge);
+        app.dmxSieve.judge("sacn/7/3/lo", at, false, [] { return std::string(); });
+        ASSERT_EQ(app.dmxSieve.sift({"sacn", 7, 3, 160, "lo", at}), std::nullopt);
+
+        c.between(app);
+        app.applyDMXConfig();
+        const auto next = app.dmxSieve.sift({"sacn", 7, 3, 170, "lo", at});
+        EXPECT_EQ(next.has_value() && next->mayMoveEdge, c.handed);
+        app.dmxRx.settle();
+    }
+}
