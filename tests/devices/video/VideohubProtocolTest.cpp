@@ -83,7 +83,10 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     // is ours.
     EXPECT_EQ(hub.route(1, 3), std::nullopt);
     ASSERT_TRUE(heard.waitFor("route: 1←3 ours"));
-    EXPECT_EQ(withoutPings(r.fake.received(1)), "VIDEO OUTPUT ROUTING:\n0 2\n\n");
+    // The fake's record of what it read can come after its answer.
+    const std::string block = "VIDEO OUTPUT ROUTING:\n0 2\n\n";
+    r.fake.waitFor([&] { return withoutPings(r.fake.received(1)) == block; });
+    EXPECT_EQ(withoutPings(r.fake.received(1)), block);
     ASSERT_TRUE(heard.waitFor("log: videohub ACK: route out 1 ← in 3"));
 
     // Another client routes output 2 to input 5: external.
@@ -97,7 +100,9 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     EXPECT_EQ(hub.route({{2, 5}, {3, 1}}), std::nullopt);
     EXPECT_TRUE(heard.has("vh: already routed: out 2 ← in 5"));
     ASSERT_TRUE(heard.waitFor("route: 3←1 ours"));
-    EXPECT_EQ(withoutPings(r.fake.received(1)), sentBefore + "VIDEO OUTPUT ROUTING:\n2 0\n\n");
+    const std::string both = sentBefore + "VIDEO OUTPUT ROUTING:\n2 0\n\n";
+    r.fake.waitFor([&] { return withoutPings(r.fake.received(1)) == both; });
+    EXPECT_EQ(withoutPings(r.fake.received(1)), both);
 
     // An output locked by another client refuses the whole command, whatever
     // the other pairs; the client's own lock letter does not.
