@@ -23,13 +23,8 @@ bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
     // Qt asks a window to paint what changed with one update request at a
     // time: while one is held here, later changes only add to what it
     // paints.
-    if (watched != window_ || event->type() != QEvent::UpdateRequest) return false;
+    if (watched != window_ || event->type() != QEvent::UpdateRequest || delivering_) return false;
     const auto now = platform::monoNow();
-    if (released_) {
-        released_ = false;
-        pace_.shown(now);
-        return false;
-    }
     if (pace_.showNow(now)) return false;
     if (!waiting_.isActive()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(pace_.nextShowing() - now);
@@ -39,9 +34,9 @@ bool RepaintPacer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RepaintPacer::paintWaiting() {
-    // The held pass goes behind whatever the main thread already has
-    // queued: a cue's hop that came in meanwhile runs first, never after a
-    // whole pass of the window.
-    released_ = true;
-    QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    pace_.shown(platform::monoNow());
+    QEvent request(QEvent::UpdateRequest);
+    delivering_ = true;
+    QCoreApplication::sendEvent(window_, &request);
+    delivering_ = false;
 }

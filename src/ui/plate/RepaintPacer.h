@@ -33,6 +33,5 @@ private:
     QWidget* window_;
     DisplayPace pace_;
     QTimer waiting_;
-    // The held request is on its way: the next one passes.
-    bool released_ = false;
+    bool delivering_ = false;
 };
