@@ -9,6 +9,7 @@
 #include "ui/plate/PassThroughView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
+#include "ui/plate/PlateStyle.h"
 
 #include <QMainWindow>
 #include <QTest>
@@ -36,6 +37,7 @@ struct Window : Home {
         Plate::setMode(mode);
         Plate::setScale(scale);
         Plate::applyPalette();
+        Plate::applyStyle();  // the plate's own scroll bars, as the program runs
     }
 
     // The button with that title in the window, if any.
