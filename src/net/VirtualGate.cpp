@@ -68,30 +68,27 @@ void apply(const MachineConfig& machine) {
     s.interfaceIsOn = std::move(test);
 }
 
+namespace {
+struct GateSwitches {
+    bool allowed = false;
+    EgressFn egress;
+    std::optional<InterfaceTest> interfaceIsOn;
+};
+GateSwitches readSwitches() {
+    auto& s = switches();
+    std::lock_guard l(s.lock);
+    return {s.allowed, s.egress, s.interfaceIsOn};
+}
+}  // namespace
+
 std::optional<std::string> refusal(const std::string& host, std::optional<bool> allowedOverride, HostResolver& resolver) {
-    bool allow = false;
-    EgressFn egressFn;
-    std::optional<InterfaceTest> isOn;
-    {
-        auto& s = switches();
-        std::lock_guard l(s.lock);
-        allow = s.allowed;
-        egressFn = s.egress;
-        isOn = s.interfaceIsOn;
-    }
-    return refusal(host, allowedOverride.value_or(allow), egressFn, isOn, resolver);
+    const GateSwitches now = readSwitches();
+    return refusal(host, allowedOverride.value_or(now.allowed), now.egress, now.interfaceIsOn, resolver);
 }
 
 std::optional<std::string> refusalVia(const std::string& host, const EgressFn& egress, HostResolver& resolver) {
-    bool allow = false;
-    std::optional<InterfaceTest> isOn;
-    {
-        auto& s = switches();
-        std::lock_guard l(s.lock);
-        allow = s.allowed;
-        isOn = s.interfaceIsOn;
-    }
-    return refusal(host, allow, egress, isOn, resolver);
+    const GateSwitches now = readSwitches();
+    return refusal(host, now.allowed, egress, now.interfaceIsOn, resolver);
 }
 
 std::optional<std::string> refusal(const std::string& host, bool allowed, const EgressFn& egress,
