@@ -6,6 +6,11 @@
 // this machine: a minimal loop that receives each datagram and forwards it
 // at once, measured the same way.
 //
+// The first message after launch is sent alone and reported on a line of its
+// own, for the program and the floor alike: it meets every first-time cost
+// (sockets, buffers, pages, the window's first rows), and among the fifty
+// messages of the slowest rate it would be the p99 by itself.
+//
 // Bounded: each rate sends a fixed count, then waits at most two seconds for
 // stragglers; the whole run stops by itself.
 #include "LoopbackLatency.h"
@@ -47,6 +52,9 @@ Result drive(std::uint16_t to, int rx, int rate, int count, const char* answer =
 
 void report(const char* what, int rate, Result r) { loopback::report(what, rate, "msg/s", std::move(r)); }
 
+// One message alone, before the rates.
+void reportFirst(const char* what, Result r) { loopback::report(what, 1, "msg  ", std::move(r)); }
+
 struct Rate {
     int perSecond;
     int count;
@@ -72,6 +80,7 @@ void floorLoop() {
             if (n > 0) ::sendto(out, buf, static_cast<std::size_t>(n), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         }
     });
+    reportFirst("floor, first message", drive(portOf(in), rx, 1, 1, "/cue/"));
     for (const auto& rate : kRates)
         report("floor (recv+forward)", rate.perSecond, drive(portOf(in), rx, rate.perSecond, rate.count, "/cue/"));
     running = false;
@@ -114,6 +123,7 @@ int main(int argc, char** argv) {
         qt,
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the deferred bind
+            reportFirst("Parlane, first message", drive(inPort, rx, 1, 1));
             for (const auto& rate : kRates)
                 report("Parlane OSC in→out", rate.perSecond, drive(inPort, rx, rate.perSecond, rate.count));
         },
