@@ -325,10 +325,17 @@ TEST_F(SenderWire, LegacyBroadcastGoesToTheInterfacesBroadcastAddressUntilANodeS
             ++unicastAfter;
         }
     }
+    // What was captured, said only when a count falls short: each ArtDmx
+    // frame's universe, destination and time from the subscription.
+    std::string heard;
+    for (const auto& p : all)
+        if (p.isArtDmx())
+            heard += "\n  universe " + std::to_string(p.artUniverse.value_or(-1)) + " to " + p.dst + " at " +
+                     std::to_string(p.time - subscribedAt) + " s";
     // The last datagrams may go uncaptured when the capture stops.
-    EXPECT_GE(broadcastBefore, 4u);
-    EXPECT_GE(unicastAfter, 1u);
-    EXPECT_GE(defaultRoute, 4u);
+    EXPECT_GE(broadcastBefore, 4u) << heard;
+    EXPECT_GE(unicastAfter, 1u) << heard;
+    EXPECT_GE(defaultRoute, 4u) << heard;
     // Broadcast is no fault: nothing is said.
     EXPECT_TRUE(logs.empty()) << logs.front();
 }
