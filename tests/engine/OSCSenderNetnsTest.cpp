@@ -22,6 +22,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,6 +265,17 @@ TEST(RunnerEgressNetns, OSCStepsAskTheSendersKeptAnswersAndFollowEachRouteChange
         EngineApp app{defaults};
         app.doc.settings.oscDestinations = {OSCDestination{.name = "Far", .host = "10.77.9.5", .port = 9}};
         app.machine.ifaceRules = {IfaceRule{.name = "d0"}, IfaceRule{.name = "d1", .txOsc = false}};
+        // A step runs on this thread or on the action queue's: both must be
+        // in this namespace before anything goes to 10.77.9.5, which outside
+        // it would leave the machine by the default route.
+        const auto netns = [] {
+            struct stat st {};
+            return ::stat("/proc/thread-self/ns/net", &st) == 0 ? st.st_ino : ino_t{0};
+        };
+        ino_t actionNetns = 0;
+        app.actionQueue->sync([&] { actionNetns = netns(); });
+        ASSERT_NE(netns(), ino_t{0});
+        ASSERT_EQ(actionNetns, netns());
         app.setEnabled(true);
         const auto step = [&] {
             auto said = std::make_shared<std::vector<std::string>>();
