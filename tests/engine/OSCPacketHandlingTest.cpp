@@ -284,9 +284,9 @@ TEST_F(OSCPackets, AMessagesRowKeepsItsPlaceBeforeTheRowsOfItsSends) {
     app.rows.clear();
     app.logLines.clear();
 
-    // One packet: a cue, its repeat (dropped by the debounce), a message
-    // that fires nothing, another cue.
-    // matched as of its arrival, as a datagram is.
+    // One packet, matched as of its arrival as a datagram is: a cue, its
+    // repeat (dropped by the debounce), a message that fires nothing,
+    // another cue.
     app.handling(platform::monoNow(), [&] {
         app.handleOSCPacket(oscbytes::bundle({message("/a"), message("/a"), message("/none"), message("/b")}),
                             "127.0.0.9", 9000, 0, "lo");

@@ -100,4 +100,3 @@ TEST_F(Plated, TheScrollBarPagesDragsAndLightsItsHandle) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, from.center() + QPoint(0, 40));
     EXPECT_GT(t.table.rowAt(0), 0);
 }
-
