@@ -17,6 +17,10 @@ does. Its own commands (stdin, answered "ok <word>" like the base's):
                       unanswered
     pongs on|off      answer pings, or leave them unanswered
     packet HEX        frame this OSC packet and write it to every connection
+    hangup on|off     close every new connection as soon as it is accepted (a
+                      console still starting), or serve it again
+    greet HEX|off     write these raw bytes, unframed, on every new connection
+                      (a console that babbles), or nothing
 """
 import tcp_fake
 
@@ -38,6 +42,13 @@ class EosFake(tcp_fake.TcpFake):
         self.framing = args.framing
         self.version = args.version
         self.pongs = True
+        self.hangup = False
+
+    def accept(self):
+        super().accept()
+        conn = self.conns.get(self.count)
+        if self.hangup and conn is not None:
+            self.drop(conn)
 
     def frame(self, packet):
         if self.framing == "length":
@@ -89,6 +100,10 @@ class EosFake(tcp_fake.TcpFake):
             self.pongs = words[1] == "on"
         elif words[0] == "packet":
             self.write_all(self.frame(bytes.fromhex(words[1])))
+        elif words[0] == "hangup":
+            self.hangup = words[1] == "on"
+        elif words[0] == "greet":
+            self.greet = b"" if words[1] == "off" else bytes.fromhex(words[1])
         else:
             return False
         return True

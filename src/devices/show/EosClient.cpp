@@ -120,6 +120,7 @@ void EosClient::connect() {
     dropConnection();
     lastAttempt_ = monoNow();
     ++retryGeneration_;
+    retryPending_ = false;
     lastPong_.reset();
     pingsAnswered_ = false;
     announced_ = false;
@@ -128,7 +129,7 @@ void EosClient::connect() {
     if (!target) {
         // Published first: whoever reads the line reads the state beside it.
         publish([](Snapshot& s) { s.state = State::failed; });
-        event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
+        event("fault", "eos '" + name + "': \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
         return;
     }
     const bool lengthPrefixed = EosCue::isLengthPrefixed(target->port);
@@ -157,42 +158,42 @@ void EosClient::connect() {
     auto* socket = new QTcpSocket();
     socket->setReadBufferSize(0);
     conn_ = socket;
-    QObject::connect(socket, &QTcpSocket::connected, socket, [this, socket] {
-        if (isCurrent(socket)) ready();
+    const std::uint64_t serial = ++connSerial_;
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this, serial] {
+        if (isCurrent(serial)) ready();
     });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        if (isCurrent(socket)) receive();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, serial] {
+        if (isCurrent(serial)) receive();
     });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
-                     [this, socket](QAbstractSocket::SocketError error) {
-                         if (!isCurrent(socket)) return;
+                     [this, socket, serial](QAbstractSocket::SocketError error) {
+                         if (!isCurrent(serial)) return;
                          if (error == QAbstractSocket::RemoteHostClosedError) {
                              receive();  // what came before the close still counts
-                             if (isCurrent(socket)) scheduleRetry();
+                             if (isCurrent(serial))
+                                 connectionFault("fault", "eos '" + name + "' closed the connection at " + host);
                              return;
                          }
-                         const std::string text = "eos '" + name + "' failed: " + socket->errorString().toStdString();
-                         if (auto said = faults_.failure(text)) event("fault-timing", *said);
-                         scheduleRetry();
+                         connectionFault("fault-timing",
+                                         "eos '" + name + "' failed: " + socket->errorString().toStdString());
                      });
     socket->connectToHost(QString::fromStdString(target->host), target->port);
     ConnectDeadline::arm(
         QPointer<QAbstractSocket>(socket), *queue_, timing_.connectDeadline,
-        [weak = weak_from_this(), socket] {
+        [weak = weak_from_this(), serial] {
             auto self = weak.lock();
-            return self && self->isCurrent(socket);
+            return self && self->isCurrent(serial);
         },
         [weak = weak_from_this()] {
             auto self = weak.lock();
             if (!self) return;
-            if (auto said = self->faults_.failure("eos '" + self->name + "': not answering at " + self->host))
-                self->event("fault", *said);
-            self->scheduleRetry();
+            self->connectionFault("fault", "eos '" + self->name + "': not answering at " + self->host);
         });
 }
 
 void EosClient::ready() {
-    retryDelay_ = timing_.retryBase;
+    // The wait before the next attempt stays as it is until the console
+    // answers: a TCP connection alone proves nothing about it.
     // Keep-alive finds a console that vanished without closing (a pulled
     // cable, a switched-off desk): pings alone never drop a console that
     // has not answered one.
@@ -226,9 +227,8 @@ void EosClient::sendAddress(std::string_view address) {
     const auto framed = OSCStreamFramer::encode(*message, framing_);
     if (conn_->write(reinterpret_cast<const char*>(framed.data()), static_cast<qint64>(framed.size())) !=
         static_cast<qint64>(framed.size())) {
-        event("fault", "eos '" + name + "': could not send " + std::string(address) + " \u2014 " +
-                           conn_->errorString().toStdString());
-        scheduleRetry();
+        connectionFault("fault", "eos '" + name + "': could not send " + std::string(address) + " \u2014 " +
+                                     conn_->errorString().toStdString());
     }
 }
 
@@ -237,16 +237,15 @@ void EosClient::receive() {
         char buf[receiveSize];
         const qint64 n = conn_->read(buf, receiveSize);
         if (n <= 0) return;
-        const QTcpSocket* reading = conn_;
+        const std::uint64_t reading = connSerial_;
         const auto packets =
             framer_.feed(std::span(reinterpret_cast<const std::uint8_t*>(buf), static_cast<std::size_t>(n)));
         for (const auto& packet : packets) {
             handlePacket(packet, 0);
-            if (conn_ != reading) return;
+            if (!isCurrent(reading)) return;
         }
         if (const auto* refused = std::get_if<OSCStreamFramer::Refused>(&framer_.framing())) {
-            event("fault", "eos '" + name + "': " + refused->reason + " \u2014 reconnecting");
-            scheduleRetry();
+            connectionFault("fault", "eos '" + name + "': " + refused->reason + " \u2014 reconnecting");
             return;
         }
     }
@@ -276,7 +275,11 @@ void EosClient::handleMessage(std::span<const std::uint8_t> packet) {
         return std::nullopt;
     };
 
-    if (snapshot().state != State::connected) publish([](Snapshot& s) { s.state = State::connected; });
+    if (snapshot().state != State::connected) {
+        // The console has answered: the next failure starts the waits afresh.
+        retryDelay_ = timing_.retryBase;
+        publish([](Snapshot& s) { s.state = State::connected; });
+    }
 
     if (address == "/eos/out/get/version") {
         publish([&](Snapshot& s) { s.version = firstString(); });
@@ -313,11 +316,17 @@ void EosClient::announce() {
 void EosClient::pingTick() {
     if (!conn_) return;
     if (pingsAnswered_ && lastPong_ && platform::seconds(monoNow() - *lastPong_) > timing_.silenceLimit) {
-        event("fault", "eos '" + name + "' stopped answering pings \u2014 reconnecting");
-        scheduleRetry();
+        connectionFault("fault", "eos '" + name + "' stopped answering pings \u2014 reconnecting");
         return;
     }
     sendAddress(EosCue::ping);
+}
+
+// A failure that ends the connection: said once while it lasts (announce
+// says its end), then a retry.
+void EosClient::connectionFault(const std::string& kind, const std::string& text) {
+    if (auto said = faults_.failure(text)) event(kind, *said);
+    scheduleRetry();
 }
 
 void EosClient::scheduleRetry() {
@@ -325,9 +334,12 @@ void EosClient::scheduleRetry() {
     publish([](Snapshot& s) { s.state = State::failed; });
     const double d = retryDelay_;
     retryDelay_ = std::min(2 * d, timing_.retryCap);
+    // Stamped at the failure too: supervision counts from the later of the
+    // last attempt and the drop.
     lastAttempt_ = monoNow();
     const auto generation = ++retryGeneration_;
     if (!queue_) return;
+    retryPending_ = true;
     queue_->after(platform::fromSeconds(d), [weak = weak_from_this(), generation] {
         auto self = weak.lock();
         if (!self || self->stopped_ || self->retryGeneration_ != generation || self->conn_) return;
@@ -336,12 +348,14 @@ void EosClient::scheduleRetry() {
 }
 
 void EosClient::doSupervise() {
-    if (stopped_ || host.empty() || conn_) return;
+    // A pending retry is the chain still running, however long its wait.
+    if (stopped_ || host.empty() || conn_ || retryPending_) return;
     const bool never = lastAttempt_ == platform::distantPastMono();
     const double elapsed = never ? 0.0 : platform::seconds(monoNow() - lastAttempt_);
     if (!never && elapsed <= timing_.supervisionGrace) return;
     event("fault", "eos '" + name + "' had not tried to connect in " +
                        std::to_string(static_cast<std::int64_t>(std::floor(elapsed))) + " s \u2014 restarting it");
-    retryDelay_ = timing_.retryBase;
+    // The wait keeps its doubling: a restart is one more attempt, not a
+    // fresh start that would hammer a console still failing.
     connect();
 }

@@ -12,6 +12,13 @@
 // TCP keep-alive watches the link; a console that once answered a ping and
 // then falls silent is dropped and reconnected.
 //
+// Every failure that ends a connection is said once while it lasts (one
+// FAULT row, however many retries fail the same way) and its end once, as
+// "resolved: …", when the console answers again. The wait between attempts
+// doubles up to its cap and falls back to its base only when the console
+// has answered, so a console that accepts and then closes or babbles is not
+// hammered every few seconds.
+//
 // Socket work, timers and state live on the client's own serial queue
 // ("parlane.eos.<name>"); the snapshot is published under a lock and read
 // from any thread; callbacks are called on the queue.
@@ -120,9 +127,13 @@ private:
     void handleMessage(std::span<const std::uint8_t> packet);
     void announce();
     void pingTick();
+    void connectionFault(const std::string& kind, const std::string& text);
     void scheduleRetry();
     void doSupervise();
-    bool isCurrent(const QTcpSocket* socket) const { return socket && socket == conn_; }
+    // A connection is known by its serial number, never by its address: a
+    // socket freed with deleteLater may be re-used at the same address by
+    // the next attempt, and a late report of the old one must not touch it.
+    bool isCurrent(std::uint64_t serial) const { return conn_ && serial == connSerial_; }
 
     Timing timing_;
     Callbacks callbacks_;
@@ -133,6 +144,7 @@ private:
     platform::QueuePtr queue_;
     // Queue-only from here on.
     QTcpSocket* conn_ = nullptr;
+    std::uint64_t connSerial_ = 0;  // raised for every new connection
     OSCStreamFramer framer_{OSCStreamFramer::Mode::slip};
     OSCStreamFramer::Framing framing_ = OSCStreamFramer::Slip{};
     double retryDelay_ = 3;
@@ -140,6 +152,7 @@ private:
     std::unique_ptr<platform::TimerSource> pingTimer_;
     platform::MonoTime lastAttempt_ = platform::distantPastMono();
     std::uint64_t retryGeneration_ = 0;
+    bool retryPending_ = false;  // a retry is waiting its turn: supervision leaves it be
     std::optional<platform::MonoTime> lastPong_;
     bool pingsAnswered_ = false;
     bool announced_ = false;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -65,11 +66,46 @@ TEST(EosClientPorts, AHostWithoutAnAddressIsNotUsable) {
         EosClient::Callbacks cb;
         cb.onEvent = [&](const std::string& k, const std::string& t) { log.add(k, t); };
         auto eos = EosClient::start("Desk", host, EosRig::quick(), cb);
-        const std::string line = "Desk: \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting";
+        const std::string line = "eos 'Desk': \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting";
         ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, 5s)) << log.dump();
         EXPECT_EQ(eos->snapshot().state, EosClient::State::failed);
         stopAndWait(eos);
     }
+}
+
+TEST(EosClientPorts, AConsoleSendingGarbageIsSaidOnceAndTriedLessAndLessOften) {
+    NetnsHere here;  // the length-prefixed port, on a loopback of the test's own
+    REQUIRE_NETNS(here);
+    TcpFake fake({.script = "eos_fake.py", .args = {"--port", "3032", "--framing", "length"}});
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    // What a web server says to anything: its first four bytes read as a length far too large.
+    const std::string babble = "HTTP/1.1 400 Bad Request\r\n\r\n";
+    ASSERT_TRUE(fake.command("greet " + hexOf(std::vector<std::uint8_t>(babble.begin(), babble.end()))));
+    auto timing = EosRig::quick();
+    timing.pingEvery = 60;
+    timing.retryBase = 0.25;
+    timing.retryCap = 30;
+    auto eos = std::make_unique<EosRig>("Desk", "127.0.0.1:3032", timing);
+
+    // The waits run 0.25, 0.5, 1 and 2 s: the fifth attempt comes 2 s after the fourth.
+    ASSERT_TRUE(waitUntil([&] { return fake.accepted() >= 4; }, 30s)) << eos->log.dump();
+    const auto fourth = platform::monoNow();
+    ASSERT_TRUE(waitUntil([&] { return fake.accepted() >= 5; }, 30s)) << eos->log.dump();
+    EXPECT_GE(platform::seconds(platform::monoNow() - fourth), 1.0);
+    const std::string said = "eos 'Desk': bad packet length 1213486160 mid-stream \u2014 reconnecting";
+    EXPECT_EQ(eos->log.count("fault", said), 1) << eos->log.dump();
+
+    // The console comes to its senses: one resolved line, the fault still said once.
+    ASSERT_TRUE(fake.command("greet off"));
+    const std::string back = "resolved: eos 'Desk' is answering at 127.0.0.1:3032";
+    ASSERT_TRUE(waitUntil([&] { return eos->connected() && eos->log.count("system", back) == 1; }, 30s))
+        << eos->log.dump();
+    EXPECT_EQ(eos->log.count("fault", said), 1) << eos->log.dump();
+    const auto events = eos->log.events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.first.starts_with("fault"); }),
+              1)
+        << eos->log.dump();
+    eos.reset();  // its queue's thread ends inside the namespace
 }
 
 TEST(EosClientKeepAlive, AHalfOpenLinkIsEndedByKeepAlive) {

@@ -118,29 +118,96 @@ TEST(EosClient, AnAddressOutsideTheQuestionsIsRefusedAndNeverWritten) {
     EXPECT_EQ(oscSeen(fake, "/eos/cue/1/5/fire"), 0);
 }
 
-TEST(EosClient, ARetrySupersededByALaterConnectDoesNothing) {
+TEST(EosClient, SupervisionLeavesAPendingRetryAlone) {
     TcpFake fake(eosFake());
     ASSERT_TRUE(fake.ok()) << fake.error();
     auto timing = EosRig::quick();
     timing.pingEvery = 60;
-    timing.retryBase = 0.6;
-    timing.supervisionGrace = 0.05;
+    timing.retryBase = 1.5;
+    timing.supervisionGrace = 0.05;  // far shorter than the retry's wait
     EosRig eos("Main", eosHost(fake), timing);
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 5s)) << eos.log.dump();
-    // The console closes: a retry waits 0.6 s; supervision connects first.
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    // A long-lived connection drops: its retry waits, and every supervision
+    // tick meanwhile leaves it be.
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(waitUntil([&] { return !eos.connected(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !eos.connected(); }, 15s));
     ASSERT_TRUE(waitUntil(
         [&] {
             eos.client->supervise();
             return fake.accepted() == 2;
         },
-        5s));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 5s));
-    // The retry's time comes and goes: it finds itself superseded, so the
-    // second connection is the last one.
+        30s));
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    EXPECT_EQ(eos.log.containing("had not tried to connect"), 0) << eos.log.dump();
+    // The retry alone connected: no second attempt follows it.
     EXPECT_FALSE(waitUntil([&] { return fake.accepted() > 2 || fake.closed() > 1; }, 1500ms));
-    EXPECT_EQ(eos.log.containing("had not tried to connect"), 1) << eos.log.dump();
+}
+
+// Where the last row that says the console connected stands in the log.
+std::size_t lastEosConnectedRow(const ClientLog& log) {
+    const auto events = log.events();
+    for (std::size_t i = events.size(); i-- > 0;)
+        if (events[i].first == "eos" && events[i].second.find(": connected \u2014") != std::string::npos) return i;
+    return events.size();
+}
+
+int eosFaultRows(const ClientLog& log) {
+    const auto events = log.events();
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [](const auto& e) { return e.first.starts_with("fault"); }));
+}
+
+TEST(EosClient, AConsoleThatHungUpWhileStartingIsHeldOnceItAnswers) {
+    TcpFake fake(eosFake());
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    ASSERT_TRUE(fake.command("hangup on"));
+    auto timing = EosRig::quick();
+    timing.pingEvery = 60;
+    timing.retryBase = 0.05;
+    timing.retryCap = 0.1;
+    timing.connectDeadline = 1.5;  // many attempts' deadlines still to come when one holds
+    EosRig eos("Main", eosHost(fake), timing);
+    ASSERT_TRUE(waitUntil([&] { return fake.closed() >= 6; }, 30s)) << eos.log.dump();
+    ASSERT_TRUE(fake.command("hangup off"));
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    const int held = fake.accepted();
+
+    // Every earlier attempt's deadline falls due while this connection holds.
+    EXPECT_FALSE(waitUntil([&] { return fake.closed() >= held; }, 3s)) << eos.log.dump();
+    EXPECT_TRUE(eos.connected());
+    EXPECT_EQ(fake.accepted(), held);
+    const auto events = eos.log.events();
+    const auto connectedAt = lastEosConnectedRow(eos.log);
+    ASSERT_LT(connectedAt, events.size()) << eos.log.dump();
+    for (std::size_t i = connectedAt + 1; i < events.size(); ++i)
+        EXPECT_FALSE(events[i].first.starts_with("fault")) << eos.log.dump();
+    EXPECT_EQ(eos.log.containing("not answering"), 0) << eos.log.dump();
+    EXPECT_EQ(eos.log.count("system", "resolved: eos 'Main' is answering at " + eosHost(fake)), 1) << eos.log.dump();
+}
+
+TEST(EosClient, AConsoleThatDropsAndComesBackSilentIsOneFaultUntilItAnswers) {
+    TcpFake fake(eosFake());
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    EosRig eos("Main", eosHost(fake));
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+
+    // The console drops, and takes the next connection without a word.
+    ASSERT_TRUE(fake.command("mute"));
+    ASSERT_TRUE(fake.command("close"));
+    const std::string dropped = "eos 'Main' closed the connection at " + eosHost(fake);
+    ASSERT_TRUE(waitUntil([&] { return fake.accepted() == 2 && eos.log.count("fault", dropped) == 1; }, 15s))
+        << eos.log.dump();
+    EXPECT_FALSE(eos.connected());
+
+    // It drops that one too, then answers: the fault said once, its end once.
+    ASSERT_TRUE(fake.command("serve"));
+    ASSERT_TRUE(fake.command("close"));
+    const std::string back = "resolved: eos 'Main' is answering at " + eosHost(fake);
+    ASSERT_TRUE(waitUntil([&] { return eos.connected() && eos.log.count("system", back) == 1; }, 15s))
+        << eos.log.dump();
+    EXPECT_EQ(fake.accepted(), 3);
+    EXPECT_EQ(eosFaultRows(eos.log), 1) << eos.log.dump();
+    EXPECT_EQ(eos.log.count("fault", dropped), 1) << eos.log.dump();
 }
 
 // The packet handler alone, on a client that was never started.
