@@ -15,6 +15,11 @@ Its own commands (stdin, answered "ok <word>" like the base's):
 
     status WORD       the transport status later transport blocks report
     answer TEXT...    answer every other line with TEXT instead of "200 ok"
+    held              another controller holds the deck's one session: every
+                      new connection is sent "120 connection rejected" and closed
+    cut N             every new connection is sent only the first N bytes of
+                      the connection-info block and closed
+    free              new connections are greeted whole again (after held or cut)
 """
 import tcp_fake
 
@@ -28,15 +33,26 @@ class HyperDeckFake(tcp_fake.TcpFake):
         self.info = not args.no_info
         self.end = "\n" if args.lf else "\r\n"
         self.answer = "200 ok"
+        self.held = False
+        self.cut = None
 
     def text(self, lines):
         return "".join(line + self.end for line in lines).encode()
 
     def greeting(self, conn):
+        if self.held:
+            self.write(conn, self.text(["120 connection rejected"]))
+            self.drop(conn)
+            return b""
         if not self.info:
             return b""
-        return self.text(["500 connection info:", "protocol version: " + self.version,
+        info = self.text(["500 connection info:", "protocol version: " + self.version,
                           "model: " + self.model, ""])
+        if self.cut is not None:
+            self.write(conn, info[:self.cut])
+            self.drop(conn)
+            return b""
+        return info
 
     def on_bytes(self, conn, data):
         conn.inbox += data
@@ -57,6 +73,13 @@ class HyperDeckFake(tcp_fake.TcpFake):
             self.status = words[1]
         elif words[0] == "answer":
             self.answer = " ".join(words[1:])
+        elif words[0] == "held":
+            self.held = True
+        elif words[0] == "cut":
+            self.cut = int(words[1])
+        elif words[0] == "free":
+            self.held = False
+            self.cut = None
         else:
             return False
         return True
