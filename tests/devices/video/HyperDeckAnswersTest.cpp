@@ -98,3 +98,36 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
     deck->shutdown();
     ASSERT_TRUE(heard->waitFor("state: failed"));
 }
+
+TEST(DeckAnswers, CommandsPastTheUnansweredLimitAreNotSentAndSaidSo) {
+    testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    auto heard = std::make_shared<devtest::Heard>();
+    auto timing = decktest::quickDeck();
+    timing.silence = 60;  // only the cue's commands wait for answers here
+    timing.pollEvery = 60;
+    timing.answerWithin = 60;
+    auto deck = decktest::deck(*heard, devtest::at(fake.port()), timing);
+    ASSERT_TRUE(heard->waitFor(deckanswers::kConnected));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("slot info\r\n") != std::string::npos; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deck->snapshot().slotStatus.has_value(); }));  // all answered
+
+    const std::size_t over = 3;
+    {
+        deckanswers::Stalled stalled(fake.pid());
+        for (std::size_t i = 0; i < HyperDeckClient::maxAwaiting + over; ++i)
+            EXPECT_EQ(deck->command("goto: clip id: " + std::to_string(i + 1)), std::nullopt);
+        ASSERT_TRUE(heard->waitForPrefix("fault: hyperdeck 'Deck' goto: clip id: ", int(over), 15s));
+        const std::string limit = " was not sent — the deck has not answered the 64 lines before it";
+        for (std::size_t i = HyperDeckClient::maxAwaiting; i < HyperDeckClient::maxAwaiting + over; ++i)
+            EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: " + std::to_string(i + 1) + limit), 1) << i;
+        deck->shutdown();
+        ASSERT_TRUE(heard->waitFor("state: failed"));
+    }
+    // The ones sent went down with the connection.
+    EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' goto: clip id: "), int(HyperDeckClient::maxAwaiting + over));
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: 64 was never confirmed — the connection was lost first"),
+              1);
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: 65 was never confirmed — the connection was lost first"),
+              0);
+}
