@@ -71,7 +71,7 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
     auto timing = decktest::quickDeck();
     timing.silence = 60;  // only the answers count here
     timing.pollEvery = 60;
-    timing.answerWithin = 0.3;
+    timing.answerWithin = 1.0;  // longer than a loaded machine takes to answer
     auto deck = decktest::deck(*heard, devtest::at(fake.port()), timing);
     ASSERT_TRUE(heard->waitFor(deckanswers::kConnected));
     ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("slot info\r\n") != std::string::npos; }));
@@ -89,7 +89,7 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
         deckanswers::Stalled stalled(fake.pid());
         EXPECT_EQ(deck->command("stop"), std::nullopt);
         ASSERT_TRUE(heard->waitFor(
-            "fault: hyperdeck 'Deck' stop was never confirmed — no answer from the deck in 0.3 s", 1, 30s));
+            "fault: hyperdeck 'Deck' stop was never confirmed — no answer from the deck in 1 s", 1, 30s));
     }
     ASSERT_TRUE(heard->waitFor("hdk: hyperdeck 'Deck' stop was answered late: 200 ok", 1, 30s));
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play"), 0);

@@ -142,7 +142,9 @@ TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoubling
 }
 
 TEST_F(DeckFaults, ADropAfterACutOffGreetingIsOneFaultAndItsEndOneResolvedRow) {
-    auto deck = decktest::deck(*heard, host());
+    auto timing = decktest::quickDeck();
+    timing.pollEvery = 60;  // the client writes nothing as the first connection ends
+    auto deck = decktest::deck(*heard, host(), timing);
     ASSERT_TRUE(connected());
     ASSERT_TRUE(fake.command("cut 30"));  // "500 connection info:\r\nprotoc"
     ASSERT_TRUE(fake.command("close"));
