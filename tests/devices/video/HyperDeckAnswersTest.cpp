@@ -43,7 +43,7 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
         timing.answerWithin = c.answerWithin;
         timing.silence = c.silence;
         auto deck = decktest::deck(*heard, devtest::at(fake.port()), timing);
-        ASSERT_TRUE(heard->waitFor(deckanswers::kConnected));
+        ASSERT_TRUE(heard->waitFor(deckanswers::kConnected, 1, 15s));
         {
             deckanswers::Stalled stalled(fake.pid());
             EXPECT_EQ(deck->command("play"), std::nullopt);
@@ -53,14 +53,15 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
         // The deck resumes: it reads the abandoned connection's bytes only
         // after the client has reset it, and the next connection is clean.
         ASSERT_TRUE(heard->waitFor(deckanswers::kConnected, 2, 30s));
-        ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + devtest::at(fake.port())));
+        ASSERT_TRUE(
+            heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + devtest::at(fake.port()), 1, 15s));
         EXPECT_EQ(heard->count(c.said), 1);
         EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
         EXPECT_EQ(heard->countPrefix("hdk: hyperdeck 'Deck' play was answered late"), 0);
         for (int k = 2; k <= fake.accepted(); ++k)  // nothing carried across
             EXPECT_EQ(fake.received(k).find("play"), std::string::npos) << k;
         deck->shutdown();
-        ASSERT_TRUE(heard->waitFor("state: failed", 2));
+        ASSERT_TRUE(heard->waitFor("state: failed", 2, 15s));
     }
 }
 
@@ -73,15 +74,15 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
     timing.pollEvery = 60;
     timing.answerWithin = 1.0;  // longer than a loaded machine takes to answer
     auto deck = decktest::deck(*heard, devtest::at(fake.port()), timing);
-    ASSERT_TRUE(heard->waitFor(deckanswers::kConnected));
-    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("slot info\r\n") != std::string::npos; }));
+    ASSERT_TRUE(heard->waitFor(deckanswers::kConnected, 1, 15s));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("slot info\r\n") != std::string::npos; }, 15s));
 
     ASSERT_TRUE(fake.command("answer 105 disk full"));
     EXPECT_EQ(deck->command("record"), std::nullopt);
-    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' record was refused: 105 disk full"));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' record was refused: 105 disk full", 1, 15s));
     ASSERT_TRUE(fake.command("answer 200 ok"));
     EXPECT_EQ(deck->command("play"), std::nullopt);
-    ASSERT_TRUE(heard->waitFor("hdk: Deck: 105 disk full — cleared"));
+    ASSERT_TRUE(heard->waitFor("hdk: Deck: 105 disk full — cleared", 1, 15s));
 
     // Stalled past the command's time, then back before the silence rule:
     // the deck's answer arrives late on the same connection.
@@ -96,7 +97,7 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
     EXPECT_EQ(fake.accepted(), 1);
     EXPECT_EQ(deck->snapshot().state, HyperDeckClient::State::connected);
     deck->shutdown();
-    ASSERT_TRUE(heard->waitFor("state: failed"));
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
 }
 
 TEST(DeckAnswers, CommandsPastTheUnansweredLimitAreNotSentAndSaidSo) {
@@ -108,9 +109,9 @@ TEST(DeckAnswers, CommandsPastTheUnansweredLimitAreNotSentAndSaidSo) {
     timing.pollEvery = 60;
     timing.answerWithin = 60;
     auto deck = decktest::deck(*heard, devtest::at(fake.port()), timing);
-    ASSERT_TRUE(heard->waitFor(deckanswers::kConnected));
-    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("slot info\r\n") != std::string::npos; }));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return deck->snapshot().slotStatus.has_value(); }));  // all answered
+    ASSERT_TRUE(heard->waitFor(deckanswers::kConnected, 1, 15s));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find("slot info\r\n") != std::string::npos; }, 15s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deck->snapshot().slotStatus.has_value(); }, 15s));  // all answered
 
     const std::size_t over = 3;
     {
@@ -122,7 +123,7 @@ TEST(DeckAnswers, CommandsPastTheUnansweredLimitAreNotSentAndSaidSo) {
         for (std::size_t i = HyperDeckClient::maxAwaiting; i < HyperDeckClient::maxAwaiting + over; ++i)
             EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: " + std::to_string(i + 1) + limit), 1) << i;
         deck->shutdown();
-        ASSERT_TRUE(heard->waitFor("state: failed"));
+        ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
     }
     // The ones sent went down with the connection.
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' goto: clip id: "), int(HyperDeckClient::maxAwaiting + over));

@@ -11,6 +11,8 @@ using DeckState = HyperDeckClient::State;
 
 namespace {
 
+const std::string kDeckUp = "hdk: Deck: connected — HyperDeck Studio Mini · protocol 1.11";
+
 struct DeckFaults : ::testing::Test {
     testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
     std::shared_ptr<devtest::Heard> heard = std::make_shared<devtest::Heard>();
@@ -124,19 +126,20 @@ TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervisi
 
 TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoublingWaits) {
     ASSERT_TRUE(fake.command("held"));
-    auto deck = decktest::deck(*heard, host());
+    auto timing = decktest::quickDeck();
+    timing.connectDeadline = 5;  // a loaded machine's slow connect is not this test's fault
+    auto deck = decktest::deck(*heard, host(), timing);
     // One "failed" per attempt: the close that follows the 120 is not seen.
     ASSERT_TRUE(heard->waitFor("state: failed", 6, 15s));
     EXPECT_EQ(heard->count("fault: Deck: 120 connection rejected"), 1);
     EXPECT_EQ(heard->countPrefix("fault: "), 1);
     const auto t = heard->times("state: failed");
-    const auto quick = decktest::quickDeck();
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_GE(t[i + 1] - t[i], std::min(quick.retryBase * double(1 << i), quick.retryCap) - 0.001) << i;
+        EXPECT_GE(t[i + 1] - t[i], std::min(timing.retryBase * double(1 << i), timing.retryCap) - 0.001) << i;
 
     ASSERT_TRUE(fake.command("free"));
-    ASSERT_TRUE(connected());
-    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host()));
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host(), 1, 15s));
     EXPECT_EQ(heard->count("fault: Deck: 120 connection rejected"), 1);
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
 }
@@ -144,25 +147,26 @@ TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoubling
 TEST_F(DeckFaults, ADropAfterACutOffGreetingIsOneFaultAndItsEndOneResolvedRow) {
     auto timing = decktest::quickDeck();
     timing.pollEvery = 60;  // the client writes nothing as the first connection ends
+    timing.connectDeadline = 5;
     auto deck = decktest::deck(*heard, host(), timing);
-    ASSERT_TRUE(connected());
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
     ASSERT_TRUE(fake.command("cut 30"));  // "500 connection info:\r\nprotoc"
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(fake.waitFor([&] { return fake.closed() >= 4; }, 15s));  // three cut greetings
-    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' failed: The remote host closed the connection"));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' failed: The remote host closed the connection", 1, 15s));
     ASSERT_TRUE(fake.command("free"));
-    ASSERT_TRUE(connected(2));
-    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host()));
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 2, 15s));
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host(), 1, 15s));
     EXPECT_EQ(heard->countPrefix("fault: "), 1);
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
 }
 
 TEST_F(DeckFaults, ADevicesTextIsShownEscapedAndCut) {
     auto deck = decktest::deck(*heard, host());
-    ASSERT_TRUE(connected());
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
     const std::string noise = "\x01\x1b[2J" + std::string(2000, 'B') + "\xff\r\n";
     ASSERT_TRUE(fake.command("send " + devtest::hex(noise)));
-    ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: \\x01\\x1B[2JBBB"));
+    ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: \\x01\\x1B[2JBBB", 1, 15s));
     std::string row;
     for (const auto& t : heard->texts())
         if (t.rfind("hdk: Deck: \\x01", 0) == 0) row = t;
@@ -177,17 +181,17 @@ TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
     timing.supervisionGrace = 0.3;
     timing.silence = 60;
     auto deck = decktest::deck(*heard, host(), timing);
-    ASSERT_TRUE(connected());
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
     // A connection older than the grace: the deck answered many polls.
     ASSERT_TRUE(fake.waitFor([&] {
         const std::string all = fake.received(1);
         std::size_t n = 0;
         for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1)) ++n;
         return n >= 8;
-    }));
+    }, 15s));
     heard->clear();
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(heard->waitFor("state: failed"));
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             deck->supervise();
@@ -198,5 +202,5 @@ TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
     const auto failedAt = heard->times("state: failed");
     const auto connectingAt = heard->times("state: connecting");
     EXPECT_GE(connectingAt.front() - failedAt.front(), timing.retryBase - 0.001);
-    ASSERT_TRUE(connected());
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
 }

@@ -33,7 +33,7 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     timing.answerWithin = 0.3;
     timing.silence = 2.0;
     auto deck = decktest::deck(*heard, at, timing);
-    ASSERT_TRUE(heard->waitFor(connected));
+    ASSERT_TRUE(heard->waitFor(connected, 1, 15s));
 
     ASSERT_EQ(testsupport::shell("tc qdisc replace dev hh0 root pfifo limit 0"), "");
     ASSERT_TRUE(far.sh("tc qdisc replace dev hh1 root pfifo limit 0"));
@@ -47,7 +47,7 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     ASSERT_EQ(testsupport::shell("tc qdisc del dev hh0 root"), "");
     ASSERT_TRUE(far.sh("tc qdisc del dev hh1 root"));
     ASSERT_TRUE(heard->waitFor(connected, 2, 30s));
-    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at));
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at, 1, 15s));
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
     EXPECT_EQ(heard->count("fault: Deck: silent for 25 s — reconnecting"), 1);
     EXPECT_EQ(heard->count("fault: hyperdeck 'Deck': not answering at " + at), 1);
