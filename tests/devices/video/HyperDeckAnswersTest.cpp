@@ -33,7 +33,7 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
     // connection given up for silence before its time was out.
     const std::vector<Case> cases{
         {0.3, 3.0, "fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s"},
-        {60.0, 0.5, "fault: hyperdeck 'Deck' play was never confirmed — the connection was lost first"},
+        {60.0, 1.0, "fault: hyperdeck 'Deck' play was never confirmed — the connection was lost first"},
     };
     for (const auto& c : cases) {
         testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
