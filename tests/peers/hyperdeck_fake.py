@@ -15,7 +15,18 @@ Its own commands (stdin, answered "ok <word>" like the base's):
 
     status WORD       the transport status later transport blocks report
     answer TEXT...    answer every other line with TEXT instead of "200 ok"
+    held              another controller holds the deck's one session: every
+                      new connection is sent "120 connection rejected" and ended
+    cut N             every new connection is sent only the first N bytes of
+                      the connection-info block and ended
+
+A connection is ended by a FIN alone (shutdown for writing): it is read on
+until the client closes it, so a line the client sent meanwhile never turns
+the end into a reset, and the client always reads the end as a close.
+    free              new connections are greeted whole again (after held or cut)
 """
+import socket
+
 import tcp_fake
 
 
@@ -28,17 +39,34 @@ class HyperDeckFake(tcp_fake.TcpFake):
         self.info = not args.no_info
         self.end = "\n" if args.lf else "\r\n"
         self.answer = "200 ok"
+        self.held = False
+        self.cut = None
 
     def text(self, lines):
         return "".join(line + self.end for line in lines).encode()
 
+    def finish(self, conn, last):
+        self.write(conn, last)
+        if conn.number in self.conns:
+            conn.state["ended"] = True
+            conn.sock.shutdown(socket.SHUT_WR)
+
     def greeting(self, conn):
+        if self.held:
+            self.finish(conn, self.text(["120 connection rejected"]))
+            return b""
         if not self.info:
             return b""
-        return self.text(["500 connection info:", "protocol version: " + self.version,
+        info = self.text(["500 connection info:", "protocol version: " + self.version,
                           "model: " + self.model, ""])
+        if self.cut is not None:
+            self.finish(conn, info[:self.cut])
+            return b""
+        return info
 
     def on_bytes(self, conn, data):
+        if conn.state.get("ended"):
+            return
         conn.inbox += data
         while b"\n" in conn.inbox:
             raw, conn.inbox = conn.inbox.split(b"\n", 1)
@@ -57,6 +85,13 @@ class HyperDeckFake(tcp_fake.TcpFake):
             self.status = words[1]
         elif words[0] == "answer":
             self.answer = " ".join(words[1:])
+        elif words[0] == "held":
+            self.held = True
+        elif words[0] == "cut":
+            self.cut = int(words[1])
+        elif words[0] == "free":
+            self.held = False
+            self.cut = None
         else:
             return False
         return True

@@ -39,6 +39,8 @@ public:
     bool ok() const { return port_ > 0; }
     const std::string& error() const { return error_; }
     int port() const { return port_; }
+    // The fake's process, for a test that stalls it whole (SIGSTOP, SIGCONT).
+    pid_t pid() const { return pid_; }
 
     // Sends one command line and waits until the fake says it took effect
     // ("ok <word>"). False when it did not say so in time.

@@ -1,7 +1,9 @@
 #include "devices/video/HyperDeckClient.h"
 
 #include "net/ConnectDeadline.h"
+#include "net/DeviceText.h"
 #include "net/HostPort.h"
+#include "net/TcpReset.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -24,6 +26,28 @@ std::optional<std::int64_t> wholeNumber(const std::string& text) {
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }
+
+// The code of a deck's answer or notification: the three digits it begins
+// with ("200 ok", "208 transport info:"), nothing for anything else.
+std::optional<int> replyCode(const std::string& text) {
+    if (text.size() < 3) return std::nullopt;
+    int code = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        code = code * 10 + (text[i] - '0');
+    }
+    if (text.size() > 3 && text[3] != ' ' && text[3] != ':') return std::nullopt;
+    return code;
+}
+
+// "5", "0.25": seconds as a row says them, whatever the locale.
+std::string secondsText(double seconds) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::general, 3);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+using DeviceText::shown;
 
 bool deckLineUnsafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
@@ -69,6 +93,8 @@ void HyperDeckClient::event(const std::string& kind, const std::string& text) co
 void HyperDeckClient::stateChanged() const {
     if (onState) onState();
 }
+std::string HyperDeckClient::deckWord() const { return kDeckPrefix + name + "'"; }
+
 void HyperDeckClient::setState(State s) {
     edit([&](Snapshot& snap) { snap.state = s; });
 }
@@ -81,14 +107,18 @@ void HyperDeckClient::start() {
 
 void HyperDeckClient::supervise() {
     post([](HyperDeckClient& c) {
-        if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected) return;
-        const double idle =
-            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
+        // A client waiting out its retry delay has not stopped trying.
+        if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected || c.retryPending_) return;
+        // Idle since the later of the last attempt and the last give-up: a
+        // connection that lived for minutes was not an attempt that stalled.
+        std::optional<platform::MonoTime> since = c.lastAttempt_;
+        if (c.lastGiveUp_ && (!since || *c.lastGiveUp_ > *since)) since = c.lastGiveUp_;
+        const double idle = since ? platform::seconds(platform::monoNow() - *since) : c.timing_.supervisionGrace + 1;
         if (idle <= c.timing_.supervisionGrace) return;
         const auto whole = static_cast<long long>(std::min(idle, 1e15));
-        c.event("fault",
-                kDeckPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
-        c.retryDelay_ = c.timing_.retryBase;
+        c.event("fault", c.deckWord() + " had not tried to connect in " + std::to_string(whole) + " s — restarting it");
+        // The retry delay stays: a restart is one more attempt, not a reason
+        // to knock faster on a deck that keeps failing.
         c.connect();
     });
 }
@@ -107,11 +137,14 @@ void HyperDeckClient::shutdown() {
 
 void HyperDeckClient::tearDown() {
     pollTimer_.reset();
+    forgetAwaited();
     if (conn_) {
         QTcpSocket* old = conn_;
         conn_ = nullptr;
         QObject::disconnect(old, nullptr, nullptr, nullptr);
-        old->abort();
+        // Reset, not closed in order: lines still unsent (a cue's command
+        // into a deck that stopped answering) must not reach it later.
+        TcpReset::abortNow(*old);
         old->deleteLater();
     }
     ++serial_;
@@ -121,6 +154,7 @@ void HyperDeckClient::tearDown() {
 void HyperDeckClient::connect() {
     if (stopped_) return;
     ++retryGeneration_;  // an older pending retry must not start a second chain
+    retryPending_ = false;
     tearDown();
     lastAttempt_ = platform::monoNow();
 
@@ -180,16 +214,16 @@ void HyperDeckClient::connect() {
         [weak] {
             auto c = weak.lock();
             if (!c) return;
-            if (auto said = c->faults_.failure("not answering at " + c->host))
-                c->event("fault", kDeckPrefix + c->name + "': " + *said);
-            c->scheduleRetry();
+            c->failure(c->deckWord() + ": not answering at " + c->host);
         });
 }
 
 void HyperDeckClient::connectionUp(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     tcpUp_ = true;
-    retryDelay_ = timing_.retryBase;
+    // The retry delay goes back to its base only when the deck answers: a
+    // deck that accepts and then turns the connection away ("120 connection
+    // rejected", or a close) is retried at the doubling waits.
     lastReceived_ = platform::monoNow();
     cutter_.reset();
     announced_ = false;
@@ -217,8 +251,10 @@ void HyperDeckClient::connectionUp(std::uint64_t serial) {
         platform::fromSeconds(timing_.pollEvery));
 }
 
-void HyperDeckClient::failed(const std::string& error) {
-    if (auto said = faults_.failure(kDeckPrefix + name + "' failed: " + error)) event("fault", *said);
+void HyperDeckClient::failed(const std::string& error) { failure(deckWord() + " failed: " + error); }
+
+void HyperDeckClient::failure(const std::string& fault) {
+    if (auto said = faults_.failure(fault)) event("fault", *said);
     scheduleRetry();
 }
 
@@ -238,8 +274,7 @@ void HyperDeckClient::readable(std::uint64_t serial) {
         if (bytes.isEmpty()) break;
         lastReceived_ = platform::monoNow();
         if (!cutter_.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-            event("fault", name + ": buffer overflow — reconnecting");
-            scheduleRetry();
+            failure(name + ": buffer overflow — reconnecting");
             return;
         }
         for (const auto& piece : cutter_.drain()) {
@@ -252,8 +287,7 @@ void HyperDeckClient::readable(std::uint64_t serial) {
 
 void HyperDeckClient::poll() {
     if (platform::seconds(platform::monoNow() - lastReceived_) > timing_.silence) {
-        event("fault", name + ": silent for 25 s — reconnecting");
-        scheduleRetry();
+        failure(name + ": silent for 25 s — reconnecting");
         return;
     }
     const auto serial = serial_;
@@ -265,9 +299,11 @@ void HyperDeckClient::scheduleRetry() {
     tearDown();
     setState(State::failed);
     stateChanged();
+    lastGiveUp_ = platform::monoNow();
     const double d = retryDelay_;
     retryDelay_ = std::min(2 * d, timing_.retryCap);
     const auto generation = ++retryGeneration_;
+    retryPending_ = true;
     queue_->after(platform::fromSeconds(d), [weak = weak_from_this(), generation] {
         auto c = weak.lock();
         if (c && c->retryGeneration_ == generation && !c->stopped_) c->connect();
@@ -280,6 +316,9 @@ void HyperDeckClient::handleBlock(const std::string& text) {
     const auto block = HyperDeckDrain::readBlock(text);
     if (block.head.empty()) return;
     const std::string& head = block.head;
+    const auto late = answerTo(replyCode(head));
+    if (late && late->fromCue && late->overdueSaid)
+        event("hdk", deckWord() + " " + shown(late->line) + " was answered late: " + shown(head));
     if (head.rfind("500", 0) == 0) {
         const std::string* model = block.field("model");
         edit([&](Snapshot& s) {
@@ -287,13 +326,16 @@ void HyperDeckClient::handleBlock(const std::string& text) {
             s.state = State::connected;
         });
         stateChanged();
-        faults_.said.reset();  // the connection-info line says the deck is back
+        retryDelay_ = timing_.retryBase;
         if (!announced_) {
             announced_ = true;
             const std::string* version = block.field("protocol version");
-            event("hdk", name + ": connected — " + (model ? *model : std::string("HyperDeck")) + " · protocol " +
-                             (version ? *version : std::string("?")));
+            event("hdk", name + ": connected — " + (model ? shown(*model) : std::string("HyperDeck")) +
+                             " · protocol " + (version ? shown(*version) : std::string("?")));
         }
+        // The connection-info block says the deck is back.
+        if (auto resolved = faults_.cleared("resolved: " + deckWord() + " is answering at " + host))
+            event("system", *resolved);
         return;
     }
     const std::string* statusField = block.field("status");
@@ -338,37 +380,106 @@ void HyperDeckClient::handleBlock(const std::string& text) {
     if (transport) {
         if (loggedTransport_ != status) {
             loggedTransport_ = status;
-            event("hdk", name + ": " + status);
+            event("hdk", name + ": " + shown(status));
         }
     } else if (!slotInfo) {
-        event("hdk", name + ": " + head);
+        event("hdk", name + ": " + shown(head));
     }
 }
 
 void HyperDeckClient::handleLine(const std::string& line) {
+    const auto code = replyCode(line);
+    if (code == 120) {
+        // Another controller holds the deck's one session: the deck turns
+        // this connection away. Said once, and retried at doubling waits.
+        failure(name + ": " + shown(line));
+        return;
+    }
+    const auto to = answerTo(code);
+    const bool toCue = to && to->fromCue;
     if (line.rfind("200", 0) == 0) {
+        if (toCue && to->overdueSaid)
+            event("hdk", deckWord() + " " + shown(to->line) + " was answered late: " + shown(line));
         if (!snap_.fault) return;
         const std::string cleared = *snap_.fault;
         edit([](Snapshot& s) { s.fault.reset(); });
         stateChanged();
-        event("hdk", name + ": " + cleared + " — cleared");
+        event("hdk", name + ": " + shown(cleared) + " — cleared");
         return;
     }
     if (line.front() == '1') {
-        if (snap_.fault != line) event("fault", name + ": " + line);
+        // A cue's command refused is news every time; the deck's other
+        // error lines are said when they change.
+        if (toCue) event("fault", deckWord() + " " + shown(to->line) + " was refused: " + shown(line));
+        else if (snap_.fault != line) event("fault", name + ": " + shown(line));
         edit([&](Snapshot& s) { s.fault = line; });
         stateChanged();
         return;
     }
-    event("hdk", name + ": " + line);
+    if (toCue && to->overdueSaid)
+        event("hdk", deckWord() + " " + shown(to->line) + " was answered late: " + shown(line));
+    event("hdk", name + ": " + shown(line));
+}
+
+// ---- answers
+
+std::optional<HyperDeckClient::Awaited> HyperDeckClient::answerTo(std::optional<int> code) {
+    // "1xx" and "2xx" answer the oldest line awaiting an answer; "5xx" are
+    // the deck's own notifications, and anything else answers nothing.
+    if (!code || (*code / 100 != 1 && *code / 100 != 2) || awaiting_.empty()) return std::nullopt;
+    Awaited front = std::move(awaiting_.front());
+    awaiting_.pop_front();
+    return front;
+}
+
+void HyperDeckClient::answerOverdue(std::uint64_t id) {
+    for (auto& a : awaiting_) {
+        if (a.id != id) continue;
+        if (a.overdueSaid) return;
+        a.overdueSaid = true;
+        event("fault", deckWord() + " " + shown(a.line) + " was never confirmed — no answer from the deck in " +
+                           secondsText(timing_.answerWithin) + " s");
+        return;
+    }
+}
+
+void HyperDeckClient::forgetAwaited() {
+    // The connection goes: what it carried will never be answered. A cue's
+    // command already said as unanswered is not said again.
+    auto lost = std::move(awaiting_);
+    awaiting_.clear();
+    for (const auto& a : lost)
+        if (a.fromCue && !a.overdueSaid)
+            event("fault", deckWord() + " " + shown(a.line) + " was never confirmed — the connection was lost first");
 }
 
 // ---- sending
 
-void HyperDeckClient::sendLine(const std::string& line) {
-    if (!conn_ || !tcpUp_) return;
+void HyperDeckClient::sendLine(const std::string& line, bool fromCue) {
+    // A cue's command goes only to a deck that has answered on this
+    // connection; nothing waits for the next one.
+    if (!conn_ || !tcpUp_ || (fromCue && snap_.state != State::connected)) {
+        if (fromCue) event("fault", deckWord() + " " + shown(line) + " was not sent — the connection was lost first");
+        return;
+    }
+    if (awaiting_.size() >= maxAwaiting) {
+        if (fromCue)
+            event("fault", deckWord() + " " + shown(line) + " was not sent — the deck has not answered the " +
+                               std::to_string(maxAwaiting) + " lines before it");
+        return;
+    }
+    const auto id = ++nextAwaitedId_;
+    awaiting_.push_back({id, line, fromCue});
     const std::string bytes = line + "\r\n";
-    if (conn_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) failed(conn_->errorString().toStdString());
+    if (conn_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
+        failed(conn_->errorString().toStdString());
+        return;
+    }
+    if (fromCue) {
+        queue_->after(platform::fromSeconds(timing_.answerWithin), [weak = weak_from_this(), id] {
+            if (auto c = weak.lock()) c->answerOverdue(id);
+        });
+    }
 }
 
 std::optional<std::string> HyperDeckClient::command(const std::string& line) {
@@ -379,6 +490,6 @@ std::optional<std::string> HyperDeckClient::command(const std::string& line) {
         state = snap_.state;
     }
     if (state != State::connected || !queue_) return name + " not connected";
-    post([line](HyperDeckClient& c) { c.sendLine(line); });
+    post([line](HyperDeckClient& c) { c.sendLine(line, true); });
     return std::nullopt;
 }

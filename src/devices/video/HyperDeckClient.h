@@ -14,6 +14,17 @@
 // are set. Work it hands to the queue and to Qt holds it weakly, so make it
 // with std::make_shared.
 //
+// The deck answers every line it is sent, in order: a "1xx" error or a
+// "2xx" success (a line, or a block for a question); "5xx" blocks are its
+// own notifications. The client pairs each answer with the oldest line
+// still awaiting one, so a cue's command that the deck refused, never
+// answered, or that went down with its connection gets a row naming it.
+//
+// A failure (refused, not answering, dropped, turned away, silent) is said
+// once when it begins and "resolved: " once when the deck answers again;
+// until then the retry waits double up to their cap, whatever the
+// connection did in between.
+//
 // command(), snapshot() and supervise() are virtual so that a test can stand
 // in for a deck; such a stand-in uses the Inert constructor, which makes no
 // queue and connects to nothing.
@@ -24,6 +35,7 @@
 #include "devices/video/HyperDeckDrain.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,12 +75,16 @@ public:
         double pollEvery = 10.0;   // transport and slot asked again
         double silence = 25.0;     // nothing heard for longer at a poll: the deck is gone
         double lookupRetry = 0.5;  // the wait while a host name's first lookup runs
+        double answerWithin = 5.0; // a cue's command unanswered this long is said as never confirmed
     };
 
     static constexpr std::uint16_t defaultPort = 9993;
     static constexpr std::size_t readSize = 16384;
     // Slot ids kept, at most: a deck's own numbers cannot make the state grow.
     static constexpr std::size_t maxSlots = 64;
+    // Lines sent and not yet answered, at most: a deck that stops answering
+    // cannot make the list grow.
+    static constexpr std::size_t maxAwaiting = 64;
 
     HyperDeckClient(std::string name, std::string host);
     HyperDeckClient(std::string name, std::string host, Timing timing);
@@ -91,7 +107,8 @@ public:
 
     // One protocol line, without its line end. Decided at once on the
     // caller's thread: nothing when the line was queued for sending, else
-    // why not.
+    // why not. What became of a queued line is said later when it was not
+    // what was hoped: refused by the deck, never answered, never sent.
     virtual std::optional<std::string> command(const std::string& line);
 
     // The 10-second tick's check: restarts a client whose retries stopped.
@@ -110,6 +127,14 @@ protected:
     HyperDeckClient(std::string name, std::string host, Inert);
 
 private:
+    // A line sent on the current connection and not answered yet.
+    struct Awaited {
+        std::uint64_t id;
+        std::string line;
+        bool fromCue;
+        bool overdueSaid = false;
+    };
+
     void post(std::function<void(HyperDeckClient&)> work);
     void connect();
     void tearDown();
@@ -119,7 +144,13 @@ private:
     void readable(std::uint64_t serial);
     void handleBlock(const std::string& text);
     void handleLine(const std::string& line);
-    void sendLine(const std::string& line);
+    // `fromCue`: a command() line, whose fate the operator is told.
+    void sendLine(const std::string& line, bool fromCue = false);
+    std::optional<Awaited> answerTo(std::optional<int> code);
+    void answerOverdue(std::uint64_t id);
+    void forgetAwaited();
+    void failure(const std::string& fault);
+    std::string deckWord() const;
     void poll();
     void failed(const std::string& error);
     void setState(State s);
@@ -143,12 +174,16 @@ private:
         std::optional<std::int64_t> time;
     };
     std::map<std::string, SlotEntry> slots_;
+    std::deque<Awaited> awaiting_;
+    std::uint64_t nextAwaitedId_ = 0;
     std::optional<std::string> loggedTransport_;
     std::optional<std::string> refusedSaid_;
     bool announced_ = false;
     bool stopped_ = false;
     platform::MonoTime lastReceived_ = platform::distantPastMono();
     std::optional<platform::MonoTime> lastAttempt_;
+    std::optional<platform::MonoTime> lastGiveUp_;  // when a connection or attempt was last given up
+    bool retryPending_ = false;
     double retryDelay_;
     FaultOnce faults_;
     QTcpSocket* conn_ = nullptr;

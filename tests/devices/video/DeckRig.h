@@ -22,6 +22,7 @@ inline HyperDeckClient::Timing quickDeck() {
     t.pollEvery = 0.1;
     t.silence = 0.5;
     t.lookupRetry = 0.02;
+    t.answerWithin = 2.0;  // longer than a loaded machine takes to answer
     return t;
 }
 

@@ -1,19 +1,21 @@
 // The HyperDeck client when the deck or the network misbehaves: every fault
-// with its text and kind, the state it leaves and the way back. The deck has
-// no "resolved" line: its "connected — " line says it is back.
+// with its text and kind, the state it leaves and the way back: one FAULT
+// row when a failure begins, one "resolved: " row when the deck answers.
 #include "devices/video/DeckRig.h"
+#include "net/DeviceText.h"
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using devtest::Heard;
 using DeckState = HyperDeckClient::State;
 
 namespace {
 
+const std::string kDeckUp = "hdk: Deck: connected — HyperDeck Studio Mini · protocol 1.11";
+
 struct DeckFaults : ::testing::Test {
     testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
-    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    std::shared_ptr<devtest::Heard> heard = std::make_shared<devtest::Heard>();
     void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
     std::string host() const { return devtest::at(fake.port()); }
     bool connected(int times = 1) const {
@@ -37,7 +39,8 @@ TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgotten
 
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(connected());
-    EXPECT_EQ(heard->countPrefix("system: resolved: "), 0);
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host()));
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(heard->countPrefix("log: "), 0);
 
     // The connection-info block forgot the fault: the next refusal is news.
@@ -119,4 +122,85 @@ TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervisi
     none->shutdown();
     ASSERT_TRUE(heard->waitFor("state: failed", 2));
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck"), 0);
+}
+
+TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoublingWaits) {
+    ASSERT_TRUE(fake.command("held"));
+    auto timing = decktest::quickDeck();
+    timing.connectDeadline = 5;  // a loaded machine's slow connect is not this test's fault
+    auto deck = decktest::deck(*heard, host(), timing);
+    // One "failed" per attempt: the close that follows the 120 is not seen.
+    ASSERT_TRUE(heard->waitFor("state: failed", 6, 15s));
+    EXPECT_EQ(heard->count("fault: Deck: 120 connection rejected"), 1);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    const auto t = heard->times("state: failed");
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_GE(t[i + 1] - t[i], std::min(timing.retryBase * double(1 << i), timing.retryCap) - 0.001) << i;
+
+    ASSERT_TRUE(fake.command("free"));
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host(), 1, 15s));
+    EXPECT_EQ(heard->count("fault: Deck: 120 connection rejected"), 1);
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
+}
+
+TEST_F(DeckFaults, ADropAfterACutOffGreetingIsOneFaultAndItsEndOneResolvedRow) {
+    auto timing = decktest::quickDeck();
+    timing.pollEvery = 60;  // the client writes nothing as the first connection ends
+    timing.connectDeadline = 5;
+    auto deck = decktest::deck(*heard, host(), timing);
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
+    ASSERT_TRUE(fake.command("cut 30"));  // "500 connection info:\r\nprotoc"
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.closed() >= 4; }, 15s));  // three cut greetings
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' failed: The remote host closed the connection", 1, 15s));
+    ASSERT_TRUE(fake.command("free"));
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 2, 15s));
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host(), 1, 15s));
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
+}
+
+TEST_F(DeckFaults, ADevicesTextIsShownEscapedAndCut) {
+    auto deck = decktest::deck(*heard, host());
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
+    const std::string noise = "\x01\x1b[2J" + std::string(2000, 'B') + "\xff\r\n";
+    ASSERT_TRUE(fake.command("send " + devtest::hex(noise)));
+    ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: \\x01\\x1B[2JBBB", 1, 15s));
+    std::string row;
+    for (const auto& t : heard->texts())
+        if (t.rfind("hdk: Deck: \\x01", 0) == 0) row = t;
+    const std::string shown = row.substr(std::string("hdk: Deck: ").size());
+    EXPECT_EQ(shown, "\\x01\\x1B[2J" + std::string(DeviceText::maxChars - 11, 'B') + "…");
+    EXPECT_EQ(deck->snapshot().state, DeckState::connected);
+}
+
+TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
+    auto timing = decktest::quickDeck();
+    timing.retryBase = 1.0;  // a retry well after the supervision grace
+    timing.supervisionGrace = 0.3;
+    timing.silence = 60;
+    auto deck = decktest::deck(*heard, host(), timing);
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
+    // A connection older than the grace: the deck answered many polls.
+    ASSERT_TRUE(fake.waitFor([&] {
+        const std::string all = fake.received(1);
+        std::size_t n = 0;
+        for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1)) ++n;
+        return n >= 8;
+    }, 15s));
+    heard->clear();
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            deck->supervise();
+            return heard->count("state: connecting") >= 1;
+        },
+        15s));
+    EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' had not tried to connect"), 0);
+    const auto failedAt = heard->times("state: failed");
+    const auto connectingAt = heard->times("state: connecting");
+    EXPECT_GE(connectingAt.front() - failedAt.front(), timing.retryBase - 0.001);
+    ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
 }

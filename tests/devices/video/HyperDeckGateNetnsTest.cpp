@@ -51,9 +51,12 @@ TEST(HyperDeckGate, ARefusalIsSaidOnceAndAgainAfterTheDeckHasAnswered) {
     off.emplace();
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor(refused, 2));
-    EXPECT_EQ(heard->countPrefix("system: resolved: "), 0);  // the deck has no resolved line
+    // The settings' refusal is no fault of the deck: its end is no news.
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 0);
     off.reset();
     ASSERT_TRUE(heard->waitFor(connected, 2));
+    // The close before the refusal was the deck's: its end is.
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at));
 
     std::weak_ptr<HyperDeckClient> gone = deck;
     deck->shutdown();

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using devtest::Heard;
 using DeckState = HyperDeckClient::State;
 
 namespace {
 
 struct DeckProtocol : ::testing::Test {
     testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
-    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    std::shared_ptr<devtest::Heard> heard = std::make_shared<devtest::Heard>();
     void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
     std::string host() const { return devtest::at(fake.port()); }
     std::size_t sentCount(const std::string& line) const {
