@@ -188,7 +188,8 @@ TEST_F(GpioBoxFaults, SupervisionLeavesAClientWaitingOutItsRetryAlone) {
     const int accepted = fake.accepted();
 
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(waitUntil([&] { return box.log.containing("closed the connection") == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.log.containing("closed the connection") == 1 && !box.connected(); }, 5s))
+        << box.log.dump();
     // Its retry is a second away: the tick finds it waiting, not idle.
     for (int tick = 0; tick < 3; ++tick) box.client->supervise();
     ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 10s)) << box.log.dump();

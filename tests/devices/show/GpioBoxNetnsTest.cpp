@@ -94,7 +94,13 @@ TEST(GpioBoxNetns, APulseWhoseOffWasLostWhileTheBoxWasAwayIsEndedWhenItAnswersAg
     EXPECT_EQ(std::count(told.begin(), told.end(), "coil 2 0"), 1);
     EXPECT_EQ(box->log.containing("relay 3 pulse off was NOT done"), 1) << box->log.dump();
 
-    ours.run([&] { box.reset(); });  // its queue's thread ends inside the namespace
+    // Stopped, and its last timers let pass, so that the client is released
+    // here rather than by work on its own queue: its queue's thread then ends
+    // inside the namespace, joined by the thread that made it.
+    box->client->shutdown();
+    const auto quiet = platform::monoNow() + platform::fromSeconds(options.timing.connectDeadline + 1);
+    ASSERT_TRUE(waitUntil([&] { return platform::monoNow() > quiet && !box->connected(); }, 15s));
+    ours.run([&] { box.reset(); });
 }
 
 } // namespace
