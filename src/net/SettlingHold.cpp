@@ -13,13 +13,17 @@ std::vector<SettlingHold::Line> SettlingHold::pass(const std::string& kind, cons
         }
         if (kind == "fault") {
             held_.reset();
+            faultShown_ = true;
             return {{kind, message}};
         }
-        if (held_ && startsWith(message, "resolved:")) {
-            // The late device answered within the settling time: neither the
-            // fault nor its recovery is worth a row.
+        if (startsWith(message, "resolved:")) {
+            // The late device answered within the settling time: neither a
+            // held fault nor its recovery is worth a row. But a fault row
+            // already written gets its recovery, whatever was held since.
+            const bool say = faultShown_ || !held_;
             held_.reset();
-            return {};
+            faultShown_ = false;
+            if (!say) return {};
         }
         return {{kind, message}};
     }

@@ -38,4 +38,5 @@ public:
 
 private:
     std::optional<std::string> held_;
+    bool faultShown_ = false;  // a fault row was written while settling and not yet resolved
 };

@@ -4,22 +4,35 @@ every unit number, with ten discrete inputs (0-based addresses 0-9, set:
 0, 2 and 9) and eight coils, all off.
 
     modbus_server.py PORT
-    modbus_server.py --control [--inputs BITS]
+    modbus_server.py --control [--inputs BITS] [--host ADDRESS] [--hangup]
 
 The first form listens on 127.0.0.1:PORT and runs until killed.
 
-The second listens on a port the system picks and speaks like the fake
-devices of tests/peers (tcp_fake.py): its first stdout line is "port N",
-and it reads one command per line on stdin, answering "ok <word>" once
-done. --inputs sets the inputs at start (a string of 0 and 1, input 1
-first; its length is the number of inputs). Commands:
+The second listens on ADDRESS (127.0.0.1 unless given) at a port the system
+picks and speaks like the fake devices of tests/peers (tcp_fake.py): its
+first stdout line is "port N", and it reads one command per line on stdin,
+answering "ok <word>" once done. --inputs sets the inputs at start (a
+string of 0 and 1, input 1 first; its length is the number of inputs);
+--hangup starts it hanging up (below). It prints a line for each
+connection and each coil the box switches:
+
+    accepted K at T   connection K (counted from 1) was accepted at T, seconds
+                      on the monotonic clock (the test's steady clock)
+    closed K          connection K ended
+    coil A 0|1        coil A (0-based) was written off or on
+
+Commands:
 
     input I 0|1       discrete input I (0-based) opens or closes
+    hangup on|off     close every new connection as soon as it is accepted, or serve it
+    coils             print "coils BITS", the coil states, coil 0 first
     quit              exit
 """
+import argparse
 import asyncio
 import logging
 import sys
+import time
 
 from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
 
@@ -27,27 +40,68 @@ INPUTS = [1, 0, 1, 0, 0, 0, 0, 0, 0, 1]
 COILS = [0] * 8
 
 
-def store_of(inputs):
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+class ReportedCoils(ModbusSequentialDataBlock):
+    """The coils, saying every write: the box's own log of what it was told."""
+
+    def setValues(self, address, values):  # pylint: disable=invalid-name
+        super().setValues(address, values)
+        if not isinstance(values, list):
+            values = [values]
+        for i, value in enumerate(values):
+            say("coil %d %d" % (address + i, 1 if value else 0))
+
+
+def store_of(inputs, coils=ModbusSequentialDataBlock):
     return ModbusSlaveContext(
         di=ModbusSequentialDataBlock(0, inputs),
-        co=ModbusSequentialDataBlock(0, COILS),
+        co=coils(0, list(COILS)),
         hr=ModbusSequentialDataBlock(0, [0]),
         ir=ModbusSequentialDataBlock(0, [0]),
         zero_mode=True,
     )
 
 
-def say(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
+def reporting_handler():
+    from pymodbus.server.async_io import ModbusConnectedRequestHandler
+
+    class Reporting(ModbusConnectedRequestHandler):
+        """Says each connection as it comes and goes; while hanging up, closes
+        each one as soon as it is accepted, before a byte is read."""
+
+        hangup = False
+        count = 0
+
+        def connection_made(self, transport):
+            Reporting.count += 1
+            self.number = Reporting.count  # pylint: disable=attribute-defined-outside-init
+            self.served = not Reporting.hangup  # pylint: disable=attribute-defined-outside-init
+            say("accepted %d at %.6f" % (self.number, time.monotonic()))
+            if self.served:
+                super().connection_made(transport)
+            else:
+                transport.close()
+
+        def connection_lost(self, call_exc):
+            if self.served:
+                super().connection_lost(call_exc)
+            say("closed %d" % self.number)
+
+    return Reporting
 
 
-async def controlled(inputs):
+async def controlled(inputs, host, hangup):
     from pymodbus.server.async_io import ModbusTcpServer
 
-    store = store_of(inputs)
-    server = ModbusTcpServer(ModbusServerContext(slaves=store, single=True), address=("127.0.0.1", 0),
-                             allow_reuse_address=True)
+    store = store_of(inputs, ReportedCoils)
+    handler = reporting_handler()
+    handler.hangup = hangup
+    server = ModbusTcpServer(ModbusServerContext(slaves=store, single=True), address=(host, 0),
+                             allow_reuse_address=True, handler=handler)
     task = asyncio.ensure_future(server.serve_forever())
     await server.serving
     say("port %d" % server.server.sockets[0].getsockname()[1])
@@ -63,6 +117,10 @@ async def controlled(inputs):
             continue
         if words[0] == "input":
             store.setValues(2, int(words[1]), [int(words[2])])
+        elif words[0] == "hangup":
+            handler.hangup = words[1] == "on"
+        elif words[0] == "coils":
+            say("coils " + "".join("1" if c else "0" for c in store.getValues(1, 0, len(COILS))))
         elif words[0] == "quit":
             say("ok quit")
             break
@@ -79,10 +137,13 @@ def main():
         # The server logs every refused read and every closed connection as
         # an error: the tests make both on purpose.
         logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
-        inputs = INPUTS
-        if len(sys.argv) > 3 and sys.argv[2] == "--inputs":
-            inputs = [int(c) for c in sys.argv[3]]
-        asyncio.run(controlled(inputs))
+        p = argparse.ArgumentParser()
+        p.add_argument("--control", action="store_true")
+        p.add_argument("--inputs", default="".join(str(i) for i in INPUTS))
+        p.add_argument("--host", default="127.0.0.1")
+        p.add_argument("--hangup", action="store_true")
+        args = p.parse_args()
+        asyncio.run(controlled([int(c) for c in args.inputs], args.host, args.hangup))
         return
     from pymodbus.server import StartTcpServer
 

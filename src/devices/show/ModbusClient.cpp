@@ -19,6 +19,15 @@ constexpr std::int64_t receiveSize = 4096;
 
 std::string relayText(int relay) { return "relay " + std::to_string(relay); }
 
+const std::string droppedBeforeAnswer = " \u2014 the box dropped off the network before it answered";
+
+// The 0-based relay a request switches off, or nothing for any other request.
+std::optional<int> offRelay(const Modbus::Bytes& pdu) {
+    if (pdu.size() != 5 || pdu[0] != Modbus::rawValue(Modbus::Function::writeSingleCoil) || pdu[3] != 0 || pdu[4] != 0)
+        return std::nullopt;
+    return (pdu[1] << 8) | pdu[2];
+}
+
 } // namespace
 
 std::string_view ModbusClient::rawValue(State state) {
@@ -93,6 +102,8 @@ void ModbusClient::publish(F change) {
     stateChanged();
 }
 
+std::string ModbusClient::box() const { return "GPIO box '" + name + "'"; }
+
 ModbusClient::Snapshot ModbusClient::snapshot() const {
     std::lock_guard lock(snapLock_);
     return snap_;
@@ -158,7 +169,7 @@ SendOutcome ModbusClient::pulseRelay(std::int64_t relay, std::int64_t ms) {
                 return;
             }
             self->owedOff_.insert(n - 1);
-            self->event("fault", self->name + ": " + relayText(n) +
+            self->event("fault", self->box() + ": " + relayText(n) +
                                      " was left ON \u2014 the box dropped off the network before its " +
                                      std::to_string(held) +
                                      " ms pulse ended; it will be switched off when the box answers again");
@@ -184,6 +195,7 @@ void ModbusClient::shutdown() {
 // ---- The connection, on the queue
 
 void ModbusClient::teardown() {
+    ++serial_;
     ++gateGeneration_;
     pollTimer_.reset();
     if (conn_) {
@@ -197,13 +209,17 @@ void ModbusClient::teardown() {
 void ModbusClient::connect() {
     if (stopped_) return;
     teardown();
+    retryPending_ = false;
     deframer_ = Modbus::Deframer{};
     inFlight_.reset();
     lastAttempt_ = monoNow();
 
     const auto target = HostPort::split(host, Modbus::defaultPort);
     if (!target) {
-        event("fault", name + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting");
+        // Said once: the host never changes for this client, and a corrected
+        // definition makes a new one.
+        if (auto said = faults_.failure(box() + ": \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting"))
+            event("fault", *said);
         publish([](Snapshot& s) {
             s.state = State::failed;
             s.inputs.reset();
@@ -217,9 +233,10 @@ void ModbusClient::connect() {
     const auto verdict = VirtualGate::forClient(target->host);
     if (verdict.lookingUp) {
         // Nothing is wrong yet: the name's first lookup is still running.
-        queue_->after(platform::fromSeconds(timing_.lookupRetry), [weak = weak_from_this(), at = lastAttempt_] {
+        retryPending_ = true;
+        queue_->after(platform::fromSeconds(timing_.lookupRetry), [weak = weak_from_this(), serial = serial_] {
             auto self = weak.lock();
-            if (self && !self->stopped_ && !self->conn_ && self->lastAttempt_ == at) self->connect();
+            if (self && !self->stopped_ && self->serial_ == serial) self->connect();
         });
         return;
     }
@@ -232,18 +249,19 @@ void ModbusClient::connect() {
     auto* socket = new QTcpSocket();
     socket->setReadBufferSize(0);
     conn_ = socket;
-    QObject::connect(socket, &QTcpSocket::connected, socket, [this, socket] {
-        if (isCurrent(socket)) ready();
+    const std::uint64_t serial = serial_;
+    QObject::connect(socket, &QTcpSocket::connected, socket, [this, serial] {
+        if (isCurrent(serial)) ready();
     });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        if (isCurrent(socket)) receive();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, serial] {
+        if (isCurrent(serial)) receive();
     });
     QObject::connect(socket, &QAbstractSocket::errorOccurred, socket,
-                     [this, socket](QAbstractSocket::SocketError error) {
-                         if (!isCurrent(socket)) return;
+                     [this, socket, serial](QAbstractSocket::SocketError error) {
+                         if (!isCurrent(serial)) return;
                          if (error == QAbstractSocket::RemoteHostClosedError) {
                              receive();  // what came before the close is still the box's
-                             if (!isCurrent(socket)) return;
+                             if (!isCurrent(serial)) return;
                              connectionFault("fault", "GPIO box '" + name + "' closed the connection at " + host);
                              return;
                          }
@@ -253,9 +271,9 @@ void ModbusClient::connect() {
     socket->connectToHost(QString::fromStdString(target->host), target->port);
     ConnectDeadline::arm(
         QPointer<QAbstractSocket>(socket), *queue_, timing_.connectDeadline,
-        [weak = weak_from_this(), socket] {
+        [weak = weak_from_this(), serial] {
             auto self = weak.lock();
-            return self && self->isCurrent(socket);
+            return self && self->isCurrent(serial);
         },
         [weak = weak_from_this()] {
             auto self = weak.lock();
@@ -269,9 +287,13 @@ void ModbusClient::connectionFault(const std::string& kind, const std::string& t
     scheduleRetry();
 }
 
-void ModbusClient::ready() {
-    retryDelay_ = timing_.retryBase;
-    ask();
+// The TCP connection alone does not end the backoff: a box that accepts and
+// hangs up, or never answers in Modbus, keeps doubling its wait until it
+// answers a read (becameConnected).
+void ModbusClient::ready() { ask(); }
+
+void ModbusClient::readFault(FaultOnce& channel, const std::string& text) {
+    if (auto said = channel.failure(text)) event("fault", *said);
 }
 
 void ModbusClient::ask() {
@@ -311,12 +333,12 @@ void ModbusClient::sendNext() {
 void ModbusClient::send(const Request& request) {
     if (!conn_) return;
     ++transaction_;  // wraps from 65535 to 0
-    inFlight_ = InFlight{transaction_, request.pdu, request.label, monoNow()};
+    inFlight_ = InFlight{transaction_, request.pdu, request.label, monoNow(), request.owed};
     const auto frame = Modbus::frame(request.pdu, transaction_, unit_);
     if (conn_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size())) !=
         static_cast<qint64>(frame.size())) {
-        event("fault", name + ": could not send " + request.label + " \u2014 " + conn_->errorString().toStdString());
-        scheduleRetry();
+        connectionFault("fault", box() + ": could not send " + request.label + " \u2014 " +
+                                     conn_->errorString().toStdString());
     }
 }
 
@@ -352,10 +374,10 @@ void ModbusClient::receive() {
                                          "RTU over TCP");
             return;
         }
-        const QTcpSocket* reading = conn_;
+        const std::uint64_t reading = serial_;
         for (const auto& reply : fed.replies) {
             handle(reply, arrived);
-            if (conn_ != reading) return;  // a reply ended this connection
+            if (!isCurrent(reading)) return;  // a reply ended this connection
         }
     }
 }
@@ -372,21 +394,20 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
                                                        : "the box answered a different question";
         publish([&](Snapshot& s) { s.lastRefusal = request.label + ": " + reason; });
         if (!isRead) {
-            event("fault", name + ": " + request.label + " \u2014 " + reason);
+            event("fault", box() + ": " + request.label + " \u2014 " + reason);
         } else {
-            const std::string what = request.label.substr(0, request.label.size() - 1);
-            if (auto said = pollFaults_.failure("GPIO box '" + name + "': reading " + what + " \u2014 " + reason))
-                event("fault", *said);
+            const bool inputs = function == Modbus::rawValue(Modbus::Function::readDiscreteInputs);
+            readFault(inputs ? inputFaults_ : relayFaults_,
+                      box() + ": reading " + (inputs ? "inputs" : "relays") + " \u2014 " + reason);
             becameConnected();
         }
     } else if (function == Modbus::rawValue(Modbus::Function::readDiscreteInputs)) {
         const auto bits = Modbus::bits(reply, inputCount_);
         if (!bits) {
-            if (auto said = pollFaults_.failure("GPIO box '" + name + "': reading inputs \u2014 the answer does not hold " +
-                                                std::to_string(inputCount_) + " inputs"))
-                event("fault", *said);
+            readFault(inputFaults_, box() + ": reading inputs \u2014 the answer does not hold " +
+                                        std::to_string(inputCount_) + " inputs");
         } else {
-            if (auto said = pollFaults_.cleared("resolved: GPIO box '" + name + "' inputs are being read"))
+            if (auto said = inputFaults_.cleared("resolved: " + box() + " inputs are being read"))
                 event("system", *said);
             // The debounced inputs are published before anyone hears of a
             // change, so a reader of the snapshot never lags its callback.
@@ -404,12 +425,20 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
             }
         }
     } else if (function == Modbus::rawValue(Modbus::Function::readCoils)) {
-        if (auto bits = Modbus::bits(reply, relayCount_)) publish([&](Snapshot& s) { s.relays = *bits; });
+        if (auto bits = Modbus::bits(reply, relayCount_)) {
+            publish([&](Snapshot& s) { s.relays = *bits; });
+            if (auto said = relayFaults_.cleared("resolved: " + box() + " relays are being read"))
+                event("system", *said);
+        }
     } else {
-        if (Modbus::confirms(reply, request.pdu))
+        if (Modbus::confirms(reply, request.pdu)) {
             readRelaysNext_ = true;
-        else
-            event("fault", name + ": " + request.label + " \u2014 the box answered, but not with what was asked");
+            if (const auto off = offRelay(request.pdu); off && request.owed)
+                event("system", "resolved: " + box() + " " + relayText(*off + 1) +
+                                    " is off \u2014 switched off when the box answered again");
+        } else {
+            event("fault", box() + ": " + request.label + " \u2014 the box answered, but not with what was asked");
+        }
         // A write sent first on a new connection is not the read that makes
         // the box connected, and the poll clock starts only with that read:
         // ask for the inputs now rather than let the answer gate give up on
@@ -425,11 +454,12 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
 void ModbusClient::becameConnected() {
     if (snapshot().state == State::connected) return;
     ++gateGeneration_;
+    retryDelay_ = timing_.retryBase;
     publish([](Snapshot& s) {
         s.state = State::connected;
         s.lastRefusal.reset();
     });
-    if (auto said = faults_.cleared("resolved: GPIO box '" + name + "' is answering at " + host))
+    if (auto said = faults_.cleared("resolved: " + box() + " is answering at " + host))
         event("system", *said);
     if (!announced_) {
         announced_ = true;
@@ -438,7 +468,7 @@ void ModbusClient::becameConnected() {
     readRelaysNext_ = true;
     for (int relay : owedOff_)  // ascending: each goes in front, so the highest ends first
         writes_.push_front({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false),
-                            relayText(relay + 1) + " off (its pulse ended while the box was away)"});
+                            relayText(relay + 1) + " off (left on while the box was away)", true});
     owedOff_.clear();
     startPolling();
 }
@@ -474,13 +504,31 @@ std::vector<ModbusClient::Settled> ModbusClient::count(const std::vector<bool>& 
     return settled;
 }
 
+// Every write the drop ends is said: one that was sent may have been done
+// or not, one still queued was not. An off among them is owed: whatever its
+// answer would have been, the relay may be on, so the off goes again as soon
+// as the box answers. An owed off lost again stays owed without a word: it
+// was said when it was first owed.
+void ModbusClient::reportLost() {
+    auto lost = [&](const std::string& label, const Modbus::Bytes& pdu, bool owed, bool sent) {
+        const std::string what = box() + ": " + label + (sent ? " was not confirmed" : " was NOT done") +
+                                 droppedBeforeAnswer;
+        if (const auto off = offRelay(pdu)) {
+            owedOff_.insert(*off);
+            if (!owed)
+                event("fault", what + "; " + relayText(*off + 1) +
+                                   " may be left ON \u2014 it will be switched off when the box answers again");
+            return;
+        }
+        event("fault", sent ? what + ", so it may or may not have been done" : what);
+    };
+    if (inFlight_ && !inFlight_->label.ends_with("?")) lost(inFlight_->label, inFlight_->pdu, inFlight_->owed, true);
+    for (const auto& w : writes_) lost(w.label, w.pdu, w.owed, false);
+}
+
 void ModbusClient::scheduleRetry() {
     teardown();
-    std::vector<std::string> lost;
-    if (inFlight_ && !inFlight_->label.ends_with("?")) lost.push_back(inFlight_->label);
-    for (const auto& w : writes_) lost.push_back(w.label);
-    for (const auto& label : lost)
-        event("fault", name + ": " + label + " was NOT done \u2014 the box dropped off the network before it answered");
+    reportLost();
     writes_.clear();
     inFlight_.reset();
     counted_.reset();
@@ -491,21 +539,30 @@ void ModbusClient::scheduleRetry() {
     });
     const double d = retryDelay_;
     retryDelay_ = std::min(std::max(2 * d, timing_.retryBase), timing_.retryCap);
-    lastAttempt_ = monoNow();
-    queue_->after(platform::fromSeconds(d), [weak = weak_from_this()] {
+    lastDrop_ = monoNow();
+    retryPending_ = true;
+    queue_->after(platform::fromSeconds(d), [weak = weak_from_this(), serial = serial_] {
         auto self = weak.lock();
-        if (self && !self->stopped_) self->connect();
+        if (self && !self->stopped_ && self->serial_ == serial) self->connect();
     });
 }
 
+// Only a client whose retries have stopped is restarted: one waiting out its
+// backoff is left to it, and the time counts from the later of its last
+// attempt and its last drop. A host that is not usable is never retried:
+// it is this client's for good, and was said once.
 void ModbusClient::doSupervise() {
-    if (stopped_ || snapshot().state == State::connected || host.empty()) return;
-    const double elapsed = platform::seconds(monoNow() - lastAttempt_);
-    if (lastAttempt_ != platform::distantPastMono() && elapsed <= timing_.supervisionGrace) return;
-    const auto whole = lastAttempt_ == platform::distantPastMono() ? std::int64_t{0}
-                                                                     : static_cast<std::int64_t>(std::floor(elapsed));
-    event("fault", "GPIO box '" + name + "' had not tried to connect in " + std::to_string(whole) +
-                       " s \u2014 restarting it");
+    if (stopped_ || retryPending_ || snapshot().state == State::connected || host.empty()) return;
+    if (!HostPort::split(host, Modbus::defaultPort)) return;
+    const MonoTime since = std::max(lastAttempt_, lastDrop_);
+    const bool never = since == platform::distantPastMono();
+    const double elapsed = platform::seconds(monoNow() - since);
+    if (!never && elapsed <= timing_.supervisionGrace) return;
+    const auto whole = never ? std::int64_t{0} : static_cast<std::int64_t>(std::floor(elapsed));
+    // Said through the connection's channel, so that its end is said too.
+    if (auto said = faults_.failure(box() + " had not tried to connect in " + std::to_string(whole) +
+                                    " s \u2014 restarting it"))
+        event("fault", *said);
     retryDelay_ = timing_.retryBase;
     connect();
 }

@@ -5,7 +5,8 @@
 // back every tenth poll and after each confirmed write, and switches relays
 // for the cue actions. One request is in flight at a time; relay writes go
 // ahead of polls, and a write the box never answered is reported, never lost
-// in silence.
+// in silence. Whatever off the client owes (the end of a pulse, an off the
+// box never answered) is sent as soon as the box answers again.
 //
 // All socket work, timers and state live on the client's own serial queue
 // ("parlane.modbus.<name>"); the snapshot is published under a lock and read
@@ -47,8 +48,9 @@ public:
     struct Timing {
         double replyTimeout = 1;       // a request unanswered this long ends the connection
         double answerGrace = 5;        // a new connection must answer a read within this
-        double supervisionGrace = 60;  // supervision restarts a client idle this long
+        double supervisionGrace = 60;  // supervision restarts a client with no attempt or drop this long
         double retryBase = 3;          // the first wait before reconnecting; doubles up to retryCap
+                                       // while the box fails, back to this once it answers
         double retryCap = 30;
         double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
         double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
@@ -118,7 +120,8 @@ public:
     // Debounce times in ms, one per input; inputs already pending keep
     // waiting under the new time.
     void setDebounce(const std::vector<double>& ms);
-    // The 10-second supervision tick: restarts a client whose retries stopped.
+    // The 10-second supervision tick: restarts a client whose retries stopped
+    // (none pending, and no attempt or drop for supervisionGrace).
     virtual void supervise();
     // Stops for good: no connection is made again.
     void shutdown();
@@ -127,12 +130,14 @@ private:
     struct Request {
         Modbus::Bytes pdu;
         std::string label;
+        bool owed = false;  // an off the client owes since the box was away
     };
     struct InFlight {
         std::uint16_t tx = 0;
         Modbus::Bytes pdu;
         std::string label;
         platform::MonoTime sent;
+        bool owed = false;
     };
     struct Pending {
         bool state = false;
@@ -171,10 +176,18 @@ private:
     };
     std::vector<Settled> count(const std::vector<bool>& bits, platform::MonoTime t);
     void connectionFault(const std::string& kind, const std::string& text);
+    void readFault(FaultOnce& channel, const std::string& text);
     void scheduleRetry();
+    void reportLost();
     void doSupervise();
     void doShutdown();
-    bool isCurrent(const QTcpSocket* socket) const { return socket && socket == conn_; }
+    // A connection is known by the serial of the attempt that made it, never
+    // by its socket's address: a socket freed by deleteLater leaves its
+    // address to the next one, and an old attempt's report must not pass for
+    // the new connection's.
+    bool isCurrent(std::uint64_t serial) const { return conn_ && serial == serial_; }
+    // "GPIO box 'NAME'", as the settings tables name the box.
+    std::string box() const;
 
     const bool live_ = false;
     std::uint8_t unit_ = 1;
@@ -191,13 +204,17 @@ private:
     platform::QueuePtr queue_;
     // Queue-only from here on.
     QTcpSocket* conn_ = nullptr;
+    std::uint64_t serial_ = 0;  // moves on at every teardown: the current attempt's number
     Modbus::Deframer deframer_;
     double retryDelay_ = 3;
     FaultOnce faults_;
-    FaultOnce pollFaults_;
+    FaultOnce inputFaults_;  // reading the inputs and reading the relays fail and recover apart
+    FaultOnce relayFaults_;
     std::uint64_t gateGeneration_ = 0;  // a gate timer acts only while it is the latest
     std::unique_ptr<platform::TimerSource> pollTimer_;
     platform::MonoTime lastAttempt_ = platform::distantPastMono();
+    platform::MonoTime lastDrop_ = platform::distantPastMono();
+    bool retryPending_ = false;  // a timer will connect again
     bool stopped_ = false;
     bool announced_ = false;
     std::uint16_t transaction_ = 0;

@@ -91,7 +91,7 @@ TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
     const std::string leftOn =
-        "Pit: relay 3 was left ON \u2014 the box dropped off the network before its 300 ms "
+        "GPIO box 'Pit': relay 3 was left ON \u2014 the box dropped off the network before its 300 ms "
         "pulse ended; it will be switched off when the box answers again";
     ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", leftOn) == 1; }, 5s)) << box.log.dump();
     EXPECT_EQ(relaysOf(fake), "00100000");
@@ -107,18 +107,95 @@ TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
     EXPECT_EQ(after[0], "0200000008");
     EXPECT_EQ(after[1], "0500020000");
     EXPECT_EQ(box.log.containing("NOT done"), 0) << box.log.dump();
+    EXPECT_TRUE(waitUntil([&] {
+        return box.log.count("system", "resolved: GPIO box 'Pit' relay 3 is off \u2014 switched off when the box "
+                                       "answered again") == 1;
+    }))
+        << box.log.dump();
 }
 
-TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReportedAsNotDone) {
+TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReported) {
     GpioRig box("Pit", hostOf(fake));
     ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
     ASSERT_TRUE(fake.command("answer none"));
     ASSERT_TRUE(box.client->setRelay(1, true).isSent());
     ASSERT_TRUE(box.client->setRelay(2, true).isSent());
-    const std::string tail = " was NOT done \u2014 the box dropped off the network before it answered";
-    ASSERT_TRUE(waitUntil([&] { return box.log.containing(tail) == 2; }, 5s)) << box.log.dump();
-    EXPECT_EQ(box.log.count("fault", "Pit: relay 1 on" + tail), 1);
-    EXPECT_EQ(box.log.count("fault", "Pit: relay 2 on" + tail), 1);
+    const std::string dropped = " \u2014 the box dropped off the network before it answered";
+    ASSERT_TRUE(waitUntil([&] { return box.log.containing(dropped) == 2; }, 5s)) << box.log.dump();
+    // The one sent may have been done; the one behind it was not.
+    EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': relay 1 on was not confirmed" + dropped +
+                                         ", so it may or may not have been done"),
+              1)
+        << box.log.dump();
+    EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': relay 2 on was NOT done" + dropped), 1) << box.log.dump();
+}
+
+TEST_F(GpioBoxFaults, AnOffTheBoxNeverAnsweredIsSentAgainAsSoonAsItAnswers) {
+    GpioRig box("Pit", hostOf(fake));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(box.client->setRelay(2, true).isSent());
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "01000000"; }, 3s));
+
+    // The off goes out and its answer never comes (this fake does not take
+    // it either): the relay is still on when the connection is given up.
+    ASSERT_TRUE(fake.command("answer none"));
+    ASSERT_TRUE(box.client->setRelay(2, false).isSent());
+    const std::string owed = "GPIO box 'Pit': relay 2 off was not confirmed \u2014 the box dropped off the network "
+                             "before it answered; relay 2 may be left ON \u2014 it will be switched off when the box "
+                             "answers again";
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", owed) == 1; }, 5s)) << box.log.dump();
+    EXPECT_EQ(relaysOf(fake), "01000000");
+
+    ASSERT_TRUE(fake.command("answer ok"));
+    const std::string off = "resolved: GPIO box 'Pit' relay 2 is off \u2014 switched off when the box answered again";
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("system", off) == 1; }, 5s)) << box.log.dump();
+    EXPECT_EQ(relaysOf(fake), "00000000");
+}
+
+TEST_F(GpioBoxFaults, AReadTheBoxRefusesIsSaidOnceAndItsEndOnceWhileTheOtherReadGoesWell) {
+    ASSERT_TRUE(fake.command("refuse-coils on"));
+    GpioRig box("Pit", hostOf(fake));
+    const std::string relays = "0100000008";
+    const auto relayReads = [&] {
+        const auto sent = requestsOf(fake);
+        return std::count(sent.begin(), sent.end(), relays);
+    };
+    // Relays are read every tenth poll, inputs between: each good input
+    // read must not be taken for the end of the relays' refusal.
+    ASSERT_TRUE(waitUntil([&] { return relayReads() >= 4; }, 10s)) << box.log.dump();
+    EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': reading relays \u2014 the box has no such relay or input "
+                                     "(exception 02)"),
+              1)
+        << box.log.dump();
+    EXPECT_EQ(box.log.containing("resolved:"), 0) << box.log.dump();
+
+    ASSERT_TRUE(fake.command("refuse-coils off"));
+    const std::string resolved = "resolved: GPIO box 'Pit' relays are being read";
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("system", resolved) == 1; }, 5s)) << box.log.dump();
+    const auto reads = relayReads();
+    ASSERT_TRUE(waitUntil([&] { return relayReads() >= reads + 2; }, 10s));
+    EXPECT_EQ(box.log.containing("resolved:"), 1) << box.log.dump();
+}
+
+TEST_F(GpioBoxFaults, SupervisionLeavesAClientWaitingOutItsRetryAlone) {
+    auto options = GpioRig::quick();
+    options.timing.retryBase = 1;
+    options.timing.retryCap = 1;
+    options.timing.supervisionGrace = 0;
+    GpioRig box("Pit", hostOf(fake), options);
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(fake.command("relays"));  // its answer follows every line it printed before
+    const int accepted = fake.accepted();
+
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(waitUntil([&] { return box.log.containing("closed the connection") == 1 && !box.connected(); }, 5s))
+        << box.log.dump();
+    // Its retry is a second away: the tick finds it waiting, not idle.
+    for (int tick = 0; tick < 3; ++tick) box.client->supervise();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 10s)) << box.log.dump();
+    EXPECT_EQ(box.log.containing("had not tried to connect"), 0) << box.log.dump();
+    ASSERT_TRUE(fake.command("relays"));
+    EXPECT_EQ(fake.accepted(), accepted + 1);
 }
 
 TEST_F(GpioBoxFaults, AWriteQueuedWhileAwayIsSentFirstOnReturn) {
@@ -194,6 +271,22 @@ TEST_F(GpioBoxFaults, AOnePollGlitchIsNeverReported) {
     const auto changes = box.inputsSeen();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_TRUE(changes[0].closed);
+}
+
+TEST(GpioBoxHost, AHostWithoutAnAddressIsSaidOnceAndNeverRestarted) {
+    // The rig checks its host is local, so the client is made here.
+    ClientLog log;
+    ModbusClient::Callbacks cb;
+    cb.onEvent = [&](const std::string& k, const std::string& t) { log.add(k, t); };
+    auto options = GpioRig::quick();
+    options.timing.supervisionGrace = 0;
+    auto client = ModbusClient::start("Pit", ":1502", options, cb);
+    const std::string line = "GPIO box 'Pit': \u201C:1502\u201D is not a usable host:port \u2014 not connecting";
+    ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, 5s)) << log.dump();
+    // The host is the client's for good: supervision has nothing to retry.
+    for (int tick = 0; tick < 3; ++tick) client->supervise();
+    stopAndWait(client);  // after everything queued before it
+    EXPECT_EQ(log.events().size(), 1u) << log.dump();
 }
 
 TEST_F(GpioBoxFaults, RelayNumbersOutsideTheBoxAndABoxNotConnectedAreRefused) {

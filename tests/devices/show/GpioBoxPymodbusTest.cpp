@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::TcpFake;
@@ -15,8 +18,31 @@ using testsupport::waitUntil;
 
 namespace {
 
-TcpFake::Options pymodbus(const std::string& inputs) {
-    return {.script = "modbus_server.py", .args = {"--control", "--inputs", inputs}};
+TcpFake::Options pymodbus(const std::string& inputs, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"--control", "--inputs", inputs};
+    args.insert(args.end(), more.begin(), more.end());
+    return {.script = "modbus_server.py", .args = std::move(args)};
+}
+
+// When the server accepted each connection, on the monotonic clock, first
+// connection first.
+std::vector<double> acceptTimes(const TcpFake& server) {
+    std::vector<double> out;
+    for (const auto& line : server.lines()) {
+        if (!line.starts_with("accepted ")) continue;
+        const auto at = line.find(" at ");
+        if (at != std::string::npos) out.push_back(std::stod(line.substr(at + 4)));
+    }
+    return out;
+}
+
+// The events after the first one holding `piece`; all of them when none does.
+std::vector<std::pair<std::string, std::string>> eventsAfter(const ClientLog& log, const std::string& piece) {
+    auto events = log.events();
+    const auto it = std::find_if(events.begin(), events.end(),
+                                 [&](const auto& e) { return e.second.find(piece) != std::string::npos; });
+    if (it == events.end()) return events;
+    return {it + 1, events.end()};
 }
 
 using testsupport::mbpollCoil;
@@ -98,6 +124,63 @@ TEST(GpioBoxPymodbus, AnInputReadTheBoxRefusesStillConnectsAndIsSaidOnce) {
     EXPECT_EQ(server.accepted(), accepted);
     EXPECT_TRUE(box.baselinesSeen().empty());
     EXPECT_FALSE(box.client->snapshot().inputs);
+}
+
+TEST(GpioBoxPymodbus, ABoxThatHangsUpIsSaidOnceAndWaitedForLongerEachTimeUntilItAnswers) {
+    TcpFake server(pymodbus("00000000", {"--hangup"}));
+    ASSERT_TRUE(server.ok()) << "pymodbus server did not start (python3-pymodbus): " << server.error();
+    auto options = GpioRig::quick();
+    options.timing.retryBase = 0.1;
+    options.timing.retryCap = 0.8;
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    GpioRig box("Stage", host, options);
+
+    // Every connection is taken and closed at once: the waits between
+    // attempts double (0.1, 0.2, 0.4, 0.8, 0.8 s), as for a refused one.
+    ASSERT_TRUE(waitUntil([&] { return acceptTimes(server).size() >= 6; }, 30s)) << box.log.dump();
+    const auto at = acceptTimes(server);
+    EXPECT_GE(at[4] - at[3], 0.75) << box.log.dump();
+    EXPECT_GE(at[5] - at[4], 0.75) << box.log.dump();
+    const std::string closed = "GPIO box 'Stage' closed the connection at " + host;
+    EXPECT_EQ(box.log.count("fault", closed), 1) << box.log.dump();
+    EXPECT_EQ(box.log.containing("GPIO box 'Stage'"), 1) << box.log.dump();
+
+    ASSERT_TRUE(server.command("hangup off"));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 15s)) << box.log.dump();
+    EXPECT_EQ(box.log.count("system", "resolved: GPIO box 'Stage' is answering at " + host), 1) << box.log.dump();
+}
+
+// The connect deadline of every attempt outlives the quick retries here, so
+// the deadlines of attempts the box hung up on fall due after the box's
+// real connection is up; they must not be taken for it, whatever address
+// its socket was given.
+TEST(GpioBoxPymodbus, AnOldAttemptsDeadlineNeverEndsTheConnectionThatFollows) {
+    TcpFake server(pymodbus("00000000", {"--hangup"}));
+    ASSERT_TRUE(server.ok()) << "pymodbus server did not start (python3-pymodbus): " << server.error();
+    auto options = GpioRig::quick();
+    options.timing.retryBase = 0.02;
+    options.timing.retryCap = 0.02;
+    options.timing.connectDeadline = 3;
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    GpioRig box("Stage", host, options);
+
+    ASSERT_TRUE(waitUntil([&] { return server.accepted() >= 60; }, 30s)) << box.log.dump();
+    ASSERT_TRUE(server.command("hangup off"));
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 15s)) << box.log.dump();
+    // Its answer to a command follows every line it printed before.
+    ASSERT_TRUE(server.command("coils"));
+    const int held = server.accepted();
+    const double last = acceptTimes(server).back();
+    // Until every earlier attempt's deadline has come and gone.
+    const auto quiet = platform::MonoTime() + platform::fromSeconds(last + options.timing.connectDeadline + 1);
+    ASSERT_TRUE(waitUntil([&] { return platform::monoNow() > quiet; }, 15s));
+
+    EXPECT_TRUE(box.connected()) << box.log.dump();
+    EXPECT_EQ(server.accepted(), held) << box.log.dump();
+    EXPECT_EQ(server.closed(), held - 1);
+    EXPECT_EQ(box.log.count("system", "resolved: GPIO box 'Stage' is answering at " + host), 1) << box.log.dump();
+    for (const auto& [kind, text] : eventsAfter(box.log, "resolved: GPIO box 'Stage' is answering"))
+        EXPECT_FALSE(kind.starts_with("fault")) << text;
 }
 
 } // namespace

@@ -34,7 +34,13 @@ public:
         return o;
     }
 
-    GpioRig(const std::string& name, const std::string& host, ModbusClient::Options options = quick()) {
+    // A host inside a network namespace the test made itself, which the
+    // local-host check cannot know of.
+    struct InOwnNamespace {};
+
+    GpioRig(const std::string& name, const std::string& host, ModbusClient::Options options = quick())
+        : GpioRig(InOwnNamespace{}, name, testsupport::requireLocal(host), options) {}
+    GpioRig(InOwnNamespace, const std::string& name, const std::string& host, ModbusClient::Options options) {
         ModbusClient::Callbacks cb;
         cb.onState = [this] { ++stateChanges; };
         cb.onEvent = [this](const std::string& kind, const std::string& text) {
@@ -54,7 +60,7 @@ public:
             std::lock_guard l(m);
             baselines.push_back(bits);
         };
-        client = ModbusClient::start(name, testsupport::requireLocal(host), options, cb);
+        client = ModbusClient::start(name, host, options, cb);
     }
     ~GpioRig() {
         hookEvents(nullptr);  // what it captured of the test may be gone already
