@@ -38,4 +38,5 @@ public:
 
 private:
     std::optional<std::string> held_;
+    bool shown_ = false;  // a fault row was written and its recovery not yet
 };
