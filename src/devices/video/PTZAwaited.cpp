@@ -19,8 +19,7 @@ void PTZAwaited::reply(const VISCA::Reply& r) {
         return std::find_if(commands_.begin(), commands_.end(), [](const Command& c) { return !c.socket; });
     };
     const auto inSocket = [&] {
-        return std::find_if(commands_.begin(), commands_.end(),
-                            [&](const Command& c) { return c.socket == r.socket; });
+        return std::find_if(commands_.begin(), commands_.end(), [&](const Command& c) { return c.socket == r.socket; });
     };
     switch (r.kind) {
         case Kind::ack:

@@ -219,9 +219,10 @@ void PTZClient::gateExpired() {
     if (snap_.state == State::connected) return;
     // A camera already said not to answer that takes a connection and still
     // says nothing is the same outage, not a new one.
-    const std::string text = faults_.said == notAnswering()
-                                 ? notAnswering()
-                                 : kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera";
+    const std::string text =
+        faults_.said == notAnswering()
+            ? notAnswering()
+            : kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera";
     if (auto said = faults_.failure(text)) event("fault-timing", *said);
     scheduleRetry();
 }
@@ -416,6 +417,4 @@ SendOutcome PTZClient::storePreset(std::int64_t preset) {
     return queueFrame(std::move(*frame), "store " + std::to_string(preset), "store preset " + std::to_string(preset));
 }
 
-SendOutcome PTZClient::goHome() {
-    return queueFrame(Bytes(VISCA::home.begin(), VISCA::home.end()), "home", "home");
-}
+SendOutcome PTZClient::goHome() { return queueFrame(Bytes(VISCA::home.begin(), VISCA::home.end()), "home", "home"); }

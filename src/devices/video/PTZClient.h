@@ -57,9 +57,9 @@ public:
         double retryCap = 30.0;
         double connectDeadline = 10.0;
         double supervisionGrace = 60.0;
-        double powerGate = 5.0;  // no power answer by then: not a camera
-        double answerWait = 5.0; // a command or an inquiry unanswered this long is said
-        double pollEvery = 10.0; // the power is asked again this long after each answer
+        double powerGate = 5.0;   // no power answer by then: not a camera
+        double answerWait = 5.0;  // a command or an inquiry unanswered this long is said
+        double pollEvery = 10.0;  // the power is asked again this long after each answer
         double lookupRetry = 0.5;
         int keepAliveIdle = 10;  // whole seconds, as TCP takes them
         int keepAliveInterval = 5;

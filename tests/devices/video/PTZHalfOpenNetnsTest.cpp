@@ -24,12 +24,13 @@ struct FarCamera {
     // Empty when everything is up; else what failed.
     std::string setUp() {
         if (!far.ok() || !near.ok()) return "no network namespace";
-        for (const std::string& step : {"ip link add pz0 type veth peer name pz1 netns " + std::to_string(far.tid()),
-                                        std::string("ip addr add 10.39.8.1/24 dev pz0"),
-                                        std::string("ip link set pz0 up")})
+        for (const std::string& step :
+             {"ip link add pz0 type veth peer name pz1 netns " + std::to_string(far.tid()),
+              std::string("ip addr add 10.39.8.1/24 dev pz0"), std::string("ip link set pz0 up")})
             if (const auto out = testsupport::shell(step); !out.empty()) return step + ": " + out;
         if (!far.sh("ip addr add 10.39.8.2/24 dev pz1") || !far.sh("ip link set pz1 up")) return "pz1 not up";
-        fake.emplace(testsupport::TcpFake::Options{.script = "ptz_fake.py", .args = {"--host", "10.39.8.2"}, .ns = &far});
+        fake.emplace(
+            testsupport::TcpFake::Options{.script = "ptz_fake.py", .args = {"--host", "10.39.8.2"}, .ns = &far});
         if (!fake->ok()) return fake->error();
         return {};
     }
