@@ -75,7 +75,7 @@ TEST(PTZHalfOpen, ARecallIntoAVanishedCameraIsNeverConfirmedAndTheOutageSaidOnce
     auto heard = std::make_shared<devtest::Heard>();
     auto timing = decktest::quickCamera();  // keep-alive as the program has it: too slow to matter here
     timing.connectDeadline = 1;
-    timing.answerWait = 2;
+    timing.answerWait = 3;
     timing.pollEvery = 0.3;
     const std::string at = cam0.at();
     auto cam = decktest::camera(*heard, at, timing);

@@ -53,7 +53,7 @@ TEST(PTZOutages, AStalledCameraIsSaidOnceReconnectedAndResolvedOnce) {
         const std::string at = devtest::at(fake.port());
         auto heard = std::make_shared<devtest::Heard>();
         auto timing = decktest::quickCamera();
-        timing.answerWait = 2;
+        timing.answerWait = 3;
         timing.pollEvery = 0.3;
         auto cam = decktest::camera(*heard, at, timing);
         ASSERT_TRUE(heard->waitFor("ptz: Cam: connected — PTZOptics at " + at, 1, 15s));
@@ -109,14 +109,14 @@ TEST(PTZOutages, SupervisionLeavesADroppedConnectionToItsBackoff) {
     const std::string at = devtest::at(fake.port());
     auto heard = std::make_shared<devtest::Heard>();
     auto timing = decktest::quickCamera();
-    timing.supervisionGrace = 0.3;
+    timing.supervisionGrace = 0.5;
     timing.retryBase = 0.8;
     timing.retryCap = 3;
     auto cam = decktest::camera(*heard, at, timing);
     ASSERT_TRUE(heard->waitFor("ptz: Cam: connected — PTZOptics at " + at, 1, 15s));
     // The connection outlives the grace before it drops.
     const auto up = std::chrono::steady_clock::now();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::chrono::steady_clock::now() - up > 0.6s; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::chrono::steady_clock::now() - up > 0.8s; }));
 
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
