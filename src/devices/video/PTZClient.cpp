@@ -246,8 +246,7 @@ void PTZClient::readable(std::uint64_t serial) {
         if (bytes.isEmpty()) break;
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
         if (buffer_.size() > bufferCap) {
-            if (auto said = faults_.failure(name + ": buffer overflow — reconnecting")) event("fault", *said);
-            scheduleRetry();
+            failSaying(name + ": buffer overflow — reconnecting");
             return;
         }
         for (const auto& frame : VISCA::frames(buffer_)) {
