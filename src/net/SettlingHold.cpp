@@ -6,6 +6,7 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 
 std::vector<SettlingHold::Line> SettlingHold::pass(const std::string& kind, const std::string& message,
                                                     bool settling) {
+    const bool recovery = startsWith(message, "resolved:");
     if (settling) {
         if (kind == "fault-timing") {
             held_ = message;
@@ -13,17 +14,19 @@ std::vector<SettlingHold::Line> SettlingHold::pass(const std::string& kind, cons
         }
         if (kind == "fault") {
             held_.reset();
-            faultShown_ = true;
+            shown_ = true;
             return {{kind, message}};
         }
-        if (startsWith(message, "resolved:")) {
-            // The late device answered within the settling time: neither a
-            // held fault nor its recovery is worth a row. But a fault row
-            // already written gets its recovery, whatever was held since.
-            const bool say = faultShown_ || !held_;
+        if (held_ && recovery && !shown_) {
+            // The late device answered within the settling time: neither the
+            // fault nor its recovery is worth a row.
             held_.reset();
-            faultShown_ = false;
-            if (!say) return {};
+            return {};
+        }
+        if (recovery) {
+            // A fault on screen gets its end, whatever was held after it.
+            held_.reset();
+            shown_ = false;
         }
         return {{kind, message}};
     }
@@ -31,7 +34,10 @@ std::vector<SettlingHold::Line> SettlingHold::pass(const std::string& kind, cons
     if (held_) {
         out.push_back({"fault-timing", *held_});
         held_.reset();
+        shown_ = true;
     }
+    if (startsWith(kind, "fault")) shown_ = true;
+    if (recovery) shown_ = false;
     out.push_back({kind, message});
     return out;
 }
@@ -39,5 +45,6 @@ std::vector<SettlingHold::Line> SettlingHold::pass(const std::string& kind, cons
 std::optional<std::string> SettlingHold::close() {
     std::optional<std::string> out = std::move(held_);
     held_.reset();
+    if (out) shown_ = true;  // the caller writes it
     return out;
 }

@@ -38,5 +38,5 @@ public:
 
 private:
     std::optional<std::string> held_;
-    bool faultShown_ = false;  // a fault row was written while settling and not yet resolved
+    bool shown_ = false;  // a fault row was written and its recovery not yet
 };

@@ -13,10 +13,17 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
 constexpr const char* kPtzPrefix = "ptz '";
+
+std::string secondsText(double s) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, s).ptr;
+    return std::string(buf, end);
+}
 
 void keepAlive(qintptr fd, int idle, int interval, int probes) {
     if (fd < 0) return;
@@ -80,14 +87,17 @@ void PTZClient::start() {
 
 void PTZClient::supervise() {
     post([](PTZClient& c) {
-        if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected) return;
-        const double idle =
-            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
+        // A client waiting out its backoff is not stuck: its retry comes.
+        if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected || c.retryPending_) return;
+        // Counted from the last attempt or the last failure, whichever came
+        // later: a connection that lived long and just dropped is not idle.
+        auto since = c.lastAttempt_;
+        if (c.lastFailure_ && (!since || *c.lastFailure_ > *since)) since = c.lastFailure_;
+        const double idle = since ? platform::seconds(platform::monoNow() - *since) : c.timing_.supervisionGrace + 1;
         if (idle <= c.timing_.supervisionGrace) return;
         const auto whole = static_cast<long long>(std::min(idle, 1e15));
         c.event("fault",
                 kPtzPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
-        c.retryDelay_ = c.timing_.retryBase;
         c.connect();
     });
 }
@@ -96,6 +106,7 @@ void PTZClient::shutdown() {
     post([](PTZClient& c) {
         c.stopped_ = true;
         ++c.retryGeneration_;
+        c.retryPending_ = false;
         c.tearDown();
         c.edit([](Snapshot& s) { s.state = State::failed; });
         c.stateChanged();
@@ -106,6 +117,8 @@ void PTZClient::shutdown() {
 
 void PTZClient::tearDown() {
     ++gateGeneration_;
+    ++pollGeneration_;
+    inquiry_ = 0;
     if (conn_) {
         QTcpSocket* old = conn_;
         conn_ = nullptr;
@@ -117,11 +130,14 @@ void PTZClient::tearDown() {
     tcpUp_ = false;
     buffer_.clear();
     announced_ = false;
+    for (const auto& command : awaited_.takeAllUnanswered())
+        neverConfirmed(command.what, "the connection was lost first");
 }
 
 void PTZClient::connect() {
     if (stopped_) return;
     ++retryGeneration_;
+    retryPending_ = false;
     tearDown();
     lastAttempt_ = platform::monoNow();
 
@@ -137,6 +153,7 @@ void PTZClient::connect() {
     stateChanged();
     const auto verdict = VirtualGate::forClient(target->host);
     if (verdict.lookingUp) {
+        retryPending_ = true;
         queue_->after(platform::fromSeconds(timing_.lookupRetry),
                       [weak = weak_from_this(), generation = retryGeneration_] {
                           auto c = weak.lock();
@@ -186,7 +203,8 @@ void PTZClient::connect() {
 void PTZClient::connectionUp(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     tcpUp_ = true;
-    retryDelay_ = timing_.retryBase;
+    // The backoff starts again only once the camera answers: a peer that
+    // accepts and then says nothing, or closes, is not a recovery.
     keepAlive(conn_->socketDescriptor(), timing_.keepAliveIdle, timing_.keepAliveInterval, timing_.keepAliveProbes);
     send(Bytes(VISCA::powerInquiry.begin(), VISCA::powerInquiry.end()), "power?");
     if (serial != serial_) return;
@@ -199,9 +217,13 @@ void PTZClient::connectionUp(std::uint64_t serial) {
 
 void PTZClient::gateExpired() {
     if (snap_.state == State::connected) return;
-    if (auto said =
-            faults_.failure(kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera"))
-        event("fault-timing", *said);
+    // A camera already said not to answer that takes a connection and still
+    // says nothing is the same outage, not a new one.
+    const std::string text =
+        faults_.said == notAnswering()
+            ? notAnswering()
+            : kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera";
+    if (auto said = faults_.failure(text)) event("fault-timing", *said);
     scheduleRetry();
 }
 
@@ -215,7 +237,7 @@ void PTZClient::connectionEnded(std::uint64_t serial) {
     }
     readable(serial);
     if (serial != serial_) return;
-    scheduleRetry();  // an ended stream or a read error says nothing of its own
+    failSaying(kPtzPrefix + name + "' connection dropped");
 }
 
 void PTZClient::readable(std::uint64_t serial) {
@@ -224,8 +246,7 @@ void PTZClient::readable(std::uint64_t serial) {
         if (bytes.isEmpty()) break;
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
         if (buffer_.size() > bufferCap) {
-            event("fault", name + ": buffer overflow — reconnecting");
-            scheduleRetry();
+            failSaying(name + ": buffer overflow — reconnecting");
             return;
         }
         for (const auto& frame : VISCA::frames(buffer_)) {
@@ -238,14 +259,22 @@ void PTZClient::readable(std::uint64_t serial) {
 void PTZClient::handle(const Bytes& frame) {
     const auto reply = VISCA::parse(frame);
     if (!reply) return;
+    awaited_.reply(*reply);
     if (reply->kind == VISCA::Reply::Kind::answer) {
         if (const auto on = VISCA::power(reply->bytes)) {
             ++gateGeneration_;
-            edit([&](Snapshot& s) {
-                s.state = *on ? State::connected : State::standby;
-                s.lastRefusal.reset();
-            });
-            stateChanged();
+            inquiry_ = 0;
+            retryDelay_ = timing_.retryBase;
+            const State now = *on ? State::connected : State::standby;
+            // A poll's answer that changes nothing leaves the last refusal
+            // on show.
+            if (!announced_ || snap_.state != now) {
+                edit([&](Snapshot& s) {
+                    s.state = now;
+                    s.lastRefusal.reset();
+                });
+                stateChanged();
+            }
             if (auto said = faults_.cleared("resolved: ptz '" + name + "' is answering at " + host))
                 event("system", *said);
             if (!announced_) {
@@ -253,6 +282,7 @@ void PTZClient::handle(const Bytes& frame) {
                 event("ptz", *on ? name + ": connected — PTZOptics at " + host
                                  : name + ": answered, but the camera is in STANDBY at " + host);
             }
+            armPoll();
             return;
         }
         if (const auto at = VISCA::position(reply->bytes)) {
@@ -273,11 +303,13 @@ void PTZClient::handle(const Bytes& frame) {
 
 void PTZClient::scheduleRetry() {
     tearDown();
+    lastFailure_ = platform::monoNow();
     edit([](Snapshot& s) { s.state = State::failed; });
     stateChanged();
     const double d = retryDelay_;
     retryDelay_ = std::min(2 * d, timing_.retryCap);
     const auto generation = ++retryGeneration_;
+    retryPending_ = true;
     queue_->after(platform::fromSeconds(d), [weak = weak_from_this(), generation] {
         auto c = weak.lock();
         if (c && c->retryGeneration_ == generation && !c->stopped_) c->connect();
@@ -286,12 +318,75 @@ void PTZClient::scheduleRetry() {
 
 // ---- commands
 
-void PTZClient::send(const Bytes& frame, const std::string& label) {
-    if (!conn_ || !tcpUp_) return;
+bool PTZClient::send(const Bytes& frame, const std::string& label) {
+    if (!conn_ || !tcpUp_) return false;
     if (conn_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size())) < 0) {
         event("fault", name + ": could not send " + label + " — " + conn_->errorString().toStdString());
         scheduleRetry();
+        return false;
     }
+    return true;
+}
+
+void PTZClient::sendCommand(const Bytes& frame, const std::string& label, const std::string& what) {
+    if (!conn_ || !tcpUp_) {
+        // Accepted while the camera answered, then the connection went
+        // before the queue reached it: the step's "sent" must not stand.
+        event("fault", kPtzPrefix + name + "' " + what + " was never sent — the connection was lost first");
+        return;
+    }
+    if (!send(frame, label)) return;
+    const auto added = awaited_.add(what);
+    if (added.pushedOut) neverConfirmed(added.pushedOut->what, "too many commands were awaiting the camera's answer");
+    queue_->after(platform::fromSeconds(timing_.answerWait),
+                  [weak = weak_from_this(), serial = serial_, id = added.id] {
+                      auto c = weak.lock();
+                      if (c && c->serial_ == serial) c->commandOverdue(serial, id);
+                  });
+}
+
+void PTZClient::commandOverdue(std::uint64_t serial, std::uint64_t id) {
+    const auto command = awaited_.takeUnanswered(id);
+    if (!command) return;
+    neverConfirmed(command->what, "the camera did not answer within " + secondsText(timing_.answerWait) + " s");
+    if (serial == serial_) askPower();  // is the camera still there at all?
+}
+
+void PTZClient::neverConfirmed(const std::string& what, const std::string& why) {
+    event("fault", kPtzPrefix + name + "' " + what + " was never confirmed — " + why);
+}
+
+void PTZClient::armPoll() {
+    const auto generation = ++pollGeneration_;
+    queue_->after(platform::fromSeconds(timing_.pollEvery), [weak = weak_from_this(), generation] {
+        auto c = weak.lock();
+        if (c && c->pollGeneration_ == generation) c->askPower();
+    });
+}
+
+void PTZClient::askPower() {
+    if (!conn_ || !tcpUp_ || inquiry_ != 0) return;
+    const auto serial = serial_;
+    if (!send(Bytes(VISCA::powerInquiry.begin(), VISCA::powerInquiry.end()), "power?")) return;
+    const auto asked = inquiry_ = ++inquiries_;
+    queue_->after(platform::fromSeconds(timing_.answerWait), [weak = weak_from_this(), serial, asked] {
+        auto c = weak.lock();
+        if (c && c->serial_ == serial && c->inquiry_ == asked) c->silent();
+    });
+}
+
+void PTZClient::silent() {
+    // Stalled, or its link gone with no FIN: either way the connection is
+    // given up, and what it still awaited is said with it.
+    failSaying(notAnswering());
+}
+
+void PTZClient::failSaying(const std::string& fault) {
+    // Failed before it is said, so a step fired on reading the line is
+    // refused instead of handed to a connection about to go.
+    edit([](Snapshot& s) { s.state = State::failed; });
+    if (auto said = faults_.failure(fault)) event("fault", *said);
+    scheduleRetry();
 }
 
 bool PTZClient::connectedNow() const {
@@ -299,9 +394,11 @@ bool PTZClient::connectedNow() const {
     return snap_.state == State::connected;
 }
 
-SendOutcome PTZClient::queueFrame(Bytes frame, std::string label) {
+SendOutcome PTZClient::queueFrame(Bytes frame, std::string label, std::string what) {
     if (!queue_ || !connectedNow()) return SendOutcome::refused(notConnected());
-    post([frame = std::move(frame), label = std::move(label)](PTZClient& c) { c.send(frame, label); });
+    post([frame = std::move(frame), label = std::move(label), what = std::move(what)](PTZClient& c) {
+        c.sendCommand(frame, label, what);
+    });
     return SendOutcome::sent();
 }
 
@@ -309,14 +406,14 @@ SendOutcome PTZClient::recallPreset(std::int64_t preset) {
     if (const auto fault = VISCA::checkPreset(preset)) return SendOutcome::refused(fault->said() + " — nothing sent");
     auto frame = VISCA::recallPreset(preset);
     if (!frame) return SendOutcome::refused(notConnected());
-    return queueFrame(std::move(*frame), "recall " + std::to_string(preset));
+    return queueFrame(std::move(*frame), "recall " + std::to_string(preset), "recall preset " + std::to_string(preset));
 }
 
 SendOutcome PTZClient::storePreset(std::int64_t preset) {
     if (const auto fault = VISCA::checkPreset(preset)) return SendOutcome::refused(fault->said() + " — nothing sent");
     auto frame = VISCA::setPreset(preset);
     if (!frame) return SendOutcome::refused(notConnected());
-    return queueFrame(std::move(*frame), "store " + std::to_string(preset));
+    return queueFrame(std::move(*frame), "store " + std::to_string(preset), "store preset " + std::to_string(preset));
 }
 
-SendOutcome PTZClient::goHome() { return queueFrame(Bytes(VISCA::home.begin(), VISCA::home.end()), "home"); }
+SendOutcome PTZClient::goHome() { return queueFrame(Bytes(VISCA::home.begin(), VISCA::home.end()), "home", "home"); }

@@ -12,13 +12,18 @@
 // are set. Work it hands to the queue and to Qt holds it weakly, so make it
 // with std::make_shared.
 //
-// A camera that loses its power or its link mid-connection says nothing and
-// sends no FIN, and the client does not poll it; TCP keep-alive finds such a
-// peer gone, so its commands stop saying "sent" within half a minute.
+// Every command written waits for the camera's acknowledgement: one with no
+// answer in time, or still waiting when its connection is given up, is said
+// as never confirmed. A camera that stalls or loses its link says nothing and
+// sends no FIN, so the client asks its power again now and then (and at once
+// after a command went unanswered); an inquiry with no answer in time is a
+// camera that stopped answering: said once, and the client reconnects. TCP
+// keep-alive stays on beneath as a last resort.
 //
 // The commands and supervise() are virtual so that a test can stand in for a
 // camera; such a stand-in uses the Inert constructor, which makes no queue
 // and connects to nothing.
+#include "devices/video/PTZAwaited.h"
 #include "net/FaultOnce.h"
 #include "net/SendOutcome.h"
 #include "platform/Clock.h"
@@ -52,7 +57,9 @@ public:
         double retryCap = 30.0;
         double connectDeadline = 10.0;
         double supervisionGrace = 60.0;
-        double powerGate = 5.0;  // no power answer by then: not a camera
+        double powerGate = 5.0;   // no power answer by then: not a camera
+        double answerWait = 5.0;  // a command or an inquiry unanswered this long is said
+        double pollEvery = 10.0;  // the power is asked again this long after each answer
         double lookupRetry = 0.5;
         int keepAliveIdle = 10;  // whole seconds, as TCP takes them
         int keepAliveInterval = 5;
@@ -99,7 +106,7 @@ protected:
 private:
     using Bytes = std::vector<std::uint8_t>;
     void post(std::function<void(PTZClient&)> work);
-    SendOutcome queueFrame(Bytes frame, std::string label);
+    SendOutcome queueFrame(Bytes frame, std::string label, std::string what);
     void connect();
     void tearDown();
     void scheduleRetry();
@@ -107,7 +114,14 @@ private:
     void connectionEnded(std::uint64_t serial);
     void readable(std::uint64_t serial);
     void handle(const Bytes& frame);
-    void send(const Bytes& frame, const std::string& label);
+    bool send(const Bytes& frame, const std::string& label);
+    void sendCommand(const Bytes& frame, const std::string& label, const std::string& what);
+    void commandOverdue(std::uint64_t serial, std::uint64_t id);
+    void askPower();
+    void armPoll();
+    void silent();
+    void failSaying(const std::string& fault);
+    void neverConfirmed(const std::string& what, const std::string& why);
     void gateExpired();
     bool connectedNow() const;
     template <class F>
@@ -118,6 +132,7 @@ private:
     void event(const std::string& kind, const std::string& text) const;
     void stateChanged() const;
     std::string notConnected() const { return "PTZ camera '" + name + "' not connected — nothing sent"; }
+    std::string notAnswering() const { return "ptz '" + name + "': not answering at " + host; }
 
     mutable std::mutex snapLock_;
     Snapshot snap_;
@@ -129,6 +144,8 @@ private:
     double retryDelay_;
     FaultOnce faults_;
     std::optional<platform::MonoTime> lastAttempt_;
+    std::optional<platform::MonoTime> lastFailure_;  // when the last connection failed or dropped
+    bool retryPending_ = false;
     bool stopped_ = false;
     bool announced_ = false;
     QTcpSocket* conn_ = nullptr;
@@ -136,4 +153,8 @@ private:
     std::uint64_t serial_ = 0;
     std::uint64_t retryGeneration_ = 0;
     std::uint64_t gateGeneration_ = 0;  // the power-answer gate of the current connection
+    PTZAwaited awaited_;                // commands of the current connection awaiting an answer
+    std::uint64_t inquiry_ = 0;         // the power inquiry awaiting an answer; 0 when none
+    std::uint64_t inquiries_ = 0;
+    std::uint64_t pollGeneration_ = 0;
 };

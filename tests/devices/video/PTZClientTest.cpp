@@ -8,14 +8,13 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using devtest::Heard;
 using CamState = PTZClient::State;
 
 namespace {
 
 struct Camera : ::testing::Test {
     testsupport::TcpFake fake{{.script = "ptz_fake.py"}};
-    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+    std::shared_ptr<devtest::Heard> heard = std::make_shared<devtest::Heard>();
     void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
     std::string host() const { return devtest::at(fake.port()); }
     std::string connectedLine() const { return "ptz: Cam: connected — PTZOptics at " + host(); }
@@ -118,9 +117,11 @@ TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     ASSERT_TRUE(heard->waitFor(connectedLine()));
     EXPECT_EQ(heard->count("system: resolved: ptz 'Cam' is answering at " + host()), 1);
 
-    // A drop says nothing of its own; the camera is asked again.
+    // A drop is said, once, and so is its end; the camera is asked again.
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor(connectedLine(), 2));
+    EXPECT_EQ(heard->count("fault: ptz 'Cam' connection dropped"), 1);
+    EXPECT_EQ(heard->count("system: resolved: ptz 'Cam' is answering at " + host()), 2);
     // Noise that holds no frame from the camera changes nothing.
     ASSERT_TRUE(fake.command("garbage 3000"));
     ASSERT_TRUE(fake.command("send ff"));
@@ -131,7 +132,8 @@ TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     ASSERT_TRUE(fake.command("flood 8193"));
     ASSERT_TRUE(heard->waitFor("fault: Cam: buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitFor(connectedLine(), 3));
-    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
+    EXPECT_EQ(heard->count("fault: Cam: buffer overflow — reconnecting"), 1);
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 3);
 
     testsupport::TcpFake hung({.args = {"--full-backlog"}});
     ASSERT_TRUE(hung.ok()) << hung.error();
