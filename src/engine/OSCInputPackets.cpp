@@ -53,8 +53,10 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
             if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
             return;
         }
-        const auto decision =
-            logThrottle.decide("status/" + host, now, false, LogThrottle::row("osc-in", "OSC", query));
+        // Folded per asker and transport: a watcher that asks often gets a
+        // row now and then with its count.
+        const auto decision = logThrottle.decide("status/" + host + (reply ? "/tcp" : "/udp"), now, false,
+                                                 LogThrottle::row("osc-in", "OSC", query));
         if (decision.show) addRow("osc-in", "OSC", query + LogThrottle::note(decision.stands));
         if (reply) {
             // The answer is written on the main queue, on the connection the
