@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     keptMainQueue = new platform::QueuePtr(platform::DispatchQueue::main());
 
     AppDelegate delegate;
+    delegate.noDisplay = QGuiApplication::platformName() == QLatin1String("offscreen");
     QuitSignals::watch([&delegate](int signo) { delegate.terminateOnSignal(signo); });
     // Start-up runs once the event loop is running, as it needs it for its alerts.
     QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -142,6 +142,11 @@ void ActionRun::step(std::size_t index) {
     }
     while (index < actions_.size()) {
         const Action& action = actions_[index];
+        // Quitting: nothing more leaves, and nothing is said of it.
+        if (app_.quitBegun()) {
+            finish();
+            return;
+        }
         if (!test_ && !app_.gateOpen()) {
             say(kHalted, false, false);
             finish();

@@ -35,8 +35,9 @@ public:
     // ---- The master gate: ENABLED or DISABLED. Listening and logging never
     // stop; the gate decides whether triggers may send anything.
     Router router;
-    std::mutex gateLock;               // guards gateEnabled
+    std::mutex gateLock;               // guards gateEnabled and quitStarted
     bool gateEnabled = false;          // read by steps on the action queue
+    bool quitStarted = false;          // read by steps on the action queue
     platform::QueuePtr actionQueue;    // "parlane.actions"
     bool gateOpen();
     void setGate(bool on);
@@ -44,6 +45,11 @@ public:
     void enableCmd();
     void disableCmd();
     void toggleEnable();
+    // Once the quit has begun nothing more is matched, and no step sends,
+    // whether fired by a cue, by hand or as a test. Returns once no step is
+    // running on the action queue. Main thread.
+    void stopForQuit();
+    bool quitBegun();
     // The show's remote enable/disable trigger that this event matches:
     // true to enable, false to disable, nothing when neither matches.
     std::optional<bool> remoteHit(const RemoteEvent& event) const;

@@ -17,6 +17,21 @@ bool CueEngine::gateOpen() {
     return gateEnabled;
 }
 
+void CueEngine::stopForQuit() {
+    {
+        std::lock_guard l(gateLock);
+        if (quitStarted) return;
+        quitStarted = true;
+    }
+    // A step already sending finishes; every later one sees the quit.
+    if (actionQueue) actionQueue->sync([] {});
+}
+
+bool CueEngine::quitBegun() {
+    std::lock_guard l(gateLock);
+    return quitStarted;
+}
+
 void CueEngine::setGate(bool on) {
     std::lock_guard l(gateLock);
     gateEnabled = on;

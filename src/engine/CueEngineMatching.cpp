@@ -13,6 +13,8 @@
 #include <limits>
 
 std::pair<std::vector<FireResult>, std::string> CueEngine::matchesFor(const InEvent& event) {
+    // Quitting: what still arrives is shown, but fires nothing.
+    if (quitBegun()) return {};
     auto results = router.match(event, handlingArrival);
     for (const auto& dropped : router.lastSuppressed) {
         addRow("rule", "RULE",
@@ -42,6 +44,7 @@ const std::vector<Action>& listOf(const FireResult& r) {
 } // namespace
 
 void CueEngine::runMatches(const std::vector<FireResult>& results) {
+    if (quitBegun()) return;
     // The row flashes also while DISABLED; it sweeps only when the list runs.
     const bool running = enabled;
     if (running) {

@@ -43,7 +43,11 @@ void DMXInput::applyDMXState(const std::string& reason, const std::optional<std:
     // from another console on the same universe must not fire its cues.
     // A first frame is judged on its own levels: the receiver may hold a
     // later frame already, whose changes reach here after this pass.
+    // Only a universe arriving now counts: the last levels of a desk that
+    // fell silent minutes ago are no state of the show.
     std::map<std::string, std::optional<DMXReceiver::Frame>> frames;
+    const auto now = platform::monoNow();
+    const auto silentAfter = platform::fromSeconds(dmxSilentTimeout());
     auto frameOf = [&](const std::string& slot) -> const std::optional<DMXReceiver::Frame>& {
         auto it = frames.find(slot);
         if (it != frames.end()) return it->second;
@@ -53,6 +57,7 @@ void DMXInput::applyDMXState(const std::string& reason, const std::optional<std:
             frame->levels = *firstFrame;
         } else {
             frame = frameForSlot(slot);
+            if (frame && frame->lastFrame < now - silentAfter) frame.reset();
         }
         return frames.emplace(slot, std::move(frame)).first->second;
     };

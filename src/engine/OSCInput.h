@@ -4,6 +4,7 @@
 // hear OSC, and the one handler of every OSC packet received. Main queue.
 #include "engine/InboundHandlers.h"
 #include "engine/OSCTCPListener.h"
+#include "engine/StatusAnswers.h"
 #include "model/OSCArrivals.h"
 #include "net/NetInterface.h"
 #include "platform/Dispatch.h"
@@ -22,6 +23,8 @@ class OSCInput : public virtual InboundHandlers {
 public:
     OSCArrivals oscArrivals;
     std::set<std::string> eosDuplicateRouteNoted;
+    // Which status queries are answered: a few a second per address.
+    StatusAnswers statusAnswers;
     // One bound UDP socket and its read source on the main queue; closing
     // it stops the source before the socket goes.
     struct OSCInSocket {

@@ -15,6 +15,9 @@ namespace {
 constexpr int deepestBundle = 7;
 
 constexpr std::string_view statusAddress = "/parlane/status";
+const std::string statusUnanswered =
+    " \u2014 not answered: status queries are answered at most " + std::to_string(StatusAnswers::perAsker) +
+    " times a second per address and " + std::to_string(StatusAnswers::inAll) + " in all";
 
 // The address part of a device's host text, as the operator typed it.
 std::string ipOnly(const std::string& host) {
@@ -38,8 +41,23 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     if (!address) return;
 
     if (*address == statusAddress) {
-        addRow("osc-in", "OSC",
-               *address + " (status query from " + host + " over " + (reply ? "TCP" : "UDP") + ")");
+        const auto now = platform::monoNow();
+        const std::string query =
+            *address + " (status query from " + host + " over " + (reply ? "TCP" : "UDP") + ")";
+        if (!statusAnswers.admit(host, now)) {
+            // Unanswered queries share one folded row: their senders may be
+            // forged by the thousand.
+            const std::string message = query + statusUnanswered;
+            const auto decision =
+                logThrottle.decide("status/unanswered", now, false, LogThrottle::row("osc-in", "OSC", message));
+            if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
+            return;
+        }
+        // Folded per asker and transport: a watcher that asks often gets a
+        // row now and then with its count.
+        const auto decision = logThrottle.decide("status/" + host + (reply ? "/tcp" : "/udp"), now, false,
+                                                 LogThrottle::row("osc-in", "OSC", query));
+        if (decision.show) addRow("osc-in", "OSC", query + LogThrottle::note(decision.stands));
         if (reply) {
             // The answer is written on the main queue, on the connection the
             // query came by; the reply does nothing once it has closed.

@@ -1,5 +1,6 @@
 #include "engine/OSCTCPListener.h"
 
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
 #include <cerrno>
@@ -64,8 +65,11 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         OSCStreamFramer framer;
         bool advised = false;
         std::string peer;
+        // When it last completed a packet; its acceptance until then.
+        platform::MonoTime lastWhole;
 
-        Conn(int f, OSCStreamFramer::Mode mode, std::string p) : fd(f), framer(mode), peer(std::move(p)) {}
+        Conn(int f, OSCStreamFramer::Mode mode, std::string p, platform::MonoTime now)
+            : fd(f), framer(mode), peer(std::move(p)), lastWhole(now) {}
     };
     using ConnPtr = std::shared_ptr<Conn>;
 
@@ -80,6 +84,9 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
     // Counts stops: a callback that stopped (or restarted) the listener ends
     // the work of the event that called it.
     std::uint64_t generation = 0;
+    // A place was made for a new peer since the listener last had one
+    // free: the first closing is noted, the rest of the spell are not.
+    bool roomNoted = false;
 
     Impl(std::string l, OSCStreamFramer::Mode mode, PacketHandler p, NoteHandler n, Timing t)
         : onPacket(std::move(p)), onNote(std::move(n)), label(std::move(l)), framingMode(mode), timing(t) {}
@@ -147,10 +154,21 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         const int fd = ::accept4(acceptFD, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         const std::string peer = dotted(a.sin_addr);
+        const auto now = platform::monoNow();
         if (conns.size() >= maxConnections) {
-            ::close(fd);
-            note("refusing " + peer + " — already holding " + std::to_string(maxConnections) + " connections");
-            return;
+            const std::uint64_t gen = generation;
+            if (!makeRoom(peer, now)) {
+                ::close(fd);
+                note("refusing " + peer + " — already holding " + std::to_string(maxConnections) + " connections");
+                return;
+            }
+            // The note's reader stopped the listener: nothing more is taken.
+            if (generation != gen) {
+                ::close(fd);
+                return;
+            }
+        } else {
+            roomNoted = false;
         }
         const std::uint16_t peerPort = ntohs(a.sin_port);
         setIntOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
@@ -158,12 +176,30 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         setIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, static_cast<int>(timing.keepAliveInterval.count()));
         setIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, timing.keepAliveProbes);
 
-        auto conn = std::make_shared<Conn>(fd, framingMode, peer);
+        auto conn = std::make_shared<Conn>(fd, framingMode, peer, now);
         std::weak_ptr<Impl> weak = weak_from_this();
         conn->src = DispatchQueue::main()->readSource(fd, [weak, fd, peerPort] {
             if (auto self = weak.lock()) self->readFrom(fd, peerPort);
         });
         conns[fd] = std::move(conn);
+    }
+
+    // Closes the connection that has gone longest without a whole packet,
+    // when that is long enough; false when every connection is sending.
+    bool makeRoom(const std::string& newPeer, platform::MonoTime now) {
+        ConnPtr quietest;
+        for (const auto& [fd, c] : conns)
+            if (!quietest || c->lastWhole < quietest->lastWhole) quietest = c;
+        if (!quietest || now - quietest->lastWhole < timing.quietBeforeMakingRoom) return false;
+        const auto quietFor = std::chrono::duration_cast<std::chrono::seconds>(now - quietest->lastWhole);
+        drop(quietest);
+        if (!roomNoted) {
+            roomNoted = true;
+            note("all " + std::to_string(maxConnections) + " connections taken — closed " + quietest->peer +
+                 " (no whole packet for " + std::to_string(quietFor.count()) + " s) to make room for " + newPeer +
+                 "; further closings to make room are not noted until a place is free again");
+        }
+        return true;
     }
 
     void drop(ConnPtr c) {
@@ -215,6 +251,7 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         const std::uint64_t gen = generation;
         const bool wasUndecided = std::holds_alternative<OSCStreamFramer::Undecided>(conn->framer.framing());
         const auto packets = conn->framer.feed(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)));
+        if (!packets.empty()) conn->lastWhole = platform::monoNow();
 
         if (wasUndecided) {
             if (auto text = decidedText(conn->framer.framing())) note(conn->peer + *text);

@@ -1,6 +1,6 @@
 #pragma once
-// OSC over TCP on one port of one interface. The listener accepts up to
-// maxConnections connections, gives each its own stream framer, hands every
+// OSC over TCP on one port of one interface. The listener holds up to
+// maxConnections connections (a quiet one gives its place to a new peer), gives each its own stream framer, hands every
 // whole packet to its owner with the peer's address and a way to answer on
 // the same connection, and says what happens on the connections in short
 // notes for the monitor ("OSC-in TCP <label>: ...").
@@ -40,6 +40,11 @@ public:
         std::chrono::seconds keepAliveIdle{30};
         std::chrono::seconds keepAliveInterval{10};
         int keepAliveProbes = 3;
+        // With every place taken, a new peer takes the place of the
+        // connection that has gone longest without a whole packet, once
+        // that is at least this long: idle or trickling peers cannot lock
+        // the port, while connections that send go on.
+        std::chrono::milliseconds quietBeforeMakingRoom{10000};
     };
 
     // Not listening yet. `label` names the listener in notes (the

@@ -6,9 +6,28 @@
 
 namespace jsonio {
 
+namespace {
+
+bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The text's start and end around "…" in at most `most` bytes, never cut
+// inside a UTF-8 character.
+std::string shortened(const std::string& text, std::size_t most) {
+    static const std::string ellipsis = "\u2026";
+    if (text.size() <= most) return text;
+    std::size_t head = (most - ellipsis.size()) / 2;
+    while (head > 0 && continuationByte(text[head])) --head;
+    std::size_t tail = text.size() - (most - ellipsis.size() - head);
+    while (tail < text.size() && continuationByte(text[tail])) ++tail;
+    return text.substr(0, head) + ellipsis + text.substr(tail);
+}
+
+} // namespace
+
 std::string ReadError::description() const {
-    if (path.empty()) return message;
-    return path + ": " + message;
+    const std::string why = shortened(message, messageShown);
+    if (path.empty()) return why;
+    return shortened(path, pathShown) + ": " + why;
 }
 
 ReadFailure::ReadFailure(ReadError e) : error_(std::move(e)), what_(error_.description()) {}

@@ -27,8 +27,13 @@ struct ReadError {
     std::string path;
     std::string message;
 
-    // "path: message", or the message alone at the root.
+    // "path: message", or the message alone at the root. A path longer
+    // than pathShown bytes (a document nested thousands deep) and a message
+    // longer than messageShown keep their start and end around "…", so the
+    // reason always fits the row that reports it.
     std::string description() const;
+    static constexpr std::size_t pathShown = 160;
+    static constexpr std::size_t messageShown = 300;
     bool operator==(const ReadError&) const = default;
 };
 

@@ -110,6 +110,14 @@ public:
     // of the button pressed (-1 when it was closed otherwise).
     int runAlert(const std::string& message, const std::string& informative, const std::vector<std::string>& buttons,
                  bool critical);
+    // Nothing shows an alert: the program runs without a display
+    // (offscreen). A copy refused at launch then says why on stderr only and
+    // quits at once instead of waiting on an answer nobody can give. Set by
+    // main from the platform it runs on.
+    bool noDisplay = false;
+    // The refusal of a second copy: on stderr, and in an alert when there is
+    // a display to show it.
+    void refuseLaunch(const std::string& informative);
 
     // The supervision and display ticks (AppDelegateTicks.cpp)
     struct TickIntervals {

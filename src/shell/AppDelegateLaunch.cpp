@@ -65,8 +65,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         const std::string informative =
             "Another copy of Parlane holds the instance lock. Two copies would translate every cue twice — quit "
             "the other copy first.";
-        tellStderr(kAlreadyRunning, informative);
-        runAlert(kAlreadyRunning, informative, {"OK"}, false);
+        refuseLaunch(informative);
         terminate();
         return;
     }
@@ -163,9 +162,13 @@ bool AppDelegate::anotherInstanceIsRunning() {
         "Another copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, and "
         "a single console press can fire every cue twice. This copy will quit; the one already running has been "
         "brought to the front.";
-    tellStderr(kAlreadyRunning, informative);
-    runAlert(kAlreadyRunning, informative, {"OK"}, false);
+    refuseLaunch(informative);
     return true;
+}
+
+void AppDelegate::refuseLaunch(const std::string& informative) {
+    tellStderr(kAlreadyRunning, informative);
+    if (!noDisplay) runAlert(kAlreadyRunning, informative, {"OK"}, false);
 }
 
 bool AppDelegate::acquireInstanceLock() {

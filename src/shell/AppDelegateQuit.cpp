@@ -10,6 +10,9 @@
 
 namespace {
 void endProcess(AppDelegate& app) {
+    // Events already read in this turn of the loop are still handled after
+    // the quit begins; none of them may fire a cue.
+    app.stopForQuit();
     app.terminating = true;
     app.applicationWillTerminate();
     QCoreApplication::exit(0);
@@ -27,6 +30,8 @@ void AppDelegate::terminate() {
 
 void AppDelegate::terminateOnSignal(int signo) {
     if (terminating) return;
+    // Nothing is matched or sent once the line says the program is quitting.
+    stopForQuit();
     log("quitting on " + QuitSignals::name(signo));
     endProcess(*this);
 }

@@ -277,3 +277,48 @@ TEST(DMXLevelLookups, LevelsAndExcuses) {
     app.machine.ifaceRules = {};
     EXPECT_EQ(app.dmxLevelExcuse("Desk"), "not listening \u2014 no interface allows sACN");
 }
+
+TEST(CurrentDMXState, EnableUsesOnlyUniversesArrivingNow) {
+    // The desk's last frame came this long ago, against the show's silence
+    // time (unset: 10 s).
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds age;
+        std::optional<double> silentSeconds;
+        bool applied;
+    };
+    const std::vector<Case> cases = {
+        {"arriving now", std::chrono::milliseconds(0), std::nullopt, true},
+        {"stopped minutes ago", std::chrono::minutes(3), std::nullopt, false},
+        {"stopped longer ago than the show's silence time", std::chrono::seconds(8), 5.0, false},
+        {"stopped, but within the show's silence time", std::chrono::seconds(8), 30.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dmxin::Rig rig;
+        auto& app = *rig.app;
+        app.knownIfaces = {iface("en0")};
+        app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
+        app.doc.settings.dmxSilentSeconds = c.silentSeconds;
+        app.doc.settings.cameraLinks = std::vector<CameraLink>{link("Cam", "gain", "Desk", 3)};
+        const auto warm = cue("Warm", trigger::DmxLevel{"Desk", 3, 100, 200});
+        app.router.entries = {warm};
+        rig.frame("sacn", 1, "en0", {{3, 150}}, c.age);
+
+        app.setEnabled(true);
+        if (c.applied) {
+            EXPECT_EQ(app.rowsStarting("applied current DMX state ("),
+                      (std::vector<Row>{{dash, "system", "applied current DMX state (enabled): Warm \u25B6 WHEN MET"}}));
+            EXPECT_EQ(app.timesFired(warm), 1);
+            EXPECT_EQ(app.linkWrites, std::vector<std::string>{"Cam gain 150"});
+            EXPECT_EQ(app.appliedStateSlots, std::set<std::string>{"Desk"});
+        } else {
+            // A silent desk's last levels fire nothing and write no camera.
+            EXPECT_TRUE(app.rowsStarting("applied").empty());
+            EXPECT_EQ(app.timesFired(warm), 0);
+            EXPECT_TRUE(app.linkWrites.empty());
+            EXPECT_TRUE(app.appliedStateSlots.empty());
+        }
+        rig.settle();
+    }
+}

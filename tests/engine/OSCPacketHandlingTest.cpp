@@ -317,3 +317,47 @@ TEST_F(OSCPackets, AMessagesRowKeepsItsPlaceBeforeTheRowsOfItsSends) {
     EXPECT_TRUE(app.logLines.empty());  // nothing wrote a line of its own between them
     ::close(peer);
 }
+
+TEST_F(OSCPackets, AFloodOfStatusQueriesDrawsABoundedNumberOfAnswersAndFoldedRows) {
+    app.beacon.update(true);
+    app.beacon.configure(true, static_cast<std::uint16_t>(testsupport::freeUdpPort()), "lo", false);
+
+    // Whoever the queries name gets the answers: a socket on every loopback
+    // address stands for the forged senders.
+    const int victim = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(victim, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(victim, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::uint16_t port = ntohs(a.sin_port);
+
+    // 200 queries naming one address, then one from each of 200 others.
+    constexpr int kQueries = 200;
+    for (int i = 0; i < kQueries; ++i) app.handleOSCPacket(message("/parlane/status"), "127.0.0.1", port, 0, "lo");
+    for (int i = 0; i < kQueries; ++i)
+        app.handleOSCPacket(message("/parlane/status"), "127.0.1." + std::to_string(i + 1), port, 0, "lo");
+
+    // The beacon sends its answers on its own queue, in turn: once it has
+    // taken a later request, every answer has been sent.
+    (void)app.beacon.fields();
+    int answers = 0;
+    Bytes buf(2048);
+    while (::recv(victim, buf.data(), buf.size(), 0) > 0) ++answers;
+    ::close(victim);
+    // The flood took well under a second; even spread over two, the limits
+    // allow no more than this.
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, 2 * StatusAnswers::inAll);
+    // A row per answered query at most, and the unanswered ones folded into
+    // one shown now and one later with its count.
+    const auto rows = rowsFrom("osc-in");
+    EXPECT_LE(rows.size(), static_cast<std::size_t>(2 * StatusAnswers::inAll + 1));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().message, "/parlane/status (status query from 127.0.0.1 over UDP)");
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const EngineRow& r) {
+        return r.message.find(" \u2014 not answered: status queries are answered at most 4 times a second per "
+                              "address and 10 in all") != std::string::npos;
+    }));
+}

@@ -367,6 +367,63 @@ TEST(OSCTCPListener, ANinthConnectionIsRefusedAndTheEightKeepWorking) {
     EXPECT_EQ(rig.listener->connectionCount(), 8u);
 }
 
+TEST(OSCTCPListener, WhenFullTheConnectionQuietestForLongestMakesRoomAndThatIsNotedOnce) {
+    // Every connection is quiet long enough at once, so the order of their
+    // last whole packets alone decides.
+    OSCTCPListener::Timing timing;
+    timing.quietBeforeMakingRoom = std::chrono::milliseconds(0);
+    Rig rig(Mode::automatic, timing);
+    ASSERT_TRUE(rig.open());
+    std::vector<std::unique_ptr<Client>> clients;
+    for (std::size_t i = 0; i < OSCTCPListener::maxConnections; ++i) {
+        clients.push_back(std::make_unique<Client>(rig.port));
+        ASSERT_TRUE(clients.back()->connected());
+        // Accepted one by one, so the first connected is the first taken.
+        ASSERT_TRUE(waitUntil([&] { return rig.listener->connectionCount() == i + 1; }));
+    }
+    // The first sends a whole packet; the second trickles bytes that never
+    // make one, which is no sending at all.
+    ASSERT_TRUE(clients[0]->send(slipFrame(goMsg)));
+    ASSERT_TRUE(waitUntil([&] { return rig.got.size() == 1; }));
+    ASSERT_TRUE(clients[1]->send(Bytes{0xC0, '/'}));
+    settle();
+
+    // The notes of making room, apart from those of the framings.
+    const auto roomNotes = [&] {
+        std::vector<std::string> out;
+        for (const auto& n : rig.notes)
+            if (n.find("framing") == std::string::npos) out.push_back(n);
+        return out;
+    };
+    ASSERT_TRUE(roomNotes().empty());
+
+    // A ninth peer: the second is closed to make room, and said so.
+    Client ninth(rig.port);
+    ASSERT_TRUE(waitUntil([&] { return clients[1]->closedByListener(); }));
+    ASSERT_EQ(roomNotes().size(), 1u);
+    const std::string note = roomNotes()[0];
+    EXPECT_TRUE(note.starts_with("OSC-in TCP lo: all 8 connections taken — closed 127.0.0.1 (no whole packet for "))
+        << note;
+    EXPECT_TRUE(note.ends_with(" s) to make room for 127.0.0.1; further closings to make room are not noted until a "
+                               "place is free again"))
+        << note;
+    ASSERT_TRUE(ninth.send(lengthFrame(faderMsg)));
+    ASSERT_TRUE(waitUntil([&] { return rig.got.size() == 2; }));
+    EXPECT_EQ(rig.got.back().port, ninth.localPort());
+
+    // A tenth: the third goes, without another note; the first, which sent,
+    // is still there.
+    Client tenth(rig.port);
+    ASSERT_TRUE(waitUntil([&] { return clients[2]->closedByListener(); }));
+    ASSERT_TRUE(tenth.send(lengthFrame(faderMsg)));
+    ASSERT_TRUE(waitUntil([&] { return rig.got.size() == 3; }));
+    EXPECT_FALSE(clients[0]->closedByListener());
+    ASSERT_TRUE(clients[0]->send(slipFrame(goMsg)));
+    ASSERT_TRUE(waitUntil([&] { return rig.got.size() == 4; }));
+    EXPECT_EQ(roomNotes().size(), 1u);
+    EXPECT_EQ(rig.listener->connectionCount(), 8u);
+}
+
 TEST(OSCTCPListener, APeerThatVanishesMidPacketIsCleanedUpSilently) {
     Rig rig;
     ASSERT_TRUE(rig.open());

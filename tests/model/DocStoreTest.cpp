@@ -414,3 +414,41 @@ TEST(DocStore, LastDocumentPathIsAPlainPathInTheUserDefaults) {
     EXPECT_EQ(DocStore::lastURL(), std::optional<fs::path>(show));
     EXPECT_EQ(platform::UserDefaults::standard().path(), home.configDir() / "Parlane" / "defaults.json");
 }
+
+TEST(DocStore, ARefusedDocumentsReasonStaysShortHoweverDeepOrLongItsKeyPath) {
+    // Valid UTF-8 throughout: a cut never falls inside a character.
+    const auto wholeCharacters = [](const std::string& s) {
+        for (std::size_t i = 0; i < s.size();) {
+            const auto b = static_cast<unsigned char>(s[i]);
+            const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+            if (n == 0 || i + n > s.size()) return false;
+            for (std::size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            i += n;
+        }
+        return true;
+    };
+    std::string longKey = "a";
+    for (int i = 0; i < 50'000; ++i) longKey += "\u00E9";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string pathStart;
+    };
+    const Case cases[] = {
+        {"100,000 lists deep", std::string(100'000, '[') + "x", "[0][0][0]"},
+        {"a 100 KB key", "{\"" + longKey + "\": [1, x]}", "a\u00E9\u00E9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = DocStore::decode(c.bytes);
+        ASSERT_FALSE(r.ok());
+        const std::string& d = r.error.description;
+        EXPECT_LE(d.size(), jsonio::ReadError::pathShown + 2 + jsonio::ReadError::messageShown);
+        EXPECT_TRUE(d.starts_with(c.pathStart)) << d.substr(0, 200);
+        EXPECT_NE(d.find("\u2026"), std::string::npos);
+        // The reason itself is whole, after the path.
+        EXPECT_NE(d.find(": syntax error while parsing value - invalid literal"), std::string::npos) << d;
+        EXPECT_TRUE(wholeCharacters(d));
+    }
+}

@@ -69,6 +69,13 @@ public:
         stderrText();
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
+    // Waits (bounded) for the process to end without being asked; true when
+    // it did, with status 0.
+    bool quitsByItself() {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(20000)) return false;
+        stderrText();
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
     bool running() const { return process_.state() == QProcess::Running; }
     qint64 pid() const { return process_.processId(); }
     // Waits (bounded) for the process to have ended, however it ended.

@@ -128,8 +128,8 @@ TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
         "single console press can fire every cue twice. This copy will quit; the one already running has been brought "
         "to the front.\n"))
         << second.err();
-    // Its alert is up; the operator's answer and a SIGTERM take the same way out.
-    EXPECT_TRUE(second.terminateCleanly()) << second.err();
+    // Without a display nobody could answer an alert: it quits at once.
+    EXPECT_TRUE(second.quitsByItself()) << second.err();
 
     auto lines = home.logLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), upLine(0)), 1);
@@ -159,7 +159,7 @@ TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
                                   "\nAnother copy of Parlane holds the instance lock. Two copies would translate every "
                                   "cue twice — quit the other copy first.\n"))
         << parlane.err();
-    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+    EXPECT_TRUE(parlane.quitsByItself()) << parlane.err();
     EXPECT_TRUE(home.logLines().empty());  // it quit before its log was opened
 
     // Everything sent to the port still reaches its owner.
