@@ -45,7 +45,9 @@ TEST(VideohubProtocol, CountsAsConnectedOnlyOnceTheRouterDescribesItself) {
     testsupport::TcpFake fake({.args = {"--greet", vhtest::hex("PROTOCOL PREAMBLE:\nVersion: 2.8\n\n")}});
     ASSERT_TRUE(fake.ok()) << fake.error();
     auto heard = std::make_shared<Heard>();
-    auto hub = vhtest::client(*heard);
+    auto timing = vhtest::quick();
+    timing.silence = 20;  // the device block comes when the test sends it, however slow the machine
+    auto hub = vhtest::client(*heard, "Main", timing);
     hub->configure("  " + vhtest::at(fake.port()) + "\t", true);
 
     ASSERT_TRUE(heard->waitFor("log: videohub protocol 2.8"));
@@ -249,7 +251,7 @@ TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedUntilSupervisionRestart
     ASSERT_TRUE(r.fake.ok()) << r.fake.error();
     auto& heard = *r.heard;
     r.hub->configure(vhtest::at(r.fake.port()), true);
-    ASSERT_TRUE(heard.waitFor("fault: videohub reports no device present — routing is not possible"));
+    ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' reports no device present — routing is not possible"));
     EXPECT_EQ(r.hub->state(), State::failed);
     EXPECT_EQ(r.hub->route(1, 2), "videohub not connected");
     // The connection stays, and so do the pings; supervision restarts it.
