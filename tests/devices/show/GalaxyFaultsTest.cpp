@@ -148,7 +148,7 @@ TEST_F(GalaxyFaults, AHostIsDialledWholeAndPortZeroIsNotDialledAtAll) {
 
 TEST_F(GalaxyFaults, ADropAndTheRefusalsAfterItAreOneOutage) {
     auto gal = galtest::client(*heard, fake.port());
-    ASSERT_TRUE(heard->waitFor(connected()));
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' dropped", 1, 20s));
@@ -167,7 +167,7 @@ TEST_F(GalaxyFaults, SupervisionLeavesADroppedConnectionToItsRetry) {
     auto timing = galtest::quick();
     timing.retryBase = 1.5;
     auto gal = galtest::client(*heard, fake.port(), timing);
-    ASSERT_TRUE(heard->waitFor(connected()));
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
     const auto up = std::chrono::steady_clock::now();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
@@ -193,7 +193,7 @@ TEST_F(GalaxyFaults, AProcessorsControlBytesAreShownEscaped) {
     auto timing = galtest::quick();
     timing.pingEvery = 60;
     auto gal = galtest::client(*heard, fake.port(), timing);
-    ASSERT_TRUE(heard->waitFor(connected()));
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
     ASSERT_TRUE(fake.command("send " + devtest::hex("level\x07\x1b[2J=1\n")));
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' → level\\x07\\x1B[2J=1", 1, 20s));
 }

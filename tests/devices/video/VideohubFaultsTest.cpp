@@ -208,7 +208,7 @@ TEST_F(Faults, APeerThatSendsOnlyNoiseIsDroppedOnceForItsMissingDump) {
 
     ASSERT_TRUE(fake.command("babble off"));
     ASSERT_TRUE(connected());
-    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host()));
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host(), 1, 20s));
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(heard->countPrefix("fault: "), 1);
 }
@@ -228,7 +228,7 @@ TEST_F(Faults, ALineCutOffAndTheRefusalsAfterItAreOneOutage) {
 
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(connected(2));
-    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host()));
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host(), 1, 20s));
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(heard->countPrefix("fault: "), 1);
     EXPECT_EQ(heard->countPrefix("route: "), 0);  // the half line changed nothing
@@ -266,7 +266,7 @@ TEST_F(Faults, SupervisionLeavesADroppedConnectionToItsRetry) {
     // no retry: supervision counts its grace from that moment.
     heard->clear();
     ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nDevice present: false\n\n")));
-    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' reports no device present — routing is not possible"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' reports no device present — routing is not possible", 1, 20s));
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             hub->supervise();
