@@ -273,6 +273,7 @@ TEST_F(Faults, SupervisionLeavesADroppedConnectionToItsRetry) {
             return heard->countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
         },
         20s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 1, 20s));
     const auto absentAt = heard->times("fault: videohub 'Main' reports no device present — routing is not possible");
     EXPECT_GE(connectingTimes().front() - absentAt.front(), timing.supervisionGrace - 0.001);
 }
