@@ -90,7 +90,7 @@ TEST_F(Faults, ARouterThatStopsTalkingIsDroppedForSilence) {
             ASSERT_TRUE(fake.command("stall"));
         }
         ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 25 s — reconnecting")) << afterDump;
-        EXPECT_EQ(hub->state(), State::failed);
+        ASSERT_TRUE(heard->waitFor("state: failed"));  // the retry may already be under way
         ASSERT_TRUE(heard->waitFor("state: connecting", 2));
         ASSERT_TRUE(fake.command("serve"));
         ASSERT_TRUE(fake.command("close"));
@@ -195,7 +195,7 @@ TEST_F(Faults, APeerThatSendsOnlyNoiseIsDroppedOnceForItsMissingDump) {
     const std::string noDump =
         "fault: videohub 'Main' sent no status dump in 25 s (peer not speaking the protocol?) — reconnecting";
     ASSERT_TRUE(heard->waitFor(noDump, 1, 20s));
-    EXPECT_EQ(hub->state(), State::failed);
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 20s));
     // The retries meet the same peer: said once, the waits doubling.
     ASSERT_TRUE(heard->waitFor("state: connecting", 4, 20s));
     EXPECT_EQ(heard->count(noDump), 1);

@@ -17,11 +17,12 @@ std::string withoutPings(std::string bytes) {
 }
 
 struct Router {
-    explicit Router(std::vector<std::string> args = {"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"})
-        : fake({.script = "videohub_fake.py", .args = std::move(args)}) {}
+    explicit Router(std::vector<std::string> args = {"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"},
+                    VideohubClient::Timing timing = vhtest::quick())
+        : fake({.script = "videohub_fake.py", .args = std::move(args)}), hub(vhtest::client(*heard, "Main", timing)) {}
     testsupport::TcpFake fake;
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
-    std::shared_ptr<VideohubClient> hub = vhtest::client(*heard);
+    std::shared_ptr<VideohubClient> hub;
 
     bool connect() {
         if (!fake.ok()) return false;
@@ -162,7 +163,11 @@ TEST(VideohubProtocol, ASplitOrCarriageReturnDumpReadsTheSame) {
         VideohubClient::Snapshot snap;
     };
     auto learn = [](std::vector<std::string> commands) {
-        Router r;
+        // A dump written a byte at a time takes its time on a busy machine:
+        // the rule for a router that never sends one must not end it first.
+        auto timing = vhtest::quick();
+        timing.silence = 20;
+        Router r({"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"}, timing);
         for (const auto& c : commands) EXPECT_TRUE(r.fake.command(c));
         EXPECT_TRUE(r.connect());
         Learned out;
