@@ -138,7 +138,7 @@ TEST_F(DeviceSteps, GalaxyStepsAreSentAndReadBack) {
     ASSERT_TRUE(galFake.command("back"));
     ASSERT_TRUE(heard->waitForPrefix("system: galaxy 'Gal' connected (", 2));
     ASSERT_TRUE(galFake.command("flood 262145", 20s));
-    ASSERT_TRUE(heard->waitFor("log: galaxy 'Gal' buffer overflow — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitForPrefix("system: galaxy 'Gal' connected (", 3));
     gal->shutdown();
 }

@@ -71,12 +71,13 @@ TEST_F(VideohubRunner, ARouteStepReachesTheRouterAndALockedOutputIsTheStepsRow) 
         << app.rows.back().message;
 
     ASSERT_TRUE(router.command("stall"));
-    ASSERT_TRUE(heard->waitFor("fault: videohub silent for 25 s — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 25 s — reconnecting"));
     ASSERT_TRUE(router.command("serve"));
     ASSERT_TRUE(router.command("close"));
     ASSERT_TRUE(heard->waitForPrefix("vh: route map received", 2));
     ASSERT_TRUE(router.command("flood 1048577", 20s));
-    ASSERT_TRUE(heard->waitFor("log: videohub buffer overflow (peer not speaking the protocol?) — reconnecting"));
+    ASSERT_TRUE(
+        heard->waitFor("fault: videohub 'Main' buffer overflow (peer not speaking the protocol?) — reconnecting"));
     ASSERT_TRUE(heard->waitForPrefix("vh: route map received", 3));
     watch->stop();
     EXPECT_TRUE(held.empty()) << "the main thread was held for " << held.front() << " s";

@@ -1,15 +1,20 @@
 // The callbacks the reconcile gives each client: called on a thread of
 // their own as a client would, they reach the application on the main
-// queue as rows, log lines, inbound events and refreshes.
+// queue as rows, log lines, inbound events and refreshes; and the rows a
+// live client's outage gives, against the fake of its device.
 #include "OrchestrationApp.h"
+
+#include "support/TcpFake.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 using namespace orch;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -196,4 +201,99 @@ TEST(DeviceEvents, GPIOBaselinePrimesAndAppliesOnce) {
     EXPECT_EQ(app.timesFired(shut), 1);
     app.setEnabled(false);
     rig.settle();
+}
+
+namespace {
+
+struct OutageCase {
+    std::string label;
+    std::string script;
+    // Puts the one device of the case into the show, the fake at this port,
+    // and reconciles.
+    std::function<void(OrchestrationApp&, int port)> declare;
+    // The rows the outage gives, by port.
+    std::function<Row(int port)> fault;
+    std::function<Row(int port)> resolved;
+    // Takes the device out of the show again and reconciles.
+    std::function<void(OrchestrationApp&)> drop;
+};
+
+int outageRowsLike(const std::vector<Row>& rows, const std::string& proto, const std::string& prefix) {
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [&](const Row& r) {
+        return std::get<1>(r) == proto && std::get<2>(r).rfind(prefix, 0) == 0;
+    }));
+}
+
+}  // namespace
+
+// A device that goes away and comes back, as the Monitor shows it: the live
+// Videohub and GALAXY clients the reconcile makes, against their fakes on
+// 127.0.0.1 that first refuse and then answer. One FAULT row when the
+// outage begins, one "resolved" row when it ends.
+TEST(DeviceEvents, ARefusingDeviceGivesOneFaultRowAndOneResolvedRow) {
+    const auto at = [](int port) { return "127.0.0.1:" + std::to_string(port); };
+    const std::vector<OutageCase> cases = {
+        {"videohub", "videohub_fake.py",
+         [&](OrchestrationApp& app, int port) {
+             app.doc.settings.videohubs = std::vector{def<VideohubDef>("Hub", at(port))};
+             app.reconcileVideohubs();
+         },
+         [](int) {
+             return Row{"Hub", "FAULT", "videohub 'Hub' failed: Connection refused"};
+         },
+         [&](int port) {
+             return Row{"Hub", "system", "resolved: videohub 'Hub' is answering at " + at(port)};
+         },
+         [](OrchestrationApp& app) {
+             app.doc.settings.videohubs = std::vector<VideohubDef>{};
+             app.reconcileVideohubs();
+         }},
+        {"galaxy", "galaxy_fake.py",
+         [](OrchestrationApp& app, int port) {
+             auto gal = def<GalaxyDevice>("Gal", "127.0.0.1");
+             gal.port = static_cast<std::uint16_t>(port);
+             app.doc.settings.galaxies = std::vector{gal};
+             app.reconcileGalaxies();
+         },
+         [](int) {
+             return Row{"galaxy", "FAULT", "galaxy 'Gal' failed: Connection refused"};
+         },
+         [](int) {
+             return Row{"galaxy", "system", "resolved: galaxy 'Gal' is answering at 127.0.0.1"};
+         },
+         [](OrchestrationApp& app) {
+             app.doc.settings.galaxies = std::vector<GalaxyDevice>{};
+             app.reconcileGalaxies();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TcpFake fake({.script = c.script});
+        ASSERT_TRUE(fake.ok()) << fake.error();
+        ASSERT_TRUE(fake.command("refuse"));
+        Rig rig;
+        auto& app = *rig.app;
+        const auto refusal = app.deviceFactories.virtualRefusal;
+        app.deviceFactories = DeviceFactories::live();
+        app.deviceFactories.virtualRefusal = refusal;
+        // Past the settling time after launch: nothing is held back.
+        app.launchedAt = platform::monoNow() - 31s;
+        c.declare(app, fake.port());
+
+        const Row fault = c.fault(fake.port());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return std::ranges::count(app.rows, fault) == 1; }, 20s));
+        ASSERT_TRUE(fake.command("back"));
+        const Row resolved = c.resolved(fake.port());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return std::ranges::count(app.rows, resolved) == 1; }, 30s));
+        EXPECT_EQ(outageRowsLike(app.rows, "FAULT", ""), 1);
+        EXPECT_EQ(outageRowsLike(app.rows, "system", "resolved: "), 1);
+        // Said as a row, not as a plain log line beside it: the program
+        // writes every row to the session log.
+        EXPECT_TRUE(std::ranges::none_of(app.logLines, [](const std::string& l) {
+            return l.find("failed: Connection refused") != std::string::npos;
+        }));
+
+        c.drop(app);
+        rig.settle();
+    }
 }

@@ -14,6 +14,7 @@ Its own commands (stdin, answered "ok <word>" like the base's):
     stuck on|off      on: sets change nothing (read-backs report the old value)
     shout on|off      on: answers as "path = VALUE", the value in capitals
     deaf on|off       on: queries are not answered
+    slam on|off       on: every new connection is closed as soon as it is accepted
 """
 import tcp_fake
 
@@ -25,6 +26,12 @@ class GalaxyFake(tcp_fake.TcpFake):
         self.stuck = False
         self.shout = False
         self.deaf = False
+        self.slam = False
+
+    def greeting(self, conn):
+        if self.slam:
+            self.drop(conn)
+        return b""
 
     def on_bytes(self, conn, data):
         conn.inbox += data
@@ -46,7 +53,7 @@ class GalaxyFake(tcp_fake.TcpFake):
                 self.write(conn, (text + "\n").encode())
 
     def on_command(self, words):
-        if words[0] in ("stuck", "shout", "deaf"):
+        if words[0] in ("stuck", "shout", "deaf", "slam"):
             setattr(self, words[0], words[1] == "on")
             return True
         return False

@@ -21,6 +21,9 @@ Its own commands (stdin, answered "ok <word>" like the base's):
     hold on|off       on: acknowledge routing blocks but neither change nor
                       confirm anything (a router that never confirms)
     dump              send the whole status dump again on every connection
+    babble on|off     on: a peer that is not a router: it greets new connections
+                      with binary noise instead of the dump and answers every
+                      block with more noise (never an empty line)
     crlf on|off       end every line with CR LF instead of LF
     split on|off      write every reply one byte at a time
 """
@@ -42,6 +45,10 @@ class VideohubFake(tcp_fake.TcpFake):
         self.hold = False
         self.crlf = False
         self.split = False
+        self.babble = False
+
+    def noise(self):
+        return bytes((b * 37 + 11) % 256 for b in range(64)).replace(b"\n", b"\x00")
 
     def block(self, title, entries):
         return "".join(line + "\n" for line in [title] + entries) + "\n"
@@ -74,6 +81,8 @@ class VideohubFake(tcp_fake.TcpFake):
             self.write_text(conn, text)
 
     def greeting(self, conn):
+        if self.babble:
+            return self.noise()
         self.write_text(conn, self.dump())
         return b""
 
@@ -84,7 +93,9 @@ class VideohubFake(tcp_fake.TcpFake):
             lines = [line for line in raw.decode(errors="replace").split("\n") if line]
             if not lines:
                 continue
-            if lines[0] == "PING:":
+            if self.babble:
+                self.write(conn, self.noise())
+            elif lines[0] == "PING:":
                 self.write_text(conn, "ACK\n\n")
             elif lines[0] == "VIDEO OUTPUT ROUTING:":
                 self.route_block(conn, lines[1:])
@@ -128,6 +139,8 @@ class VideohubFake(tcp_fake.TcpFake):
             self.crlf = words[1] == "on"
         elif word == "split":
             self.split = words[1] == "on"
+        elif word == "babble":
+            self.babble = words[1] == "on"
         else:
             return False
         return True

@@ -2,6 +2,7 @@
 
 #include "net/ConnectDeadline.h"
 #include "net/VirtualGate.h"
+#include "platform/Text.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -13,6 +14,18 @@ namespace {
 constexpr const char* kGalaxyPrefix = "galaxy '";
 
 bool galaxyTextUnsafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+// The processor's own text as a row shows it: control bytes escaped, and cut
+// to a readable length, so a line of noise cannot fill the Monitor.
+std::string galaxyShown(std::string_view text) {
+    constexpr std::size_t keep = 160;
+    std::string out = platform::text::escapeControls(text);
+    if (out.size() <= keep) return out;
+    std::size_t cut = keep;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    return out + "…";
+}
 
 }  // namespace
 
@@ -69,9 +82,13 @@ void GalaxyClient::start() {
 
 void GalaxyClient::supervise() {
     post([](GalaxyClient& c) {
-        if (c.stopped_ || c.state() == State::connected) return;
-        const double idle =
-            c.lastAttempt_ ? platform::seconds(platform::monoNow() - *c.lastAttempt_) : c.timing_.supervisionGrace + 1;
+        if (c.stopped_ || c.state() == State::connected || c.retryPending_) return;
+        // Idle since the last attempt or the last failure, whichever is
+        // later: a connection that lived a minute and has just dropped is
+        // not idle.
+        std::optional<platform::MonoTime> since = c.lastAttempt_;
+        if (c.lastFailure_ && (!since || *c.lastFailure_ > *since)) since = c.lastFailure_;
+        const double idle = since ? platform::seconds(platform::monoNow() - *since) : c.timing_.supervisionGrace + 1;
         if (idle <= c.timing_.supervisionGrace) return;
         const auto whole = static_cast<long long>(std::min(idle, 1e15));
         c.event("fault", kGalaxyPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) +
@@ -103,12 +120,14 @@ void GalaxyClient::tearDown() {
     }
     ++serial_;
     tcpUp_ = false;
+    answered_ = false;
     cutter_.reset();
 }
 
 void GalaxyClient::connect() {
     if (stopped_) return;
     ++retryGeneration_;
+    retryPending_ = false;  // this attempt is the one a pending retry would have made
     lastAttempt_ = platform::monoNow();
     tearDown();
     setState(State::connecting);
@@ -130,7 +149,7 @@ void GalaxyClient::connect() {
         return;
     }
     if (verdict.refusal) {
-        if (auto said = faults_.failure(kGalaxyPrefix + name + "': " + *verdict.refusal)) event("fault", *said);
+        failure("fault", kGalaxyPrefix + name + "': " + *verdict.refusal);
         scheduleRetry();
         return;
     }
@@ -162,8 +181,7 @@ void GalaxyClient::connect() {
         [weak] {
             auto c = weak.lock();
             if (!c) return;
-            if (auto said = c->faults_.failure(kGalaxyPrefix + c->name + "': not answering at " + c->host))
-                c->event("fault", *said);
+            c->failure("fault", kGalaxyPrefix + c->name + "': not answering at " + c->host);
             c->scheduleRetry();
         });
 }
@@ -172,9 +190,11 @@ void GalaxyClient::connectionUp(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     tcpUp_ = true;
     setState(State::connected);
-    retryDelay_ = timing_.retryBase;
     lastReceived_ = platform::monoNow();
-    if (auto said = faults_.cleared("resolved: galaxy '" + name + "' is answering at " + host)) event("system", *said);
+    // The outage ends, and the retry delay starts again from its base, when
+    // the processor first speaks (it answers the first ping): a peer that
+    // accepts and closes at once is still down, and its retries keep
+    // backing off.
     event("system", kGalaxyPrefix + name + "' connected (" + host + ":" + std::to_string(port) + ")");
     pingTimer_ = queue_->repeating(
         platform::fromSeconds(timing_.pingEvery),
@@ -189,14 +209,14 @@ void GalaxyClient::connectionUp(std::uint64_t serial) {
 void GalaxyClient::connectionEnded(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     if (!tcpUp_) {
-        if (auto said = faults_.failure(kGalaxyPrefix + name + "' failed: " + conn_->errorString().toStdString()))
-            log(*said);
+        // A timing fault: held back while the show settles after launch.
+        failure("fault-timing", kGalaxyPrefix + name + "' failed: " + conn_->errorString().toStdString());
         scheduleRetry();
         return;
     }
     readable(serial);
     if (serial != serial_) return;
-    if (auto said = faults_.failure(kGalaxyPrefix + name + "' dropped")) log(*said);
+    failure("fault", kGalaxyPrefix + name + "' dropped");
     scheduleRetry();
 }
 
@@ -205,15 +225,21 @@ void GalaxyClient::readable(std::uint64_t serial) {
         const QByteArray bytes = conn_->read(static_cast<qint64>(readSize));
         if (bytes.isEmpty()) break;
         lastReceived_ = platform::monoNow();
+        if (!answered_) {
+            answered_ = true;
+            retryDelay_ = timing_.retryBase;
+            if (auto said = faults_.cleared("resolved: galaxy '" + name + "' is answering at " + host))
+                event("system", *said);
+        }
         const auto lines = cutter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         for (const auto& line : lines) {
             if (serial != serial_) return;
-            if (!matchVerify(line)) event("gal", "'" + name + "' → " + line);
+            if (!matchVerify(line)) event("gal", "'" + name + "' → " + galaxyShown(line));
         }
         // What waits without a line feed is bounded; complete lines were
         // handled above, whichever read brought their line feed.
         if (cutter_.overflowed()) {
-            log(kGalaxyPrefix + name + "' buffer overflow — reconnecting");
+            failure("fault", kGalaxyPrefix + name + "' buffer overflow — reconnecting");
             scheduleRetry();
             return;
         }
@@ -229,14 +255,17 @@ bool GalaxyClient::matchVerify(const std::string& line) {
     const Check check = it->second;
     pendingVerify_.erase(it);
     if (!check.expect || GalaxyLines::sameValue(*check.expect, value))
-        event("gal", "'" + name + "' " + check.what + " confirmed (" + path + "=" + value + ")");
-    else event("fault", "'" + name + "' " + check.what + ": device reports " + path + "=" + value);
+        event("gal",
+              "'" + name + "' " + check.what + " confirmed (" + galaxyShown(path) + "=" + galaxyShown(value) + ")");
+    else
+        event("fault",
+              "'" + name + "' " + check.what + ": device reports " + galaxyShown(path) + "=" + galaxyShown(value));
     return true;
 }
 
 void GalaxyClient::pingTick() {
     if (platform::seconds(platform::monoNow() - lastReceived_) > timing_.silence) {
-        event("fault", kGalaxyPrefix + name + "' silent for 35 s — reconnecting");
+        failure("fault", kGalaxyPrefix + name + "' silent for 35 s — reconnecting");
         scheduleRetry();
         return;
     }
@@ -248,13 +277,29 @@ void GalaxyClient::scheduleRetry() {
     stateChanged();
     tearDown();
     // Pending checks stay: their own timers report them unconfirmed.
+    lastFailure_ = platform::monoNow();
+    retryPending_ = true;
     const double d = retryDelay_;
     retryDelay_ = std::min(2 * d, timing_.retryCap);
     const auto generation = ++retryGeneration_;
     queue_->after(platform::fromSeconds(d), [weak = weak_from_this(), generation] {
         auto c = weak.lock();
-        if (c && c->retryGeneration_ == generation && !c->stopped_ && c->state() == State::failed) c->connect();
+        if (!c || c->retryGeneration_ != generation) return;
+        c->retryPending_ = false;
+        if (!c->stopped_ && c->state() == State::failed) c->connect();
     });
+}
+
+void GalaxyClient::failure(const std::string& kind, const std::string& text) {
+    // The first failure of an outage is a Monitor row; a different one later
+    // in the same outage (a drop, then refused attempts) goes to the session
+    // log, so the operator reads one row when the processor goes and one
+    // when it answers again. The same text again says nothing.
+    const bool first = !faults_.outstanding();
+    if (auto said = faults_.failure(text)) {
+        if (first) event(kind, *said);
+        else log(*said);
+    }
 }
 
 // ---- commands and their read-back

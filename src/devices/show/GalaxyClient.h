@@ -106,6 +106,7 @@ private:
     void connect();
     void tearDown();
     void scheduleRetry();
+    void failure(const std::string& kind, const std::string& text);
     void connectionUp(std::uint64_t serial);
     void connectionEnded(std::uint64_t serial);
     void readable(std::uint64_t serial);
@@ -129,9 +130,12 @@ private:
     double retryDelay_;
     FaultOnce faults_;
     std::optional<platform::MonoTime> lastAttempt_;
+    std::optional<platform::MonoTime> lastFailure_;  // when the link last failed
+    bool retryPending_ = false;                      // a retry waits its turn: supervision leaves the client to it
     bool stopped_ = false;
     QTcpSocket* conn_ = nullptr;
     bool tcpUp_ = false;
+    bool answered_ = false;  // the processor has sent bytes on this connection
     std::uint64_t serial_ = 0;
     std::uint64_t retryGeneration_ = 0;
     std::uint64_t checkTokens_ = 0;

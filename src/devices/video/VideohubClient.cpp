@@ -3,6 +3,7 @@
 #include "net/ConnectDeadline.h"
 #include "net/HostPort.h"
 #include "net/VirtualGate.h"
+#include "platform/Text.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -26,6 +27,19 @@ std::string lowered(std::string s) {
     for (auto& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+// The router's own text (its model name, its protocol version) as a row or
+// a log line shows it: control bytes escaped, and cut to a readable length,
+// so a peer that is not a router cannot fill the Monitor.
+std::string shown(std::string_view text) {
+    constexpr std::size_t keep = 160;
+    std::string out = platform::text::escapeControls(text);
+    if (out.size() <= keep) return out;
+    std::size_t cut = keep;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+    return out + "…";
 }
 
 std::string routeText(std::int64_t output0, std::int64_t input0) {
@@ -119,9 +133,13 @@ void VideohubClient::supervise() {
 
 void VideohubClient::doSupervise() {
     const State s = snap_.state;
-    if (s == State::disabled || s == State::connected || host_.empty()) return;
+    if (s == State::disabled || s == State::connected || host_.empty() || retryPending_) return;
     const auto now = platform::monoNow();
-    const double idle = lastAttempt_ ? platform::seconds(now - *lastAttempt_) : timing_.supervisionGrace + 1;
+    // Idle since the last attempt or the last failure, whichever is later:
+    // a connection that lived a minute and has just dropped is not idle.
+    std::optional<platform::MonoTime> since = lastAttempt_;
+    if (lastFailure_ && (!since || *lastFailure_ > *since)) since = lastFailure_;
+    const double idle = since ? platform::seconds(now - *since) : timing_.supervisionGrace + 1;
     if (idle <= timing_.supervisionGrace) return;
     const auto whole = static_cast<long long>(std::min(idle, 1e15));
     event("fault", kPrefix + name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
@@ -148,6 +166,7 @@ void VideohubClient::tearDown() {
 
 void VideohubClient::reconnect() {
     tearDown();
+    retryPending_ = false;  // this attempt is the one a pending retry would have made
     if (host_.empty()) return;
     pingAckSaid_ = false;
     lastAttempt_ = platform::monoNow();
@@ -173,7 +192,7 @@ void VideohubClient::reconnect() {
         return;
     }
     if (verdict.refusal) {
-        if (auto said = faults_.failure(*verdict.refusal)) event("fault", kPrefix + name + "': " + *said);
+        failure(kPrefix + name + "': " + *verdict.refusal);
         scheduleRetry();
         return;
     }
@@ -205,8 +224,7 @@ void VideohubClient::reconnect() {
         [weak] {
             auto c = weak.lock();
             if (!c) return;
-            if (auto said = c->faults_.failure("not answering at " + c->host_))
-                c->event("fault", kPrefix + c->name + "': " + *said);
+            c->failure(kPrefix + c->name + "': not answering at " + c->host_);
             c->scheduleRetry();
         });
 }
@@ -215,6 +233,7 @@ void VideohubClient::connectionUp(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     tcpUp_ = true;
     lastReceived_ = platform::monoNow();
+    tcpUpAt_ = lastReceived_;
     log("videohub tcp up: " + host_ + " — awaiting dump");
     pingTimer_ = queue_->repeating(
         platform::fromSeconds(timing_.pingEvery),
@@ -230,15 +249,14 @@ void VideohubClient::connectionEnded(std::uint64_t serial, bool readError) {
     if (serial != serial_ || !conn_) return;
     if (!tcpUp_) {
         // Linux has no "waiting": a connection that cannot be made has failed.
-        const std::string error = conn_->errorString().toStdString();
-        if (auto said = faults_.failure(kPrefix + name + "' failed: " + error)) log(*said);
+        failure(kPrefix + name + "' failed: " + conn_->errorString().toStdString());
         scheduleRetry();
         return;
     }
     // What arrived before the end is handled first.
     readable(serial);
     if (serial != serial_) return;
-    if (auto said = faults_.failure(kPrefix + name + "' connection dropped")) log(*said);
+    failure(kPrefix + name + "' connection dropped");
     scheduleRetry();
 }
 
@@ -249,7 +267,7 @@ void VideohubClient::readable(std::uint64_t serial) {
         lastReceived_ = platform::monoNow();
         auto blocks = cutter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (cutter_.overflowed()) {
-            log("videohub buffer overflow (peer not speaking the protocol?) — reconnecting");
+            failure(kPrefix + name + "' buffer overflow (peer not speaking the protocol?) — reconnecting");
             scheduleRetry();
             return;
         }
@@ -265,6 +283,8 @@ void VideohubClient::scheduleRetry() {
     stateChanged();
     forget();
     tearDown();
+    lastFailure_ = platform::monoNow();
+    retryPending_ = true;
     const double d = retryDelay_;
     retryDelay_ = std::min(2 * d, timing_.retryCap);
     const auto generation = ++retryGeneration_;
@@ -272,9 +292,22 @@ void VideohubClient::scheduleRetry() {
         auto c = weak.lock();
         // Only the newest retry counts: an older one overtaken by a restart
         // would otherwise start a second chain of attempts.
-        if (c && c->retryGeneration_ == generation && c->snap_.state == State::failed && !c->host_.empty())
-            c->reconnect();
+        if (!c || c->retryGeneration_ != generation) return;
+        c->retryPending_ = false;
+        if (c->snap_.state == State::failed && !c->host_.empty()) c->reconnect();
     });
+}
+
+void VideohubClient::failure(const std::string& text) {
+    // The first failure of an outage is a Monitor row; a different one later
+    // in the same outage (a drop, then refused attempts) goes to the session
+    // log, so the operator reads one row when the hub goes and one when it
+    // answers again. The same text again says nothing.
+    const bool first = !faults_.outstanding();
+    if (auto said = faults_.failure(text)) {
+        if (first) event("fault", *said);
+        else log(*said);
+    }
 }
 
 void VideohubClient::forget() {
@@ -317,9 +350,9 @@ void VideohubClient::handle(const VideohubBlocks::Block& block) {
             edit([&](Snapshot& s) { s.protocolVersion = version; });
             const auto major = VideohubBlocks::integer(version.substr(0, version.find('.')));
             if (major && *major == 2)
-                log("videohub protocol " + version);
+                log("videohub protocol " + shown(version));
             else
-                event("fault", "videohub speaks protocol " + version +
+                event("fault", "videohub speaks protocol " + shown(version) +
                                    "; this build implements 2.x — anything past the dump may not behave as expected");
         }
         return;
@@ -374,15 +407,19 @@ void VideohubClient::deviceBlock(const VideohubBlocks::Block& block) {
     }
     if (!present) {
         setState(State::failed);
-        event("fault", "videohub reports no device present — routing is not possible");
+        // Failed on an open connection, with no retry: supervision counts
+        // its grace from here.
+        lastFailure_ = platform::monoNow();
+        failure(kPrefix + name + "' reports no device present — routing is not possible");
     } else {
         if (snap_.state != State::connected) {
             setState(State::connected);
             retryDelay_ = timing_.retryBase;
-            log("videohub connected: " + (snap_.deviceName.empty() ? host_ : snap_.deviceName));
-            if (auto said = faults_.cleared("resolved: videohub '" + name + "' is answering at " + host_)) log(*said);
+            log("videohub connected: " + shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
+            if (auto said = faults_.cleared("resolved: videohub '" + name + "' is answering at " + host_))
+                event("system", *said);
         }
-        event("system", "videohub: " + snap_.deviceName + " (" + std::to_string(snap_.inputs) + "×" +
+        event("system", "videohub: " + shown(snap_.deviceName) + " (" + std::to_string(snap_.inputs) + "×" +
                             std::to_string(snap_.outputs) + ")");
     }
     stateChanged();
@@ -476,7 +513,7 @@ void VideohubClient::sendRaw(const std::string& bytes, const std::string& descri
     while (awaitingAck_.size() >= maxAwaiting) awaitingAck_.pop_front();
     awaitingAck_.push_back(describe);
     if (conn_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
-        log("videohub send error: " + conn_->errorString().toStdString());
+        failure(kPrefix + name + "' send error: " + conn_->errorString().toStdString());
         scheduleRetry();
     }
 }
@@ -485,7 +522,13 @@ void VideohubClient::pingTick() {
     const auto now = platform::monoNow();
     if (platform::seconds(now - lastReceived_) > timing_.silence) {
         pingAckSaid_ = false;
-        event("fault", "videohub silent for 25 s — reconnecting");
+        failure(kPrefix + name + "' silent for 25 s — reconnecting");
+        scheduleRetry();
+        return;
+    }
+    if (!sawDeviceBlock_ && platform::seconds(now - tcpUpAt_) > timing_.silence) {
+        // Bytes keep coming but none of them is a router's status dump.
+        failure(kPrefix + name + "' sent no status dump in 25 s (peer not speaking the protocol?) — reconnecting");
         scheduleRetry();
         return;
     }

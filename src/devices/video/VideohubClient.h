@@ -70,7 +70,8 @@ public:
         double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
         double supervisionGrace = 60.0; // supervision restarts a client idle this long
         double pingEvery = 10.0;
-        double silence = 25.0;          // nothing heard for longer: the router is gone
+        double silence = 25.0;          // nothing heard for longer: the router is gone; no status
+                                        // dump this long after the connection opened: not a router
         double routeExpiry = 5.0;       // a commanded route unconfirmed this long is reported
         double lookupRetry = 0.5;       // the wait while a host name's first lookup runs
     };
@@ -150,6 +151,7 @@ private:
     void reconnect();
     void tearDown();
     void scheduleRetry();
+    void failure(const std::string& text);
     void forget();
     void connectionUp(std::uint64_t serial);
     void connectionEnded(std::uint64_t serial, bool readError);
@@ -180,6 +182,9 @@ private:
     bool pingAckSaid_ = false;
     platform::MonoTime lastReceived_ = platform::distantPastMono();
     std::optional<platform::MonoTime> lastAttempt_;
+    std::optional<platform::MonoTime> lastFailure_;  // when the link last failed: a drop, a refusal, a silence
+    platform::MonoTime tcpUpAt_ = platform::distantPastMono();
+    bool retryPending_ = false;  // a retry waits its turn: supervision leaves the client to it
     double retryDelay_;
     FaultOnce faults_;
     bool sawDeviceBlock_ = false;

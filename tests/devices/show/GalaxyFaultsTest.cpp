@@ -24,12 +24,14 @@ struct GalaxyFaults : ::testing::Test {
 
 }  // namespace
 
-TEST_F(GalaxyFaults, ARefusedConnectIsLoggedOnceAndItsEndSaidOnce) {
+TEST_F(GalaxyFaults, ARefusedConnectIsSaidOnceAndItsEndSaidOnce) {
     ASSERT_TRUE(fake.command("refuse"));
     auto gal = galtest::client(*heard, fake.port());
     ASSERT_TRUE(heard->waitFor("state: connecting", 6, 10s));
-    EXPECT_EQ(heard->count("log: galaxy 'Gal' failed: Connection refused"), 1);
-    EXPECT_EQ(heard->countPrefix("fault: "), 0);
+    // A timing fault: the Monitor holds it back while the show settles.
+    EXPECT_EQ(heard->count("fault-timing: galaxy 'Gal' failed: Connection refused"), 1);
+    EXPECT_EQ(heard->countPrefix("fault"), 1);
+    EXPECT_EQ(heard->countPrefix("log: "), 0);
     const auto t = heard->times("state: connecting");
     const double base = galtest::quick().retryBase;
     for (std::size_t i = 0; i + 1 < 5; ++i) EXPECT_GE(t[i + 1] - t[i], std::min(base * (1 << i), 10 * base) - 0.001);
@@ -37,13 +39,15 @@ TEST_F(GalaxyFaults, ARefusedConnectIsLoggedOnceAndItsEndSaidOnce) {
 
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(heard->waitFor(connected()));
-    EXPECT_EQ(heard->count("system: resolved: galaxy 'Gal' is answering at 127.0.0.1"), 1);
+    // Said once the processor speaks: it answers the first ping.
+    ASSERT_TRUE(heard->waitFor("system: resolved: galaxy 'Gal' is answering at 127.0.0.1"));
 
-    // A drop is logged once; the next connection resolves it.
+    // A drop is said once; the next connection resolves it.
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor(connected(), 2));
-    EXPECT_EQ(heard->count("log: galaxy 'Gal' dropped"), 1);
-    EXPECT_EQ(heard->count("system: resolved: galaxy 'Gal' is answering at 127.0.0.1"), 2);
+    EXPECT_EQ(heard->count("fault: galaxy 'Gal' dropped"), 1);
+    ASSERT_TRUE(heard->waitFor("system: resolved: galaxy 'Gal' is answering at 127.0.0.1", 2));
+    EXPECT_EQ(heard->countPrefix("fault"), 2);
 }
 
 TEST_F(GalaxyFaults, AConnectThatHangsEndsAtTheDeadline) {
@@ -82,12 +86,13 @@ TEST_F(GalaxyFaults, GarbageIsShownAndOnlyMoreThan256KiBWithoutALineEndDrops) {
     ASSERT_TRUE(heard->waitForPrefix("gal: 'Gal' → "));
     ASSERT_TRUE(fake.command("flood 262144", 20s));
     ASSERT_TRUE(fake.command("send 0a"));
-    ASSERT_TRUE(heard->waitFor("gal: 'Gal' → " + std::string(262144, 'A')));
+    // Shown cut to a readable length.
+    ASSERT_TRUE(heard->waitFor("gal: 'Gal' → " + std::string(160, 'A') + "…"));
     EXPECT_EQ(gal->state(), GalState::connected);
     EXPECT_EQ(fake.closed(), 0);
 
     ASSERT_TRUE(fake.command("flood 262145", 20s));
-    ASSERT_TRUE(heard->waitFor("log: galaxy 'Gal' buffer overflow — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitFor(connected(), 2));
 }
 
@@ -98,7 +103,7 @@ TEST_F(GalaxyFaults, ACommandCaughtByADropIsReportedUnconfirmed) {
     EXPECT_EQ(gal->setControl("/test/mute", "true"), std::nullopt);
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("fault: 'Gal' /test/mute=true: no confirmation from the device"));
-    EXPECT_TRUE(heard->has("log: galaxy 'Gal' dropped"));
+    EXPECT_TRUE(heard->has("fault: galaxy 'Gal' dropped"));
     EXPECT_EQ(heard->countPrefix("gal: 'Gal' /test/mute=true confirmed"), 0);
 }
 
@@ -139,4 +144,75 @@ TEST_F(GalaxyFaults, AHostIsDialledWholeAndPortZeroIsNotDialledAtAll) {
             return heard->countPrefix("fault: galaxy 'Gal' had not tried to connect in ") > 0;
         },
         5s));
+}
+
+TEST_F(GalaxyFaults, ADropAndTheRefusalsAfterItAreOneOutage) {
+    auto gal = galtest::client(*heard, fake.port());
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' dropped", 1, 20s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 5, 20s));
+    // The refusals belong to the outage the drop began: the log has them.
+    EXPECT_EQ(heard->count("log: galaxy 'Gal' failed: Connection refused"), 1);
+    EXPECT_EQ(heard->countPrefix("fault"), 1);
+
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(heard->waitFor("system: resolved: galaxy 'Gal' is answering at 127.0.0.1", 1, 20s));
+    EXPECT_EQ(heard->count("system: resolved: galaxy 'Gal' is answering at 127.0.0.1"), 1);
+    EXPECT_EQ(heard->countPrefix("fault"), 1);
+}
+
+TEST_F(GalaxyFaults, SupervisionLeavesADroppedConnectionToItsRetry) {
+    auto timing = galtest::quick();
+    timing.retryBase = 1.5;
+    auto gal = galtest::client(*heard, fake.port(), timing);
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
+    const auto up = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return std::chrono::steady_clock::now() - up > 2 * std::chrono::duration<double>(timing.supervisionGrace);
+        },
+        20s));
+    heard->clear();
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 20s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            gal->supervise();
+            return heard->has("state: connecting");
+        },
+        20s));
+    EXPECT_EQ(heard->countPrefix("fault: galaxy 'Gal' had not tried to connect"), 0);
+    EXPECT_GE(heard->times("state: connecting").front() - heard->times("state: failed").front(),
+              timing.retryBase - 0.001);
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
+}
+
+TEST_F(GalaxyFaults, AProcessorsControlBytesAreShownEscaped) {
+    auto timing = galtest::quick();
+    timing.pingEvery = 60;
+    auto gal = galtest::client(*heard, fake.port(), timing);
+    ASSERT_TRUE(heard->waitFor(connected(), 1, 20s));
+    ASSERT_TRUE(fake.command("send " + devtest::hex("level\x07\x1b[2J=1\n")));
+    ASSERT_TRUE(heard->waitFor("gal: 'Gal' → level\\x07\\x1B[2J=1", 1, 20s));
+}
+
+TEST_F(GalaxyFaults, APeerThatClosesEveryConnectionAtOnceIsOneOutageBackingOff) {
+    // TCP comes up every time, but the processor never speaks: the outage
+    // is not over, and the retries keep backing off.
+    ASSERT_TRUE(fake.command("slam on"));
+    auto gal = galtest::client(*heard, fake.port());
+    ASSERT_TRUE(heard->waitFor("state: connecting", 5, 20s));
+    EXPECT_EQ(heard->count("fault: galaxy 'Gal' dropped"), 1);
+    EXPECT_EQ(heard->countPrefix("fault"), 1);
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 0);
+    const auto t = heard->times("state: connecting");
+    const double base = galtest::quick().retryBase;
+    for (std::size_t i = 1; i + 1 < t.size() && i < 4; ++i) EXPECT_GE(t[i + 1] - t[i], base * (1 << i) - 0.001) << i;
+
+    ASSERT_TRUE(fake.command("slam off"));
+    ASSERT_TRUE(heard->waitFor("system: resolved: galaxy 'Gal' is answering at 127.0.0.1", 1, 20s));
+    EXPECT_EQ(heard->countPrefix("fault"), 1);
+    EXPECT_EQ(gal->state(), GalState::connected);
 }

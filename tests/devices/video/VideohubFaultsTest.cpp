@@ -37,9 +37,10 @@ TEST_F(Faults, ARefusedConnectIsSaidOnceAndRetriedWithDoublingWaits) {
     hub->configure(host(), true);
     ASSERT_TRUE(heard->waitFor("state: connecting", 7, 10s));
     EXPECT_EQ(heard->texts().front(), "state: connecting");
-    EXPECT_EQ(heard->countPrefix("log: videohub 'Main' failed: "), 1);
-    EXPECT_TRUE(heard->has("log: videohub 'Main' failed: Connection refused"));
-    EXPECT_EQ(heard->countPrefix("fault: "), 0);  // a failed connect is a log line
+    // One Monitor row for the whole run of refusals.
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    EXPECT_TRUE(heard->has("fault: videohub 'Main' failed: Connection refused"));
+    EXPECT_EQ(heard->countPrefix("log: videohub 'Main' failed"), 0);
 
     // 3, 6, 12, 24, 30, 30 s, scaled.
     const auto t = connectingTimes();
@@ -52,8 +53,8 @@ TEST_F(Faults, ARefusedConnectIsSaidOnceAndRetriedWithDoublingWaits) {
     // delay starts again from its base.
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(connected(1));
-    ASSERT_TRUE(heard->waitFor("log: resolved: videohub 'Main' is answering at " + host()));
-    EXPECT_EQ(heard->countPrefix("log: resolved: "), 1);
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host()));
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(fake.command("refuse"));
     heard->clear();
@@ -88,8 +89,8 @@ TEST_F(Faults, ARouterThatStopsTalkingIsDroppedForSilence) {
             ASSERT_TRUE(connected());
             ASSERT_TRUE(fake.command("stall"));
         }
-        ASSERT_TRUE(heard->waitFor("fault: videohub silent for 25 s — reconnecting")) << afterDump;
-        EXPECT_EQ(hub->state(), State::failed);
+        ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 25 s — reconnecting")) << afterDump;
+        ASSERT_TRUE(heard->waitFor("state: failed"));  // the retry may already be under way
         ASSERT_TRUE(heard->waitFor("state: connecting", 2));
         ASSERT_TRUE(fake.command("serve"));
         ASSERT_TRUE(fake.command("close"));
@@ -116,7 +117,8 @@ TEST_F(Faults, GarbageChangesNothingAndAnOverflowReconnects) {
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(connected(2));
     ASSERT_TRUE(fake.command("flood 1048577", 20s));
-    ASSERT_TRUE(heard->waitFor("log: videohub buffer overflow (peer not speaking the protocol?) — reconnecting"));
+    ASSERT_TRUE(
+        heard->waitFor("fault: videohub 'Main' buffer overflow (peer not speaking the protocol?) — reconnecting"));
     ASSERT_TRUE(connected(3));
     EXPECT_EQ(heard->countPrefix("route: "), 0);
 }
@@ -134,18 +136,19 @@ TEST_F(Faults, WhenTheRouterReturnsItsDumpIsLearnedAfresh) {
 
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' connection dropped"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' connection dropped"));
     ASSERT_TRUE(heard->waitFor("fault: route out 1 ← in 3 was never confirmed — the connection was lost first"));
     ASSERT_TRUE(heard->waitFor("fault: route out 2 ← in 4 was never confirmed — the connection was lost first"));
     EXPECT_TRUE(hub->snapshot().routing.empty());
     EXPECT_EQ(hub->route(1, 3), "videohub not connected");
+    // The refusals that follow belong to the same outage: the log has them.
     ASSERT_TRUE(heard->waitForPrefix("log: videohub 'Main' failed: "));
 
     ASSERT_TRUE(fake.command("hold off"));
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(connected(2));
-    ASSERT_TRUE(heard->waitFor("log: resolved: videohub 'Main' is answering at " + host()));
-    EXPECT_EQ(heard->countPrefix("log: resolved: "), 1);
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host()));
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(heard->count("vh: route map received: 4 output(s)"), 2);
     EXPECT_EQ(heard->countPrefix("route: "), 0);
     EXPECT_EQ(hub->snapshot().routing.size(), 4u);
@@ -182,4 +185,107 @@ TEST_F(Faults, HostsThatCannotBeDialledAndHostsInBrackets) {
     hub->configure(testsupport::requireLocal("localhost:" + std::to_string(fake.port())), true);
     ASSERT_TRUE(connected(2));
     EXPECT_EQ(heard->countPrefix("fault: "), 0);
+}
+
+TEST_F(Faults, APeerThatSendsOnlyNoiseIsDroppedOnceForItsMissingDump) {
+    // Bytes keep coming, so the silence rule never ends it; no status dump
+    // ever comes, so it never counts as a router.
+    ASSERT_TRUE(fake.command("babble on"));
+    hub->configure(host(), true);
+    const std::string noDump =
+        "fault: videohub 'Main' sent no status dump in 25 s (peer not speaking the protocol?) — reconnecting";
+    ASSERT_TRUE(heard->waitFor(noDump, 1, 20s));
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 20s));
+    // The retries meet the same peer: said once, the waits doubling.
+    ASSERT_TRUE(heard->waitFor("state: connecting", 4, 20s));
+    EXPECT_EQ(heard->count(noDump), 1);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    // Each attempt lasts the rule's time, then waits a doubled retry delay.
+    const auto t = connectingTimes();
+    const auto q = vhtest::quick();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_GE(t[i + 1] - t[i], q.silence + q.retryBase * (1 << i) - 0.001) << i;
+
+    ASSERT_TRUE(fake.command("babble off"));
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host(), 1, 20s));
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+}
+
+TEST_F(Faults, ALineCutOffAndTheRefusalsAfterItAreOneOutage) {
+    hub->configure(host(), true);
+    ASSERT_TRUE(connected());
+    // Half a routing line, then the router goes and refuses for a while.
+    ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEO OUTPUT ROUTING:\n0 ")));
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' connection dropped", 1, 20s));
+    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' failed: Connection refused", 1, 20s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 4, 20s));
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    EXPECT_EQ(heard->count("log: videohub 'Main' failed: Connection refused"), 1);
+
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(connected(2));
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at " + host(), 1, 20s));
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    EXPECT_EQ(heard->countPrefix("route: "), 0);  // the half line changed nothing
+}
+
+TEST_F(Faults, SupervisionLeavesADroppedConnectionToItsRetry) {
+    // A connection that lived past the supervision grace, then dropped: the
+    // retry waits its turn, and the tick restarts nothing.
+    auto timing = vhtest::quick();
+    timing.retryBase = 1.5;
+    hub = vhtest::client(*heard, "Main", timing);
+    hub->configure(host(), true);
+    ASSERT_TRUE(connected());
+    const auto up = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return std::chrono::steady_clock::now() - up > 2 * std::chrono::duration<double>(timing.supervisionGrace);
+        },
+        20s));
+    heard->clear();
+    ASSERT_TRUE(fake.command("close"));
+    ASSERT_TRUE(heard->waitFor("state: failed", 1, 20s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            hub->supervise();
+            return heard->has("state: connecting");
+        },
+        20s));
+    EXPECT_EQ(heard->countPrefix("fault: videohub 'Main' had not tried to connect"), 0);
+    const auto failedAt = heard->times("state: failed").front();
+    EXPECT_GE(connectingTimes().front() - failedAt, timing.retryBase - 0.001);
+    ASSERT_TRUE(connected(1));
+
+    // A router that says its device is gone fails on an open connection with
+    // no retry: supervision counts its grace from that moment.
+    heard->clear();
+    ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nDevice present: false\n\n")));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' reports no device present — routing is not possible", 1, 20s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            hub->supervise();
+            return heard->countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
+        },
+        20s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 1, 20s));
+    const auto absentAt = heard->times("fault: videohub 'Main' reports no device present — routing is not possible");
+    EXPECT_GE(connectingTimes().front() - absentAt.front(), timing.supervisionGrace - 0.001);
+}
+
+TEST_F(Faults, TheRoutersOwnTextIsEscapedAndCut) {
+    hub->configure(host(), true);
+    ASSERT_TRUE(connected());
+    const std::string model = "Hub\x01\x1b[2J" + std::string(400, 'x');
+    ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nModel name: " + model +
+                                                   "\nVideo inputs: 4\nVideo outputs: 4\n\n")));
+    const std::string escaped = "Hub\\x01\\x1B[2J";
+    const std::string shown = escaped + std::string(160 - escaped.size(), 'x') + "…";
+    ASSERT_TRUE(heard->waitFor("system: videohub: " + shown + " (4×4)", 1, 20s));
+    EXPECT_EQ(hub->snapshot().deviceName, model);  // kept as the router said it
 }

@@ -1,12 +1,14 @@
 // A router that vanishes without a word: the fake behind a veth pair, in a
 // network namespace of the test's own, whose link then goes down, so neither
-// a FIN nor a RST ever reaches the client. Only its silence rule ends it.
+// a FIN nor a RST ever reaches the client. Only its silence rule ends it, and
+// when the link comes back the outage reads one fault and one "resolved".
 #include "devices/video/VideohubRig.h"
 #include "support/NetnsProcess.h"
 #include "support/NetnsThread.h"
 
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
 using vhtest::Heard;
 
 TEST(VideohubHalfOpen, APeerThatVanishesIsDroppedForSilence) {
@@ -29,9 +31,21 @@ TEST(VideohubHalfOpen, APeerThatVanishesIsDroppedForSilence) {
     ASSERT_TRUE(heard->waitFor("log: videohub answers pings"));
 
     ASSERT_TRUE(far.sh("ip link set vh1 down"));
-    ASSERT_TRUE(heard->waitFor("fault: videohub silent for 25 s — reconnecting"));
-    EXPECT_EQ(heard->countPrefix("log: videohub 'Main' connection dropped"), 0);  // nothing said it ended
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 25 s — reconnecting", 1, 20s));
+    EXPECT_EQ(heard->countPrefix("fault: videohub 'Main' connection dropped"), 0);  // nothing said it ended
     EXPECT_EQ(fake.closed(), 0);
+    // The attempts that follow hang or fail: the same outage, said in the
+    // log only.
+    ASSERT_TRUE(heard->waitForPrefix("log: videohub 'Main'", 1, 20s));
+
+    // The router is back: one row says so, and the outage was one row.
+    ASSERT_TRUE(far.sh("ip link set vh1 up"));
+    ASSERT_TRUE(heard->waitFor("system: resolved: videohub 'Main' is answering at 10.39.7.2:" +
+                                   std::to_string(fake.port()),
+                               1, 20s));
+    EXPECT_EQ(hub->state(), VideohubClient::State::connected);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
 
     // The client's queue thread leaves the namespace with the client.
     std::weak_ptr<VideohubClient> gone = hub;

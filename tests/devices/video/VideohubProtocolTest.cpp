@@ -17,11 +17,12 @@ std::string withoutPings(std::string bytes) {
 }
 
 struct Router {
-    explicit Router(std::vector<std::string> args = {"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"})
-        : fake({.script = "videohub_fake.py", .args = std::move(args)}) {}
+    explicit Router(std::vector<std::string> args = {"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"},
+                    VideohubClient::Timing timing = vhtest::quick())
+        : fake({.script = "videohub_fake.py", .args = std::move(args)}), hub(vhtest::client(*heard, "Main", timing)) {}
     testsupport::TcpFake fake;
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
-    std::shared_ptr<VideohubClient> hub = vhtest::client(*heard);
+    std::shared_ptr<VideohubClient> hub;
 
     bool connect() {
         if (!fake.ok()) return false;
@@ -45,7 +46,9 @@ TEST(VideohubProtocol, CountsAsConnectedOnlyOnceTheRouterDescribesItself) {
     testsupport::TcpFake fake({.args = {"--greet", vhtest::hex("PROTOCOL PREAMBLE:\nVersion: 2.8\n\n")}});
     ASSERT_TRUE(fake.ok()) << fake.error();
     auto heard = std::make_shared<Heard>();
-    auto hub = vhtest::client(*heard);
+    auto timing = vhtest::quick();
+    timing.silence = 20;  // the device block comes when the test sends it, however slow the machine
+    auto hub = vhtest::client(*heard, "Main", timing);
     hub->configure("  " + vhtest::at(fake.port()) + "\t", true);
 
     ASSERT_TRUE(heard->waitFor("log: videohub protocol 2.8"));
@@ -160,7 +163,11 @@ TEST(VideohubProtocol, ASplitOrCarriageReturnDumpReadsTheSame) {
         VideohubClient::Snapshot snap;
     };
     auto learn = [](std::vector<std::string> commands) {
-        Router r;
+        // A dump written a byte at a time takes its time on a busy machine:
+        // the rule for a router that never sends one must not end it first.
+        auto timing = vhtest::quick();
+        timing.silence = 20;
+        Router r({"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"}, timing);
         for (const auto& c : commands) EXPECT_TRUE(r.fake.command(c));
         EXPECT_TRUE(r.connect());
         Learned out;
@@ -249,7 +256,7 @@ TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedUntilSupervisionRestart
     ASSERT_TRUE(r.fake.ok()) << r.fake.error();
     auto& heard = *r.heard;
     r.hub->configure(vhtest::at(r.fake.port()), true);
-    ASSERT_TRUE(heard.waitFor("fault: videohub reports no device present — routing is not possible"));
+    ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' reports no device present — routing is not possible"));
     EXPECT_EQ(r.hub->state(), State::failed);
     EXPECT_EQ(r.hub->route(1, 2), "videohub not connected");
     // The connection stays, and so do the pings; supervision restarts it.
