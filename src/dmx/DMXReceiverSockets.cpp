@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include <net/if.h>
@@ -37,17 +36,6 @@ std::string listOf(const std::set<int>& universes) {
     std::string s = "[";
     for (int u : universes) s += (s.size() > 1 ? ", " : "") + std::to_string(u);
     return s + "]";
-}
-
-// The largest receive buffer an unprivileged program may ask for.
-int largestReceiveBuffer() {
-    static const int size = [] {
-        std::ifstream f("/proc/sys/net/core/rmem_max");
-        long v = 0;
-        if (!(f >> v) || v <= 0) return 0;
-        return static_cast<int>(std::min<long>(v, 1 << 30));
-    }();
-    return size;
 }
 
 } // namespace
@@ -254,11 +242,7 @@ int DMXReceiver::newReceiveSocket(std::uint16_t port, const std::optional<NetInt
     const int zero = 0;
     // Without this a socket also takes the groups other sockets joined.
     ::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_ALL, &zero, sizeof zero);
-    if (const int want = largestReceiveBuffer(); want > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &want, sizeof want);
-    int granted = 0;
-    socklen_t len = sizeof granted;
-    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) == 0) rcvbufGranted_ = granted;
+    if (const int granted = raiseReceiveBuffer(fd); granted > 0) rcvbufGranted_ = granted;
     return fd;
 }
 

@@ -17,9 +17,13 @@ std::pair<std::vector<FireResult>, std::string> CueEngine::matchesFor(const InEv
     if (quitBegun()) return {};
     auto results = router.match(event, handlingArrival);
     for (const auto& dropped : router.lastSuppressed) {
-        addRow("rule", "RULE",
-               "'" + dropped.entry.name + "': debounced \u2014 the same message again " +
-                   std::to_string(dropped.msAgo) + " ms after the first");
+        // A message repeated from outside makes one of these each time: the
+        // repeats of one cue are folded like any other stream of rows.
+        const std::string message = "'" + dropped.entry.name + "': debounced \u2014 the same message again " +
+                                    std::to_string(dropped.msAgo) + " ms after the first";
+        const auto decision = logThrottle.decide("rule/" + dropped.entry.id.text(), platform::monoNow(), false,
+                                                 LogThrottle::row("rule", "RULE", message));
+        if (decision.show) addRow("rule", "RULE", message + LogThrottle::note(decision.stands));
     }
     auto text = triggeredText(results);
     return {std::move(results), std::move(text)};

@@ -191,8 +191,18 @@ void InboundHandlers::handleEosCue(const EosCue::Event& event, const std::string
     if (event.action == EosCue::Action::fire)
         suggested = Trigger(trigger::EosCue{event.list, EosCue::cueValue(event.cue), std::nullopt,
                                             device.empty() ? std::nullopt : std::optional<std::string>(device)});
-    addRow(device.empty() ? "eos" : device, "EOS", message, triggered, suggested);
-    showLastMessage("", "EOS " + message, "");
+    // The console's events come from the network: a repeat that fires
+    // nothing is folded, so a flood of them costs a few rows a second.
+    const std::string source = device.empty() ? "eos" : device;
+    std::string key = "eos/" + device + "/" + std::to_string(event.list) + "/" + event.cue + "/" +
+                      (event.part ? std::to_string(*event.part) : std::string()) + "/" +
+                      std::string(EosCue::rawValue(event.action));
+    const auto decision = logThrottle.decide(key, platform::monoNow(), !results.empty(),
+                                             LogThrottle::row(source, "EOS", message));
+    if (decision.show) {
+        addRow(source, "EOS", message + LogThrottle::note(decision.stands), triggered, suggested);
+        showLastMessage("", "EOS " + message, "");
+    }
     runMatches(results);
 }
 

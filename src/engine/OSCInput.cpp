@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -129,8 +130,13 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
                 failed = true;
             } else {
                 ArrivalStamp::enable(fd);
+                // A burst waits in the kernel rather than being dropped, and
+                // what is dropped all the same is counted and said.
+                raiseReceiveBuffer(fd);
+                countKernelDrops(fd);
                 auto sock = std::make_unique<OSCInSocket>();
                 sock->fd = fd;
+                sock->kernelDrops = kernelDropsOf(fd).value_or(0);
                 sock->source = platform::DispatchQueue::main()->readSource(fd, [this, alive, fd, name] {
                     if (alive.expired()) return;
                     readOSCDatagram(fd, name);
@@ -187,6 +193,12 @@ void OSCInput::readOSCDatagram(int fd, const std::string& iface) {
         std::vector<std::uint8_t>& spare;
         ~GiveBack() { spare = std::move(data); }
     } giveBack{data, oscInSpareBuffer};
+    // What the kernel dropped after the last datagram it queued shows only
+    // in the socket's own count: asked once a wake that read anything.
+    auto askDrops = [&] {
+        if (auto it = oscInUDP.find(iface); it != oscInUDP.end() && it->second->fd == fd)
+            if (const auto drops = kernelDropsOf(fd)) noteKernelDrops(*it->second, *drops);
+    };
     for (int n = 0; n < datagramsPerWake; ++n) {
         sockaddr_in from{};
         iovec io{data.data(), data.size()};
@@ -201,7 +213,14 @@ void OSCInput::readOSCDatagram(int fd, const std::string& iface) {
         // MSG_TRUNC: the result is the datagram's whole length, so one too
         // large for the buffer is known for what it is, not read as a part.
         const ssize_t got = ::recvmsg(fd, &msg, MSG_TRUNC | MSG_DONTWAIT);
-        if (got < 1) return;
+        if (got < 1) {
+            if (n > 0) askDrops();
+            return;
+        }
+        if (const auto drops = kernelDropsIn(msg)) {
+            if (auto it = oscInUDP.find(iface); it != oscInUDP.end() && it->second->fd == fd)
+                noteKernelDrops(*it->second, *drops);
+        }
         const auto arrivedAt = ArrivalStamp::arrival(msg);
         const auto length = static_cast<std::size_t>(got);
         if ((msg.msg_flags & MSG_TRUNC) != 0 || length >= data.size()) {
@@ -222,6 +241,41 @@ void OSCInput::readOSCDatagram(int fd, const std::string& iface) {
         auto it = oscInUDP.find(iface);
         if (it == oscInUDP.end() || it->second->fd != fd) return;
     }
+    askDrops();
+}
+
+void OSCInput::noteKernelDrops(OSCInSocket& socket, std::uint32_t count) {
+    // The kernel's count only grows (and wraps around): the growth is new.
+    // A datagram queued before the last reading carries an older count.
+    const std::uint32_t grown = count - socket.kernelDrops;
+    if (grown == 0 || grown > (1u << 31)) return;
+    socket.kernelDrops = count;
+    oscDropsUnsaid += grown;
+    const platform::MonoTime now = platform::monoNow();
+    const double every = oscInTiming.dropsSaidEvery;
+    if (oscDropsSaidAt == platform::distantPastMono() || LogThrottle::passed(oscDropsSaidAt, now, every)) {
+        sayKernelDrops();
+        return;
+    }
+    // Said within the period: the rest of it is said in one row at its end.
+    if (oscDropsSayQueued) return;
+    oscDropsSayQueued = true;
+    const double left = every - platform::seconds(now - oscDropsSaidAt);
+    platform::DispatchQueue::main()->after(platform::fromSeconds(std::max(left, 0.0)),
+                                           [this, alive = std::weak_ptr<void>(lifetime())] {
+                                               if (alive.expired()) return;
+                                               oscDropsSayQueued = false;
+                                               sayKernelDrops();
+                                           });
+}
+
+void OSCInput::sayKernelDrops() {
+    if (oscDropsUnsaid == 0) return;
+    oscDropsSaidAt = platform::monoNow();
+    const std::uint64_t count = std::exchange(oscDropsUnsaid, 0);
+    addRow("osc-in", "FAULT",
+           std::to_string(count) +
+               " OSC datagrams dropped by the system \u2014 input arrives faster than Parlane reads it");
 }
 
 std::string OSCInput::remoteOSCStatus() const {

@@ -30,6 +30,9 @@ public:
     struct OSCInSocket {
         int fd = -1;
         std::unique_ptr<platform::ReadSource> source;
+        // The kernel's count of datagrams it dropped on this socket, as last
+        // read.
+        std::uint32_t kernelDrops = 0;
         OSCInSocket() = default;
         OSCInSocket(const OSCInSocket&) = delete;
         OSCInSocket& operator=(const OSCInSocket&) = delete;
@@ -42,6 +45,15 @@ public:
     std::set<std::string> oscInFaultNoted;
     // Bytes read per datagram; a datagram that does not fit is refused whole.
     std::size_t oscInReadBuffer = 65535;
+    // Messages taken from one packet's bundles; the rest are left out and
+    // said, so one datagram cannot make thousands of rows and matches.
+    static constexpr int oscMessagesPerPacket = 64;
+    struct OSCInTiming {
+        // Datagrams the system dropped are said at most once per this many
+        // seconds, the count of the whole period in one row.
+        double dropsSaidEvery = 1.0;
+    };
+    OSCInTiming oscInTiming;
 
     // Every OSC packet received, over UDP (no reply) or TCP (reply answers on
     // the same connection). depth is 0 for a packet as received.
@@ -64,6 +76,22 @@ private:
     void bindOSCIn(const std::vector<NetInterface>& ifaces);
     void closeOSCIn();
     void readOSCDatagram(int fd, const std::string& iface);
+    // The elements of a bundle, each with the packet's budget of messages.
+    void handleBundle(const std::vector<std::span<const std::uint8_t>>& elements, const std::string& host,
+                      std::uint16_t port, int depth, const std::string& iface, const OSCTCPListener::Reply& reply);
+    // A new reading of a socket's drop count: the growth is said.
+    void noteKernelDrops(OSCInSocket& socket, std::uint32_t count);
+    void sayKernelDrops();
+    // The rows of a packet's bundles beyond oscMessagesPerPacket.
+    void sayLeftOut(const std::string& host, const std::string& iface, std::size_t leftOut);
+    // Datagrams dropped and not said yet, and when they were last said.
+    std::uint64_t oscDropsUnsaid = 0;
+    platform::MonoTime oscDropsSaidAt = platform::distantPastMono();
+    bool oscDropsSayQueued = false;
+    // Messages the packet being handled may still hand on, and the elements
+    // of its bundles left out.
+    int oscPacketBudget = 0;
+    std::size_t oscPacketLeftOut = 0;
     // readOSCDatagram's buffer between wakes.
     std::vector<std::uint8_t> oscInSpareBuffer;
 };

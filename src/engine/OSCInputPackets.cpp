@@ -8,6 +8,8 @@
 #include "devices/show/EosClient.h"
 #include "net/OSCPacket.h"
 
+#include <utility>
+
 namespace {
 
 // A bundle inside this many others is still unpacked; one deeper is dropped,
@@ -31,9 +33,21 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
                                   int depth, const std::string& iface, const OSCTCPListener::Reply& reply) {
     if (depth == 0) oscArrivals.record(iface, host, platform::monoNow());
 
-    if (auto elements = OSCPacket::bundleElements(packet)) {
+    if (auto elements = OSCPacket::bundleViews(packet)) {
         if (depth > deepestBundle) return;
-        for (const auto& element : *elements) handleOSCPacket(element, host, port, depth + 1, iface, reply);
+        if (depth > 0) {
+            handleBundle(*elements, host, port, depth, iface, reply);
+            return;
+        }
+        // The packet as received: it hands on at most oscMessagesPerPacket
+        // messages, however many its bundles hold. A packet handled from
+        // inside a handler keeps the count of the one around it.
+        const int outerBudget = std::exchange(oscPacketBudget, oscMessagesPerPacket);
+        const std::size_t outerLeftOut = std::exchange(oscPacketLeftOut, 0);
+        handleBundle(*elements, host, port, depth, iface, reply);
+        const std::size_t leftOut = std::exchange(oscPacketLeftOut, outerLeftOut);
+        oscPacketBudget = outerBudget;
+        if (leftOut > 0) sayLeftOut(host, iface, leftOut);
         return;
     }
 
@@ -72,7 +86,14 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     const std::string disable = doc.settings.effRemoteDisableOSC();
     if (*address == enable || *address == disable) {
         const bool on = *address == enable;
-        addRow("osc-in", "OSC", *address, std::string("\u25B6 remote ") + (on ? "enable" : "disable"));
+        // A switch is shown at once; the same address again while the gate
+        // is already so is folded like any repeat, so a flood of it costs a
+        // row or two a second.
+        const auto decision = logThrottle.decide("osc/" + *address, platform::monoNow(), enabled != on,
+                                                 LogThrottle::row("osc-in", "OSC", *address));
+        if (decision.show)
+            addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands),
+                   std::string("\u25B6 remote ") + (on ? "enable" : "disable"));
         setEnabled(on);
         return;
     }
@@ -116,6 +137,30 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
                Trigger(trigger::OscAddress{*address}));
     }
     runMatches(fired);
+}
+
+void OSCInput::handleBundle(const std::vector<std::span<const std::uint8_t>>& elements, const std::string& host,
+                            std::uint16_t port, int depth, const std::string& iface,
+                            const OSCTCPListener::Reply& reply) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (oscPacketBudget <= 0) {
+            oscPacketLeftOut += elements.size() - i;
+            return;
+        }
+        // A message spends the packet's budget; a bundle spends it on the
+        // messages it holds.
+        if (!OSCPacket::isBundle(elements[i])) --oscPacketBudget;
+        handleOSCPacket(elements[i], host, port, depth + 1, iface, reply);
+    }
+}
+
+void OSCInput::sayLeftOut(const std::string& host, const std::string& iface, std::size_t leftOut) {
+    const std::string message = "a packet from " + host + " on " + iface + " held more than " +
+                                std::to_string(oscMessagesPerPacket) + " messages \u2014 " +
+                                std::to_string(leftOut) + " more left out";
+    const auto decision =
+        logThrottle.decide("osc-bundle/" + iface, platform::monoNow(), false, LogThrottle::row("osc-in", "OSC", message));
+    if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
 }
 
 // Until the Eos consoles have clients of their own, none is connected, so

@@ -5,8 +5,25 @@
 namespace {
 
 constexpr char unitSeparator = '\x1F';
+// What a kept key costs beside its text: the map's node and the entry.
+constexpr std::size_t entryBytes = 128;
+
+// The family of a key: its text before the first "/", the whole key
+// without one. The callers' keys begin with a fixed word ("osc/", "cc/").
+std::string familyOf(const std::string& key) {
+    const auto slash = key.find('/');
+    return slash == std::string::npos ? key : key.substr(0, slash);
+}
 
 }  // namespace
+
+const char* const LogThrottle::floodText =
+    "a flood of new addresses \u2014 beyond a few a second their rows are not shown one by one but counted "
+    "in one \u201C\u2026 and N more addresses\u201D row a second";
+
+std::string LogThrottle::moreText(long long count) {
+    return "\u2026 and " + std::to_string(count) + " more addresses";
+}
 
 bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, double seconds) {
     return now >= since && std::chrono::duration<double>(now - since).count() >= seconds;
@@ -14,67 +31,182 @@ bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, doubl
 
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
-    Entry* entry = nullptr;
-    const Decision d = judge(key, now, fired, windowSeconds, entry);
-    if (!d.show) entry->held = Held{row, {}};
+    Held* slot = nullptr;
+    const Decision d = judge(key, now, fired, windowSeconds, row.size(), slot);
+    if (slot) keep(*slot, Held{row, {}});
     return d;
 }
 
+LogThrottle::Decision LogThrottle::decideLazily(const std::string& key, platform::MonoTime now, bool fired,
+                                                std::function<std::string()> makeRow, double windowSeconds) {
+    Held* slot = nullptr;
+    const Decision d = judge(key, now, fired, windowSeconds, 0, slot);
+    if (slot) keep(*slot, Held{{}, std::move(makeRow)});
+    return d;
+}
+
+void LogThrottle::keep(Held& slot, Held held) {
+    // The one row a family's overflow keeps is not a key's, and not counted.
+    const bool counted = !overflowSlot(slot);
+    if (counted) bytes_ -= std::min(bytes_, costOf(slot));
+    if (counted) bytes_ += costOf(held);
+    slot = std::move(held);
+}
+
+bool LogThrottle::overflowSlot(const Held& slot) const {
+    for (const auto& entry : overflow_)
+        if (&entry.second.latest == &slot) return true;
+    return false;
+}
+
+bool LogThrottle::admit(std::size_t cost, platform::MonoTime now) {
+    if (keys_.size() >= maxKeys || bytes_ + cost > maxBytes) return false;
+    if (keys_.size() < keepKeys) return true;
+    if (tokensAt_ == platform::distantPastMono() || now < tokensAt_) {
+        tokensAt_ = now;
+    } else {
+        tokens_ = std::min(newKeyBurst, tokens_ + platform::seconds(now - tokensAt_) * newKeysPerSecond);
+        tokensAt_ = now;
+    }
+    if (tokens_ < 1.0) return false;
+    tokens_ -= 1.0;
+    return true;
+}
+
 LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoTime now, bool fired,
-                                         double windowSeconds, Entry*& entry) {
+                                         double windowSeconds, std::size_t rowBytes, Held*& slot) {
+    slot = nullptr;
     prune(now);
-    auto [it, added] = keys_.try_emplace(key);
-    entry = &it->second;
-    if (added) {
-        entry->lastShown = now;
+    auto it = keys_.find(key);
+    if (it == keys_.end()) {
+        const std::size_t cost = key.size() + rowBytes + entryBytes;
+        if (!admit(cost, now)) {
+            // Not kept: a row that fired a cue still shows; any other is
+            // counted with its family's.
+            if (fired) return {true, 1};
+            Overflow& over = overflow_[familyOf(key)];
+            ++over.count;
+            over.last = now;
+            slot = &over.latest;
+            return {false, 0};
+        }
+        it = keys_.try_emplace(key).first;
+        bytes_ += key.size() + entryBytes;
+        it->second.lastShown = now;
+        linkNewest(&*it);
         return {true, 1};
     }
+    Entry& entry = it->second;
     // The window runs from the last row shown, not from the last row held.
-    if (fired || now < entry->lastShown || passed(entry->lastShown, now, windowSeconds)) {
-        const int n = entry->pending;
-        entry->pending = 0;
-        entry->held = {};
-        entry->lastShown = now;
+    if (fired || now < entry.lastShown || passed(entry.lastShown, now, windowSeconds)) {
+        const int n = entry.pending;
+        entry.pending = 0;
+        keep(entry.held, {});
+        entry.lastShown = now;
+        unlink(&*it);
+        linkNewest(&*it);
         return {true, n + 1};
     }
-    if (entry->pending++ == 0) holding_.push_back(&*it);
+    if (entry.pending++ == 0 && !entry.listed) {
+        entry.listed = true;
+        holding_.push_back(&*it);
+    }
+    slot = &entry.held;
     return {false, 0};
 }
 
 std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double windowSeconds) {
+    prune(now);
     std::vector<Folded> out;
     std::size_t kept = 0;
     for (auto* item : holding_) {
         Entry& e = item->second;
-        if (e.pending < 1) continue;  // shown since it began holding
+        if (e.pending < 1) {  // shown since it began holding
+            e.listed = false;
+            continue;
+        }
         if (!passed(e.lastShown, now, windowSeconds)) {
             holding_[kept++] = item;
             continue;
         }
         out.push_back({item->first, e.held.text(), e.pending});
         e.pending = 0;
-        e.held = {};
+        keep(e.held, {});
         e.lastShown = now;
+        e.listed = false;
+        unlink(item);
+        linkNewest(item);
     }
     holding_.resize(kept);
+    for (auto& [family, over] : overflow_) {
+        if (over.count < 1) {
+            // Calm long enough: a new flood is said again.
+            if (over.said && passed(over.last, now, forgetAfter)) over.said = false;
+            continue;
+        }
+        const Row latest = splitRow(over.latest.text());
+        if (!over.said) {
+            over.said = true;
+            out.push_back({family + "/", row(latest.source, latest.protocol, floodText), 1});
+        }
+        // After the family's own keys ("/" sorts before U+007F).
+        out.push_back({family + "/\x7F", row(latest.source, latest.protocol, moreText(over.count)), 1});
+        over.count = 0;
+        keep(over.latest, {});
+    }
     std::sort(out.begin(), out.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
     return out;
 }
 
+void LogThrottle::unlink(Node* node) {
+    Entry& e = node->second;
+    (e.older ? e.older->second.newer : oldest_) = e.newer;
+    (e.newer ? e.newer->second.older : newest_) = e.older;
+    e.older = e.newer = nullptr;
+}
+
+void LogThrottle::linkNewest(Node* node) {
+    Entry& e = node->second;
+    e.older = newest_;
+    e.newer = nullptr;
+    (newest_ ? newest_->second.newer : oldest_) = node;
+    newest_ = node;
+}
+
 void LogThrottle::prune(platform::MonoTime now) {
-    if (keys_.size() <= keepKeys) return;
-    if (lastPrune_ != platform::distantPastMono() && !passed(lastPrune_, now, forgetAfter)) {
-        return;
+    if (!pruning_) {
+        if (keys_.size() <= keepKeys) return;
+        if (lastPrune_ != platform::distantPastMono() && !passed(lastPrune_, now, forgetAfter)) return;
+        // A round begins: it forgets the keys last shown forgetAfter or more
+        // before now, at most forgetPerCall a call. The keys that stopped
+        // holding leave the holding list first, as they may go now.
+        lastPrune_ = now;
+        pruning_ = true;
+        std::erase_if(holding_, [](Node* item) {
+            if (item->second.pending >= 1) return false;
+            item->second.listed = false;
+            return true;
+        });
     }
-    lastPrune_ = now;
-    // A key with rows held is kept until they are shown: forgetting it would
-    // lose the rows and leave them held for good. The keys that stopped
-    // holding leave the holding list first, as they may go now.
-    std::erase_if(holding_, [](const Keys::value_type* item) { return item->second.pending < 1; });
-    std::erase_if(keys_, [now](const Keys::value_type& item) {
-        const Entry& e = item.second;
-        return e.pending < 1 && passed(e.lastShown, now, forgetAfter);
-    });
+    Node* firstPassed = nullptr;
+    for (std::size_t n = 0; n < forgetPerCall; ++n) {
+        Node* node = oldest_;
+        if (!node || node == firstPassed || !passed(node->second.lastShown, lastPrune_, forgetAfter)) {
+            pruning_ = false;
+            return;
+        }
+        // A key with rows held is kept until they are shown: forgetting it
+        // would lose them. It waits at the newest end.
+        if (node->second.listed) {
+            if (!firstPassed) firstPassed = node;
+            unlink(node);
+            linkNewest(node);
+            continue;
+        }
+        unlink(node);
+        bytes_ -= std::min(bytes_, node->first.size() + entryBytes + costOf(node->second.held));
+        keys_.erase(keys_.find(node->first));
+    }
 }
 
 std::string LogThrottle::note(int count) {

@@ -5,10 +5,20 @@
 // counted and the latest of them kept, to be shown with the count once the
 // window has passed. A row for a message that fired a cue is never held
 // back. Pure logic on the main thread; the time is given by the caller.
+//
+// Keys come from outside (an OSC address is one), so what is kept is
+// bounded: beyond `keepKeys` keys a new key is taken only a few a second,
+// and never beyond `maxKeys` keys or `maxBytes` bytes. The rows of keys not
+// taken are counted per family (the key's text before its first "/") and
+// shown as one "… and N more addresses" row per collection, after one row
+// that says the flood. Keys are forgotten `forgetAfter` after their last
+// row, a bounded number per call, so forgetting a burst never holds the
+// main thread.
 #include "platform/Clock.h"
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -37,6 +47,18 @@ public:
     static constexpr double window = 0.3;         // seconds
     static constexpr double forgetAfter = 60.0;   // seconds
     static constexpr std::size_t keepKeys = 256;  // keys are only forgotten beyond this many
+    // Beyond keepKeys keys, new keys are taken at this pace, with a burst.
+    static constexpr double newKeysPerSecond = 4.0;
+    static constexpr double newKeyBurst = 64.0;
+    // Never more keys than this, nor more bytes of keys and held rows.
+    static constexpr std::size_t maxKeys = 4096;
+    static constexpr std::size_t maxBytes = 4u << 20;
+    // Keys forgotten at most per call.
+    static constexpr std::size_t forgetPerCall = 1024;
+
+    LogThrottle() = default;
+    LogThrottle(const LogThrottle&) = delete;
+    LogThrottle& operator=(const LogThrottle&) = delete;
 
     Decision decide(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
                     double windowSeconds = window);
@@ -45,13 +67,9 @@ public:
     // copy of it, and a held row that a later one replaces is never made.
     // The maker is kept until then, so it owns whatever it reads.
     Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired,
-                          std::function<std::string()> makeRow, double windowSeconds = window) {
-        Entry* entry = nullptr;
-        const Decision d = judge(key, now, fired, windowSeconds, entry);
-        if (!d.show) entry->held = Held{{}, std::move(makeRow)};
-        return d;
-    }
-    // The rows held back whose window has passed, by key in ascending order.
+                          std::function<std::string()> makeRow, double windowSeconds = window);
+    // The rows held back whose window has passed, by key in ascending order,
+    // and the rows that say a flood of new keys and count them.
     std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
 
     // Whether a window of `seconds` that began at `since` has passed by
@@ -61,6 +79,8 @@ public:
     // "  (×N)" for a count of 2 or more, else nothing.
     static std::string note(int count);
     std::size_t trackedCount() const { return keys_.size(); }
+    // Bytes of the keys and held rows kept.
+    std::size_t trackedBytes() const { return bytes_; }
 
     // A row as the callers hand it in: source, U+001F, protocol, U+001F,
     // message.
@@ -70,6 +90,11 @@ public:
     // there is kept: without any, all of it is the message.
     static Row splitRow(const std::string& row);
 
+    // The message of the row that counts the rows of keys not taken.
+    static std::string moreText(long long count);
+    // The message of the row that says a flood of new keys began.
+    static const char* const floodText;
+
 private:
     // A held row: its text, or the maker of it (the lazy form).
     struct Held {
@@ -77,24 +102,51 @@ private:
         std::function<std::string()> make;
         std::string text() const { return make ? make() : row; }
     };
+    struct Entry;
+    using Keys = std::unordered_map<std::string, Entry>;
+    using Node = Keys::value_type;
     // One key's state, found with one hash lookup per row: a long fade over
     // hundreds of universes asks for thousands of keys many times a second.
     struct Entry {
         platform::MonoTime lastShown;
         int pending = 0;  // rows held back since the last shown
         Held held;        // the latest of them
+        // In time order of lastShown, oldest first, so forgetting reads
+        // only what it forgets.
+        Node* older = nullptr;
+        Node* newer = nullptr;
+        bool listed = false;  // in holding_
     };
-    using Keys = std::unordered_map<std::string, Entry>;
+    // The rows of one family's keys that were not taken.
+    struct Overflow {
+        long long count = 0;
+        Held latest;
+        platform::MonoTime last = platform::distantPastMono();
+        bool said = false;  // the flood was said; again only after forgetAfter of calm
+    };
 
-    // The decision, and the key's entry; a held row's text is the caller's
-    // to keep there.
-    Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds, Entry*& entry);
+    // The decision, and where a held row's text is to be kept by the caller.
+    Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds,
+                   std::size_t rowBytes, Held*& slot);
+    bool admit(std::size_t cost, platform::MonoTime now);
     void prune(platform::MonoTime now);
+    void unlink(Node* node);
+    void linkNewest(Node* node);
+    void keep(Held& slot, Held held);
+    bool overflowSlot(const Held& slot) const;
+    static std::size_t costOf(const Held& held) { return held.row.size(); }
 
     Keys keys_;
+    Node* oldest_ = nullptr;
+    Node* newest_ = nullptr;
+    std::size_t bytes_ = 0;
+    double tokens_ = newKeyBurst;
+    platform::MonoTime tokensAt_ = platform::distantPastMono();
+    std::map<std::string, Overflow> overflow_;
     // The keys that began holding rows since they last showed one: due()
     // looks at these alone. Nodes of the map stay put while it grows, and
-    // an entry is never forgotten while it holds.
-    std::vector<Keys::value_type*> holding_;
+    // an entry is never forgotten while it is listed here.
+    std::vector<Node*> holding_;
     platform::MonoTime lastPrune_ = platform::distantPastMono();
+    bool pruning_ = false;  // a round of forgetting is still under way
 };

@@ -1,11 +1,15 @@
 #include "net/BoundUDPSocket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <linux/sock_diag.h>
 #include <unistd.h>
 
 namespace {
@@ -48,4 +52,42 @@ int boundUDPSocket(std::uint16_t port, const std::optional<NetInterface>& iface,
     }
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return failClosing(fd, errno);
     return fd;
+}
+
+int raiseReceiveBuffer(int fd) {
+    static const int largest = [] {
+        std::ifstream f("/proc/sys/net/core/rmem_max");
+        long v = 0;
+        if (!(f >> v) || v <= 0) return 0;
+        return static_cast<int>(std::min<long>(v, 1 << 30));
+    }();
+    if (largest > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &largest, sizeof largest);
+    int granted = 0;
+    socklen_t len = sizeof granted;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) != 0) return 0;
+    return granted;
+}
+
+bool countKernelDrops(int fd) {
+    const int one = 1;
+    return ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &one, sizeof one) == 0;
+}
+
+std::optional<std::uint32_t> kernelDropsIn(const msghdr& msg) {
+    for (const cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(const_cast<msghdr*>(&msg), const_cast<cmsghdr*>(c))) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL) continue;
+        if (c->cmsg_len < CMSG_LEN(sizeof(std::uint32_t))) return std::nullopt;
+        std::uint32_t count = 0;
+        std::memcpy(&count, CMSG_DATA(c), sizeof count);
+        return count;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> kernelDropsOf(int fd) {
+    std::uint32_t info[SK_MEMINFO_VARS] = {};
+    socklen_t len = sizeof info;
+    if (::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0 || len <= SK_MEMINFO_DROPS * sizeof(std::uint32_t))
+        return std::nullopt;
+    return info[SK_MEMINFO_DROPS];
 }

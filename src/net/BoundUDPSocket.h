@@ -19,3 +19,18 @@
 // saying why.
 int boundUDPSocket(std::uint16_t port, const std::optional<NetInterface>& iface, bool reusePort,
                    bool bindToIfaceIP);
+
+// Asks for the largest receive buffer the system allows a socket without
+// privilege (net.core.rmem_max), so a burst waits in the kernel rather than
+// being dropped. Returns the size granted (0 when it cannot be read).
+int raiseReceiveBuffer(int fd);
+
+// Asks the kernel to say, with every datagram, how many datagrams it has
+// dropped on this socket so far (SO_RXQ_OVFL).
+bool countKernelDrops(int fd);
+// That count among the control messages of one recvmsg(), when the kernel
+// put it there (it does once anything was dropped).
+std::optional<std::uint32_t> kernelDropsIn(const struct msghdr& msg);
+// The same count asked of the socket itself (SO_MEMINFO): it covers the
+// datagrams dropped after the last one queued.
+std::optional<std::uint32_t> kernelDropsOf(int fd);

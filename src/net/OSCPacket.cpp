@@ -109,18 +109,28 @@ Measure measureMessage(View b) {
 
 } // namespace
 
-std::optional<std::vector<Bytes>> bundleElements(View b) {
-    if (b.size() < 16 || !startsWithBundleTag(b)) return std::nullopt;
-    std::vector<Bytes> out;
+std::optional<std::vector<View>> bundleViews(View b) {
+    if (!isBundle(b)) return std::nullopt;
+    std::vector<View> out;
     const std::uint64_t size = b.size();
     std::uint64_t o = 16;
     while (size - o >= 4) {
         const std::uint32_t n = be32(b, static_cast<std::size_t>(o));
         if (n == 0 || o + 4 + n > size) break;
-        const auto* from = b.data() + o + 4;
-        out.emplace_back(from, from + n);
+        out.push_back(b.subspan(static_cast<std::size_t>(o + 4), n));
         o += 4 + n;
     }
+    return out;
+}
+
+bool isBundle(View b) { return b.size() >= 16 && startsWithBundleTag(b); }
+
+std::optional<std::vector<Bytes>> bundleElements(View b) {
+    auto views = bundleViews(b);
+    if (!views) return std::nullopt;
+    std::vector<Bytes> out;
+    out.reserve(views->size());
+    for (const auto& v : *views) out.emplace_back(v.begin(), v.end());
     return out;
 }
 

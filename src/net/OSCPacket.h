@@ -48,6 +48,12 @@ using Measure = std::variant<Complete, Unsizeable, Incomplete>;
 // the end, keeping the elements read before it. The time tag is not read:
 // every bundle is handled at once.
 std::optional<std::vector<Bytes>> bundleElements(View bytes);
+// The same elements as views into `bytes`, copying nothing: a datagram may
+// hold thousands of them.
+std::optional<std::vector<View>> bundleViews(View bytes);
+// Whether the bytes begin as a bundle does (bundleViews may still find no
+// element in them).
+bool isBundle(View bytes);
 
 // The address of a message (up to its first zero byte, "/" included).
 std::optional<std::string> address(View bytes);

@@ -32,7 +32,9 @@ bool isLetterOrDigit(char32_t c);
 std::u32string codePoints(std::string_view utf8);
 
 // A text from outside kept to one line and free of control characters:
-// line breaks and tabs as "\n", "\r", "\t", other controls as "\xNN".
+// line breaks and tabs as "\n", "\r", "\t", other controls as "\xNN", and
+// the line and paragraph separators U+0085, U+2028 and U+2029 as "\u0085",
+// "\u2028" and "\u2029".
 std::string escapeControls(std::string_view text);
 
 }  // namespace platform::text

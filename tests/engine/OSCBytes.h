@@ -41,4 +41,15 @@ inline Bytes bundle(std::initializer_list<Bytes> elements) {
     return out;
 }
 
+// The same from a list made at run time.
+inline Bytes bundleOf(const std::vector<Bytes>& elements) {
+    Bytes out = cat({raw(std::string_view("#bundle\0", 8)), Bytes(8, 0)});
+    for (const auto& e : elements) {
+        auto size = be32(static_cast<std::uint32_t>(e.size()));
+        out.insert(out.end(), size.begin(), size.end());
+        out.insert(out.end(), e.begin(), e.end());
+    }
+    return out;
+}
+
 } // namespace oscbytes

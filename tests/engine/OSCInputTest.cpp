@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 
 using namespace std::chrono_literals;
 using oscbytes::Bytes;
@@ -189,6 +191,63 @@ TEST_F(OSCInputTest, ADatagramTooLargeToReadIsReportedAndIgnored) {
                                  "\u2014 ignored");
     EXPECT_EQ(rowsWith("OSC")[0].message, "/ok");
     EXPECT_TRUE(app.firedAt.empty());
+}
+
+// A flood the main thread cannot read as fast as it comes: the socket asks
+// for the largest buffer the system allows, and every datagram the kernel
+// drops all the same is counted and said, at most once a period, while the
+// messages that fire nothing cost no row each.
+TEST_F(OSCInputTest, DatagramsTheSystemDropsAreCountedAndSaid) {
+    app.oscInTiming.dropsSaidEvery = 0.5;
+    listen();
+    ASSERT_TRUE(app.oscInUDP.contains("lo"));
+    const int fd = app.oscInUDP.at("lo")->fd;
+    long rmemMax = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> rmemMax;
+    int granted = 0;
+    socklen_t len = sizeof granted;
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len), 0);
+    EXPECT_GE(granted, rmemMax);
+
+    auto kernelDrops = [&] {
+        std::uint32_t info[SK_MEMINFO_VARS] = {};
+        socklen_t size = sizeof info;
+        EXPECT_EQ(::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, info, &size), 0);
+        return static_cast<long long>(info[SK_MEMINFO_DROPS]);
+    };
+    const std::string saying = " OSC datagrams dropped by the system \u2014 input arrives faster than Parlane reads it";
+    auto said = [&] {
+        long long total = 0;
+        for (const auto& r : rowsWith("FAULT")) {
+            EXPECT_EQ(r.source, "osc-in");
+            EXPECT_TRUE(r.message.ends_with(saying)) << r.message;
+            total += std::stoll(r.message);
+        }
+        return total;
+    };
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = loopback(port);
+    // The main thread reads nothing while this sends: the socket's buffer
+    // fills and the kernel drops the rest.
+    auto flood = [&](const std::string& round) {
+        for (int i = 0; i < 60000; ++i) {
+            const Bytes m = oscbytes::cat({oscbytes::ostr("/u/" + round + "/" + std::to_string(i)), oscbytes::ostr(",")});
+            ::sendto(s, m.data(), m.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+    };
+    flood("a");
+    const long long first = kernelDrops();
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return said() == kernelDrops(); }, 30s))
+        << said() << " said of " << kernelDrops();
+    flood("b");
+    ASSERT_GT(kernelDrops(), first);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return said() == kernelDrops(); }, 30s))
+        << said() << " said of " << kernelDrops();
+    ::close(s);
+    EXPECT_EQ(rowsWith("FAULT").size(), 2u);
+    // Of 120,000 messages that fired nothing, a few rows and the counts.
+    EXPECT_LE(rowsWith("OSC").size(), 500u);
 }
 
 TEST_F(OSCInputTest, APortTakenIsReportedOnceAndRetriedUntilItBinds) {

@@ -36,6 +36,19 @@ Bytes nested(Bytes inner, int bundles) {
     return inner;
 }
 
+// How many messages rows stand for: one each, or the count of their fold
+// note; only rows whose message begins with `prefix`.
+int countedRows(const std::vector<EngineRow>& rows, const std::string& prefix = {}) {
+    int total = 0;
+    const std::string note = "  (\u00D7";
+    for (const auto& r : rows) {
+        if (!r.message.starts_with(prefix)) continue;
+        const auto at = r.message.rfind(note);
+        total += at == std::string::npos ? 1 : std::stoi(r.message.substr(at + note.size()));
+    }
+    return total;
+}
+
 CueEntry cueOn(const std::string& name, const std::string& address) {
     CueEntry cue;
     cue.name = name;
@@ -360,4 +373,89 @@ TEST_F(OSCPackets, AFloodOfStatusQueriesDrawsABoundedNumberOfAnswersAndFoldedRow
         return r.message.find(" \u2014 not answered: status queries are answered at most 4 times a second per "
                               "address and 10 in all") != std::string::npos;
     }));
+}
+
+// One sender's flood of unique addresses that fire nothing: the rows of the
+// first few, then the flood said once and the rest counted in one row, and
+// the throttle's keys bounded.
+TEST_F(OSCPackets, AFloodOfUniqueAddressesCostsAFewRows) {
+    app.router.entries = {cueOn("Go", "/go")};
+    constexpr int kFlood = 20000;
+    for (int i = 0; i < kFlood; ++i)
+        app.handleOSCPacket(message("/unique/" + std::to_string(i)), "127.0.0.9", 9000, 0, "eth0");
+    // A message that fires a cue still has its row at once.
+    app.handleOSCPacket(message("/go"), "127.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(fired("Go"));
+    EXPECT_EQ(rowsFrom("osc-in").back().message, "/go");
+
+    const std::size_t shown = rowsFrom("osc-in").size() - 1;
+    EXPECT_LE(shown, 400u);
+    EXPECT_LE(app.logThrottle.trackedCount(), LogThrottle::maxKeys);
+    app.rows.clear();
+    app.flushFoldedRows();
+    std::vector<std::string> folded;
+    for (const auto& r : rowsFrom("osc-in")) folded.push_back(r.message);
+    EXPECT_EQ(folded, (std::vector<std::string>{LogThrottle::floodText,
+                                                LogThrottle::moreText(kFlood - static_cast<long long>(shown))}));
+}
+
+// A datagram of 3,600 messages hands on the first 64 (counted through nested
+// bundles) and says how many it left out, folded like other rows.
+TEST_F(OSCPackets, ABundleHandsOnAtMost64MessagesAndSaysTheRest) {
+    app.router.entries = {cueOn("Last taken", "/m/63"), cueOn("Left out", "/m/64")};
+    std::vector<Bytes> first;
+    for (int i = 0; i < 10; ++i) first.push_back(message("/m/" + std::to_string(i)));
+    std::vector<Bytes> elements{oscbytes::bundleOf(first)};  // ten messages inside a bundle
+    for (int i = 10; i < 3600; ++i) elements.push_back(message("/m/" + std::to_string(i)));
+    const Bytes packet = oscbytes::bundleOf(elements);
+    ASSERT_LE(packet.size(), 65507u);  // one datagram
+
+    app.handleOSCPacket(packet, "127.0.0.9", 9000, 0, "eth0");
+    EXPECT_TRUE(fired("Last taken"));
+    EXPECT_FALSE(fired("Left out"));
+    const std::string leftOut =
+        "a packet from 127.0.0.9 on eth0 held more than 64 messages \u2014 3536 more left out";
+    auto said = rowsFrom("osc-in");
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().message, leftOut);
+    EXPECT_EQ(said.size(), 65u);
+
+    // Again at once: the same row is folded, and comes later with its count.
+    app.rows.clear();
+    for (int i = 0; i < 20; ++i) app.handleOSCPacket(packet, "127.0.0.9", 9000, 0, "eth0");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        app.flushFoldedRows();
+        return countedRows(rowsFrom("osc-in"), leftOut) == 20;
+    }, 10s));
+}
+
+// Repeats an outside peer sends of the rows that were written one per
+// message: the remote gate addresses, Eos cue events and the repeats a
+// cue's debounce drops. The first row shows; the rest are folded.
+TEST_F(OSCPackets, RepeatsFromOutsideAreFolded) {
+    struct Case {
+        const char* what;
+        std::string address;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"remote enable", "/parlane/enable", "osc-in"},
+        {"Eos cue event", "/eos/out/event/cue/1/5/fire", "eos"},
+        {"a debounced cue's repeats", "/go", "rule"},
+    };
+    constexpr int kRepeats = 1000;
+    for (const auto& c : cases) {
+        app.rows.clear();
+        app.router.entries = {cueOn("Go", "/go")};
+        app.router.debounceDefaultMs = 60000;
+        for (int i = 0; i < kRepeats; ++i) app.handleOSCPacket(message(c.address), "127.0.0.9", 9000, 0, "eth0");
+        // Folded a window at a time: a handful of rows, however slow the machine.
+        EXPECT_LE(rowsFrom(c.source).size(), 20u) << c.what;
+        // Every message is counted in a row: the cue's own first pass made no rule row.
+        const int expected = c.source == "rule" ? kRepeats - 1 : kRepeats;
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            app.flushFoldedRows();
+            return countedRows(rowsFrom(c.source)) == expected;
+        }, 5s)) << c.what << ": " << countedRows(rowsFrom(c.source));
+    }
 }

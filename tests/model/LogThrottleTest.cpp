@@ -146,3 +146,100 @@ TEST(LogThrottle, AKeyThatShowsBetweenHoldsIsFoldedOnceAndMayBeForgotten) {
     EXPECT_EQ(t.trackedCount(), 1u);
     EXPECT_TRUE(t.due(t0 + 62s).empty());
 }
+
+// A flood of new keys (one sender's unique OSC addresses) keeps a bounded
+// number of keys and bytes, shows the rows of the first few, and counts the
+// rest in one row of their family after one row that says the flood.
+TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
+    struct Case { int keys; std::size_t keyBytes; };
+    const Case cases[] = {{100000, 24}, {500, 60000}};
+    for (const auto& c : cases) {
+        LogThrottle t;
+        int shown = 0;
+        for (int i = 0; i < c.keys; ++i) {
+            std::string address = "/" + std::to_string(i);
+            address.resize(c.keyBytes, 'x');
+            const auto at = t0 + std::chrono::microseconds(i * 5);
+            if (t.decide("osc/" + address, at, false, LogThrottle::row("osc-in", "OSC", address)).show) ++shown;
+        }
+        EXPECT_LE(t.trackedCount(), LogThrottle::maxKeys) << c.keys;
+        EXPECT_LE(t.trackedBytes(), LogThrottle::maxBytes) << c.keys;
+        // A second of flood: the keys taken freely, the burst, and a second's pace.
+        EXPECT_LE(shown, static_cast<int>(LogThrottle::keepKeys + LogThrottle::newKeyBurst +
+                                          LogThrottle::newKeysPerSecond) + 1)
+            << c.keys;
+        EXPECT_EQ(t.due(t0 + 2s), (std::vector<Folded>{
+                                      {"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText), 1},
+                                      {"osc/\x7F", LogThrottle::row("osc-in", "OSC", LogThrottle::moreText(c.keys - shown)), 1},
+                                  }))
+            << c.keys;
+        EXPECT_EQ(LogThrottle::moreText(3536), "\u2026 and 3536 more addresses");
+    }
+}
+
+TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntilCalm) {
+    LogThrottle t;
+    // The rows shown of a flood of `count` new keys.
+    auto flood = [&](platform::MonoTime from, int count, const std::string& tag) {
+        int shown = 0;
+        for (int i = 0; i < count; ++i)
+            shown += t.decide("osc/" + tag + std::to_string(i), from + std::chrono::microseconds(i), false,
+                              LogThrottle::row("osc-in", "OSC", tag))
+                         .show;
+        return shown;
+    };
+    flood(t0, 1000, "/a/");
+    // A new key that fires a cue shows at once, kept or not.
+    EXPECT_EQ(t.decide("osc/go", t0 + 10ms, true, "r"), (Decision{true, 1}));
+    auto rows = t.due(t0 + 1s);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText);
+
+    // The same flood again within the minute: only the count.
+    const int shown = flood(t0 + 2s, 1000, "/b/");
+    EXPECT_LE(shown, 9);  // two seconds' pace of new keys
+    rows = t.due(t0 + 3s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::moreText(1000 - shown));
+    // Nothing more to say while it is calm; after a calm minute a flood is new.
+    EXPECT_TRUE(t.due(t0 + 4s).empty());
+    EXPECT_TRUE(t.due(t0 + 64s).empty());
+    flood(t0 + 65s, 1000, "/c/");
+    rows = t.due(t0 + 66s);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText);
+}
+
+// Forgetting the keys of a burst is spread over the calls after it: no
+// single call forgets more than forgetPerCall of them.
+TEST(LogThrottle, ForgettingABurstIsSpreadOverCalls) {
+    LogThrottle t;
+    // The most keys there may be, taken at the pace new keys are taken.
+    // The most keys there may be, taken at the pace new keys are taken and
+    // each shown again every 25 s, so none is forgotten meanwhile.
+    const auto pace = std::chrono::milliseconds(static_cast<int>(1000 / LogThrottle::newKeysPerSecond));
+    std::vector<std::string> keys;
+    platform::MonoTime at = t0;
+    for (std::size_t i = 0; i < LogThrottle::maxKeys; ++i) {
+        at += pace;
+        keys.push_back("k/" + std::to_string(i));
+        t.decide(keys.back(), at, false, "r");
+        if (i % 100 == 99) {
+            at += 1s;
+            for (const auto& k : keys) t.decide(k, at, false, "r");
+        }
+    }
+    ASSERT_EQ(t.trackedCount(), LogThrottle::maxKeys);
+
+    const auto late = at + 61s;
+    std::size_t before = t.trackedCount();
+    int calls = 0;
+    while (t.trackedCount() > 0 && calls < 100) {
+        t.due(late + std::chrono::milliseconds(calls));
+        ++calls;
+        EXPECT_LE(before - t.trackedCount(), LogThrottle::forgetPerCall);
+        before = t.trackedCount();
+    }
+    EXPECT_EQ(t.trackedCount(), 0u);
+    EXPECT_GE(calls, static_cast<int>(LogThrottle::maxKeys / LogThrottle::forgetPerCall));
+}

@@ -286,3 +286,31 @@ TEST_F(FullDisk, AFailedWriteIsSaidOnceRowsFlowAndTheLogSaysWhenItResumes) {
         if (stamps == 1) EXPECT_EQ(found->position(), 0) << line;
     }
 }
+
+// A row's outside text (an OSC address) that holds a line or paragraph
+// separator stays on one line of the log: U+0085, U+2028 and U+2029 end a
+// line for many readers, as a line feed does.
+TEST(SessionLogs, LineAndParagraphSeparatorsFromOutsideAreEscaped) {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults(platform::UserDefaults::standardPath());
+    AppDelegate app(defaults);
+    app.setupLog();
+    ASSERT_FALSE(app.logOpenError);
+    struct Case { std::string message; std::string logged; };
+    const Case cases[] = {
+        {"/a\u0085[2024-01-01 00:00:00.000] forged", "/a\\u0085[2024-01-01 00:00:00.000] forged"},
+        {"/b\u2028x\u2029y", "/b\\u2028x\\u2029y"},
+        {"/c\n\u2028", "/c\\n\\u2028"},
+        // Their neighbours are text, left as they are.
+        {"/d \u2014 \u2027\u202A\u00A0", "/d \u2014 \u2027\u202A\u00A0"},
+    };
+    for (const auto& c : cases) app.addRow("osc-in", "OSC", c.message);
+    app.flushLog();
+    std::istringstream lines(readAll(*app.currentLogURL));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("osc-in") != std::string::npos) logged.push_back(line.substr(26));
+    ASSERT_EQ(logged.size(), std::size(cases));
+    for (std::size_t i = 0; i < logged.size(); ++i)
+        EXPECT_EQ(logged[i], "OSC    osc-in \u2014 " + cases[i].logged) << i;
+}

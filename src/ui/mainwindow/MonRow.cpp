@@ -27,6 +27,21 @@ std::string bounded(const std::string& text, std::size_t limit) {
     return text.substr(0, cut) + tail;
 }
 
+namespace {
+// Nothing in the line that escapeControls would change: no control
+// character, and none of U+0085, U+2028 and U+2029, which end lines too.
+bool plainLine(std::string_view line) {
+    const auto at = [&](std::size_t i) { return i < line.size() ? static_cast<unsigned char>(line[i]) : 0u; };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const unsigned c = at(i);
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c == 0xC2 && at(i + 1) == 0x85) return false;
+        if (c == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9)) return false;
+    }
+    return true;
+}
+}  // namespace
+
 std::string logLine(const MonRow& row) {
     // Six characters, not six bytes.
     namespace text = platform::text;
@@ -47,11 +62,7 @@ std::string logLine(const MonRow& row) {
         line += row.triggered;
         line += ']';
     }
-    const bool plain = std::none_of(line.begin(), line.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c < 0x20 || c == 0x7F;
-    });
-    return plain ? line : escapeControls(line);
+    return plainLine(line) ? line : escapeControls(line);
 }
 
 }  // namespace MonitorText

@@ -32,7 +32,8 @@ namespace MonitorText {
 // port name) can never forge a log line.
 std::string logLine(const MonRow& row);
 
-// Control characters as visible escapes (\n, \r, \t, \xNN).
+// Control characters and line separators as visible escapes (\n, \r, \t,
+// \xNN, \u2028).
 std::string escapeControls(const std::string& text);
 
 // The most bytes of one text a row keeps: outside text (an OSC address, a

@@ -1,0 +1,482 @@
+// The built program under a hostile OSC flood from one sender, in a network
+// namespace of the harness's own (only its loopback), with a probe cue timed
+// throughout: /probe/<k> fires a cue that sends /probe/out/<k> back.
+//
+// First the floor: the probe alone, 50 a second. Then, for each flood (unique
+// addresses of 1,000 bytes, one to a datagram; bundles of 3,600 messages,
+// about 57 KB a datagram) at 20,000 and 100,000 messages a second and at the
+// sender's highest rate, a line with:
+//   RSS        the program's resident memory before the flood, its peak
+//              during it and after it (MB)
+//   held       the longest main-thread hold the program reported in its log
+//              ("Parlane was held N ms"; it reports holds of 100 ms and more)
+//   probe      answered share, p50 / p99 / max (ms)
+//   drops      datagrams the kernel dropped on the program's OSC socket
+//              (/proc/net/udp), beside those the program said it dropped
+//   rows/s     session-log lines written a second over the flood
+//
+// Needs root (the namespace) and the bench build:
+//   cmake --preset bench && cmake --build build/bench -j3 --target parlane bench_oscflood
+//   build/bench/bench/bench_oscflood [seconds per flood, default 5]
+#include "model/DocStore.h"
+#include "model/MachineConfig.h"
+#include "platform/UserDefaults.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kProbeKeys = 200;
+constexpr int kProbesPerSecond = 50;
+constexpr int kBundleMessages = 3600;
+constexpr std::size_t kUniqueBytes = 1000;
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "bench_oscflood: %s\n", why.c_str());
+    std::exit(1);
+}
+
+sockaddr_in loopbackAt(std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int udpSocket() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int big = 8 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    sockaddr_in a = loopbackAt(0);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fail("cannot bind a UDP socket");
+    return fd;
+}
+
+std::uint16_t portOf(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+std::uint16_t freePort() {
+    const int fd = udpSocket();
+    const std::uint16_t port = portOf(fd);
+    ::close(fd);
+    return port;
+}
+
+void appendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.insert(out.end(), 4 - text.size() % 4, 0);
+}
+
+std::vector<std::uint8_t> oscMessage(const std::string& address) {
+    std::vector<std::uint8_t> out;
+    appendPadded(out, address);
+    appendPadded(out, ",");
+    return out;
+}
+
+std::vector<std::uint8_t> bundleOf(int messages) {
+    std::vector<std::uint8_t> out;
+    appendPadded(out, "#bundle");
+    out.insert(out.end(), 8, 0);
+    for (int i = 0; i < messages; ++i) {
+        const auto m = oscMessage("/b/" + std::to_string(i));
+        const auto n = static_cast<std::uint32_t>(m.size());
+        for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(n >> s));
+        out.insert(out.end(), m.begin(), m.end());
+    }
+    return out;
+}
+
+// The loopback interface of the harness's own namespace, up.
+void ownNetwork() {
+    if (::geteuid() != 0) fail("needs root: a network namespace of its own");
+    if (::unshare(CLONE_NEWNET) != 0) fail(std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq req{};
+    std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
+    if (::ioctl(fd, SIOCGIFFLAGS, &req) != 0) fail("cannot read lo");
+    req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
+    if (::ioctl(fd, SIOCSIFFLAGS, &req) != 0) fail("cannot bring lo up");
+    ::close(fd);
+}
+
+// The show: OSC in on lo, enabled at start, no debounce; kProbeKeys cues
+// /probe/<k> each sending /probe/out/<k> to the harness.
+void writeShow(const fs::path& home, std::uint16_t oscIn, std::uint16_t probeOut) {
+    for (auto sub : {"config", "state", "data", "cache", "runtime"}) fs::create_directories(home / sub);
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    ParlaneDocument show;
+    show.settings.startEnabled = true;
+    show.settings.debounceMs = 0;
+    show.settings.oscInEnabled = true;
+    show.settings.oscInPort = oscIn;
+    show.settings.oscInTCP = false;
+    OSCDestination back;
+    back.name = "Harness";
+    back.host = "127.0.0.1";
+    back.port = probeOut;
+    show.settings.oscDestinations = {back};
+    for (int k = 0; k < kProbeKeys; ++k) {
+        CueEntry cue;
+        cue.name = "probe " + std::to_string(k);
+        cue.trigger = trigger::OscAddress{"/probe/" + std::to_string(k)};
+        cue.actions = {action::OscSend{.dest = "Harness", .address = "/probe/out/" + std::to_string(k), .args = {}}};
+        show.entries.push_back(cue);
+    }
+    platform::UserDefaults store(home / "config" / "Parlane" / "defaults.json");
+    if (DocStore::save(show, home / "Show.parlane")) fail("cannot save the show");
+    DocStore::setLastURL(home / "Show.parlane", store);
+    MachineConfig machine;
+    machine.ifaceRules = {IfaceRule{.name = "lo"}};
+    MachineConfig::setStore(&store);
+    const bool saved = machine.save();
+    MachineConfig::setStore(nullptr);
+    if (!saved) fail("cannot save the machine record");
+}
+
+pid_t launch(const fs::path& program, const fs::path& home) {
+    const pid_t pid = ::fork();
+    if (pid < 0) fail("fork");
+    if (pid > 0) return pid;
+    ::setenv("HOME", home.c_str(), 1);
+    const std::pair<const char*, const char*> dirs[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
+                                                        {"XDG_DATA_HOME", "data"},     {"XDG_CACHE_HOME", "cache"},
+                                                        {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [key, sub] : dirs) ::setenv(key, (home / sub).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const int out = ::open((home / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+double rssMB(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(f, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Datagrams the kernel dropped on the UDP socket bound to this port.
+long long kernelDrops(std::uint16_t port) {
+    std::ifstream f("/proc/net/udp");
+    char want[8];
+    std::snprintf(want, sizeof want, ":%04X", static_cast<unsigned>(port));
+    std::string line;
+    std::getline(f, line);
+    long long total = 0;
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string slot, local;
+        in >> slot >> local;
+        if (local.size() < 5 || local.substr(local.size() - 5) != want) continue;
+        std::string field, last;
+        while (in >> field) last = field;
+        total += std::atoll(last.c_str());
+    }
+    return total;
+}
+
+// What the session log holds: its lines, and from line `from` on the
+// drops the program said and the longest hold it reported.
+struct LogRead {
+    long long lines = 0;
+    long long saidDrops = 0;
+    long long heldMs = 0;
+};
+
+long long numberBefore(const std::string& line, const std::string& after) {
+    const auto at = line.find(after);
+    if (at == std::string::npos) return -1;
+    auto start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(line[start - 1]))) --start;
+    return start == at ? -1 : std::atoll(line.c_str() + start);
+}
+
+LogRead readLog(const fs::path& home, long long from) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(home / "state" / "Parlane" / "logs"))
+        if (e.path().extension() == ".log") files.push_back(e.path());
+    std::sort(files.begin(), files.end());  // a launch's parts in order (part2 … part9 suffice here)
+    LogRead r;
+    for (const auto& file : files) {
+        std::ifstream f(file);
+        for (std::string line; std::getline(f, line); ++r.lines) {
+            if (r.lines < from) continue;
+            if (const auto n = numberBefore(line, " OSC datagrams dropped by the system"); n >= 0) r.saidDrops += n;
+            if (line.find("Parlane was held ") != std::string::npos) {
+                r.heldMs = std::max(r.heldMs, numberBefore(line, " ms at "));
+                r.heldMs = std::max(r.heldMs, numberBefore(line, " ms)"));
+            }
+        }
+    }
+    return r;
+}
+
+// The probe: /probe/<k> 50 a second, each answer matched to its own send.
+class Probe {
+public:
+    Probe(std::uint16_t to, int rx) : to_(to), rx_(rx), tx_(udpSocket()) {}
+    ~Probe() { ::close(tx_); }
+
+    void run(std::chrono::duration<double> length) {
+        sent_ = 0;
+        latencies_.clear();
+        std::fill(std::begin(pending_), std::end(pending_), false);
+        std::atomic<bool> listening{true};
+        std::thread listener([&] { listen(listening); });
+        const sockaddr_in to = loopbackAt(to_);
+        const auto start = Clock::now();
+        for (int k = 0; Clock::now() - start < length; ++k) {
+            std::this_thread::sleep_until(start + k * std::chrono::microseconds(1000000 / kProbesPerSecond));
+            const int key = k % kProbeKeys;
+            const auto m = oscMessage("/probe/" + std::to_string(key));
+            {
+                std::lock_guard l(lock_);
+                sentAt_[key] = Clock::now();
+                pending_[key] = true;
+                ++sent_;
+            }
+            ::sendto(tx_, m.data(), m.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        std::this_thread::sleep_for(1s);  // the stragglers
+        listening = false;
+        listener.join();
+    }
+
+    std::string summary() {
+        std::lock_guard l(lock_);
+        auto v = latencies_;
+        std::sort(v.begin(), v.end());
+        auto at = [&](double q) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))]; };
+        char text[160];
+        std::snprintf(text, sizeof text, "probe %3d/%-3d answered, p50 %6.2f  p99 %7.2f  max %7.1f ms",
+                      static_cast<int>(v.size()), sent_, at(0.5), at(0.99), v.empty() ? 0.0 : v.back());
+        return text;
+    }
+
+private:
+    void listen(const std::atomic<bool>& listening) {
+        char buf[256];
+        while (listening) {
+            pollfd p{rx_, POLLIN, 0};
+            if (::poll(&p, 1, 20) != 1) continue;
+            const ssize_t n = ::recv(rx_, buf, sizeof buf - 1, 0);
+            const auto now = Clock::now();
+            if (n <= 0) continue;
+            buf[n] = 0;
+            const std::string prefix = "/probe/out/";
+            if (std::strncmp(buf, prefix.c_str(), prefix.size()) != 0) continue;
+            const int key = std::atoi(buf + prefix.size());
+            if (key < 0 || key >= kProbeKeys) continue;
+            std::lock_guard l(lock_);
+            if (!pending_[key]) continue;
+            pending_[key] = false;
+            latencies_.push_back(std::chrono::duration<double, std::milli>(now - sentAt_[key]).count());
+        }
+    }
+
+    std::uint16_t to_;
+    int rx_;
+    int tx_;
+    std::mutex lock_;
+    Clock::time_point sentAt_[kProbeKeys];
+    bool pending_[kProbeKeys] = {};
+    int sent_ = 0;
+    std::vector<double> latencies_;
+};
+
+// One sender: `rate` messages a second (0: as fast as it can) for `length`.
+// Returns the messages sent.
+long long flood(bool bundles, int rate, std::chrono::duration<double> length, std::uint16_t to) {
+    const int tx = udpSocket();
+    const sockaddr_in dest = loopbackAt(to);
+    const auto bundle = bundleOf(kBundleMessages);
+    const int perDatagram = bundles ? kBundleMessages : 1;
+    constexpr int kBatch = 32;
+    std::vector<std::vector<std::uint8_t>> datagrams(kBatch);
+    std::vector<iovec> io(kBatch);
+    std::vector<mmsghdr> msgs(kBatch);
+    long long counter = 0;
+    long long sentDatagrams = 0;
+    const auto start = Clock::now();
+    for (;;) {
+        const auto now = Clock::now();
+        if (now - start >= length) break;
+        long long want = kBatch;
+        if (rate > 0) {
+            const double due = std::chrono::duration<double>(now - start).count() * rate / perDatagram;
+            want = std::min<long long>(kBatch, static_cast<long long>(due) - sentDatagrams);
+            if (want <= 0) {
+                std::this_thread::sleep_for(200us);
+                continue;
+            }
+        }
+        for (int i = 0; i < want; ++i) {
+            if (bundles) {
+                io[i] = {const_cast<std::uint8_t*>(bundle.data()), bundle.size()};
+            } else {
+                std::string address = "/flood/" + std::to_string(counter++) + "/";
+                address.resize(kUniqueBytes, 'x');
+                datagrams[i] = oscMessage(address);
+                io[i] = {datagrams[i].data(), datagrams[i].size()};
+            }
+            msgs[i] = {};
+            msgs[i].msg_hdr.msg_name = const_cast<sockaddr_in*>(&dest);
+            msgs[i].msg_hdr.msg_namelen = sizeof dest;
+            msgs[i].msg_hdr.msg_iov = &io[i];
+            msgs[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int n = ::sendmmsg(tx, msgs.data(), static_cast<unsigned>(want), 0);
+        if (n > 0) sentDatagrams += n;
+    }
+    ::close(tx);
+    return sentDatagrams * perDatagram;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "parlane";
+    if (!fs::exists(program)) fail(program.string() + " is not built");
+    ownNetwork();
+
+    const fs::path home = fs::temp_directory_path() / ("parlane-oscflood-" + std::to_string(::getpid()));
+    const int rx = udpSocket();
+    const std::uint16_t oscIn = freePort();
+    writeShow(home, oscIn, portOf(rx));
+    const auto launched = Clock::now();
+    const pid_t pid = launch(program, home);
+    auto stop = [&](int status) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        ::close(rx);
+        std::error_code ec;
+        fs::remove_all(home, ec);
+        return status;
+    };
+    for (;;) {
+        std::this_thread::sleep_for(100ms);
+        if (Clock::now() - launched > 60s) {
+            std::fprintf(stderr, "bench_oscflood: the program did not start listening\n");
+            return stop(1);
+        }
+        std::error_code ec;
+        if (!fs::exists(home / "state" / "Parlane" / "logs", ec)) continue;
+        bool listening = false;
+        for (const auto& e : fs::directory_iterator(home / "state" / "Parlane" / "logs")) {
+            std::ifstream f(e.path());
+            std::stringstream text;
+            text << f.rdbuf();
+            listening = listening || text.str().find("OSC-in listening on udp/") != std::string::npos;
+        }
+        if (listening) break;
+    }
+    std::printf("machine: %u cores; floods of %.0f s from one sender; unique addresses %zu bytes, bundles of %d "
+                "messages (%zu bytes)\n",
+                std::thread::hardware_concurrency(), seconds, kUniqueBytes, kBundleMessages,
+                bundleOf(kBundleMessages).size());
+
+    Probe probe(oscIn, rx);
+    // The floor: the probe alone, until the program's first 30 s (in which
+    // it reports no hold) are over.
+    {
+        const double before = rssMB(pid);
+        const LogRead log0 = readLog(home, 0);
+        const auto start = Clock::now();
+        probe.run(std::chrono::duration<double>(std::max(seconds, 31.0 - std::chrono::duration<double>(start - launched).count())));
+        const LogRead log1 = readLog(home, log0.lines);
+        const double length = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%-26s RSS %6.1f → %6.1f MB              %s  rows/s %6.1f\n", "floor (the probe alone)",
+                    before, rssMB(pid), probe.summary().c_str(),
+                    static_cast<double>(log1.lines - log0.lines) / length);
+        std::fflush(stdout);
+    }
+
+    struct Case {
+        bool bundles;
+        int rate;
+    };
+    const Case cases[] = {{false, 20000}, {false, 100000}, {false, 0}, {true, 20000}, {true, 100000}, {true, 0}};
+    for (const auto& c : cases) {
+        std::this_thread::sleep_for(3s);  // the last flood's folded rows and drains
+        const double before = rssMB(pid);
+        const LogRead log0 = readLog(home, 0);
+        const long long drops0 = kernelDrops(oscIn);
+        std::atomic<bool> flooding{true};
+        double peak = before;
+        long long sent = 0;
+        std::thread sender([&] {
+            sent = flood(c.bundles, c.rate, std::chrono::duration<double>(seconds), oscIn);
+            flooding = false;
+        });
+        std::thread sampler([&] {
+            while (flooding) {
+                peak = std::max(peak, rssMB(pid));
+                std::this_thread::sleep_for(100ms);
+            }
+        });
+        const auto start = Clock::now();
+        probe.run(std::chrono::duration<double>(seconds));
+        sender.join();
+        sampler.join();
+        const double length = std::chrono::duration<double>(Clock::now() - start).count();
+        std::this_thread::sleep_for(2s);  // the drop rows of the flood's last second, the log's last turn
+        const LogRead log1 = readLog(home, log0.lines);
+        const long long drops = kernelDrops(oscIn) - drops0;
+        char what[64];
+        std::snprintf(what, sizeof what, "%s %s", c.bundles ? "bundles" : "unique",
+                      c.rate ? (std::to_string(c.rate) + " msg/s").c_str() : "highest rate");
+        std::printf("%-26s RSS %6.1f → %6.1f → %6.1f MB  held %4lld ms  %s  rows/s %6.1f  drops %lld (said %lld)  "
+                    "sent %.0f msg/s\n",
+                    what, before, peak, rssMB(pid), log1.heldMs, probe.summary().c_str(),
+                    static_cast<double>(log1.lines - log0.lines) / length, drops, log1.saidDrops,
+                    static_cast<double>(sent) / seconds);
+        std::fflush(stdout);
+        if (::waitpid(pid, nullptr, WNOHANG) != 0) {
+            std::fprintf(stderr, "bench_oscflood: the program ended\n");
+            return stop(1);
+        }
+    }
+    return stop(0);
+}
