@@ -57,17 +57,17 @@ struct OutagePeerLink {
         const std::string farMAC = mac;
         std::snprintf(mac, sizeof mac, "02:39:00:%02x:00:01", net);
         const std::string nearMAC = mac;
-        for (const std::string& step :
-             {"ip link add " + near + " address " + nearMAC + " type veth peer name " + far + " address " + farMAC +
-                  " netns " + std::to_string(ns.tid()),
-              "ip addr add 10.39." + n + ".1/24 dev " + near, "ip link set " + near + " up"})
+        for (const std::string& step : {"ip link add " + near + " address " + nearMAC + " type veth peer name " + far +
+                                            " address " + farMAC + " netns " + std::to_string(ns.tid()),
+                                        "ip addr add 10.39." + n + ".1/24 dev " + near, "ip link set " + near + " up"})
             if (auto failed = testsupport::shell(step); !failed.empty()) return failed;
         for (const std::string& step : {"ip addr add " + address + "/24 dev " + far, "ip link set " + far + " up"})
             if (!ns.sh(step)) return step;
         // The program's side knows the peer's card for good: with the link
         // down its packets are simply lost, and no failed neighbour lookup
         // tells the program anything.
-        const std::string known = "ip neigh replace " + address + " lladdr " + farMAC + " dev " + near + " nud permanent";
+        const std::string known =
+            "ip neigh replace " + address + " lladdr " + farMAC + " dev " + near + " nud permanent";
         if (auto failed = testsupport::shell(known); !failed.empty()) return failed;
         return {};
     }
@@ -105,9 +105,9 @@ bool outageWait(const std::function<bool()>& pred, std::chrono::seconds within) 
     }
 }
 
-// What the rows of one outage say about one device: faults of its
-// connection (a relay command's own fault is about the relay, not the
-// outage), recoveries, and every row about it for a failure message.
+// What the rows of one outage say about one device: faults and recoveries
+// of its connection (rows about one relay's command are about the relay, not
+// the outage), and every row about it for a failure message.
 struct OutageRows {
     int faults = 0;
     int resolved = 0;
@@ -119,7 +119,8 @@ OutageRows outageRows(const std::vector<MonitorLogRow>& rows, const std::string&
     for (const auto& r : rows) {
         if (!r.about(name)) continue;
         out.said += "  " + r.text() + "\n";
-        if (r.fault() && r.message.find("relay ") == std::string::npos) ++out.faults;
+        if (r.message.find("relay ") != std::string::npos) continue;
+        if (r.fault()) ++out.faults;
         else if (r.resolved()) ++out.resolved;
     }
     return out;
@@ -159,7 +160,8 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
     ASSERT_EQ(deckLink.make("hd0", "hd1", 69), "");
     ASSERT_EQ(boxLink.make("gb0", "gb1", 70), "");
 
-    TcpFake hub({.script = "videohub_fake.py", .args = {"--host", hubLink.address, "--port", "9990"}, .ns = &hubLink.ns});
+    TcpFake hub(
+        {.script = "videohub_fake.py", .args = {"--host", hubLink.address, "--port", "9990"}, .ns = &hubLink.ns});
     TcpFake deck(
         {.script = "hyperdeck_fake.py", .args = {"--host", deckLink.address, "--port", "9993"}, .ns = &deckLink.ns});
     // --tell: the box's own log of connections and coil writes.
@@ -210,7 +212,8 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
         CueEntry pulse;
         pulse.name = "Pulse relay 3";
         pulse.trigger = trigger::OscAddress{"/pulse"};
-        // A second: ended while the box is cut off, its off is owed.
+        // One second: the box's link goes down before it ends, and its off
+        // is then owed to the box.
         pulse.actions = {action::GpioRelay{.device = "Box", .relay = 3, .cmd = "pulse", .ms = 1000}};
         show.entries = {probe, pulse};
         MachineConfig machine;
@@ -289,12 +292,14 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
 
     // A hub and a deck are known to be gone by their silence, after 25 s.
     EXPECT_TRUE(outageWait([&] { return eachDevice(halfOpenFrom, false); }, 60s))
-        << "not every device said a fault while its peer was cut off:\n" << outageAllRows(home);
+        << "not every device said a fault while its peer was cut off:\n"
+        << outageAllRows(home);
     const auto beforeHalfOpenBack = acceptedNow();
     for (auto* link : {&boxLink, &hubLink, &deckLink}) ASSERT_TRUE(link->up()) << link->far;
     EXPECT_TRUE(reconnected(beforeHalfOpenBack)) << "not every peer was connected again after its link came back";
     EXPECT_TRUE(outageWait([&] { return eachDevice(halfOpenFrom, true); }, 20s))
-        << "not every device said it was answering again:\n" << outageAllRows(home);
+        << "not every device said it was answering again:\n"
+        << outageAllRows(home);
 
     // The pulse's off, owed since the box dropped off, has reached it.
     std::optional<int> relay3;
@@ -305,8 +310,9 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
         },
         15s))
         << "relay 3 reads " << (relay3 ? std::to_string(*relay3) : "nothing (mbpoll missing or no answer)")
-        << "; the box's own log of coil writes since the pulse:\n" << outagePeerSaid(box, pulseFrom, "wrote coil ")
-        << "rows:\n" << outageAllRows(home);
+        << "; the box's own log of coil writes since the pulse:\n"
+        << outagePeerSaid(box, pulseFrom, "wrote coil ") << "rows:\n"
+        << outageAllRows(home);
 
     // ---- Refused. Each peer stops listening and closes what it held.
     const std::size_t refusedFrom = home.logLines().size();
@@ -315,7 +321,8 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
         ASSERT_TRUE(d.peer->command("close")) << d.name;
     }
     EXPECT_TRUE(outageWait([&] { return eachDevice(refusedFrom, false); }, 20s))
-        << "not every device said a fault while its peer refused:\n" << outageAllRows(home);
+        << "not every device said a fault while its peer refused:\n"
+        << outageAllRows(home);
     // The program has been refused at least once since, by each peer.
     std::vector<long> resets;
     for (const auto& d : devices) resets.push_back(d.link->resetsSent());
@@ -331,7 +338,8 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
     for (const auto& d : devices) ASSERT_TRUE(d.peer->command("back")) << d.name;
     EXPECT_TRUE(reconnected(beforeRefusedBack)) << "not every peer was connected again once it listened";
     EXPECT_TRUE(outageWait([&] { return eachDevice(refusedFrom, true); }, 20s))
-        << "not every device said it was answering again:\n" << outageAllRows(home);
+        << "not every device said it was answering again:\n"
+        << outageAllRows(home);
     prober.stop();
 
     // ---- One fault and one recovery per device per outage.

@@ -19,9 +19,9 @@ namespace programtest {
 class OscProber {
 public:
     struct Options {
-        std::string url;          // where the program listens, "osc.udp://127.0.0.1:N"
-        std::string address;      // what the cue is triggered by
-        std::string answer;       // the address the cue sends, as oscdump prints it
+        std::string url;                           // where the program listens, "osc.udp://127.0.0.1:N"
+        std::string address;                       // what the cue is triggered by
+        std::string answer;                        // the address the cue sends, as oscdump prints it
         std::chrono::milliseconds deadline{5000};  // for one probe's answer
         std::chrono::milliseconds every{250};      // between one answer and the next probe
     };
