@@ -4,12 +4,12 @@ every unit number, with ten discrete inputs (0-based addresses 0-9, set:
 0, 2 and 9) and eight coils, all off.
 
     modbus_server.py PORT
-    modbus_server.py --control [--inputs BITS] [--host ADDRESS] [--hangup]
+    modbus_server.py --control [--inputs BITS] [--host ADDRESS] [--port N] [--hangup]
 
 The first form listens on 127.0.0.1:PORT and runs until killed.
 
-The second listens on ADDRESS (127.0.0.1 unless given) at a port the system
-picks and speaks like the fake devices of tests/peers (tcp_fake.py): its
+The second listens on ADDRESS (127.0.0.1 unless given) at port N (one the
+system picks unless given) and speaks like the fake devices of tests/peers (tcp_fake.py): its
 first stdout line is "port N", and it reads one command per line on stdin,
 answering "ok <word>" once done. --inputs sets the inputs at start (a
 string of 0 and 1, input 1 first; its length is the number of inputs);
@@ -26,6 +26,9 @@ Commands:
     input I 0|1       discrete input I (0-based) opens or closes
     hangup on|off     close every new connection as soon as it is accepted, or serve it
     coils             print "coils BITS", the coil states, coil 0 first
+    refuse            stop listening: new connects are refused; open ones stay
+    close             close every open connection
+    back              listen again on the same port (after refuse)
     quit              exit
 """
 import argparse
@@ -94,18 +97,20 @@ def reporting_handler():
     return Reporting
 
 
-async def controlled(inputs, host, hangup):
+async def controlled(inputs, host, port, hangup):
     from pymodbus.server.async_io import ModbusTcpServer
 
     store = store_of(inputs, ReportedCoils)
     handler = reporting_handler()
     handler.hangup = hangup
-    server = ModbusTcpServer(ModbusServerContext(slaves=store, single=True), address=(host, 0),
+    server = ModbusTcpServer(ModbusServerContext(slaves=store, single=True), address=(host, port),
                              allow_reuse_address=True, handler=handler)
     task = asyncio.ensure_future(server.serve_forever())
     await server.serving
-    say("port %d" % server.server.sockets[0].getsockname()[1])
+    port = server.server.sockets[0].getsockname()[1]
+    say("port %d" % port)
     loop = asyncio.get_running_loop()
+    listener = server.server
     reader = asyncio.StreamReader()
     await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
     while True:
@@ -121,6 +126,24 @@ async def controlled(inputs, host, hangup):
             handler.hangup = words[1] == "on"
         elif words[0] == "coils":
             say("coils " + "".join("1" if c else "0" for c in store.getValues(1, 0, len(COILS))))
+        elif words[0] == "refuse":
+            # Only the listening socket closes: the connections it made stay.
+            if listener is not None:
+                listener.close()
+                await listener.wait_closed()
+                listener = None
+        elif words[0] == "close":
+            for conn in list(server.active_connections.values()):
+                conn.transport.close()
+            # Said done once every one of them has ended.
+            for _ in range(200):
+                if not server.active_connections:
+                    break
+                await asyncio.sleep(0.01)
+        elif words[0] == "back":
+            if listener is None:
+                listener = await loop.create_server(lambda: server.handler(server), host, port,
+                                                    reuse_address=True)
         elif words[0] == "quit":
             say("ok quit")
             break
@@ -141,9 +164,10 @@ def main():
         p.add_argument("--control", action="store_true")
         p.add_argument("--inputs", default="".join(str(i) for i in INPUTS))
         p.add_argument("--host", default="127.0.0.1")
+        p.add_argument("--port", type=int, default=0)
         p.add_argument("--hangup", action="store_true")
         args = p.parse_args()
-        asyncio.run(controlled([int(c) for c in args.inputs], args.host, args.hangup))
+        asyncio.run(controlled([int(c) for c in args.inputs], args.host, args.port, args.hangup))
         return
     from pymodbus.server import StartTcpServer
 

@@ -5,9 +5,11 @@
 
 namespace testsupport {
 
-std::optional<int> mbpollCoil(int port, int relay) {
+std::optional<int> mbpollCoil(int port, int relay) { return mbpollCoil("127.0.0.1", port, relay); }
+
+std::optional<int> mbpollCoil(const std::string& host, int port, int relay) {
     const std::string cmd = "timeout 5 mbpoll -m tcp -p " + std::to_string(port) + " -a 1 -t 0 -r " +
-                            std::to_string(relay) + " -c 1 -1 127.0.0.1 2>&1";
+                            std::to_string(relay) + " -c 1 -1 " + host + " 2>&1";
     FILE* pipe = ::popen(cmd.c_str(), "r");
     if (!pipe) return std::nullopt;
     std::string out;
