@@ -13,4 +13,9 @@ struct FaultOnce {
     // The recovery text to say now: only when a fault was said.
     std::optional<std::string> cleared(const std::string& recovery);
     bool outstanding() const { return said.has_value(); }
+    // The event kind a connection fault is said with: its own kind when it
+    // begins an outage, else "fault-log", which the session log takes and
+    // the Monitor does not, so an outage reads as one row when it begins
+    // and one when it ends, however its failures change on the way.
+    std::string kindFor(const std::string& kind) const { return outstanding() ? "fault-log" : kind; }
 };

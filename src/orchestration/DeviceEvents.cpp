@@ -49,6 +49,9 @@ DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::strin
     const MainHop hop{alive};
     return [this, hop, hold](const std::string& kind, const std::string& text) {
         hop([this, hold, kind, text] {
+            // A later failure of an outage already on the Monitor: the
+            // session log keeps it, the Monitor keeps its one row.
+            if (kind == "fault-log") return log(text);
             const bool settling = SettlingHold::settling(launchedAt, platform::monoNow());
             for (const auto& line : hold->pass(kind, text, settling))
                 if (hold->say) hold->say(line.kind, line.message);
@@ -100,7 +103,10 @@ DeviceFactories::Callbacks DeviceOrchestration::deckCallbacks(const std::string&
     const MainHop hop{lifetime()};
     DeviceFactories::Callbacks cb;
     cb.onEvent = [this, hop, name](const std::string& kind, const std::string& text) {
-        hop([this, name, kind, text] { addRow(name, kind == "fault" ? "FAULT" : "HDK", text); });
+        hop([this, name, kind, text] {
+            if (kind == "fault-log") return log(text);
+            addRow(name, kind == "fault" ? "FAULT" : "HDK", text);
+        });
     };
     cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
     return cb;

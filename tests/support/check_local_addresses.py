@@ -43,6 +43,8 @@ NAMESPACE_TESTS = {
     "shell/ArtNetNodeTest.cpp",
     "devices/video/VideohubHalfOpenNetnsTest.cpp",
     "devices/video/PTZHalfOpenNetnsTest.cpp",
+    "devices/video/HyperDeckHalfOpenNetnsTest.cpp",
+    "devices/show/GpioBoxNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "devices/show/HeloClientGateNetnsTest.cpp",
     "devices/video/CameraGateNetnsTest.cpp",

@@ -325,7 +325,8 @@ void EosClient::pingTick() {
 // A failure that ends the connection: said once while it lasts (announce
 // says its end), then a retry.
 void EosClient::connectionFault(const std::string& kind, const std::string& text) {
-    if (auto said = faults_.failure(text)) event(kind, *said);
+    const std::string sayAs = faults_.kindFor(kind);
+    if (auto said = faults_.failure(text)) event(sayAs, *said);
     scheduleRetry();
 }
 

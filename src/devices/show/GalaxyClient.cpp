@@ -1,8 +1,8 @@
 #include "devices/show/GalaxyClient.h"
 
 #include "net/ConnectDeadline.h"
+#include "net/DeviceText.h"
 #include "net/VirtualGate.h"
-#include "platform/Text.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -15,17 +15,6 @@ constexpr const char* kGalaxyPrefix = "galaxy '";
 
 bool galaxyTextUnsafe(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
 
-// The processor's own text as a row shows it: control bytes escaped, and cut
-// to a readable length, so a line of noise cannot fill the Monitor.
-std::string galaxyShown(std::string_view text) {
-    constexpr std::size_t keep = 160;
-    std::string out = platform::text::escapeControls(text);
-    if (out.size() <= keep) return out;
-    std::size_t cut = keep;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-    return out + "…";
-}
 
 }  // namespace
 
@@ -234,7 +223,7 @@ void GalaxyClient::readable(std::uint64_t serial) {
         const auto lines = cutter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         for (const auto& line : lines) {
             if (serial != serial_) return;
-            if (!matchVerify(line)) event("gal", "'" + name + "' → " + galaxyShown(line));
+            if (!matchVerify(line)) event("gal", "'" + name + "' → " + DeviceText::shown(line));
         }
         // What waits without a line feed is bounded; complete lines were
         // handled above, whichever read brought their line feed.
@@ -256,10 +245,10 @@ bool GalaxyClient::matchVerify(const std::string& line) {
     pendingVerify_.erase(it);
     if (!check.expect || GalaxyLines::sameValue(*check.expect, value))
         event("gal",
-              "'" + name + "' " + check.what + " confirmed (" + galaxyShown(path) + "=" + galaxyShown(value) + ")");
+              "'" + name + "' " + check.what + " confirmed (" + DeviceText::shown(path) + "=" + DeviceText::shown(value) + ")");
     else
         event("fault",
-              "'" + name + "' " + check.what + ": device reports " + galaxyShown(path) + "=" + galaxyShown(value));
+              "'" + name + "' " + check.what + ": device reports " + DeviceText::shown(path) + "=" + DeviceText::shown(value));
     return true;
 }
 

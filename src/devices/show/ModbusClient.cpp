@@ -283,7 +283,8 @@ void ModbusClient::connect() {
 }
 
 void ModbusClient::connectionFault(const std::string& kind, const std::string& text) {
-    if (auto said = faults_.failure(text)) event(kind, *said);
+    const std::string sayAs = faults_.kindFor(kind);
+    if (auto said = faults_.failure(text)) event(sayAs, *said);
     scheduleRetry();
 }
 

@@ -254,7 +254,8 @@ void HyperDeckClient::connectionUp(std::uint64_t serial) {
 void HyperDeckClient::failed(const std::string& error) { failure(deckWord() + " failed: " + error); }
 
 void HyperDeckClient::failure(const std::string& fault) {
-    if (auto said = faults_.failure(fault)) event("fault", *said);
+    const std::string sayAs = faults_.kindFor("fault");
+    if (auto said = faults_.failure(fault)) event(sayAs, *said);
     scheduleRetry();
 }
 

@@ -223,15 +223,17 @@ void PTZClient::gateExpired() {
         faults_.said == notAnswering()
             ? notAnswering()
             : kPtzPrefix + name + "': " + host + " accepted a connection but did not answer as a camera";
-    if (auto said = faults_.failure(text)) event("fault-timing", *said);
+    const std::string sayAs = faults_.kindFor("fault-timing");
+    if (auto said = faults_.failure(text)) event(sayAs, *said);
     scheduleRetry();
 }
 
 void PTZClient::connectionEnded(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     if (!tcpUp_) {
+        const std::string sayAs = faults_.kindFor("fault-timing");
         if (auto said = faults_.failure(kPtzPrefix + name + "' failed: " + conn_->errorString().toStdString()))
-            event("fault-timing", *said);
+            event(sayAs, *said);
         scheduleRetry();
         return;
     }
@@ -385,7 +387,8 @@ void PTZClient::failSaying(const std::string& fault) {
     // Failed before it is said, so a step fired on reading the line is
     // refused instead of handed to a connection about to go.
     edit([](Snapshot& s) { s.state = State::failed; });
-    if (auto said = faults_.failure(fault)) event("fault", *said);
+    const std::string sayAs = faults_.kindFor("fault");
+    if (auto said = faults_.failure(fault)) event(sayAs, *said);
     scheduleRetry();
 }
 

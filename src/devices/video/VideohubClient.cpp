@@ -1,9 +1,9 @@
 #include "devices/video/VideohubClient.h"
 
 #include "net/ConnectDeadline.h"
+#include "net/DeviceText.h"
 #include "net/HostPort.h"
 #include "net/VirtualGate.h"
-#include "platform/Text.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -27,19 +27,6 @@ std::string lowered(std::string s) {
     for (auto& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-// The router's own text (its model name, its protocol version) as a row or
-// a log line shows it: control bytes escaped, and cut to a readable length,
-// so a peer that is not a router cannot fill the Monitor.
-std::string shown(std::string_view text) {
-    constexpr std::size_t keep = 160;
-    std::string out = platform::text::escapeControls(text);
-    if (out.size() <= keep) return out;
-    std::size_t cut = keep;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-    return out + "…";
 }
 
 std::string routeText(std::int64_t output0, std::int64_t input0) {
@@ -350,9 +337,9 @@ void VideohubClient::handle(const VideohubBlocks::Block& block) {
             edit([&](Snapshot& s) { s.protocolVersion = version; });
             const auto major = VideohubBlocks::integer(version.substr(0, version.find('.')));
             if (major && *major == 2)
-                log("videohub protocol " + shown(version));
+                log("videohub protocol " + DeviceText::shown(version));
             else
-                event("fault", "videohub speaks protocol " + shown(version) +
+                event("fault", "videohub speaks protocol " + DeviceText::shown(version) +
                                    "; this build implements 2.x — anything past the dump may not behave as expected");
         }
         return;
@@ -415,11 +402,11 @@ void VideohubClient::deviceBlock(const VideohubBlocks::Block& block) {
         if (snap_.state != State::connected) {
             setState(State::connected);
             retryDelay_ = timing_.retryBase;
-            log("videohub connected: " + shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
+            log("videohub connected: " + DeviceText::shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
             if (auto said = faults_.cleared("resolved: videohub '" + name + "' is answering at " + host_))
                 event("system", *said);
         }
-        event("system", "videohub: " + shown(snap_.deviceName) + " (" + std::to_string(snap_.inputs) + "×" +
+        event("system", "videohub: " + DeviceText::shown(snap_.deviceName) + " (" + std::to_string(snap_.inputs) + "×" +
                             std::to_string(snap_.outputs) + ")");
     }
     stateChanged();

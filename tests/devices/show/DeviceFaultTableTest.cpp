@@ -146,8 +146,10 @@ TEST(DeviceFaultTable, AReturnAfterADropIsResolvedOnce) {
     }
     ASSERT_TRUE(waitUntil(
         [&] {
-            return eos.log.count("fault-timing", "eos 'Desk' failed: Connection refused") == 1 &&
-                   gpio.log.count("fault-timing", "GPIO box 'Dock' failed: Connection refused") == 1;
+            // The drop began the outage; the refusals after it are the
+            // same outage, for the session log only.
+            return eos.log.count("fault-log", "eos 'Desk' failed: Connection refused") == 1 &&
+                   gpio.log.count("fault-log", "GPIO box 'Dock' failed: Connection refused") == 1;
         },
         5s))
         << eos.log.dump() << gpio.log.dump();

@@ -2,6 +2,7 @@
 // fault with its text and the callback it goes through, commands caught by
 // a drop, and the way back with one "resolved" line.
 #include "devices/show/GalaxyRig.h"
+#include "net/DeviceText.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ TEST_F(GalaxyFaults, GarbageIsShownAndOnlyMoreThan256KiBWithoutALineEndDrops) {
     ASSERT_TRUE(fake.command("flood 262144", 20s));
     ASSERT_TRUE(fake.command("send 0a"));
     // Shown cut to a readable length.
-    ASSERT_TRUE(heard->waitFor("gal: 'Gal' → " + std::string(160, 'A') + "…"));
+    ASSERT_TRUE(heard->waitFor("gal: 'Gal' → " + std::string(DeviceText::maxChars, 'A') + "…"));
     EXPECT_EQ(gal->state(), GalState::connected);
     EXPECT_EQ(fake.closed(), 0);
 

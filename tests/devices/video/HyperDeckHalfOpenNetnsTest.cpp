@@ -41,7 +41,7 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s",
                                1, 30s));
     ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting", 1, 30s));
-    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck': not answering at " + at, 1, 30s));
+    ASSERT_TRUE(heard->waitFor("fault-log: hyperdeck 'Deck': not answering at " + at, 1, 30s));
     ASSERT_TRUE(heard->waitFor("state: failed", 3, 30s));  // still knocking, at doubling waits
 
     ASSERT_EQ(testsupport::shell("tc qdisc del dev hh0 root"), "");
@@ -50,7 +50,10 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at, 1, 15s));
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
     EXPECT_EQ(heard->count("fault: Deck: silent for 25 s — reconnecting"), 1);
-    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck': not answering at " + at), 1);
+    // The attempts that follow the silence are the same outage: the session
+    // log has them, the Monitor keeps the one row.
+    EXPECT_EQ(heard->count("fault-log: hyperdeck 'Deck': not answering at " + at), 1);
+    EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck': "), 0);
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(fake.received(0).find("play"), std::string::npos);  // it never arrived, and was not sent again
 

@@ -2,6 +2,7 @@
 // fault with the text it says, the callback it goes through and the state
 // it leaves, and the way back when the router returns.
 #include "devices/video/VideohubRig.h"
+#include "net/DeviceText.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,7 @@ TEST_F(Faults, TheRoutersOwnTextIsEscapedAndCut) {
     ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nModel name: " + model +
                                                    "\nVideo inputs: 4\nVideo outputs: 4\n\n")));
     const std::string escaped = "Hub\\x01\\x1B[2J";
-    const std::string shown = escaped + std::string(160 - escaped.size(), 'x') + "…";
+    const std::string shown = escaped + std::string(DeviceText::maxChars - escaped.size(), 'x') + "…";
     ASSERT_TRUE(heard->waitFor("system: videohub: " + shown + " (4×4)", 1, 20s));
     EXPECT_EQ(hub->snapshot().deviceName, model);  // kept as the router said it
 }
