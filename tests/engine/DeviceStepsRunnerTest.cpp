@@ -76,7 +76,7 @@ TEST_F(DeviceSteps, RecordStepsSendTheirLinesAndStopAtTheFirstRefusal) {
 
     // The deck stalls, then floods: the step is refused, nothing more is sent.
     ASSERT_TRUE(deckFake.command("stall"));
-    ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' silent for 0.5 s — reconnecting"));
     ASSERT_TRUE(heard->waitFor("state: failed"));  // and not connected again without the deck's word
     log = run({action::HyperDeck{.device = "Deck", .cmd = "record", .stampTimeOfDay = true}});
     ASSERT_EQ(log.size(), 1u);
@@ -85,7 +85,7 @@ TEST_F(DeviceSteps, RecordStepsSendTheirLinesAndStopAtTheFirstRefusal) {
     ASSERT_TRUE(deckFake.command("close"));
     ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: connected — ", 2));
     ASSERT_TRUE(deckFake.command("flood 262145", 20s));
-    ASSERT_TRUE(heard->waitFor("fault: Deck: buffer overflow — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: connected — ", 3));
     EXPECT_EQ(countOf(deckFake.received(0), "record"), 2u);
     deck->shutdown();
@@ -108,7 +108,7 @@ TEST_F(DeviceSteps, PresetStepsReachTheCameraAndItsRefusalIsTheRow) {
     EXPECT_EQ(camFake.received(1).size(), 5u + 7u);  // the power inquiry and the one recall
 
     ASSERT_TRUE(camFake.command("flood 8193"));
-    ASSERT_TRUE(heard->waitFor("fault: Cam: buffer overflow — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: ptz 'Cam' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitForPrefix("ptz: Cam: connected — ", 2));
     cam->shutdown();
 }
@@ -130,7 +130,7 @@ TEST_F(DeviceSteps, GalaxyStepsAreSentAndReadBack) {
     // again until it returns.
     ASSERT_TRUE(galFake.command("refuse"));
     ASSERT_TRUE(galFake.command("stall"));
-    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' silent for 35 s — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' silent for 0.6 s — reconnecting"));
     ASSERT_TRUE(heard->waitFor("state: failed"));
     log = run({action::GalaxyControl{.device = "Gal", .path = "/test/mute", .value = "false"}});
     ASSERT_EQ(log.size(), 1u);

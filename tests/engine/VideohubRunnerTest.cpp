@@ -71,7 +71,7 @@ TEST_F(VideohubRunner, ARouteStepReachesTheRouterAndALockedOutputIsTheStepsRow) 
         << app.rows.back().message;
 
     ASSERT_TRUE(router.command("stall"));
-    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 25 s — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 0.25 s — reconnecting"));
     ASSERT_TRUE(router.command("serve"));
     ASSERT_TRUE(router.command("close"));
     ASSERT_TRUE(heard->waitForPrefix("vh: route map received", 2));

@@ -2,6 +2,7 @@
 
 #include "net/ConnectDeadline.h"
 #include "net/DeviceText.h"
+#include "net/SecondsText.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -123,7 +124,7 @@ void GalaxyClient::connect() {
     stateChanged();
     if (port == 0) {
         // Nothing can be dialled on port 0: said, and left for a corrected definition.
-        event("fault", name + ": “" + host + ":0” is not a usable host:port — not connecting");
+        event("fault", kGalaxyPrefix + name + "': “" + host + ":0” is not a usable host:port — not connecting");
         setState(State::failed);
         stateChanged();
         return;
@@ -247,14 +248,14 @@ bool GalaxyClient::matchVerify(const std::string& line) {
         event("gal",
               "'" + name + "' " + check.what + " confirmed (" + DeviceText::shown(path) + "=" + DeviceText::shown(value) + ")");
     else
-        event("fault",
-              "'" + name + "' " + check.what + ": device reports " + DeviceText::shown(path) + "=" + DeviceText::shown(value));
+        event("fault", kGalaxyPrefix + name + "' " + check.what + ": device reports " + DeviceText::shown(path) + "=" +
+                           DeviceText::shown(value));
     return true;
 }
 
 void GalaxyClient::pingTick() {
     if (platform::seconds(platform::monoNow() - lastReceived_) > timing_.silence) {
-        failure("fault", kGalaxyPrefix + name + "' silent for 35 s — reconnecting");
+        failure("fault", kGalaxyPrefix + name + "' silent for " + secondsText(timing_.silence) + " s — reconnecting");
         scheduleRetry();
         return;
     }
@@ -317,7 +318,7 @@ void GalaxyClient::startCheck(const std::string& path, std::optional<std::string
         if (it == c->pendingVerify_.end() || it->second.token != token) return;
         const std::string what = it->second.what;
         c->pendingVerify_.erase(it);
-        c->event("fault", "'" + c->name + "' " + what + ": no confirmation from the device");
+        c->event("fault", kGalaxyPrefix + c->name + "' " + what + ": no confirmation from the device");
     });
 }
 

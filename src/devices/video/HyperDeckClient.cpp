@@ -3,6 +3,7 @@
 #include "net/ConnectDeadline.h"
 #include "net/DeviceText.h"
 #include "net/HostPort.h"
+#include "net/SecondsText.h"
 #include "net/TcpReset.h"
 #include "net/VirtualGate.h"
 
@@ -38,13 +39,6 @@ std::optional<int> replyCode(const std::string& text) {
     }
     if (text.size() > 3 && text[3] != ' ' && text[3] != ':') return std::nullopt;
     return code;
-}
-
-// "5", "0.25": seconds as a row says them, whatever the locale.
-std::string secondsText(double seconds) {
-    char buf[32];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::general, 3);
-    return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
 using DeviceText::shown;
@@ -162,7 +156,7 @@ void HyperDeckClient::connect() {
     if (!target) {
         // The state first, so whoever reacts to the line reads it failed.
         setState(State::failed);
-        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
+        event("fault", deckWord() + ": “" + host + "” is not a usable host:port — not connecting");
         stateChanged();
         return;
     }
@@ -181,7 +175,7 @@ void HyperDeckClient::connect() {
     if (verdict.refusal) {
         if (refusedSaid_ != verdict.refusal) {
             refusedSaid_ = verdict.refusal;
-            event("fault", name + ": " + *verdict.refusal);
+            event("fault", deckWord() + ": " + *verdict.refusal);
         }
         scheduleRetry();
         return;
@@ -275,7 +269,7 @@ void HyperDeckClient::readable(std::uint64_t serial) {
         if (bytes.isEmpty()) break;
         lastReceived_ = platform::monoNow();
         if (!cutter_.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-            failure(name + ": buffer overflow — reconnecting");
+            failure(deckWord() + " buffer overflow — reconnecting");
             return;
         }
         for (const auto& piece : cutter_.drain()) {
@@ -288,7 +282,7 @@ void HyperDeckClient::readable(std::uint64_t serial) {
 
 void HyperDeckClient::poll() {
     if (platform::seconds(platform::monoNow() - lastReceived_) > timing_.silence) {
-        failure(name + ": silent for 25 s — reconnecting");
+        failure(deckWord() + " silent for " + secondsText(timing_.silence) + " s — reconnecting");
         return;
     }
     const auto serial = serial_;
@@ -393,7 +387,7 @@ void HyperDeckClient::handleLine(const std::string& line) {
     if (code == 120) {
         // Another controller holds the deck's one session: the deck turns
         // this connection away. Said once, and retried at doubling waits.
-        failure(name + ": " + shown(line));
+        failure(deckWord() + ": " + shown(line));
         return;
     }
     const auto to = answerTo(code);
@@ -412,7 +406,7 @@ void HyperDeckClient::handleLine(const std::string& line) {
         // A cue's command refused is news every time; the deck's other
         // error lines are said when they change.
         if (toCue) event("fault", deckWord() + " " + shown(to->line) + " was refused: " + shown(line));
-        else if (snap_.fault != line) event("fault", name + ": " + shown(line));
+        else if (snap_.fault != line) event("fault", deckWord() + ": " + shown(line));
         edit([&](Snapshot& s) { s.fault = line; });
         stateChanged();
         return;

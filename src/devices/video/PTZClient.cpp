@@ -3,6 +3,7 @@
 #include "devices/video/VISCA.h"
 #include "net/ConnectDeadline.h"
 #include "net/HostPort.h"
+#include "net/SecondsText.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -13,17 +14,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
 constexpr const char* kPtzPrefix = "ptz '";
-
-std::string secondsText(double s) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, s).ptr;
-    return std::string(buf, end);
-}
 
 void keepAlive(qintptr fd, int idle, int interval, int probes) {
     if (fd < 0) return;
@@ -145,7 +139,7 @@ void PTZClient::connect() {
     if (!target) {
         // The state first, so whoever reacts to the line reads it failed.
         edit([](Snapshot& s) { s.state = State::failed; });
-        event("fault", name + ": “" + host + "” is not a usable host:port — not connecting");
+        event("fault", kPtzPrefix + name + "': “" + host + "” is not a usable host:port — not connecting");
         stateChanged();
         return;
     }
@@ -248,7 +242,7 @@ void PTZClient::readable(std::uint64_t serial) {
         if (bytes.isEmpty()) break;
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
         if (buffer_.size() > bufferCap) {
-            failSaying(name + ": buffer overflow — reconnecting");
+            failSaying(kPtzPrefix + name + "' buffer overflow — reconnecting");
             return;
         }
         for (const auto& frame : VISCA::frames(buffer_)) {
@@ -299,7 +293,7 @@ void PTZClient::handle(const Bytes& frame) {
     if (const auto sentence = reply->fault()) {
         edit([&](Snapshot& s) { s.lastRefusal = *sentence; });
         stateChanged();
-        event("fault", name + ": " + *sentence);
+        event("fault", kPtzPrefix + name + "': " + *sentence);
     }
 }
 
@@ -323,7 +317,7 @@ void PTZClient::scheduleRetry() {
 bool PTZClient::send(const Bytes& frame, const std::string& label) {
     if (!conn_ || !tcpUp_) return false;
     if (conn_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size())) < 0) {
-        event("fault", name + ": could not send " + label + " — " + conn_->errorString().toStdString());
+        event("fault", kPtzPrefix + name + "': could not send " + label + " — " + conn_->errorString().toStdString());
         scheduleRetry();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "net/ConnectDeadline.h"
 #include "net/DeviceText.h"
 #include "net/HostPort.h"
+#include "net/SecondsText.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -164,7 +165,7 @@ void VideohubClient::reconnect() {
     if (!target) {
         // The state first, so whoever reacts to the line reads it failed.
         setState(State::failed);
-        event("fault", name + ": “" + host_ + "” is not a usable host:port — not connecting");
+        event("fault", kPrefix + name + "': “" + host_ + "” is not a usable host:port — not connecting");
         stateChanged();
         return;
     }
@@ -301,7 +302,8 @@ void VideohubClient::forget() {
     edit([](Snapshot& s) { s.routing.clear(); });
     for (const auto& [output, entries] : commanded_)
         for (const auto& e : entries)
-            event("fault", routeText(output, e.input) + " was never confirmed — the connection was lost first");
+            event("fault", kPrefix + name + "' " + routeText(output, e.input) +
+                               " was never confirmed — the connection was lost first");
     commanded_.clear();
     edit([](Snapshot& s) { s.locks.clear(); });
     sawDeviceBlock_ = false;
@@ -318,7 +320,7 @@ void VideohubClient::handle(const VideohubBlocks::Block& block) {
             awaitingAck_.pop_front();
         }
         if (title == "NAK") {
-            event("fault", "videohub NAK: " + description);
+            event("fault", kPrefix + name + "' NAK: " + description);
         } else if (description == "ping") {
             if (!pingAckSaid_) {
                 pingAckSaid_ = true;
@@ -339,7 +341,7 @@ void VideohubClient::handle(const VideohubBlocks::Block& block) {
             if (major && *major == 2)
                 log("videohub protocol " + DeviceText::shown(version));
             else
-                event("fault", "videohub speaks protocol " + DeviceText::shown(version) +
+                event("fault", kPrefix + name + "' speaks protocol " + DeviceText::shown(version) +
                                    "; this build implements 2.x — anything past the dump may not behave as expected");
         }
         return;
@@ -509,13 +511,14 @@ void VideohubClient::pingTick() {
     const auto now = platform::monoNow();
     if (platform::seconds(now - lastReceived_) > timing_.silence) {
         pingAckSaid_ = false;
-        failure(kPrefix + name + "' silent for 25 s — reconnecting");
+        failure(kPrefix + name + "' silent for " + secondsText(timing_.silence) + " s — reconnecting");
         scheduleRetry();
         return;
     }
     if (!sawDeviceBlock_ && platform::seconds(now - tcpUpAt_) > timing_.silence) {
         // Bytes keep coming but none of them is a router's status dump.
-        failure(kPrefix + name + "' sent no status dump in 25 s (peer not speaking the protocol?) — reconnecting");
+        failure(kPrefix + name + "' sent no status dump in " + secondsText(timing_.silence) +
+                " s (peer not speaking the protocol?) — reconnecting");
         scheduleRetry();
         return;
     }
@@ -523,7 +526,8 @@ void VideohubClient::pingTick() {
         auto& entries = it->second;
         for (auto e = entries.begin(); e != entries.end();) {
             if (platform::seconds(now - e->at) >= timing_.routeExpiry) {
-                std::string text = routeText(it->first, e->input) + " was never confirmed by the hub";
+                std::string text =
+                    kPrefix + name + "' " + routeText(it->first, e->input) + " was never confirmed by the hub";
                 auto lk = snap_.locks.find(it->first);
                 if (lk != snap_.locks.end() && lk->second == "L") text += " (that output is locked by another client)";
                 event("fault", text);

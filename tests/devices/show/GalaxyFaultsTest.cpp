@@ -68,7 +68,7 @@ TEST_F(GalaxyFaults, AProcessorThatNeverSpeaksOrStopsAnsweringIsDroppedForSilenc
         auto gal = galtest::client(*heard, fake.port());
         ASSERT_TRUE(heard->waitFor(connected()));  // connected at TCP ready
         if (std::string(mode) == "stall") ASSERT_TRUE(fake.command("stall"));
-        ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' silent for 35 s — reconnecting")) << mode;
+        ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' silent for 0.6 s — reconnecting")) << mode;
         ASSERT_TRUE(heard->waitFor("state: failed"));
         gal->shutdown();
         ASSERT_TRUE(testsupport::waitUntil([&] { return gal->state() == GalState::failed; }));
@@ -103,7 +103,7 @@ TEST_F(GalaxyFaults, ACommandCaughtByADropIsReportedUnconfirmed) {
     ASSERT_TRUE(fake.command("refuse"));
     EXPECT_EQ(gal->setControl("/test/mute", "true"), std::nullopt);
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(heard->waitFor("fault: 'Gal' /test/mute=true: no confirmation from the device"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' /test/mute=true: no confirmation from the device"));
     EXPECT_TRUE(heard->has("fault: galaxy 'Gal' dropped"));
     EXPECT_EQ(heard->countPrefix("gal: 'Gal' /test/mute=true confirmed"), 0);
 }
@@ -127,15 +127,15 @@ TEST_F(GalaxyFaults, ASecondSetOfOneControlIsJudgedOnItsOwnTime) {
         const std::string r = fake.received(1);
         return r.find("/test/mute\n", r.find("/test/mute\n") + 1) != std::string::npos;
     }));
-    ASSERT_TRUE(heard->waitFor("fault: 'Gal' /other=1: no confirmation from the device"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' /other=1: no confirmation from the device"));
     ASSERT_TRUE(fake.command("send " + devtest::hex("/test/mute=true\n")));
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' /test/mute=true confirmed (/test/mute=true)"));
-    EXPECT_EQ(heard->countPrefix("fault: 'Gal' /test/mute=true: no confirmation"), 0);
+    EXPECT_EQ(heard->countPrefix("fault: galaxy 'Gal' /test/mute=true: no confirmation"), 0);
 }
 
 TEST_F(GalaxyFaults, AHostIsDialledWholeAndPortZeroIsNotDialledAtAll) {
     auto gal = galtest::client(*heard, 0);
-    ASSERT_TRUE(heard->waitFor("fault: Gal: “127.0.0.1:0” is not a usable host:port — not connecting"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal': “127.0.0.1:0” is not a usable host:port — not connecting"));
     ASSERT_TRUE(heard->waitFor("state: failed"));
     EXPECT_EQ(gal->state(), GalState::failed);
     EXPECT_EQ(heard->count("state: connecting"), 1);

@@ -38,9 +38,9 @@ TEST_F(GalaxyProtocol, ASetIsAskedBackAndConfirmedReportedOtherwiseOrUnanswered)
         const char* fakeMode;
         std::string said;
     } cases[] = {
-        {"stuck on", "fault: 'Gal' /test/mute=true: device reports /test/mute=false"},  // it stays false
-        {"shout on", "gal: 'Gal' /test/mute=true confirmed (/test/mute=TRUE)"},         // "/test/mute = TRUE"
-        {"deaf on", "fault: 'Gal' /test/mute=true: no confirmation from the device"},
+        {"stuck on", "fault: galaxy 'Gal' /test/mute=true: device reports /test/mute=false"},  // it stays false
+        {"shout on", "gal: 'Gal' /test/mute=true confirmed (/test/mute=TRUE)"},                // "/test/mute = TRUE"
+        {"deaf on", "fault: galaxy 'Gal' /test/mute=true: no confirmation from the device"},
     };
     for (const auto& c : cases) {
         for (const char* off : {"shout off", "stuck off", "deaf off"}) ASSERT_TRUE(fake.command(off));
@@ -68,7 +68,7 @@ TEST_F(GalaxyProtocol, SnapshotRecallsAreCheckedOnTheActiveSnapshot) {
     EXPECT_TRUE(sent(":recall_snapshot 4\n/project/snapshot/active/id\n:recall_snapshot 4 2\n"));
     ASSERT_TRUE(fake.command("stuck on"));
     EXPECT_EQ(gal->recall(3, std::nullopt), std::nullopt);
-    ASSERT_TRUE(heard->waitFor("fault: 'Gal' recall snapshot 3: device reports /project/snapshot/active/id=4"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' recall snapshot 3: device reports /project/snapshot/active/id=4"));
 }
 
 TEST_F(GalaxyProtocol, PingAnswersAndBlankLinesAreDroppedAndOtherLinesShown) {
@@ -87,7 +87,7 @@ TEST_F(GalaxyProtocol, PingAnswersAndBlankLinesAreDroppedAndOtherLinesShown) {
     ASSERT_TRUE(sent("/x=1\n"));
     ASSERT_TRUE(fake.command("send " + devtest::hex("/x=1\n")));
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' → /x=1"));
-    ASSERT_TRUE(heard->waitFor("fault: 'Gal' /x=1: no confirmation from the device"));
+    ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' /x=1: no confirmation from the device"));
 }
 
 TEST_F(GalaxyProtocol, PathsAndValuesThatCouldBreakALineAreRefused) {

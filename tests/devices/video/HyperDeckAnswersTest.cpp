@@ -28,12 +28,15 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
         double answerWithin;
         double silence;
         std::string said;
+        std::string silent;  // the silence fault, naming the case's silence time
     };
     // Overdue while the connection still lives, or carried into a
     // connection given up for silence before its time was out.
     const std::vector<Case> cases{
-        {0.3, 3.0, "fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s"},
-        {60.0, 1.0, "fault: hyperdeck 'Deck' play was never confirmed — the connection was lost first"},
+        {0.3, 3.0, "fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s",
+         "fault: hyperdeck 'Deck' silent for 3 s — reconnecting"},
+        {60.0, 1.0, "fault: hyperdeck 'Deck' play was never confirmed — the connection was lost first",
+         "fault: hyperdeck 'Deck' silent for 1 s — reconnecting"},
     };
     for (const auto& c : cases) {
         testsupport::TcpFake fake{{.script = "hyperdeck_fake.py"}};
@@ -48,7 +51,7 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
             deckanswers::Stalled stalled(fake.pid());
             EXPECT_EQ(deck->command("play"), std::nullopt);
             ASSERT_TRUE(heard->waitFor(c.said, 1, 30s)) << c.said;
-            ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting", 1, 30s));
+            ASSERT_TRUE(heard->waitFor(c.silent, 1, 30s));
         }
         // The deck resumes: it reads the abandoned connection's bytes only
         // after the client has reset it, and the next connection is clean.

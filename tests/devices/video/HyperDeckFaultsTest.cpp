@@ -77,7 +77,7 @@ TEST_F(DeckFaults, ADeckThatNeverSpeaksOrStopsAnsweringIsDroppedForSilence) {
             ASSERT_TRUE(connected());
             ASSERT_TRUE(fake.command("stall"));
         }
-        ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting")) << afterInfo;
+        ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' silent for 0.5 s — reconnecting")) << afterInfo;
         ASSERT_TRUE(heard->waitFor("state: connecting", 2));
         deck->shutdown();
         ASSERT_TRUE(heard->waitFor("state: failed", 2));
@@ -100,13 +100,13 @@ TEST_F(DeckFaults, GarbageKeepsTheConnectionAndAnOverflowReconnects) {
     // 256 KiB waiting with no line end is kept; one more byte is not.
     ASSERT_TRUE(fake.command("send " + devtest::hex("\r\n")));
     ASSERT_TRUE(fake.command("flood 262145", 20s));
-    ASSERT_TRUE(heard->waitFor("fault: Deck: buffer overflow — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' buffer overflow — reconnecting"));
     ASSERT_TRUE(connected(2));
 }
 
 TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervision) {
     auto deck = decktest::deck(*heard, ":9993");
-    const std::string unusable = "fault: Deck: “:9993” is not a usable host:port — not connecting";
+    const std::string unusable = "fault: hyperdeck 'Deck': “:9993” is not a usable host:port — not connecting";
     ASSERT_TRUE(heard->waitFor(unusable));
     ASSERT_TRUE(heard->waitFor("state: failed"));  // said just after the fault
     ASSERT_TRUE(testsupport::waitUntil(
@@ -121,10 +121,12 @@ TEST_F(DeckFaults, UnusableHostsAreSaidAtEveryAttemptAndRestartedOnlyBySupervisi
     // An empty host is never tried again.
     heard->clear();
     auto none = decktest::deck(*heard, "");
-    ASSERT_TRUE(heard->waitFor("fault: Deck: “” is not a usable host:port — not connecting"));
+    const std::string empty = "fault: hyperdeck 'Deck': “” is not a usable host:port — not connecting";
+    ASSERT_TRUE(heard->waitFor(empty));
     none->shutdown();
     ASSERT_TRUE(heard->waitFor("state: failed", 2));
-    EXPECT_EQ(heard->countPrefix("fault: hyperdeck"), 0);
+    EXPECT_EQ(heard->count(empty), 1);
+    EXPECT_EQ(heard->countPrefix("fault"), 1);  // the one line: no restart, no other fault
 }
 
 TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoublingWaits) {
@@ -134,7 +136,7 @@ TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoubling
     auto deck = decktest::deck(*heard, host(), timing);
     // One "failed" per attempt: the close that follows the 120 is not seen.
     ASSERT_TRUE(heard->waitFor("state: failed", 6, 15s));
-    EXPECT_EQ(heard->count("fault: Deck: 120 connection rejected"), 1);
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck': 120 connection rejected"), 1);
     EXPECT_EQ(heard->countPrefix("fault: "), 1);
     const auto t = heard->times("state: failed");
     for (std::size_t i = 0; i < 5; ++i)
@@ -143,7 +145,7 @@ TEST_F(DeckFaults, ASessionHeldByAnotherControllerIsSaidOnceAndRetriedAtDoubling
     ASSERT_TRUE(fake.command("free"));
     ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
     ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + host(), 1, 15s));
-    EXPECT_EQ(heard->count("fault: Deck: 120 connection rejected"), 1);
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck': 120 connection rejected"), 1);
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
 }
 

@@ -37,7 +37,8 @@ TEST(HyperDeckGate, ARefusalIsSaidOnceAndAgainAfterTheDeckHasAnswered) {
     auto heard = std::make_shared<devtest::Heard>();
     const std::string at = "10.39.9.2:" + std::to_string(fake.port());
     const std::string refused =
-        "fault: Deck: not sent — 10.39.9.2 is reached through hg0, which is switched off in Settings → network";
+        "fault: hyperdeck 'Deck': not sent — 10.39.9.2 is reached through hg0, which is switched off in Settings → "
+        "network";
     const std::string connected = "hdk: Deck: connected — HyperDeck Studio Mini · protocol 1.11";
     std::optional<DeckLinkSwitchedOff> off;
     off.emplace();

@@ -40,7 +40,7 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     EXPECT_EQ(deck->command("play"), std::nullopt);
     ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s",
                                1, 30s));
-    ASSERT_TRUE(heard->waitFor("fault: Deck: silent for 25 s — reconnecting", 1, 30s));
+    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' silent for 2 s — reconnecting", 1, 30s));
     ASSERT_TRUE(heard->waitFor("fault-log: hyperdeck 'Deck': not answering at " + at, 1, 30s));
     ASSERT_TRUE(heard->waitFor("state: failed", 3, 30s));  // still knocking, at doubling waits
 
@@ -49,7 +49,7 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     ASSERT_TRUE(heard->waitFor(connected, 2, 30s));
     ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at, 1, 15s));
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
-    EXPECT_EQ(heard->count("fault: Deck: silent for 25 s — reconnecting"), 1);
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' silent for 2 s — reconnecting"), 1);
     // The attempts that follow the silence are the same outage: the session
     // log has them, the Monitor keeps the one row.
     EXPECT_EQ(heard->count("fault-log: hyperdeck 'Deck': not answering at " + at), 1);

@@ -63,7 +63,7 @@ TEST_F(DeckProtocol, ErrorRepliesAreHeldUntilASuccessAndOtherLinesAreShown) {
     ASSERT_TRUE(heard->waitFor(kDeckConnected));
     ASSERT_TRUE(fake.command("send " + devtest::hex("105 disk full\r\n105 disk full\r\n201 busy\n")));
     ASSERT_TRUE(heard->waitFor("hdk: Deck: 201 busy"));
-    EXPECT_EQ(heard->count("fault: Deck: 105 disk full"), 1);  // the same line again only keeps it
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck': 105 disk full"), 1);  // the same line again only keeps it
     EXPECT_EQ(deck->snapshot().fault, "105 disk full");
 
     // The fake answers "play" with "200 ok".

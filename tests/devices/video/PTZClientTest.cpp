@@ -53,7 +53,7 @@ TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     // The camera's refusal, then a second power answer that says standby:
     // the state follows, the connected line is not said again.
     ASSERT_TRUE(fake.command("send 906141ff"));
-    ASSERT_TRUE(heard->waitFor("fault: Cam: the camera could not do that just now — it may still be moving"));
+    ASSERT_TRUE(heard->waitFor("fault: ptz 'Cam': the camera could not do that just now — it may still be moving"));
     EXPECT_EQ(cam->snapshot().lastRefusal, "the camera could not do that just now — it may still be moving");
     EXPECT_EQ(cam->snapshot().state, CamState::connected);
     ASSERT_TRUE(fake.command("send 9050"));
@@ -130,9 +130,9 @@ TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     EXPECT_EQ(cam->snapshot().state, CamState::connected) << testing::PrintToString(heard->texts());
     // More than 8 KiB without a frame end.
     ASSERT_TRUE(fake.command("flood 8193"));
-    ASSERT_TRUE(heard->waitFor("fault: Cam: buffer overflow — reconnecting"));
+    ASSERT_TRUE(heard->waitFor("fault: ptz 'Cam' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitFor(connectedLine(), 3));
-    EXPECT_EQ(heard->count("fault: Cam: buffer overflow — reconnecting"), 1);
+    EXPECT_EQ(heard->count("fault: ptz 'Cam' buffer overflow — reconnecting"), 1);
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 3);
 
     testsupport::TcpFake hung({.args = {"--full-backlog"}});
@@ -145,7 +145,7 @@ TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
 
     heard->clear();
     auto nowhere = decktest::camera(*heard, ":80");
-    ASSERT_TRUE(heard->waitFor("fault: Cam: “:80” is not a usable host:port — not connecting"));
+    ASSERT_TRUE(heard->waitFor("fault: ptz 'Cam': “:80” is not a usable host:port — not connecting"));
     ASSERT_TRUE(heard->waitFor("state: failed"));  // said just after the fault
     EXPECT_EQ(heard->count("state: connecting"), 0);
 }

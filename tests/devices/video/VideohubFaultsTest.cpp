@@ -90,7 +90,7 @@ TEST_F(Faults, ARouterThatStopsTalkingIsDroppedForSilence) {
             ASSERT_TRUE(connected());
             ASSERT_TRUE(fake.command("stall"));
         }
-        ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 25 s — reconnecting")) << afterDump;
+        ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 0.25 s — reconnecting")) << afterDump;
         ASSERT_TRUE(heard->waitFor("state: failed"));  // the retry may already be under way
         ASSERT_TRUE(heard->waitFor("state: connecting", 2));
         ASSERT_TRUE(fake.command("serve"));
@@ -138,8 +138,10 @@ TEST_F(Faults, WhenTheRouterReturnsItsDumpIsLearnedAfresh) {
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' connection dropped"));
-    ASSERT_TRUE(heard->waitFor("fault: route out 1 ← in 3 was never confirmed — the connection was lost first"));
-    ASSERT_TRUE(heard->waitFor("fault: route out 2 ← in 4 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(heard->waitFor(
+        "fault: videohub 'Main' route out 1 ← in 3 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(heard->waitFor(
+        "fault: videohub 'Main' route out 2 ← in 4 was never confirmed — the connection was lost first"));
     EXPECT_TRUE(hub->snapshot().routing.empty());
     EXPECT_EQ(hub->route(1, 3), "videohub not connected");
     // The refusals that follow belong to the same outage: the log has them.
@@ -153,13 +155,13 @@ TEST_F(Faults, WhenTheRouterReturnsItsDumpIsLearnedAfresh) {
     EXPECT_EQ(heard->count("vh: route map received: 4 output(s)"), 2);
     EXPECT_EQ(heard->countPrefix("route: "), 0);
     EXPECT_EQ(hub->snapshot().routing.size(), 4u);
-    EXPECT_EQ(heard->countPrefix("fault: route out"), 2);
+    EXPECT_EQ(heard->countPrefix("fault: videohub 'Main' route out"), 2);
 }
 
 TEST_F(Faults, HostsThatCannotBeDialledAndHostsInBrackets) {
     // Nothing to dial: said at once, no retry until supervision restarts it.
     hub->configure(":9990", true);
-    const std::string unusable = "fault: Main: “:9990” is not a usable host:port — not connecting";
+    const std::string unusable = "fault: videohub 'Main': “:9990” is not a usable host:port — not connecting";
     ASSERT_TRUE(heard->waitFor(unusable));
     EXPECT_EQ(hub->state(), State::failed);
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -194,7 +196,7 @@ TEST_F(Faults, APeerThatSendsOnlyNoiseIsDroppedOnceForItsMissingDump) {
     ASSERT_TRUE(fake.command("babble on"));
     hub->configure(host(), true);
     const std::string noDump =
-        "fault: videohub 'Main' sent no status dump in 25 s (peer not speaking the protocol?) — reconnecting";
+        "fault: videohub 'Main' sent no status dump in 0.25 s (peer not speaking the protocol?) — reconnecting";
     ASSERT_TRUE(heard->waitFor(noDump, 1, 20s));
     ASSERT_TRUE(heard->waitFor("state: failed", 1, 20s));
     // The retries meet the same peer: said once, the waits doubling.

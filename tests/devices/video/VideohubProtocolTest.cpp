@@ -138,7 +138,7 @@ TEST(VideohubProtocol, AnUnconfirmedRouteIsReportedAfterItsExpiry) {
 
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(r.hub->route(1, 3), std::nullopt);
-    const std::string unconfirmed = "fault: route out 1 ← in 3 was never confirmed by the hub";
+    const std::string unconfirmed = "fault: videohub 'Main' route out 1 ← in 3 was never confirmed by the hub";
     ASSERT_TRUE(heard.waitFor(unconfirmed));
     for (const auto& s : heard.all()) {
         if (s.what != unconfirmed) continue;
@@ -151,8 +151,9 @@ TEST(VideohubProtocol, AnUnconfirmedRouteIsReportedAfterItsExpiry) {
     // The same on an output that another client locks meanwhile says why.
     EXPECT_EQ(r.hub->route(2, 1), std::nullopt);
     ASSERT_TRUE(r.fake.command("lock 1 L"));
-    ASSERT_TRUE(heard.waitFor(
-        "fault: route out 2 ← in 1 was never confirmed by the hub (that output is locked by another client)"));
+    ASSERT_TRUE(
+        heard.waitFor("fault: videohub 'Main' route out 2 ← in 1 was never confirmed by the hub (that output is locked "
+                      "by another client)"));
     EXPECT_EQ(heard.count(unconfirmed), 1);
     EXPECT_EQ(heard.countPrefix("route: "), 0);
 }
@@ -206,7 +207,8 @@ TEST(VideohubProtocol, ASecondDeviceBlockForgetsRoutingLocksAndCommandedRoutes) 
 
     // The device block alone: the routes, locks and commanded routes are gone.
     ASSERT_TRUE(r.fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\n\n")));
-    ASSERT_TRUE(heard.waitFor("fault: route out 1 ← in 3 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(
+        heard.waitFor("fault: videohub 'Main' route out 1 ← in 3 was never confirmed — the connection was lost first"));
     ASSERT_TRUE(heard.waitFor("system: videohub: Smart Videohub (6×6)", 2));
     const auto snap = r.hub->snapshot();
     EXPECT_TRUE(snap.routing.empty());
@@ -218,7 +220,7 @@ TEST(VideohubProtocol, ASecondDeviceBlockForgetsRoutingLocksAndCommandedRoutes) 
     ASSERT_TRUE(r.fake.command("route 0 5"));
     ASSERT_TRUE(heard.waitFor("vh: route map received: 1 output(s)"));
     EXPECT_EQ(heard.countPrefix("route: "), 0);
-    EXPECT_EQ(heard.countPrefix("fault: route out 1 ← in 3 was never confirmed by the hub"), 0);
+    EXPECT_EQ(heard.countPrefix("fault: videohub 'Main' route out 1 ← in 3 was never confirmed by the hub"), 0);
 }
 
 TEST(VideohubProtocol, TheRoutersOwnNumbersCannotMakeItsStateGrow) {
@@ -241,14 +243,14 @@ TEST(VideohubProtocol, TheRoutersOwnNumbersCannotMakeItsStateGrow) {
                                                    "VIDEO OUTPUT ROUTING:\n1023 0\n1024 0\n0 1024\n"
                                                    "-1 2\n3 99999999999999999999\n\n"
                                                    "PROTOCOL PREAMBLE:\nVersion: 3.1\n\n")));
-    ASSERT_TRUE(heard->waitForPrefix("fault: videohub speaks protocol 3.1; this build implements 2.x"));
+    ASSERT_TRUE(heard->waitForPrefix("fault: videohub 'Main' speaks protocol 3.1; this build implements 2.x"));
     const auto snap = hub->snapshot();
     EXPECT_EQ(snap.inputLabels, (std::map<std::int64_t, std::string>{{1023, "Last"}}));
     EXPECT_EQ(snap.locks, (std::map<std::int64_t, std::string>{{1023, "L"}}));
     EXPECT_EQ(snap.routing, (std::map<std::int64_t, std::int64_t>{{1023, 0}}));
     EXPECT_TRUE(heard->has("vh: route map received: 1 output(s)"));
     EXPECT_EQ(hub->route(1025, 1), std::nullopt);  // a caller's number goes out as it is; the router answers it
-    ASSERT_TRUE(heard->waitFor("fault: videohub NAK: route out 1025 ← in 1"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' NAK: route out 1025 ← in 1"));
 }
 
 TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedUntilSupervisionRestartsIt) {
@@ -284,11 +286,11 @@ TEST(VideohubProtocol, AtMost64SentMessagesAwaitAnAnswer) {
     std::string naks;
     for (int i = 0; i < 65; ++i) naks += "NAK\n\n";
     ASSERT_TRUE(fake.command("send " + vhtest::hex(naks)));
-    ASSERT_TRUE(heard->waitFor("fault: videohub NAK: command"));
+    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' NAK: command"));
     std::vector<std::string> said;
     for (const auto& t : heard->texts())
-        if (t.rfind("fault: videohub NAK: ", 0) == 0) said.push_back(t);
+        if (t.rfind("fault: videohub 'Main' NAK: ", 0) == 0) said.push_back(t);
     ASSERT_EQ(said.size(), 65u);
-    EXPECT_EQ(said.front(), "fault: videohub NAK: route out 7 ← in 1");  // the six oldest were let go
-    EXPECT_EQ(said[63], "fault: videohub NAK: route out 70 ← in 1");
+    EXPECT_EQ(said.front(), "fault: videohub 'Main' NAK: route out 7 ← in 1");  // the six oldest were let go
+    EXPECT_EQ(said[63], "fault: videohub 'Main' NAK: route out 70 ← in 1");
 }
