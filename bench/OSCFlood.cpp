@@ -8,8 +8,12 @@
 // sender's highest rate, a line with:
 //   RSS        the program's resident memory before the flood, its peak
 //              during it and after it (MB)
-//   held       the longest main-thread hold the program reported in its log
-//              ("Parlane was held N ms"; it reports holds of 100 ms and more)
+//   hold       the longest main-thread hold, from the program's own watch
+//              asked for every hold of kHoldTraceMs or more on stderr
+//              (PARLANE_HOLD_TRACE_MS; measured short by at most a quarter
+//              of that), beside the longest the log reported ("Parlane was
+//              held N ms"; the log reports holds of 100 ms and more); the
+//              floor prints its own beside it
 //   probe      answered share, p50 / p99 / max (ms)
 //   drops      datagrams the kernel dropped on the program's OSC socket
 //              (/proc/net/udp), beside those the program said it dropped
@@ -59,6 +63,7 @@ constexpr int kProbeKeys = 200;
 constexpr int kProbesPerSecond = 50;
 constexpr int kBundleMessages = 3600;
 constexpr std::size_t kUniqueBytes = 1000;
+constexpr int kHoldTraceMs = 10;  // the program's trace writes every hold this long or longer
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "bench_oscflood: %s\n", why.c_str());
@@ -179,6 +184,7 @@ pid_t launch(const fs::path& program, const fs::path& home) {
                                                         {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto& [key, sub] : dirs) ::setenv(key, (home / sub).c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("PARLANE_HOLD_TRACE_MS", std::to_string(kHoldTraceMs).c_str(), 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -250,6 +256,21 @@ LogRead readLog(const fs::path& home, long long from) {
         }
     }
     return r;
+}
+
+// The longest hold the program's trace wrote to its output from byte `from`
+// on (0 when none reached the trace's threshold); `from` moves to the end.
+double longestTracedHold(const fs::path& home, std::streamoff& from) {
+    std::ifstream f(home / "output.txt");
+    f.seekg(from);
+    double longest = 0;
+    const std::string word = "main thread held ";
+    for (std::string line; std::getline(f, line);) {
+        if (f.eof()) break;  // a line still being written: read next time
+        from += static_cast<std::streamoff>(line.size()) + 1;
+        if (line.rfind(word, 0) == 0) longest = std::max(longest, std::atof(line.c_str() + word.size()));
+    }
+    return longest;
 }
 
 // The probe: /probe/<k> 50 a second, each answer matched to its own send.
@@ -413,11 +434,14 @@ int main(int argc, char** argv) {
         if (listening) break;
     }
     std::printf("machine: %u cores; floods of %.0f s from one sender; unique addresses %zu bytes, bundles of %d "
-                "messages (%zu bytes)\n",
+                "messages (%zu bytes); holds traced from %d ms\n",
                 std::thread::hardware_concurrency(), seconds, kUniqueBytes, kBundleMessages,
-                bundleOf(kBundleMessages).size());
+                bundleOf(kBundleMessages).size(), kHoldTraceMs);
 
     Probe probe(oscIn, rx);
+    // The launch's own holds are neither the floor's nor a flood's.
+    std::streamoff traced = 0;
+    longestTracedHold(home, traced);
     // The floor: the probe alone, until the program's first 30 s (in which
     // it reports no hold) are over.
     {
@@ -427,8 +451,9 @@ int main(int argc, char** argv) {
         probe.run(std::chrono::duration<double>(std::max(seconds, 31.0 - std::chrono::duration<double>(start - launched).count())));
         const LogRead log1 = readLog(home, log0.lines);
         const double length = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%-26s RSS %6.1f → %6.1f MB              %s  rows/s %6.1f\n", "floor (the probe alone)",
-                    before, rssMB(pid), probe.summary().c_str(),
+        std::printf("%-26s RSS %6.1f → %6.1f MB           hold %5.1f ms (log %lld)  %s  rows/s %6.1f\n",
+                    "floor (the probe alone)", before, rssMB(pid), longestTracedHold(home, traced), log1.heldMs,
+                    probe.summary().c_str(),
                     static_cast<double>(log1.lines - log0.lines) / length);
         std::fflush(stdout);
     }
@@ -467,9 +492,10 @@ int main(int argc, char** argv) {
         char what[64];
         std::snprintf(what, sizeof what, "%s %s", c.bundles ? "bundles" : "unique",
                       c.rate ? (std::to_string(c.rate) + " msg/s").c_str() : "highest rate");
-        std::printf("%-26s RSS %6.1f → %6.1f → %6.1f MB  held %4lld ms  %s  rows/s %6.1f  drops %lld (said %lld)  "
-                    "sent %.0f msg/s\n",
-                    what, before, peak, rssMB(pid), log1.heldMs, probe.summary().c_str(),
+        std::printf("%-26s RSS %6.1f → %6.1f → %6.1f MB  hold %5.1f ms (log %lld)  %s  rows/s %6.1f  "
+                    "drops %lld (said %lld)  sent %.0f msg/s\n",
+                    what, before, peak, rssMB(pid), longestTracedHold(home, traced), log1.heldMs,
+                    probe.summary().c_str(),
                     static_cast<double>(log1.lines - log0.lines) / length, drops, log1.saidDrops,
                     static_cast<double>(sent) / seconds);
         std::fflush(stdout);

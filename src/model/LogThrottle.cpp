@@ -25,6 +25,36 @@ std::string LogThrottle::moreText(long long count) {
     return "\u2026 and " + std::to_string(count) + " more addresses";
 }
 
+std::string LogThrottle::heldBackText(long long count) {
+    return "\u2026 and " + std::to_string(count) +
+           " more rows not shown \u2014 messages from the network arrive faster than " +
+           std::to_string(static_cast<int>(sharedRowsPerSecond)) + " rows a second can tell";
+}
+
+bool LogThrottle::isShared(const std::string& key) const {
+    for (const auto& family : shared_)
+        if (key.starts_with(family) && (key.size() == family.size() || key[family.size()] == '/')) return true;
+    return false;
+}
+
+bool LogThrottle::takeRow(platform::MonoTime now) {
+    if (rowTokensAt_ == platform::distantPastMono() || now < rowTokensAt_) {
+        rowTokensAt_ = now;
+    } else {
+        rowTokens_ =
+            std::min(sharedRowBurst, rowTokens_ + platform::seconds(now - rowTokensAt_) * sharedRowsPerSecond);
+        rowTokensAt_ = now;
+    }
+    if (rowTokens_ < 1.0) return false;
+    rowTokens_ -= 1.0;
+    return true;
+}
+
+LogThrottle::Held* LogThrottle::holdBack(long long count) {
+    heldBack_.count += count;
+    return &heldBack_.latest;
+}
+
 bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, double seconds) {
     return now >= since && std::chrono::duration<double>(now - since).count() >= seconds;
 }
@@ -54,6 +84,7 @@ void LogThrottle::keep(Held& slot, Held held) {
 }
 
 bool LogThrottle::overflowSlot(const Held& slot) const {
+    if (&heldBack_.latest == &slot) return true;
     for (const auto& entry : overflow_)
         if (&entry.second.latest == &slot) return true;
     return false;
@@ -105,6 +136,12 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         entry.lastShown = now;
         unlink(&*it);
         linkNewest(&*it);
+        // The key's window starts again either way; beyond the shared pace
+        // its rows are counted with the others held back.
+        if (!fired && isShared(key) && !takeRow(now)) {
+            slot = holdBack(n + 1);
+            return {false, 0};
+        }
         return {true, n + 1};
     }
     if (entry.pending++ == 0 && !entry.listed) {
@@ -129,7 +166,12 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
             holding_[kept++] = item;
             continue;
         }
-        out.push_back({item->first, e.held.text(), e.pending});
+        if (isShared(item->first) && !takeRow(now)) {
+            Held latest = e.held;
+            keep(*holdBack(e.pending), std::move(latest));
+        } else {
+            out.push_back({item->first, e.held.text(), e.pending});
+        }
         e.pending = 0;
         keep(e.held, {});
         e.lastShown = now;
@@ -153,6 +195,15 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
         out.push_back({family + "/\x7F", row(latest.source, latest.protocol, moreText(over.count)), 1});
         over.count = 0;
         keep(over.latest, {});
+    }
+    if (heldBack_.count > 0 && (heldBack_.last == platform::distantPastMono() ||
+                               passed(heldBack_.last, now, sharedSayEvery))) {
+        const Row latest = splitRow(heldBack_.latest.text());
+        // After every other row of the throttle.
+        out.push_back({"\x7F", row(latest.source, latest.protocol, heldBackText(heldBack_.count)), 1});
+        heldBack_.count = 0;
+        heldBack_.last = now;
+        keep(heldBack_.latest, {});
     }
     std::sort(out.begin(), out.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
     return out;

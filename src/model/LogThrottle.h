@@ -14,6 +14,16 @@
 // that says the flood. Keys are forgotten `forgetAfter` after their last
 // row, a bounded number per call, so forgetting a burst never holds the
 // main thread.
+//
+// The rows of the families named at construction (those an outside peer
+// controls) also share one pace across all their keys: once a key is known,
+// beyond `sharedRowBurst` of its rows and the other keys' at most
+// `sharedRowsPerSecond` are shown a second in all, however many keys a flood
+// cycles through. What that pace holds back is counted in one "… and N more
+// rows not shown" row at most once a `sharedSayEvery`. A row that fired a
+// cue is never held back, and one key's stream, at most a row a window, is
+// always within the pace. A new key's first row has its own pace (above),
+// and a family's flood and count rows come at most once per call of due().
 #include "platform/Clock.h"
 
 #include <cstddef>
@@ -55,8 +65,15 @@ public:
     static constexpr std::size_t maxBytes = 4u << 20;
     // Keys forgotten at most per call.
     static constexpr std::size_t forgetPerCall = 1024;
+    // The pace the shared families' rows are shown at, with a burst, and
+    // how often the count of those held back is said.
+    static constexpr double sharedRowsPerSecond = 5.0;
+    static constexpr double sharedRowBurst = 32.0;
+    static constexpr double sharedSayEvery = 1.0;  // seconds
 
     LogThrottle() = default;
+    // The families (a key's text before its first "/") whose rows share the pace.
+    explicit LogThrottle(std::vector<std::string> sharedFamilies) : shared_(std::move(sharedFamilies)) {}
     LogThrottle(const LogThrottle&) = delete;
     LogThrottle& operator=(const LogThrottle&) = delete;
 
@@ -94,6 +111,8 @@ public:
     static std::string moreText(long long count);
     // The message of the row that says a flood of new keys began.
     static const char* const floodText;
+    // The message of the row that counts the rows the shared pace held back.
+    static std::string heldBackText(long long count);
 
 private:
     // A held row: its text, or the maker of it (the lazy form).
@@ -129,6 +148,12 @@ private:
     Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds,
                    std::size_t rowBytes, Held*& slot);
     bool admit(std::size_t cost, platform::MonoTime now);
+    bool isShared(const std::string& key) const;
+    // Takes one row of the shared pace; false when it is spent.
+    bool takeRow(platform::MonoTime now);
+    // Counts `count` rows the shared pace held back; the slot is where the
+    // latest of them is to be kept.
+    Held* holdBack(long long count);
     void prune(platform::MonoTime now);
     void unlink(Node* node);
     void linkNewest(Node* node);
@@ -149,4 +174,10 @@ private:
     std::vector<Node*> holding_;
     platform::MonoTime lastPrune_ = platform::distantPastMono();
     bool pruning_ = false;  // a round of forgetting is still under way
+
+    // The shared pace: its families, its tokens, and what it held back.
+    std::vector<std::string> shared_;
+    double rowTokens_ = sharedRowBurst;
+    platform::MonoTime rowTokensAt_ = platform::distantPastMono();
+    Overflow heldBack_;  // `last` is when its count was last said
 };

@@ -265,10 +265,14 @@ public:
     void openLogFile() override;
     // Main-thread stall reports (AppDelegateStalls.cpp)
     std::shared_ptr<MainThreadWatch> mainWatch;
+    // Set only when PARLANE_HOLD_TRACE_MS is: a finer watch that writes every
+    // hold at or above that many ms to stderr, for the flood benchmark.
+    std::shared_ptr<MainThreadWatch> holdTrace;
     platform::WallTime lastHeldRow = platform::distantPastWall();
     int heldSinceRow = 0;
     double heldSinceRowLongest = 0;
     void startMainThreadWatch();
+    void startHoldTrace();
     void noteMainHeld(double held, platform::WallTime at);
 
     // ---- The support report (AppDelegateSupport.cpp): the snapshot of the

@@ -3,6 +3,8 @@
 #include "shell/AppDelegate.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 constexpr auto kLaunchGrace = std::chrono::seconds(30);
@@ -17,6 +19,29 @@ void AppDelegate::startMainThreadWatch() {
         noteMainHeld(held, at);
     });
     mainWatch->start();
+    startHoldTrace();
+}
+
+// The rows say holds of 100 ms and more, ten seconds apart at most; a
+// benchmark that checks for shorter holds asks for every one of them on
+// stderr. The trace watches four times within its threshold, so a hold is
+// measured short by at most a quarter of it. The operator's rows are the
+// same either way.
+void AppDelegate::startHoldTrace() {
+    const char* text = std::getenv("PARLANE_HOLD_TRACE_MS");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    const double ms = std::strtod(text, &end);
+    if (*end != '\0' || !(ms >= 1.0 && ms <= 1000.0)) {
+        std::fprintf(stderr, "PARLANE_HOLD_TRACE_MS=%s is not a number of ms from 1 to 1000; no hold trace\n", text);
+        return;
+    }
+    holdTrace = MainThreadWatch::create(ms / 4000.0, ms / 1000.0);
+    holdTrace->setOnHeld([](double held, platform::WallTime) {
+        std::fprintf(stderr, "main thread held %.1f ms\n", held * 1000.0);
+        std::fflush(stderr);
+    });
+    holdTrace->start();
 }
 
 void AppDelegate::noteMainHeld(double held, platform::WallTime at) {

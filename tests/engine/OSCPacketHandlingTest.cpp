@@ -399,6 +399,32 @@ TEST_F(OSCPackets, AFloodOfUniqueAddressesCostsAFewRows) {
                                                 LogThrottle::moreText(kFlood - static_cast<long long>(shown))}));
 }
 
+// Repeats through many addresses share one pace of rows: once their windows
+// pass, a few of the folded rows show and the rest are counted in one row,
+// so nothing goes unsaid and a flood through many addresses costs a few rows.
+TEST_F(OSCPackets, RepeatsThroughManyAddressesShareOnePaceOfRows) {
+    constexpr int kAddresses = 200;  // all kept: within the keys the throttle takes freely
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kAddresses; ++i)
+            app.handleOSCPacket(message("/many/" + std::to_string(i)), "127.0.0.9", 9000, 0, "eth0");
+    EXPECT_EQ(countedRows(rowsFrom("osc-in"), "/many/"), kAddresses);  // each first row at once
+    app.rows.clear();
+
+    const std::string more = "\u2026 and ";
+    int shown = 0;
+    long long counted = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        app.flushFoldedRows();
+        shown = countedRows(rowsFrom("osc-in"), "/many/");
+        counted = 0;
+        for (const auto& r : rowsFrom("osc-in"))
+            if (r.message.starts_with(more)) counted += std::stoll(r.message.substr(more.size()));
+        return shown + counted == kAddresses;
+    }, 15s)) << shown << " shown, " << counted << " counted";
+    EXPECT_GT(counted, 0);
+    EXPECT_LT(rowsFrom("osc-in").size(), static_cast<std::size_t>(kAddresses) / 2);
+}
+
 // A datagram of 3,600 messages hands on the first 64 (counted through nested
 // bundles) and says how many it left out, folded like other rows.
 TEST_F(OSCPackets, ABundleHandsOnAtMost64MessagesAndSaysTheRest) {

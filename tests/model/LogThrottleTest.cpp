@@ -243,3 +243,78 @@ TEST(LogThrottle, ForgettingABurstIsSpreadOverCalls) {
     EXPECT_EQ(t.trackedCount(), 0u);
     EXPECT_GE(calls, static_cast<int>(LogThrottle::maxKeys / LogThrottle::forgetPerCall));
 }
+
+namespace {
+// How many messages a row stands for: a key's row by its count, a row that
+// counts others ("… and N more") by the N in its text.
+long long standsFor(const Folded& folded) {
+    const std::string message = LogThrottle::splitRow(folded.row).message;
+    const std::string more = "\u2026 and ";
+    if (message.starts_with(more)) return std::stoll(message.substr(more.size()));
+    if (message == LogThrottle::floodText) return 0;
+    return folded.stands;
+}
+}  // namespace
+
+// A flood from the network that cycles through 2,000 addresses costs a few
+// rows a second in all, not a few per address; what is not shown is counted,
+// and a message that fires a cue always shows at once.
+TEST(LogThrottle, AFloodThroughManyAddressesCostsAFewRowsASecondInAll) {
+    LogThrottle t({"osc", "status"});
+    constexpr int addresses = 2000;
+    constexpr int perSecond = 20000;
+    constexpr int seconds = 5;
+    std::vector<long long> rowsIn(seconds + 1, 0);
+    long long sent = 0;
+    long long accounted = 0;
+    auto flush = [&](platform::MonoTime at, int second) {
+        for (const auto& folded : t.due(at)) {
+            ++rowsIn[std::min(second, seconds)];
+            accounted += standsFor(folded);
+        }
+    };
+    for (int i = 0; i < perSecond * seconds; ++i) {
+        const auto at = t0 + std::chrono::microseconds(i * (1000000 / perSecond));
+        const int second = i / perSecond;
+        // The program asks for the folded rows once a second.
+        if (i > 0 && i % perSecond == 0) flush(at, second);
+        const bool fires = i % (perSecond / 4) == 0;
+        const std::string address = fires ? "/go" : "/flood/" + std::to_string(i % addresses);
+        ++sent;
+        const Decision d = t.decide("osc/" + address, at, fires, LogThrottle::row("10.0.0.9", "OSC", address));
+        if (fires) EXPECT_TRUE(d.show) << i;
+        if (d.show) {
+            ++rowsIn[second];
+            accounted += d.stands;
+        }
+    }
+    // After the flood, everything held comes out and is counted.
+    for (int n = 1; n <= 5; ++n) flush(t0 + std::chrono::seconds(seconds) + n * 2s, seconds);
+    EXPECT_EQ(accounted, sent);
+
+    // The first second shows the first rows of the keys taken at once and
+    // the bursts. After it, each second: the shared pace and the count of
+    // what it held back, the pace of new keys, the count of the rows of keys
+    // not taken, and the 4 fired. A pace may give one more in a second than
+    // its rate, from the part of a row it had saved.
+    const auto pace = static_cast<long long>(LogThrottle::sharedRowsPerSecond) + 1;
+    const auto newKeys = static_cast<long long>(LogThrottle::newKeysPerSecond) + 1;
+    EXPECT_LE(rowsIn[0], static_cast<long long>(LogThrottle::keepKeys + LogThrottle::newKeyBurst +
+                                                LogThrottle::sharedRowBurst) +
+                             pace + 1 + newKeys + 1 + 1 + 4);
+    for (int s = 1; s < seconds; ++s) EXPECT_LE(rowsIn[s], pace + 1 + newKeys + 1 + 4) << "second " << s;
+}
+
+// One key's stream is within the shared pace: it shows as it would alone.
+TEST(LogThrottle, ASingleStreamShowsTheSameUnderTheSharedPace) {
+    LogThrottle shared({"osc"});
+    LogThrottle alone;
+    for (int i = 0; i < 1000; ++i) {
+        const auto at = t0 + i * 10ms;
+        const std::string row = LogThrottle::row("10.0.0.9", "OSC", "/fader " + std::to_string(i));
+        EXPECT_EQ(shared.decide("osc/fader", at, i % 97 == 0, row), alone.decide("osc/fader", at, i % 97 == 0, row))
+            << i;
+        if (i % 10 == 0) EXPECT_EQ(shared.due(at), alone.due(at)) << i;
+    }
+    EXPECT_EQ(shared.due(t0 + 20s), alone.due(t0 + 20s));
+}
