@@ -22,6 +22,7 @@
 // Needs root (the namespace) and the bench build:
 //   cmake --preset bench && cmake --build build/bench -j3 --target parlane bench_oscflood
 //   build/bench/bench/bench_oscflood [seconds per flood, default 5]
+#include "LoopbackLatency.h"
 #include "model/DocStore.h"
 #include "model/MachineConfig.h"
 #include "platform/UserDefaults.h"
@@ -78,29 +79,18 @@ sockaddr_in loopbackAt(std::uint16_t port) {
     return a;
 }
 
+// The shared loopback socket, with a send buffer large enough for the
+// flood's highest rate.
 int udpSocket() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int fd = loopback::udpSocket();
+    if (fd < 0) fail("cannot bind a UDP socket");
     const int big = 8 << 20;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-    sockaddr_in a = loopbackAt(0);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) fail("cannot bind a UDP socket");
     return fd;
 }
 
-std::uint16_t portOf(int fd) {
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
-}
-
-std::uint16_t freePort() {
-    const int fd = udpSocket();
-    const std::uint16_t port = portOf(fd);
-    ::close(fd);
-    return port;
-}
+using loopback::freePort;
+using loopback::portOf;
 
 void appendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
