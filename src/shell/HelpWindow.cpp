@@ -1,6 +1,7 @@
 #include "shell/HelpWindow.h"
 
 #include "shell/HelpContent.h"
+#include "ui/plate/CloseKeys.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateLabels.h"
 
@@ -39,6 +40,7 @@ HelpWindow::HelpWindow(std::function<void(const QUrl&)> openLink)
     layout->addWidget(text_);
     resize(width, height);
     fill();
+    CloseKeys::install(this);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());

@@ -1,5 +1,6 @@
 #include "ui/windows/LiveWindow.h"
 
+#include "ui/plate/CloseKeys.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/RepaintPacer.h"
 
@@ -17,6 +18,7 @@ LiveWindow::LiveWindow(const char* objectName, const QString& title) {
     QPalette pal = Plate::qtPalette(Plate::mode());
     pal.setColor(QPalette::Window, Plate::ground());
     setPalette(pal);
+    CloseKeys::install(this);
 }
 
 void LiveWindow::stopTick(QPointer<QTimer>& timer) {
