@@ -314,3 +314,48 @@ TEST(SessionLogs, LineAndParagraphSeparatorsFromOutsideAreEscaped) {
     for (std::size_t i = 0; i < logged.size(); ++i)
         EXPECT_EQ(logged[i], "OSC    osc-in \u2014 " + cases[i].logged) << i;
 }
+
+// The session log keeps a row's whole text; only the Monitor's copy is cut,
+// at 1,024 bytes a field. A text beyond 64 KiB is cut in the log too, and
+// says its whole size.
+TEST(SessionLogs, TheLogKeepsARowsWholeTextUpTo64KiB) {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults(platform::UserDefaults::standardPath());
+    AppDelegate app(defaults);
+    app.setupLog();
+    ASSERT_FALSE(app.logOpenError);
+    const std::string prefix = "OSC    osc-in \u2014 ";
+    struct Case {
+        const char* what;
+        std::string message;
+        std::string triggered;
+        std::string logged;
+    };
+    const std::string longAddress = "/" + std::string(5000, 'a');
+    const std::string huge = "/" + std::string(100000, 'h');
+    const std::string hugeLine = prefix + huge;
+    const std::string tail = "\u2026 (" + std::to_string(hugeLine.size()) + " bytes)";
+    const Case cases[] = {
+        {"a short message", "/go", "", prefix + "/go"},
+        {"a long address and what it fired", longAddress, "\u25B6 " + std::string(2000, 'c'),
+         prefix + longAddress + "  [\u25B6 " + std::string(2000, 'c') + "]"},
+        {"beyond 64 KiB", huge, "", hugeLine.substr(0, 65536 - tail.size()) + tail},
+    };
+    for (const auto& c : cases) app.addRow("osc-in", "OSC", c.message, c.triggered);
+    app.flushLog();
+    std::istringstream lines(readAll(*app.currentLogURL));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("osc-in") != std::string::npos) logged.push_back(line.substr(26));
+    ASSERT_EQ(logged.size(), std::size(cases));
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_EQ(logged[i].size(), cases[i].logged.size()) << cases[i].what;
+        EXPECT_TRUE(logged[i] == cases[i].logged) << cases[i].what;
+    }
+    // The Monitor's copy of the same rows stays cut.
+    ASSERT_GE(app.rows.size(), std::size(cases));
+    for (std::size_t i = app.rows.size() - std::size(cases); i < app.rows.size(); ++i) {
+        EXPECT_LE(app.rows[i].message.size(), MonitorText::maxFieldBytes);
+        EXPECT_LE(app.rows[i].triggered.size(), MonitorText::maxFieldBytes);
+    }
+}

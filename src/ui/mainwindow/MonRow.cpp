@@ -42,27 +42,33 @@ bool plainLine(std::string_view line) {
 }
 }  // namespace
 
-std::string logLine(const MonRow& row) {
+std::string logLine(const MonRow& row) { return logLine(row.proto, row.source, row.message, row.triggered); }
+
+std::string logLine(const std::string& proto, const std::string& source, const std::string& message,
+                    const std::string& triggered) {
     // Six characters, not six bytes.
     namespace text = platform::text;
     // A word of printable ASCII (every row the program makes itself) has a
     // character per byte.
-    const bool ascii = std::all_of(row.proto.begin(), row.proto.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
-    auto count = ascii ? row.proto.size() : text::graphemeCount(row.proto);
-    std::string line = count > 6 ? (ascii ? row.proto.substr(0, 6) : text::firstGraphemes(row.proto, 6)) : row.proto;
+    const bool ascii = std::all_of(proto.begin(), proto.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    auto count = ascii ? proto.size() : text::graphemeCount(proto);
+    std::string line = count > 6 ? (ascii ? proto.substr(0, 6) : text::firstGraphemes(proto, 6)) : proto;
     if (count < 6) line.append(6 - count, ' ');
     // Made in one buffer: a fade logs thousands of rows a second.
-    line.reserve(line.size() + row.source.size() + row.message.size() + row.triggered.size() + 12);
+    line.reserve(line.size() + source.size() + message.size() + triggered.size() + 12);
     line += ' ';
-    line += row.source;
+    line += source;
     line += " \u2014 ";
-    line += row.message;
-    if (!row.triggered.empty()) {
+    line += message;
+    if (!triggered.empty()) {
         line += "  [";
-        line += row.triggered;
+        line += triggered;
         line += ']';
     }
-    return plainLine(line) ? line : escapeControls(line);
+    // Escaped first, then cut (between characters): what reaches the disk
+    // is never more than the bound.
+    if (!plainLine(line)) line = escapeControls(line);
+    return line.size() <= maxLogTextBytes ? line : bounded(line, maxLogTextBytes);
 }
 
 }  // namespace MonitorText

@@ -32,6 +32,16 @@ namespace MonitorText {
 // port name) can never forge a log line.
 std::string logLine(const MonRow& row);
 
+// The most bytes of one session-log line's text: the log keeps a row's
+// whole text, the Monitor only its first maxFieldBytes of each field, yet a
+// flood of huge datagrams must not fill the disk.
+inline constexpr std::size_t maxLogTextBytes = 64 * 1024;
+
+// The session-log text of a row made from these whole texts, as logLine()
+// makes it, cut to maxLogTextBytes with "… (N bytes)".
+std::string logLine(const std::string& proto, const std::string& source, const std::string& message,
+                    const std::string& triggered);
+
 // Control characters and line separators as visible escapes (\n, \r, \t,
 // \xNN, \u2028).
 std::string escapeControls(const std::string& text);

@@ -63,7 +63,8 @@ void MonitorRows::addRow(const std::string& source, const std::string& proto, co
     const std::string kept = MonitorText::bounded(message);
     MonRow row(Plate::clockRow(now), MonitorText::bounded(source), proto, kept, MonitorText::bounded(triggered),
                kept.size() == message.size() ? suggested : std::nullopt);
-    log(MonitorText::logLine(row));
+    // The session log keeps the row's whole text, up to its own bound.
+    log(MonitorText::logLine(proto, source, message, triggered));
 
     const std::size_t n = rows.size();
     const bool passes = rowPasses(row);
