@@ -1,5 +1,6 @@
 #include "engine/ArrivalStamp.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace ArrivalStamp {
@@ -46,6 +47,46 @@ std::optional<platform::MonoTime> arrival(const msghdr& msg) {
 std::optional<platform::MonoTime> fromHostClock(std::optional<platform::MonoTime> stamp, platform::MonoTime now) {
     if (!stamp || stamp->time_since_epoch().count() == 0) return std::nullopt;
     return *stamp < now ? *stamp : now;
+}
+
+namespace {
+std::int64_t offsetOf(platform::MonoTime mono, platform::WallTime wall) {
+    using std::chrono::duration_cast;
+    using std::chrono::nanoseconds;
+    return duration_cast<nanoseconds>(wall.time_since_epoch()).count() -
+           duration_cast<nanoseconds>(mono.time_since_epoch()).count();
+}
+}  // namespace
+
+InputArrivals::InputArrivals(Clocks clocks) : clocks_(std::move(clocks)) {
+    offsetAt_ = clocks_.mono();
+    offsetNs_ = offsetOf(offsetAt_, clocks_.wall());
+}
+
+std::optional<platform::MonoTime> InputArrivals::arrival(const msghdr& msg) { return date(kernelStamp(msg)); }
+
+std::optional<platform::MonoTime> InputArrivals::date(std::optional<timespec> stamp) {
+    const platform::MonoTime nowMono = clocks_.mono();
+    const platform::WallTime nowWall = clocks_.wall();
+    const std::int64_t offset = offsetOf(nowMono, nowWall);
+    const std::int64_t moved = offset - offsetNs_;
+    const double since = platform::seconds(nowMono - offsetAt_);
+    const double allowedNs = static_cast<double>(steadyNs) + since * slewPerSecond * 1e9;
+    const bool stepped = static_cast<double>(std::llabs(moved)) > allowedNs;
+    offsetNs_ = offset;
+    offsetAt_ = nowMono;
+
+    auto at = fromKernel(stamp, nowMono, nowWall);
+    if (!at) return std::nullopt;
+    if (stepped) {
+        // The stamp may have been taken before the step: read it also with
+        // the wall clock as it stood then.
+        const auto before = fromKernel(stamp, nowMono, nowWall - std::chrono::nanoseconds(moved));
+        if (before && *before > *at) at = before;
+    }
+    if (last_ && *at < *last_) at = last_;
+    last_ = at;
+    return at;
 }
 
 } // namespace ArrivalStamp

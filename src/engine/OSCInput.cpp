@@ -137,6 +137,7 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
                 auto sock = std::make_unique<OSCInSocket>();
                 sock->fd = fd;
                 sock->kernelDrops = kernelDropsOf(fd).value_or(0);
+                sock->arrivals = ArrivalStamp::InputArrivals(oscInClocks);
                 sock->source = platform::DispatchQueue::main()->readSource(fd, [this, alive, fd, name] {
                     if (alive.expired()) return;
                     readOSCDatagram(fd, name);
@@ -221,7 +222,10 @@ void OSCInput::readOSCDatagram(int fd, const std::string& iface) {
             if (auto it = oscInUDP.find(iface); it != oscInUDP.end() && it->second->fd == fd)
                 noteKernelDrops(*it->second, *drops);
         }
-        const auto arrivedAt = ArrivalStamp::arrival(msg);
+        // Dated in the order of this socket's own datagrams.
+        std::optional<platform::MonoTime> arrivedAt;
+        if (auto it = oscInUDP.find(iface); it != oscInUDP.end() && it->second->fd == fd)
+            arrivedAt = it->second->arrivals.arrival(msg);
         const auto length = static_cast<std::size_t>(got);
         if ((msg.msg_flags & MSG_TRUNC) != 0 || length >= data.size()) {
             addRow("osc-in", "FAULT",

@@ -2,6 +2,7 @@
 // The OSC input part of the application object: one UDP socket and one TCP
 // listener on the show's OSC-in port for every interface whose rule lets it
 // hear OSC, and the one handler of every OSC packet received. Main queue.
+#include "engine/ArrivalStamp.h"
 #include "engine/InboundHandlers.h"
 #include "engine/OSCTCPListener.h"
 #include "engine/StatusAnswers.h"
@@ -33,6 +34,8 @@ public:
         // The kernel's count of datagrams it dropped on this socket, as last
         // read.
         std::uint32_t kernelDrops = 0;
+        // Its datagrams' arrival times, in the order they were read.
+        ArrivalStamp::InputArrivals arrivals;
         OSCInSocket() = default;
         OSCInSocket(const OSCInSocket&) = delete;
         OSCInSocket& operator=(const OSCInSocket&) = delete;
@@ -54,6 +57,8 @@ public:
         double dropsSaidEvery = 1.0;
     };
     OSCInTiming oscInTiming;
+    // The clocks the sockets date their datagrams by.
+    ArrivalStamp::Clocks oscInClocks;
 
     // Every OSC packet received, over UDP (no reply) or TCP (reply answers on
     // the same connection). depth is 0 for a packet as received.

@@ -162,3 +162,86 @@ TEST(ArrivalStamp, ADatagramArrivesWhenTheKernelGotItNotWhenItWasRead) {
     ::close(rx);
     ::close(tx);
 }
+
+// Clocks the test sets and steps: the monotonic clock runs on as the test
+// says, the wall clock is the monotonic one plus an offset the test steps.
+namespace {
+struct SteppedClocks {
+    std::shared_ptr<platform::MonoTime> mono = std::make_shared<platform::MonoTime>(std::chrono::hours(1000));
+    std::shared_ptr<std::chrono::nanoseconds> offset =
+        std::make_shared<std::chrono::nanoseconds>(std::chrono::seconds(1700000000) - std::chrono::hours(1000));
+    ArrivalStamp::Clocks clocks() const {
+        return {[m = mono] { return *m; },
+                [m = mono, o = offset] { return platform::WallTime(m->time_since_epoch() + *o); }};
+    }
+    platform::WallTime wallAt(platform::MonoTime at) const { return platform::WallTime(at.time_since_epoch() + *offset); }
+    static timespec stampOf(platform::WallTime t) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+        return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    }
+};
+}  // namespace
+
+// A datagram's stamp is taken by the kernel on its wall clock; the wall
+// clock is stepped while it waits to be read. Whatever the step, it is never
+// dated before the datagram read before it, nor after the moment it is read.
+TEST(ArrivalStamp, AWallClockStepWhileADatagramWaitsNeverDatesItBeforeTheOneBefore) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds step;  // of the wall clock, while the second datagram waits
+        std::chrono::milliseconds secondAfter;  // the second's real arrival after the first's
+        std::chrono::milliseconds waited;  // before it is read
+        std::chrono::milliseconds want;  // its arrival after the first's
+    };
+    const Case cases[] = {
+        // The stamp predates the step: read with the clock as it stood.
+        {"a step forward of 10 s", 10000ms, 300ms, 50ms, 300ms},
+        {"a step back of 10 s", -10000ms, 300ms, 50ms, 350ms},  // read as now, never before
+        {"no step", 0ms, 300ms, 50ms, 300ms},
+        {"a slew within what a time service does", 1ms, 300ms, 50ms, 299ms},
+        {"a step forward of 200 ms", 200ms, 300ms, 50ms, 300ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SteppedClocks clocks;
+        ArrivalStamp::InputArrivals input(clocks.clocks());
+        // The first datagram, read 5 ms after it arrived.
+        const platform::MonoTime first = *clocks.mono + 2s;
+        const timespec firstStamp = SteppedClocks::stampOf(clocks.wallAt(first));
+        *clocks.mono = first + 5ms;
+        ASSERT_EQ(input.date(firstStamp), first);
+        // The second arrives, and waits while the wall clock is stepped.
+        const platform::MonoTime second = first + c.secondAfter;
+        const timespec secondStamp = SteppedClocks::stampOf(clocks.wallAt(second));
+        *clocks.offset += c.step;
+        *clocks.mono = second + c.waited;
+        const auto got = input.date(secondStamp);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*got - first), c.want);
+        // After the step the clock is steady again: a third is dated exactly.
+        const platform::MonoTime third = *clocks.mono + 400ms;
+        const timespec thirdStamp = SteppedClocks::stampOf(clocks.wallAt(third));
+        *clocks.mono = third + 1ms;
+        EXPECT_EQ(input.date(thirdStamp), third);
+    }
+}
+
+// Two datagrams queued before a step forward and read after it: the first
+// read notices the step; the second is never dated before the first.
+TEST(ArrivalStamp, DatagramsReadAfterAStepKeepTheirOrder) {
+    SteppedClocks clocks;
+    ArrivalStamp::InputArrivals input(clocks.clocks());
+    const platform::MonoTime a = *clocks.mono + 1s;
+    const platform::MonoTime b = a + 20ms;
+    const timespec stampA = SteppedClocks::stampOf(clocks.wallAt(a));
+    const timespec stampB = SteppedClocks::stampOf(clocks.wallAt(b));
+    *clocks.offset += 5s;
+    *clocks.mono = b + 10ms;
+    const auto gotA = input.date(stampA);
+    const auto gotB = input.date(stampB);
+    ASSERT_TRUE(gotA && gotB);
+    EXPECT_EQ(*gotA, a);
+    EXPECT_GE(*gotB, *gotA);
+    EXPECT_LE(*gotB, *clocks.mono);
+    EXPECT_EQ(input.date(std::nullopt), std::nullopt) << "no stamp: handled as arriving now";
+}

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 
@@ -329,4 +330,46 @@ TEST(OSCBindKey, NamesEverythingABindDependsOn) {
               (std::vector<std::string>{"port:57130", "tcp:true", "framing:auto", "eth0@192.168.1.5", "eth1@10.0.0.2"}));
     EXPECT_EQ(EngineApp::oscBindKey(true, 9000, {}, false, "slip"),
               (std::vector<std::string>{"port:9000", "tcp:false", "framing:slip"}));
+}
+
+// A real repeat of /go after the cue's debounce, arriving while the wall
+// clock is stepped forward: it fires again, never dated before the first
+// and dropped as a bounce.
+TEST_F(OSCInputTest, ARepeatArrivingAcrossAWallClockStepIsNotTakenForABounce) {
+    auto step = std::make_shared<std::atomic<std::int64_t>>(0);
+    app.oscInClocks.wall = [step] { return platform::wallNow() + std::chrono::nanoseconds(step->load()); };
+    CueEntry cue;
+    cue.name = "Go";
+    cue.trigger = trigger::OscAddress{"/go"};
+    cue.debounceMs = 50;
+    app.router.entries = {cue};
+    app.setEnabled(true);
+    listen();
+    auto fired = [&] {
+        return std::count_if(app.rows.begin(), app.rows.end(), [](const EngineRow& r) {
+            return r.source == "osc-in" && r.message == "/go" && r.triggered == "\u25B6 Go";
+        });
+    };
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = loopback(port);
+    const Bytes go = oscbytes::cat({oscbytes::ostr("/go"), oscbytes::ostr(",")});
+    auto send = [&] {
+        ASSERT_EQ(::sendto(s, go.data(), go.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(go.size()));
+    };
+    send();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fired() == 1; }, 20s));
+    // Past the debounce, so the next /go is a real repeat.
+    const auto after = platform::monoNow() + 200ms;
+    testsupport::waitUntil([&] { return platform::monoNow() > after; });
+    // Sent while this thread holds the main queue: it waits to be read,
+    // and the wall clock is stepped ten seconds forward meanwhile.
+    send();
+    step->store(std::chrono::nanoseconds(10s).count());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fired() >= 2; }, 20s)) << [&] {
+        std::string seen;
+        for (const auto& r : app.rows) seen += r.proto + " " + r.message + " [" + r.triggered + "]\n";
+        return seen;
+    }();
+    ::close(s);
 }
