@@ -17,6 +17,8 @@ packages=(
   libsecret-1-dev gnome-keyring libsecret-tools
   # opens the manual, links and folders in the desktop's own programs
   xdg-utils
+  # checks the installed desktop entry as the desktops read it
+  desktop-file-utils
   # sysctl: the namespace tests set the multicast membership limit
   procps
   # decodes the Art-Net and sACN packets we build, as a check on our bytes

@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
+#include "ui/plate/AppIcon.h"
 #include "ui/plate/Plate.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@
 namespace {
 
 const char* const kAlreadyRunning = "Parlane is already running";
+const char* const kBroughtForward =
+    "Its window has been brought forward; this launch quits, so that no cue is translated twice.";
+// The running copy's row when a later launch asked for its window.
+const char* const kStartedAgain = "Parlane was started again \u2014 this window was brought forward; the new launch quit";
 
 // A copy refused at launch may have been started from a terminal or a
 // service manager, where nobody sees the alert: it says the same there.
@@ -59,6 +64,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 5. Appearance: the plate mode's palette and the built-in fonts.
     const auto fontProblem = Plate::applyAppearance(defaults());
+    // The program's own icon on every window it opens.
+    QApplication::setWindowIcon(AppIcon::icon());
 
     // 6. Instance lock.
     if (!acquireInstanceLock()) {
@@ -75,6 +82,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         instance->listen([this, alive = lifetime()] {
             if (alive.expired()) return;
             showWindow();
+            addRow("\u2014", "system", kStartedAgain);
         });
     }
 
@@ -158,11 +166,11 @@ bool AppDelegate::anotherInstanceIsRunning() {
     instance = std::make_unique<platform::SingleInstance>(instanceSocketPath);
     // The probe also asks the other copy to bring its window forward.
     if (!instance->anotherIsRunning()) return false;
-    const std::string informative =
-        "Another copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, and "
-        "a single console press can fire every cue twice. This copy will quit; the one already running has been "
-        "brought to the front.";
-    refuseLaunch(informative);
+    // Starting the program again is how an operator reaches for its window
+    // (from the desktop's application list): the running copy comes forward
+    // and says so in its Monitor. No alert here: there is nothing to answer,
+    // and a copy waiting at one would hold nothing but the operator's time.
+    tellStderr(kAlreadyRunning, kBroughtForward);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
+#include "ui/plate/AppIcon.h"
 
 #include <nlohmann/json.hpp>
 
@@ -168,32 +169,46 @@ TEST(LaunchRules, OpensOnSettingsOnlyForAnEmptyShowWithNothingOnItsWay) {
     EXPECT_EQ(AppDelegate::upLine("2.0", "41", 3, true), "Parlane 2.0 (build 41) up. 3 cue entries. ENABLED.");
 }
 
-TEST_F(Launch, ASecondCopyIsRefusedWithItsOwnTextAndBringsTheFirstForward) {
+// Starting the program again while it runs, as an operator reaches for it
+// in the desktop's application list: the new launch asks the running copy
+// through its socket, says so on its terminal and quits at once, with no
+// alert to wait at; the running copy comes forward and says so in its
+// Monitor.
+TEST_F(Launch, ASecondLaunchBringsTheFirstForwardSaysSoAndQuitsWithoutAnAlert) {
     MachineConfig m;
     m.startInMenuBar = true;
     saveMachine(m);
     auto first = makeApp();
     first->applicationDidFinishLaunching();
     first->window->hide();  // as closing it does
+    const auto rowsBefore = first->rows.size();
 
     auto second = makeApp();
     AlertSeen seen;
     answerNextAlert("OK", &seen);
+    testing::internal::CaptureStderr();
     second->applicationDidFinishLaunching();
+    const std::string said = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(seen.text, "Parlane is already running");
-    EXPECT_EQ(seen.informative,
-              "Another copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, "
-              "and a single console press can fire every cue twice. This copy will quit; the one already running has "
-              "been brought to the front.");
-    EXPECT_EQ(seen.buttons, (std::vector<std::string>{"OK"}));
-    // Refused before anything else: no lock tried, no window, no log.
+    EXPECT_FALSE(seen.shown) << "an alert: " << seen.text;
+    EXPECT_EQ(said,
+              "Parlane is already running\n"
+              "Its window has been brought forward; this launch quits, so that no cue is translated twice.\n");
+    // Quit before anything else: no lock tried, no window, no log.
     EXPECT_TRUE(second->terminating);
     EXPECT_FALSE(second->launched);
     EXPECT_EQ(second->instanceLockFD, -1);
     EXPECT_FALSE(second->window);
     EXPECT_FALSE(second->ifaceCheckTimer);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return first->window->isVisible(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return first->window->isVisible(); }, std::chrono::seconds(20)));
+    ASSERT_GT(first->rows.size(), rowsBefore);
+    const auto& row = first->rows.back();
+    EXPECT_EQ(row.source, "\u2014");
+    EXPECT_EQ(row.proto, "system");
+    EXPECT_EQ(row.message, "Parlane was started again \u2014 this window was brought forward; the new launch quit");
+    // The program's own icon is the windows'.
+    EXPECT_FALSE(first->window->windowIcon().isNull());
+    EXPECT_EQ(static_cast<std::size_t>(first->window->windowIcon().availableSizes().size()), AppIcon::sizes().size());
 }
 
 TEST_F(Launch, ALockHeldBySomeoneElseIsNeverTaken) {

@@ -7,13 +7,16 @@
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -30,7 +33,69 @@ std::vector<std::string> installLines(const fs::path& file) {
     return out;
 }
 
+// `cmake --install` of this build into the prefix; the install's own
+// output when it fails.
+std::string installInto(const fs::path& prefix) {
+    const QString cmake = QStandardPaths::findExecutable("cmake");
+    if (cmake.isEmpty()) return "cmake is not on PATH";
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(cmake, {"--install", PARLANE_BINARY_DIR, "--prefix", QString::fromStdString(prefix.string())});
+    if (!install.waitForFinished(120000)) return "cmake --install did not finish";
+    if (install.exitCode() != 0) return install.readAll().toStdString();
+    return {};
+}
+
 }  // namespace
+
+// The desktop's application list finds the program: a desktop entry that
+// desktop-file-validate accepts, starting the installed program, with an
+// icon of its own in the hicolor theme, scalable and in pixel sizes.
+TEST(Install, ThePrefixHoldsADesktopEntryAndTheProgramsIcon) {
+    testsupport::TempDir prefix;
+    const std::string failed = installInto(prefix.path());
+    ASSERT_TRUE(failed.empty()) << failed;
+    const fs::path entry = prefix.path() / "share" / "applications" / "org.parlane.Parlane.desktop";
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+    ASSERT_FALSE(validate.isEmpty()) << "desktop-file-validate (desktop-file-utils) is not installed";
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(validate, {QString::fromStdString(entry.string())});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+
+    std::map<std::string, std::string> keys;
+    for (const auto& line : installLines(entry))
+        if (auto eq = line.find('='); eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Name"], "Parlane");
+    EXPECT_EQ(keys["Exec"], "parlane");
+    EXPECT_TRUE(fs::is_regular_file(prefix.path() / "bin" / keys["Exec"]));
+    ASSERT_EQ(keys["Icon"], "org.parlane.Parlane");
+
+    const fs::path theme = prefix.path() / "share" / "icons" / "hicolor";
+    const fs::path scalable = theme / "scalable" / "apps" / (keys["Icon"] + ".svg");
+    ASSERT_TRUE(fs::is_regular_file(scalable));
+    {
+        std::ifstream in(scalable);
+        QXmlStreamReader xml(QByteArray::fromStdString(std::string((std::istreambuf_iterator<char>(in)), {})));
+        ASSERT_TRUE(xml.readNextStartElement());
+        EXPECT_EQ(xml.name().toString().toStdString(), "svg");
+        EXPECT_EQ(xml.attributes().value("viewBox").toString().toStdString(), "0 0 256 256");
+        while (!xml.atEnd()) xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+    for (int pixels : {16, 32, 48, 64, 128, 256}) {
+        const std::string size = std::to_string(pixels) + "x" + std::to_string(pixels);
+        const QImage png(QString::fromStdString((theme / size / "apps" / (keys["Icon"] + ".png")).string()));
+        ASSERT_FALSE(png.isNull()) << size;
+        EXPECT_EQ(png.size(), QSize(pixels, pixels)) << size;
+        // Transparent at its corner, the plate's ground inside.
+        EXPECT_EQ(qAlpha(png.pixel(0, 0)), 0) << size;
+        EXPECT_EQ(qAlpha(png.pixel(pixels / 2, pixels / 2)), 255) << size;
+    }
+}
 
 TEST(Install, ThePrefixHoldsTheProgramAndItsManualWhichTheInstalledProgramOpens) {
     NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
