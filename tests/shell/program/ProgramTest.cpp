@@ -114,7 +114,11 @@ TEST(Program, AnOSCMessageFiresACueOfTheLastDocumentWhoseActionReachesOscdump) {
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }
 
-TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
+// Started again while it runs, as from the desktop's application list: the
+// new launch asks the running copy through its socket to come forward, says
+// so on its terminal and quits by itself; the running copy goes on and says
+// so in its Monitor (and so its log).
+TEST(Program, ASecondLaunchBringsTheFirstForwardAndQuits) {
     NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
     REQUIRE_NETNS(ns);
     Home home;
@@ -124,12 +128,12 @@ TEST(Program, ASecondCopyIsRefusedAndTheFirstGoesOn) {
     Program second(home.path);
     EXPECT_TRUE(second.stderrHas(
         kAlreadyRunning +
-        "\nAnother copy of Parlane is open on this machine. Two at once share the same OSC port and MIDI ports, and a "
-        "single console press can fire every cue twice. This copy will quit; the one already running has been brought "
-        "to the front.\n"))
+        "\nIts window has been brought forward; this launch quits, so that no cue is translated twice.\n"))
         << second.err();
-    // Without a display nobody could answer an alert: it quits at once.
     EXPECT_TRUE(second.quitsByItself()) << second.err();
+    EXPECT_TRUE(home.logHasPart(
+        "system \u2014 \u2014 Parlane was started again \u2014 this window was brought forward; the new launch quit"))
+        << first.stderrText();
 
     auto lines = home.logLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), upLine(0)), 1);
