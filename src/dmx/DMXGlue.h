@@ -42,6 +42,9 @@ public:
     DMXGlue();
 
     // ---- The configuration (main thread)
+    // The interface an unpinned send to a host would leave by, by the
+    // shared resolver's known answer and the routing table.
+    static std::optional<std::string> egressOf(const std::string& host);
     // Where the configuration reads this machine's interfaces, its default
     // route and the operators' connection names. Tests put a machine of
     // their own here, so that no socket is opened on a real interface.
@@ -49,12 +52,19 @@ public:
         std::function<std::vector<NetInterface>()> all = NetIfaces::all;
         std::function<std::optional<std::string>()> defaultRoute = NetIfaces::defaultRouteInterface;
         std::function<NetIfaces::NameMap()> serviceNames = NetIfaces::serviceNames;
+        // The interface an unpinned send to a host (an address or a name)
+        // would leave by; absent while a name is still being looked up or
+        // when no route leads there. Never waits for a name server.
+        std::function<std::optional<std::string>(const std::string& host)> egress = egressOf;
     };
     IfaceSource ifaceSource;
     int lastPresenceCount = -1;
     std::set<std::string> lastDMXFaults;
     std::vector<std::string> lastSilenced;
     std::vector<std::string> lastMissingIfaces;  // read by the banner
+    // The OSC destinations a cue sends to that have no host, as
+    // "OSC → " + name; read by the banner.
+    std::vector<std::string> lastHostless;
 
     // The show and this machine's rules into the receiver and the sender,
     // with a row for each fault or silenced mapping that starts or ends.
@@ -99,6 +109,9 @@ public:
     std::optional<DMXReceiver::Frame> frameForSlot(const std::string& slot) const;
     std::vector<std::string> dependedOnSlots() const;
     void checkDMXSilence();
+    // Whether an alias's DMX is arriving: a frame heard within the show's
+    // silence timeout. The banner's silence and the level meters agree.
+    bool dmxSlotLive(const std::string& slot, platform::MonoTime now) const;
     // The show's timeouts in seconds. A stored value the settings would
     // never keep (a hand-edited 0, a negative, not a number) counts as unset:
     // it would report silence while DMX arrives. Compared as seconds only.

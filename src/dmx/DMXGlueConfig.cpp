@@ -7,6 +7,7 @@
 // "artnet", so universes, channel keys and texts all use the word.
 #include "beacon/HealthBeacon.h"
 #include "dmx/DMXGlue.h"
+#include "net/HostResolver.h"
 
 #include <limits>
 #include <utility>
@@ -36,6 +37,21 @@ const DMXAlias* aliasNamed(const std::vector<DMXAlias>& aliases, const std::stri
     for (const auto& a : aliases)
         if (a.name == name) return &a;
     return nullptr;
+}
+
+// The OSC destinations the cues send to, by the name each step gives,
+// switched-off cues included: a cue switched on again sends at once.
+std::set<std::string> oscDestinationsUsed(const std::vector<CueEntry>& entries) {
+    std::set<std::string> names;
+    auto collect = [&](const std::vector<Action>& list) {
+        for (const auto& a : list)
+            if (const auto* o = std::get_if<action::OscSend>(&a)) names.insert(o->dest);
+    };
+    for (const auto& e : entries) {
+        collect(e.actions);
+        collect(e.exitActions);
+    }
+    return names;
 }
 
 std::string pinOf(const MachineConfig& machine, const std::string& name) {
@@ -108,6 +124,12 @@ std::set<std::string> DMXGlue::dmxSendingSlots(const std::vector<CueEntry>& entr
         collect(e.exitActions);
     }
     return names;
+}
+
+std::optional<std::string> DMXGlue::egressOf(const std::string& host) {
+    const auto found = HostResolver::shared().lookup(host);
+    if (!found.resolved()) return std::nullopt;
+    return NetIfaces::egressInterface(found.address);
 }
 
 void DMXGlue::applyDMXConfig() {
@@ -236,9 +258,27 @@ void DMXGlue::applyDMXConfig() {
             transmitting.push_back(
                 {pin, "DMX \u2192 " + a.name, DMXNet::isSACN(a.net) ? TxKind::sacn : TxKind::artnet});
     }
-    for (const auto& d : settings.oscDestinations)
-        if (auto pin = pinOf(machine, d.name); !pin.empty())
-            transmitting.push_back({pin, "OSC \u2192 " + d.name, TxKind::osc});
+    // An unpinned destination leaves by the interface its route takes, under
+    // that interface's switches as a pinned one is under its pin's; one a cue
+    // sends to without a host sends nothing at all. Lookups take the first
+    // destination of a name, as the sends do.
+    const auto used = oscDestinationsUsed(doc.entries);
+    std::set<std::string> judged;
+    std::vector<std::string> hostless;
+    for (const auto& d : settings.oscDestinations) {
+        const std::string what = "OSC \u2192 " + d.name;
+        if (auto pin = pinOf(machine, d.name); !pin.empty()) {
+            transmitting.push_back({pin, what, TxKind::osc});
+            continue;
+        }
+        if (!used.contains(d.name) || !judged.insert(d.name).second) continue;
+        if (d.host.empty()) {
+            hostless.push_back(what);
+            continue;
+        }
+        if (auto via = ifaceSource.egress(d.host)) transmitting.push_back({*via, what, TxKind::osc});
+    }
+    lastHostless = std::move(hostless);  // the banner reads it at the refresh below
     auto silenced = silencedBySettings(transmitting, rules, present);
     for (const auto& name : beaconIfaces)
         if (present.contains(name) && !machine.permits(name))

@@ -67,14 +67,16 @@ std::vector<std::string> DMXGlue::dependedOnSlots() const {
     return known;
 }
 
+bool DMXGlue::dmxSlotLive(const std::string& slot, platform::MonoTime now) const {
+    const auto f = frameForSlot(slot);
+    return f && secondsSince(f->lastFrame, now) <= dmxSilentTimeout();
+}
+
 void DMXGlue::checkDMXSilence() {
     const auto now = platform::monoNow();
-    const double timeout = dmxSilentTimeout();
     std::vector<std::string> silent;
-    for (const auto& slot : dependedOnSlots()) {
-        const auto f = frameForSlot(slot);
-        if (!f || secondsSince(f->lastFrame, now) > timeout) silent.push_back(slot);
-    }
+    for (const auto& slot : dependedOnSlots())
+        if (!dmxSlotLive(slot, now)) silent.push_back(slot);
     const auto rows = faultRows(std::set<std::string>(silent.begin(), silent.end()), dmxSilenceLogged, settling());
     for (const auto& slot : rows.log) addRow("\u2014", "FAULT", "nothing arriving on " + slot);
     for (const auto& slot : rows.resolved) addRow("\u2014", "system", "resolved: " + slot + " is arriving");

@@ -204,7 +204,10 @@ public:
     // interface, drops what is held and no longer wanted.
     void updateSACNMemberships();
     // Receive queue: opens one receive socket and its reader; -1 on failure.
-    int openSocket(std::uint16_t port, const std::optional<NetInterface>& iface, bool sacn, bool presenceOnly);
+    // Quietly (a silent interface's socket opened again) only its faults
+    // are said.
+    int openSocket(std::uint16_t port, const std::optional<NetInterface>& iface, bool sacn, bool presenceOnly,
+                   bool quietly = false);
     // Receive queue: closes every socket and forgets what was heard on them.
     void teardown();
     // Receive queue: the interface (its name, or "any") began to listen for
@@ -432,6 +435,9 @@ private:
     std::map<std::string, int> rejoinAttempts_;
     std::map<std::string, platform::MonoTime> rejoinNextAt_;
     std::map<std::string, platform::MonoTime, std::less<>> socketOpenedAt_;
+    // Interfaces whose silence has been said, and when that silence began:
+    // it is said once more, when it ends.
+    std::map<std::string, platform::MonoTime> silenceSaid_;
     // When each sACN universe declared while the sockets stayed open began
     // to be listened to.
     std::map<int, platform::MonoTime> universeListenSince_;

@@ -1,7 +1,10 @@
 // The silence watch: an sACN interface that has heard neither data nor
 // discovery for a while first has its groups re-joined; if the silence goes
 // on its sockets are closed and opened again, as switching the interface off
-// and on would, at doubling intervals. Everything runs on the receive queue.
+// and on would, at doubling intervals. A desk simply switched off stays
+// silent for hours: the silence is said once, at the re-join, and once more
+// when the interface is heard again; the rebinds in between say only their
+// faults. Everything runs on the receive queue.
 #include "dmx/DMXReceiver.h"
 
 #include "dmx/DMXReceiverSockets.h"
@@ -37,6 +40,7 @@ void DMXReceiver::checkSACNSilence(platform::MonoTime now) {
     if (config_.sacnUniverses.empty()) {
         rejoinAttempts_.clear();
         rejoinNextAt_.clear();
+        silenceSaid_.clear();
         return;
     }
     const auto heardMap = presence();
@@ -49,6 +53,7 @@ void DMXReceiver::checkSACNSilence(platform::MonoTime now) {
         if (config_.sacnWatched && !config_.sacnWatched->contains(key)) {
             rejoinAttempts_.erase(key);
             rejoinNextAt_.erase(key);
+            silenceSaid_.erase(key);
             continue;
         }
         auto heard = platform::distantPastMono();
@@ -63,6 +68,12 @@ void DMXReceiver::checkSACNSilence(platform::MonoTime now) {
         if (heard > platform::distantPastMono() && now - heard < timing_.heardWithin) {
             rejoinAttempts_.erase(key);
             rejoinNextAt_.erase(key);
+            if (const auto said = silenceSaid_.find(key); said != silenceSaid_.end()) {
+                const auto lasted = std::chrono::duration_cast<std::chrono::seconds>(heard - said->second);
+                report("system", "sACN: heard on " + key + " again after " +
+                                     std::to_string(std::max<long long>(lasted.count(), 0)) + " s of silence");
+                silenceSaid_.erase(said);
+            }
             continue;
         }
         if (const auto next = rejoinNextAt_.find(key); next != rejoinNextAt_.end() && now < next->second) continue;
@@ -72,12 +83,9 @@ void DMXReceiver::checkSACNSilence(platform::MonoTime now) {
         rejoinNextAt_[key] = now + rejoinWindow(attempts + 1);
         if (attempts == 0) {
             rejoin(key, silentFor);
+            silenceSaid_.emplace(key, reference);
         } else {
             toRebind.push_back(s.iface);
-            report("fault", "sACN: nothing on " + key + " for " + std::to_string(silentFor.count() / 1000) +
-                                " s after " + std::to_string(attempts) +
-                                " re-join(s) — rebinding ITS socket now, which is what turning that interface "
-                                "off and on does");
         }
     }
     for (const auto& iface : toRebind) rebindSACN(iface);
@@ -139,6 +147,6 @@ void DMXReceiver::rebindSACN(const std::optional<NetInterface>& iface) {
     std::weak_ptr<int> alive = alive_;
     const std::uint16_t port = config_.sacnPort;
     queue_->async([this, alive, port, socketIface] {
-        if (alive.lock()) openSocket(port, socketIface, true, false);
+        if (alive.lock()) openSocket(port, socketIface, true, false, true);
     });
 }

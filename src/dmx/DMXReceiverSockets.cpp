@@ -247,7 +247,7 @@ int DMXReceiver::newReceiveSocket(std::uint16_t port, const std::optional<NetInt
 }
 
 int DMXReceiver::openSocket(std::uint16_t port, const std::optional<NetInterface>& iface, bool sacn,
-                            bool presenceOnly) {
+                            bool presenceOnly, bool quietly) {
     const std::string key(dmxrx::wireNameOf(iface));
     const int fd = newReceiveSocket(port, iface);
     if (fd < 0) {
@@ -267,12 +267,14 @@ int DMXReceiver::openSocket(std::uint16_t port, const std::optional<NetInterface
     if (sacn) {
         sacnSockets_.push_back({fd, iface, {}, false});
         socketOpenedAt_[key] = platform::monoNow();
-        report("system", "dmx: opened sACN socket fd " + std::to_string(fd) + " on " + key + " (" +
-                             (iface && !iface->ip.empty() ? iface->ip : std::string("0.0.0.0")) + ") port " +
-                             std::to_string(port));
+        if (!quietly)
+            report("system", "dmx: opened sACN socket fd " + std::to_string(fd) + " on " + key + " (" +
+                                 (iface && !iface->ip.empty() ? iface->ip : std::string("0.0.0.0")) + ") port " +
+                                 std::to_string(port));
         const JoinResult r = joinGroups(key, iface);
-        report("system", "dmx: joined " + std::to_string(groupsHeld(key)) + " group(s) on " + key + " — " +
-                             (r.refused ? "AT LEAST ONE REFUSED" : "kernel took them all"));
+        if (!quietly)
+            report("system", "dmx: joined " + std::to_string(groupsHeld(key)) + " group(s) on " + key + " — " +
+                                 (r.refused ? "AT LEAST ONE REFUSED" : "kernel took them all"));
         reportJoins(key, r);
     }
     return fd;

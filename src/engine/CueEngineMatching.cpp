@@ -122,11 +122,21 @@ void CueEngine::flushFoldedRows() {
     due.reserve(others.size() + dmx.size());
     std::merge(others.begin(), others.end(), dmx.begin(), dmx.end(), std::back_inserter(due),
                [](const LogThrottle::Folded& a, const LogThrottle::Folded& b) { return a.key < b.key; });
+    // Only rows built by LogThrottle::row (two separators) are shown.
+    const auto shown = [](const LogThrottle::Folded& folded) {
+        return !folded.row.empty() && std::count(folded.row.begin(), folded.row.end(), '\x1F') >= 2;
+    };
     for (const auto& folded : due) {
-        if (folded.row.empty()) continue;
-        // Only rows built by LogThrottle::row (two separators) are shown.
-        if (std::count(folded.row.begin(), folded.row.end(), '\x1F') < 2) continue;
+        if (!shown(folded)) continue;
         auto parts = LogThrottle::splitRow(folded.row);
         addRow(parts.source, parts.protocol, parts.message + LogThrottle::note(folded.stands));
+    }
+    // A folded DMX row carries the newest level of its channel: the pane's
+    // DMX line takes it too, or it would go on showing the level the fade
+    // had when its row was last shown.
+    const auto newest = std::find_if(dmx.rbegin(), dmx.rend(), shown);
+    if (newest != dmx.rend()) {
+        const auto parts = LogThrottle::splitRow(newest->row);
+        showLastMessage("DMX", parts.source + " " + parts.message, parts.source + " \u00B7 " + parts.message);
     }
 }

@@ -29,6 +29,12 @@ Banner choose(const Inputs& in) {
         return {"MISSING NETWORK INTERFACE: " + joined(in.missingIfaces, " · "),
                 "missing interface " + joined(in.missingIfaces, ", "), Fix::networkSettings, Tone::alarm};
     }
+    // A cue's send that cannot leave at all: nothing to switch on, only a
+    // field to fill in.
+    if (!in.hostless.empty()) {
+        return {"NO HOST SET: " + joined(in.hostless, " · "), "no host set: " + joined(in.hostless, ", "),
+                Fix::aliasSettings, Tone::alarm};
+    }
     if (!in.silenced.empty()) {
         return {"SILENCED IN SETTINGS: " + joined(in.silenced, " · "),
                 "silenced in settings: " + joined(in.silenced, ", "), Fix::networkSettings, Tone::warn};
@@ -49,6 +55,7 @@ std::string fixTitle(Fix fix) {
         case Fix::saveAs:
             return "Save As…";
         case Fix::networkSettings:
+        case Fix::aliasSettings:
             return "Open Settings";
         case Fix::none:
             break;
@@ -62,6 +69,8 @@ std::string fixTip(Fix fix) {
             return "save this show to a file";
         case Fix::networkSettings:
             return "open Settings → network, where this is fixed";
+        case Fix::aliasSettings:
+            return "open Settings → aliases, where this is fixed";
         case Fix::none:
             break;
     }

@@ -17,10 +17,11 @@ struct Inputs {
     std::vector<std::string> silentSlots;  // depended-on DMX aliases that are silent
     bool settling = true;                  // within the first 30 seconds after launch
     std::vector<std::string> missingIfaces;
+    std::vector<std::string> hostless;  // destinations a cue sends to that have no host
     std::vector<std::string> silenced;  // needed interfaces or sends switched off in Settings
 };
 
-enum class Fix { none, saveAs, networkSettings };
+enum class Fix { none, saveAs, networkSettings, aliasSettings };
 enum class Tone { faint, warn, alarm };
 
 struct Banner {
@@ -37,8 +38,8 @@ struct Banner {
 };
 
 // The first problem, in order: not saved, not saving, DMX not arriving
-// (after the settling time), a missing interface, something silenced in
-// Settings.
+// (after the settling time), a missing interface, a destination a cue sends
+// to with no host, something silenced in Settings.
 Banner choose(const Inputs& in);
 
 // The fix button's title and tooltip (none for Fix::none).

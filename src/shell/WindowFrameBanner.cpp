@@ -32,6 +32,7 @@ void WindowFrame::refreshBanner() {
     in.silentSlots = dmxSilentSlots;
     in.settling = settling();
     in.missingIfaces = lastMissingIfaces;
+    in.hostless = lastHostless;
     in.silenced = lastSilenced;
     const BannerChoice::Banner banner = BannerChoice::choose(in);
 
@@ -58,12 +59,13 @@ void WindowFrame::refreshBanner() {
             const QVariant wired(static_cast<int>(banner.fix));
             if (bannerFixBtn->property("wiredFix") != wired) {
                 QObject::disconnect(bannerFixBtn, &QAbstractButton::clicked, nullptr, nullptr);
-                const bool saveAs = banner.fix == BannerChoice::Fix::saveAs;
                 QObject::connect(bannerFixBtn, &QAbstractButton::clicked, bannerFixBtn,
-                                 [this, alive = lifetime(), saveAs] {
+                                 [this, alive = lifetime(), fix = banner.fix] {
                                      if (alive.expired()) return;
-                                     if (saveAs)
+                                     if (fix == BannerChoice::Fix::saveAs)
                                          saveDocAs();
+                                     else if (fix == BannerChoice::Fix::aliasSettings)
+                                         showSettings("aliases");
                                      else
                                          gotoNetworkSettings();
                                  });

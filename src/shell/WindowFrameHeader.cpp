@@ -33,9 +33,9 @@ void WindowFrame::refreshHeader() {
     c.hubs = videohubs.size();
     for (const auto& [name, hub] : videohubs)
         if (hub && hub->state() == VideohubClient::State::connected) ++c.hubsConnected;
-    // A HyperDeck client publishes no connection state yet, so none counts
-    // as connected.
     c.decks = hyperdecks.size();
+    for (const auto& [name, deck] : hyperdecks)
+        if (deck && deck->snapshot().state == HyperDeckClient::State::connected) ++c.decksConnected;
     if (statusLabel) {
         const QString line = QString::fromStdString(HeaderStatus::statusLine(c));
         statusLabel->setText(line);

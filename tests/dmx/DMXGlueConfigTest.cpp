@@ -695,3 +695,45 @@ TEST(DMXGlueConfig, ATickWithTheShowAsItWasHandsNothingMoreToTheMainThread) {
         app.dmxRx.settle();
     }
 }
+
+// A cue's unpinned OSC send leaves by the interface its route takes: a
+// switch that blocks it there silences it as a pinned one is silenced, and a
+// destination a cue sends to with no host is named for the banner. What no
+// cue sends to is left out.
+TEST(DMXGlueConfig, ACuesUnpinnedSendIsJudgedWhereItLeavesAndOneWithNoHostIsNamed) {
+    GlueRig rig;
+    auto& app = rig.app;
+    app.ifaces = {loopback()};
+    IfaceRule lo = rule("lo");
+    lo.txOsc = false;
+    app.machine.ifaceRules = {lo};
+    auto& s = app.doc.settings;
+    auto destination = [](std::string name, std::string host) {
+        OSCDestination d;
+        d.name = std::move(name);
+        d.host = std::move(host);
+        d.port = 53000;
+        return d;
+    };
+    s.oscDestinations = {destination("desk", "127.0.0.1"), destination("spare", "127.0.0.2"),
+                         destination("video", ""), destination("unused", "")};
+    CueEntry go;
+    go.actions = {action::OscSend{"desk", "/go", {}}};
+    go.exitActions = {action::OscSend{"video", "/stop", {}}};
+    app.doc.entries = {go};
+    const std::string blocked = "TX OSC is off on lo \u2014 OSC \u2192 desk";
+
+    app.applyDMXConfig();
+    EXPECT_EQ(only(app.takeRows(), "FAULT"), Rows{fault("silenced in Settings: " + blocked)});
+    EXPECT_EQ(app.lastSilenced, std::vector<std::string>{blocked});
+    EXPECT_EQ(app.lastHostless, std::vector<std::string>{"OSC \u2192 video"});
+
+    // Switched on again, and the host filled in: all is well.
+    lo.txOsc = true;
+    app.machine.ifaceRules = {lo};
+    s.oscDestinations[2].host = "127.0.0.3";
+    app.applyDMXConfig();
+    EXPECT_EQ(app.takeRows(), Rows{sys("resolved: silenced in Settings: " + blocked)});
+    EXPECT_EQ(app.lastSilenced, std::vector<std::string>{});
+    EXPECT_EQ(app.lastHostless, std::vector<std::string>{});
+}

@@ -246,7 +246,7 @@ protected:
 
 } // namespace
 
-TEST_F(SilenceWatch, RejoinsThenRebindsAndTheRebindGivesBaselinesAgain) {
+TEST_F(SilenceWatch, RejoinsAfterTheFirstSilenceAndSaysSo) {
     configure(sacnOn({1, 2}));
     const auto opened = std::chrono::steady_clock::now();
     sendSACN(1, 7);
@@ -256,22 +256,61 @@ TEST_F(SilenceWatch, RejoinsThenRebindsAndTheRebindGivesBaselinesAgain) {
     EXPECT_GE(std::chrono::steady_clock::now() - opened, 1s);
     EXPECT_EQ(rejoined, (std::vector<std::string>{
                             "system: sACN: nothing heard on va for 1 s — re-joined its 3 multicast group(s)"}));
+}
 
-    const auto rejoinedAt = std::chrono::steady_clock::now();
-    const auto rebound = waitFor("fault: sACN:", 1, 5s);
-    // The next step waits twice the first one's silence.
-    EXPECT_GE(std::chrono::steady_clock::now() - rejoinedAt, 1900ms);
-    ASSERT_EQ(rebound.size(), 1u);
-    EXPECT_TRUE(rebound[0].starts_with("fault: sACN: nothing on va for ")) << rebound[0];
-    EXPECT_TRUE(rebound[0].ends_with(" s after 1 re-join(s) — rebinding ITS socket now, which is what turning that "
-                                     "interface off and on does"))
-        << rebound[0];
-    EXPECT_EQ(waitFor("system: dmx: joined", 1),
-              (std::vector<std::string>{"system: dmx: joined 3 group(s) on va — kernel took them all"}));
+namespace {
 
-    // The same level again: a first frame after the rebind.
+// The silence watch stepped by hand: its own timer never fires in a test,
+// and each check is given the time it runs at. The receive queue is idle
+// between the steps (each waits for the queue to settle).
+class SilenceSteps : public ReceiverSockets {
+protected:
+    DMXReceiver::Timing timing() const override { return {3600s, 5000ms, 120000ms, 5000ms, 200ms}; }
+    void check(platform::MonoTime at) {
+        rx->checkSACNSilence(at);
+        rx->settle();
+        rx->settle();  // a rebind's reopen
+    }
+};
+
+}  // namespace
+
+// A desk switched off for minutes: its silence is said once, the rebinds in
+// between say nothing, and its return is said once.
+TEST_F(SilenceSteps, ASilenceIsSaidOnceWhileItLastsAndOnceWhenItEnds) {
+    configure(sacnOn({1, 2}));
+    sendSACN(1, 7);
+    ASSERT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
+    rx->settle();
+    take();
+    const auto t0 = platform::monoNow();
+
+    check(t0 + 6s);
+    const auto said = take();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_TRUE(said[0].starts_with("system: sACN: nothing heard on va for ")) << said[0];
+    EXPECT_TRUE(said[0].ends_with(" s — re-joined its 3 multicast group(s)")) << said[0];
+
+    // Two rebinds, ten and twenty seconds on, and then some quiet checks.
+    check(t0 + 17s);
+    check(t0 + 39s);
+    check(t0 + 45s);
+    check(t0 + 50s);
+    EXPECT_EQ(take(), std::vector<std::string>{});
+
+    // The desk is back: a first frame again (the socket is new), and one line.
     sendSACN(1, 7, 1);
-    EXPECT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
+    ASSERT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
+    rx->settle();
+    check(platform::monoNow());
+    std::vector<std::string> back;
+    for (auto& line : take())
+        if (line.starts_with("system: sACN:") || line.starts_with("fault: sACN:")) back.push_back(line);
+    ASSERT_EQ(back.size(), 1u) << testing::PrintToString(back);
+    EXPECT_TRUE(back[0].starts_with("system: sACN: heard on va again after ")) << back[0];
+    EXPECT_TRUE(back[0].ends_with(" s of silence")) << back[0];
+    check(platform::monoNow());
+    EXPECT_EQ(take(), std::vector<std::string>{});
 }
 
 TEST_F(SilenceWatch, DiscoveryCountsAsHeardAndUnwatchedInterfacesAreLeftAlone) {

@@ -156,7 +156,7 @@ TEST(DMXCallbacks, ThePaneTakesABurstsNewestChangeAndAFiringChangeBeforeItsCue) 
 
 // A burst finds each change's alias through one index of the show's aliases,
 // pins included; the changes held back come out later, folded, with the
-// newest level's text.
+// newest level's text, which the last-message pane then shows too.
 TEST(DMXCallbacks, ABurstFindsEachChangesAliasAndFoldsHeldChangesWithTheNewestLevel) {
     dmxin::Rig rig;
     auto& app = *rig.app;
@@ -185,6 +185,9 @@ TEST(DMXCallbacks, ABurstFindsEachChangesAliasAndFoldsHeldChangesWithTheNewestLe
         },
         5s));
     EXPECT_EQ(app.rows.back(), (Row{"sACN", "SACN", "Stage \u00B7 u2 ch4 = 60% (153)  (\u00D73)"}));
+    // The pane's DMX line reads the level last heard, as the folded row does.
+    ASSERT_FALSE(app.paneAndFires.empty());
+    EXPECT_EQ(app.paneAndFires.back(), "pane sACN \u00B7 Stage \u00B7 u2 ch4 = 60% (153)");
 }
 
 // The aliases a burst is read with are the show's as they stand when it is

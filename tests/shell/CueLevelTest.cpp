@@ -1,6 +1,7 @@
 // The level chip of a DMX-level cue fed by a desk sending real sACN on lo:
 // the channel's percentage and raw value in the ok ink while the cue is
-// live, and a faint unfilled "—" until the universe is heard.
+// live, a faint unfilled "—" until the universe is heard, and the last level
+// faint and unfilled once the desk has stopped.
 #include "shell/DMXAppRig.h"
 #include "support/SacnDesk.h"
 #include "ui/mainwindow/CueCells.h"
@@ -22,6 +23,7 @@ TEST_F(CueLevel, TheChipReadsTheDesk) {
     cue.name = "Stage wash";
     cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 5, .lo = 100, .hi = 255};
     d.entries = {cue};
+    d.settings.dmxSilentSeconds = 2.0;
     MachineConfig m;
     m.ifaceRules = {IfaceRule{.name = "lo"}};
     start(d, m);
@@ -43,4 +45,19 @@ TEST_F(CueLevel, TheChipReadsTheDesk) {
     // Switched off, the same level in the mute ink.
     app->doc.entries[0].enabled = false;
     EXPECT_EQ(app->cueCell(0, "level").ink, Ink::mute);
+    app->doc.entries[0].enabled = true;
+
+    // The desk stops: the meter no longer passes for live.
+    ASSERT_TRUE(desk.say("stop"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").ink == Ink::inkFaint; }, 20s))
+        << allRows();
+    const Cell silent = app->cueCell(0, "level");
+    EXPECT_EQ(silent.text, "50%  128");
+    EXPECT_FALSE(silent.on);
+    EXPECT_NE(silent.tip.find("nothing is arriving"), std::string::npos) << silent.tip;
+
+    // And back when the desk is heard again.
+    ASSERT_TRUE(desk.say("start"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").ink == Ink::ok; }, 20s)) << allRows();
+    EXPECT_TRUE(app->cueCell(0, "level").on);
 }

@@ -2,6 +2,7 @@
 // them and the health beacon reports them.
 #include "shell/WindowTestSupport.h"
 
+#include "devices/video/HyperDeckClient.h"
 #include "devices/video/VideohubClient.h"
 
 #include <QApplication>
@@ -16,6 +17,13 @@ struct ConnectedHub : VideohubClient {
     explicit ConnectedHub(bool up) : VideohubClient("Hub", Inert{}) {
         if (up) publish({.state = State::connected});
     }
+};
+
+// A deck whose client has published the state given.
+struct DeckIn : HyperDeckClient {
+    explicit DeckIn(State state) : HyperDeckClient("Deck", "127.0.0.1", Inert{}) { snap.state = state; }
+    Snapshot snapshot() const override { return snap; }
+    Snapshot snap;
 };
 
 // The status of the beacon's health message: the OSC strings are the
@@ -64,9 +72,17 @@ TEST_F(Header, StatusLineAndTitle) {
     app->refreshHeader();
     EXPECT_EQ(status(), "PAUSED · 3 waiting · Show.parlane · entries: 12 · sources: 2 · messages: 340 · vh: 1/2");
 
-    app->docURL.reset();
+    // A deck counts once its client says it is connected.
     app->logPaused = false;
     app->videohubs.clear();
+    app->hyperdecks["Deck A"] = std::make_shared<DeckIn>(HyperDeckClient::State::connected);
+    app->hyperdecks["Deck B"] = std::make_shared<DeckIn>(HyperDeckClient::State::failed);
+    app->hyperdecks["Deck C"] = std::make_shared<DeckIn>(HyperDeckClient::State::connecting);
+    app->refreshHeader();
+    EXPECT_EQ(status(), "Show.parlane · entries: 12 · sources: 2 · messages: 340 · hdk: 1/3");
+
+    app->docURL.reset();
+    app->hyperdecks.clear();
     app->refreshHeader();
     EXPECT_EQ(status(), "unsaved · entries: 12 · sources: 2 · messages: 340");
     EXPECT_EQ(app->window->windowTitle(), "Parlane — unsaved");
@@ -131,6 +147,13 @@ TEST_F(Header, BannerCasesOnTheWindowAndTheBeacon) {
          },
          "MISSING NETWORK INTERFACE: en5 (Desk) · en6 (Rig)", Plate::alarm(), Plate::alarm(), "Open Settings",
          "missing interface en5 (Desk), en6 (Rig)"},
+        {"a send with no host, and one silenced",
+         [](AppDelegate& a) {
+             a.lastHostless = {"OSC \u2192 desk", "OSC \u2192 lights"};
+             a.lastSilenced = {"TX OSC is off on lo \u2014 OSC \u2192 video"};
+         },
+         "NO HOST SET: OSC → desk · OSC → lights", Plate::alarm(), Plate::alarm(), "Open Settings",
+         "no host set: OSC → desk, OSC → lights"},
         {"silenced",
          [](AppDelegate& a) {
              a.lastSilenced = {"en7: sACN out", "Lights: Art-Net out"};
@@ -150,6 +173,7 @@ TEST_F(Header, BannerCasesOnTheWindowAndTheBeacon) {
         a.dmxSilentSlots.clear();
         a.lastMissingIfaces.clear();
         a.lastSilenced.clear();
+        a.lastHostless.clear();
         a.launchedAt = platform::monoNow();
         c.set(a);
         a.refreshBanner();
@@ -192,6 +216,21 @@ TEST_F(Header, TheFixButtonLeadsToTheFix) {
     EXPECT_EQ(panels.size(), 1u);  // the old action is gone
     EXPECT_EQ(app->selectedTab, 2);
     EXPECT_FALSE(app->settingsView->isHidden());
+
+    // A send with no host is mended where the destinations are.
+    app->lastMissingIfaces.clear();
+    app->lastHostless = {"OSC \u2192 desk"};
+    app->selectedTab = 0;
+    app->tabChanged();
+    app->refreshBanner();
+    EXPECT_EQ(app->bannerFixBtn->toolTip().toStdString(), "open Settings → aliases, where this is fixed");
+    app->bannerFixBtn->click();
+    EXPECT_EQ(app->selectedTab, 2);
+    ASSERT_LT(std::size_t(app->settingsSubTab), app->settingsSubTabNames.size());
+    EXPECT_EQ(app->settingsSubTabNames[std::size_t(app->settingsSubTab)], "aliases");
+    app->lastHostless.clear();
+    app->lastMissingIfaces = {"en5"};
+    app->refreshBanner();
 
     // A change of the fault pokes the beacon once; the same fault again does not.
     const int pokes = app->beacon.pokes();

@@ -202,6 +202,7 @@ TEST(BannerChoice, TheFirstProblemInOrderDecides) {
     all.silentSlots = {"Desk", "Rig"};
     all.settling = false;
     all.missingIfaces = {"en5 (Desk)", "en6 (Rig)"};
+    all.hostless = {"OSC → desk", "OSC → video"};
     all.silenced = {"en7: sACN out"};
 
     struct Case {
@@ -234,12 +235,22 @@ TEST(BannerChoice, TheFirstProblemInOrderDecides) {
          },
          {"MISSING NETWORK INTERFACE: en5 (Desk) · en6 (Rig)", "missing interface en5 (Desk), en6 (Rig)",
           Fix::networkSettings, Tone::alarm}},
+        {"a cue's destination with no host",
+         [](Inputs& in) {
+             in.hasFile = true;
+             in.saveFailure.reset();
+             in.silentSlots.clear();
+             in.missingIfaces.clear();
+         },
+         {"NO HOST SET: OSC → desk · OSC → video", "no host set: OSC → desk, OSC → video", Fix::aliasSettings,
+          Tone::alarm}},
         {"silenced",
          [](Inputs& in) {
              in.hasFile = true;
              in.saveFailure.reset();
              in.silentSlots.clear();
              in.missingIfaces.clear();
+             in.hostless.clear();
          },
          {"SILENCED IN SETTINGS: en7: sACN out", "silenced in settings: en7: sACN out", Fix::networkSettings,
           Tone::warn}},
@@ -262,4 +273,6 @@ TEST(BannerChoice, TheFirstProblemInOrderDecides) {
     EXPECT_EQ(fixTip(Fix::saveAs), "save this show to a file");
     EXPECT_EQ(fixTitle(Fix::networkSettings), "Open Settings");
     EXPECT_EQ(fixTip(Fix::networkSettings), "open Settings → network, where this is fixed");
+    EXPECT_EQ(fixTitle(Fix::aliasSettings), "Open Settings");
+    EXPECT_EQ(fixTip(Fix::aliasSettings), "open Settings → aliases, where this is fixed");
 }

@@ -212,6 +212,11 @@ bool CueCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
                                CueControls::partRect(part, bounds, Plate::chipH()).toRect());
             return true;
         }
+        // A chip of a level no longer arriving says why it is faint.
+        if (cell.kind == CueCells::Kind::level && !cell.tip.empty()) {
+            QToolTip::showText(event->globalPos(), QString::fromStdString(cell.tip), view, option.rect);
+            return true;
+        }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

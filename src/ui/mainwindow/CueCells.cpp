@@ -27,6 +27,8 @@ Cell text(std::string t, Ink ink, double indent = 0) {
     return Cell{.kind = Kind::text, .text = std::move(t), .ink = ink, .indent = indent};
 }
 
+bool arriving(const Context& c, const std::string& slot) { return !c.levelLive || c.levelLive(slot); }
+
 Cell chip(Kind kind, bool on, const char* tip, int tag) {
     return Cell{.kind = kind, .text = on ? "On" : "Off", .on = on, .tip = tip, .tag = tag};
 }
@@ -40,7 +42,7 @@ Cell entryCell(const Context& c, std::size_t index, int row, std::string_view co
     const double indent = grouped ? 16 : 0;
     if (column == "level") {
         if (const auto* dmx = std::get_if<trigger::DmxLevel>(&e.trigger))
-            return levelCell(c.level(dmx->slot, dmx->channel), live);
+            return levelCell(c.level(dmx->slot, dmx->channel), live, arriving(c, dmx->slot));
         return Cell{.kind = Kind::empty};
     }
     if (column == "override") return Cell{.kind = Kind::empty};
@@ -121,7 +123,7 @@ Cell linkCell(const Context& c, std::size_t index, int row, std::string_view col
                         .ink = Ink::warn,
                         .on = true};
         }
-        return levelCell(heard, linkOn);
+        return levelCell(heard, linkOn, arriving(c, link.slot));
     }
     if (column == "override") return Cell{.kind = Kind::override_, .on = isManual, .tag = row};
     const std::string source = link.slot + " ch " + std::to_string(link.channel);
@@ -146,12 +148,16 @@ Cell linkCell(const Context& c, std::size_t index, int row, std::string_view col
 
 }  // namespace
 
-Cell levelCell(std::optional<int> level, bool on) {
+Cell levelCell(std::optional<int> level, bool on, bool arriving) {
     if (!level) return Cell{.kind = Kind::level, .text = "\u2014", .ink = Ink::inkFaint, .on = false};
-    return Cell{.kind = Kind::level,
-                .text = std::to_string(DMXLevel::percent(*level)) + "%  " + std::to_string(*level),
-                .ink = on ? Ink::ok : Ink::mute,
-                .on = true};
+    const std::string text = std::to_string(DMXLevel::percent(*level)) + "%  " + std::to_string(*level);
+    if (!arriving)
+        return Cell{.kind = Kind::level,
+                    .text = text,
+                    .ink = Ink::inkFaint,
+                    .on = false,
+                    .tip = "not live: nothing is arriving on this universe \u2014 the last level heard"};
+    return Cell{.kind = Kind::level, .text = text, .ink = on ? Ink::ok : Ink::mute, .on = true};
 }
 
 std::map<std::string, std::size_t, std::less<>> groupSizes(const std::vector<CueEntry>& entries) {

@@ -101,6 +101,8 @@ struct Context {
     // The number of cues of each group, counted once for all the cells of
     // one rebuild; a group it does not hold is counted here.
     const std::map<std::string, std::size_t, std::less<>>* groupSizes = nullptr;
+    // Whether an alias's DMX is arriving now; unset counts as arriving.
+    std::function<bool(const std::string& slot)> levelLive;
 };
 
 // The number of cues of each group (by trimmed name).
@@ -115,8 +117,9 @@ Cell cell(const Context& context, const std::vector<CueDisplayRow>& rows, int ro
 std::string triggerListText(const Trigger& trigger, const std::vector<GPIOBoxDef>& boxes);
 
 // A level chip: "50%  128" filled in ok (live) or mute; "—" unfilled in the
-// faint ink when nothing is heard.
-Cell levelCell(std::optional<int> level, bool on);
+// faint ink when nothing is heard. The last level of a universe that has
+// fallen silent is kept, unfilled in the faint ink, with a tip saying so.
+Cell levelCell(std::optional<int> level, bool on, bool arriving = true);
 
 // The cue whose row it is, when the row is a cue row with a valid index.
 std::optional<std::size_t> entryIndex(const std::vector<CueDisplayRow>& rows, int row, std::size_t entryCount);

@@ -218,6 +218,7 @@ CueCells::Cell CueRows::cueCell(int row, const std::string& column) const {
         .manualOverrides = manualOverrides,
         .cameraSuffix = [this](const std::string& camera) { return cameraSuffix(camera); },
         .groupSizes = &cueGroupSizes,
+        .levelLive = [this, now = platform::monoNow()](const std::string& slot) { return dmxSlotLive(slot, now); },
     };
     return CueCells::cell(context, cueDisplayRows, row, column);
 }
