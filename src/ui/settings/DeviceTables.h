@@ -47,6 +47,9 @@ public:
     QPointer<ElidingLabel> discStatus;
     // The table of a kind, null before the tab is built.
     SettingsTableView* deviceTable(DeviceKind kind) const;
+    // Every device table (GALAXY's too), the camera-link sheet, the found
+    // table and the scan interfaces again.
+    void reloadDeviceSections() override;
     // The section of a device kind for the alias pages; the Settings tab's
     // part asks for every section that is a device kind's.
     QWidget* buildDeviceSection(AliasPagesUI::Section section) override;
