@@ -144,7 +144,7 @@ public:
     // cells again, unless the row is being typed in.
     void refreshDeviceRow(SettingsTableView* table, int row);
     // A running client's state words for the state cells of a kind, from the
-    // status pass's functions; none for cameras, whose cells say their own.
+    // status pass's functions; a camera's from its client's state and detail.
     static std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> deviceStateWords(
         const AppServices& app, DeviceKind kind);
     // The camera-link sheet's rows: each an index into the show's camera
