@@ -158,7 +158,8 @@ struct HealthBeacon::State {
     std::vector<std::uint8_t> message() const { return HealthMessage::build(values()); }
 
     // One datagram; counted in the ledger once the socket took it whole.
-    void sendTo(const std::vector<std::uint8_t>& bytes, std::uint32_t address, std::uint16_t toPort,
+    // Whether it did.
+    bool sendTo(const std::vector<std::uint8_t>& bytes, std::uint32_t address, std::uint16_t toPort,
                 const std::string& iface) const {
         sockaddr_in to{};
         to.sin_family = AF_INET;
@@ -166,7 +167,9 @@ struct HealthBeacon::State {
         to.sin_addr.s_addr = address;
         const auto sent =
             ::sendto(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        if (sent == static_cast<ssize_t>(bytes.size())) TxLedger::shared().note(iface, TxKind::beacon);
+        if (sent != static_cast<ssize_t>(bytes.size())) return false;
+        TxLedger::shared().note(iface, TxKind::beacon);
+        return true;
     }
 
     bool pointAt(std::uint32_t address) const {
@@ -185,9 +188,9 @@ struct HealthBeacon::State {
     // networks are off, else wherever the system's route goes.
     // A socket that cannot be pinned sends nothing: it may still point at an
     // interface an earlier pass took.
-    void fallbackSend(const std::vector<std::uint8_t>& bytes) const {
-        if (!config.virtualNetworks && !pointAt(htonl(INADDR_LOOPBACK))) return;
-        sendTo(bytes, groupAddress(), config.port, "");
+    bool fallbackSend(const std::vector<std::uint8_t>& bytes) const {
+        if (!config.virtualNetworks && !pointAt(htonl(INADDR_LOOPBACK))) return false;
+        return sendTo(bytes, groupAddress(), config.port, "");
     }
 
     void emit() {
@@ -199,25 +202,27 @@ struct HealthBeacon::State {
         const auto list = reader ? reader() : std::nullopt;
         // Built once: nothing changes the fields while the pass runs.
         const auto bytes = message();
+        // The set names only the ways a datagram left by: an interface the
+        // system refused (a firewall, no route) is not one the operator may
+        // count on being heard through.
+        std::set<std::string> left;
         if (!list || list->empty()) {
-            fallbackSend(bytes);
-            noteWires({""});
+            if (fallbackSend(bytes)) left.insert("");
+            noteWires(std::move(left));
             return;
         }
-        std::set<std::string> taken;
+        bool taken = false;
         for (const auto& entry : *list) {
             if (!entry.up || !(entry.multicast || entry.loopback)) continue;
             if (!beaconMay(entry.name, entry.loopback, only, config.virtualNetworks)) continue;
+            taken = true;
             // Not pointed there, the datagram would leave by the interface
             // of the address before.
-            if (pointAt(entry.address)) sendTo(bytes, groupAddress(), config.port, entry.name);
-            taken.insert(entry.name);
+            if (pointAt(entry.address) && sendTo(bytes, groupAddress(), config.port, entry.name))
+                left.insert(entry.name);
         }
-        if (taken.empty()) {
-            fallbackSend(bytes);
-            taken.insert("");
-        }
-        noteWires(std::move(taken));
+        if (!taken && fallbackSend(bytes)) left.insert("");
+        noteWires(std::move(left));
     }
 
     void noteWires(std::set<std::string> now) {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
+#include <atomic>
+
 using namespace std::chrono_literals;
 using beacontest::BeaconListener;
 using beacontest::decodeHealth;
@@ -161,11 +165,12 @@ TEST_F(BeaconWires, ALimitNamingOnlyAnAbsentInterfaceSendsOnTheLoopbackAndWithIt
     ASSERT_TRUE(here->waitForCount(1));
 
     // No interface left: the fallback, pinned to this machine; with the
-    // loopback down the system takes nothing, and nothing reaches b.
+    // loopback down the system takes nothing, nothing reaches b, and the
+    // line does not claim the system route carried it.
     ASSERT_TRUE(a.sh("ip link set lo down"));
     pass("fallback");
-    ASSERT_TRUE(toldLast({""}));
-    EXPECT_EQ(HealthBeacon::wireWords(true, told.back()), "Watchkeep beacon: sent via the system route");
+    ASSERT_TRUE(toldLast({}));
+    EXPECT_EQ(HealthBeacon::wireWords(true, told.back()), "Watchkeep beacon: nothing sent yet");
     EXPECT_EQ(netnsLedger(""), routed) << "a datagram the system refused is not counted";
     EXPECT_EQ(netnsLedger("va"), onVa);
 
@@ -179,6 +184,37 @@ TEST_F(BeaconWires, ALimitNamingOnlyAnAbsentInterfaceSendsOnTheLoopbackAndWithIt
         EXPECT_EQ(health->lastIn, "after");
     }
     ASSERT_TRUE(a.sh("ip link set lo up"));
+}
+
+// An interface the system would not send by is not named: the line says
+// only where a datagram left. Here va's addresses are gone by the time the
+// pass sends (the list was read, then the addresses were taken away), so no
+// datagram can leave by it.
+TEST_F(BeaconWires, AnInterfaceNoDatagramLeftByIsNotNamed) {
+    std::atomic<bool> gone = false;
+    a.run([&] {
+        beacon = std::make_unique<HealthBeacon>(HealthBeacon::Timing{.firstPass = 1h, .every = 1h}, [&gone] {
+            auto list = HealthBeacon::systemInterfaces();
+            if (list && gone)
+                for (auto& entry : *list)
+                    if (entry.name == "va") entry.address = ::inet_addr("10.43.7.1");
+            return list;
+        });
+    });
+    beacon->onWires = [this](const std::set<std::string>& wires) { told.push_back(wires); };
+    beacon->configure(true, HealthBeacon::defaultPort, std::nullopt, false);
+    pass("held");
+    ASSERT_TRUE(toldLast({"lo", "va"}));
+
+    gone = true;
+    const auto onVa = netnsLedger("va"), onLo = netnsLedger("lo");
+    pass("gone");
+    ASSERT_TRUE(toldLast({"lo"}));
+    EXPECT_EQ(HealthBeacon::wireWords(true, told.back()),
+              "Watchkeep beacon: this computer only \u2014 no other machine can hear it");
+    EXPECT_EQ(netnsLedger("va"), onVa);
+    EXPECT_EQ(netnsLedger("lo"), onLo + 1);
+    a.run([&] { beacon.reset(); });  // its reader holds the flag
 }
 
 TEST_F(BeaconWires, AnUnreadableInterfaceListFallsBackToThisMachine) {

@@ -83,7 +83,7 @@ TEST(FoundDevices, RowsAndCellsOfEachKindOfFind) {
          "found Smart Videohub 12G at 10.0.0.4 via scan \u2014 a Videohub",
          {"Smart Videohub 12G \u00b7 2.1", Ink::ok}},
         {probeFind("10.0.0.5", "PT30X", "?", false, std::nullopt, ptzMAC),
-         "found 10.0.0.5 (PT30X) at 10.0.0.5 via scan \u2014 a PTZOptics camera",
+         "found PT30X at 10.0.0.5 via scan \u2014 a PTZOptics camera",
          {"PTZOptics camera \u00b7 " + ptzMAC, Ink::ok}},
         {probeFind("10.0.0.6", "Printer", "?", false, std::string("Printer")),
          "found Printer at 10.0.0.6 via scan \u2014 not a device Parlane drives",

@@ -1,7 +1,8 @@
 // End to end through the real start-up and window, as a new user builds a
 // first cue: an ENABLED show that hears OSC on the loopback interface, with
 // no cues and no destinations. "+ Add" opens the editor; the cue's OSC
-// destination is created inline from the action row; Return adds the cue,
+// destination is created inline from the action row and is in the Settings
+// tab's table at once; Return adds the cue,
 // which then fires for real: oscsend in, oscdump out. Edit reopens it as
 // saved, and saving it unchanged leaves the show file's bytes as they were.
 // A bad field is refused over the sheet, which stays open, and Esc saves
@@ -12,6 +13,7 @@
 #include "ui/editor/ActionRowView.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
+#include "ui/settings/SettingsTable.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -140,6 +142,9 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     pickByKeys(row->popup(0), QString::fromUtf8(NEW_ALIAS_ITEM));
     ASSERT_TRUE(answered);
     EXPECT_EQ(row->popup(0)->currentText(), "Desk");
+    // Made from the editor, Desk is in the Settings tab's table at once.
+    ASSERT_TRUE(app->destTable);
+    EXPECT_EQ(app->destTable->model()->rowCount(), 1);
     QTest::keyClicks(row->field(0), "/cue/1");
     QTest::keyClicks(row->field(1), "1 2.5 \"3\" abc");
     QTest::keyClick(row->field(1), Qt::Key_Return);

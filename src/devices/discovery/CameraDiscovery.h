@@ -64,7 +64,9 @@ public:
         // A PTZOptics MAC wins over everything; else kindOf of the rest.
         Kind kind() const;
         // The advertised name without blanks and tabs at either end, when
-        // something is left; else the host.
+        // something is left; else the model. Never the address: a device
+        // named by its address keeps that name after it moves (and MAC
+        // following takes it to its new address), which then reads false.
         std::string bestName() const;
     };
 

@@ -67,7 +67,7 @@ std::string CameraDiscovery::Found::bestName() const {
             return n.substr(first, last - first + 1);
         }
     }
-    return host;
+    return model;
 }
 
 std::vector<std::string> CameraDiscovery::subnetHosts(const std::string& ip, const std::string& netmask,

@@ -102,10 +102,12 @@ std::vector<RecallLamp::Target> RecallPage::recallTargets(const CueEntry& cue) c
                                        asAsked, c == "record" ? "REC" : upper(c), c == "record"});
                 },
                 [&](const action::GpioRelay& a) {
-                    // The relay as the step leaves it: on or off. A toggle or
-                    // a pulse leaves no state to read back.
-                    if (a.cmd != "on" && a.cmd != "off") return;
-                    const bool on = a.cmd == "on";
+                    // An off step is as asked while the relay rests; an on
+                    // step, a pulse and a toggle light the lamp while the
+                    // relay is energised (a pulse's lamp is lit for its
+                    // length, a toggle's while it left the relay on).
+                    if (a.cmd != "on" && a.cmd != "off" && a.cmd != "pulse" && a.cmd != "toggle") return;
+                    const bool on = a.cmd != "off";
                     const auto relay = a.relay;
                     auto t =
                         gpioTarget(a.device, [on, relay](const ModbusClient::Snapshot& snap, const GPIOBoxDef& box) {

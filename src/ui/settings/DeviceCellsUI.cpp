@@ -100,6 +100,23 @@ int linkCount(const Settings& s, const std::string& camera) {
                              [&](const CameraLink& l) { return l.camera == camera; }));
 }
 
+StateWords cameraStateWords(CameraSeen seen, const std::string& detail, bool settling) {
+    switch (seen) {
+        case CameraSeen::connecting:
+            return {cameraLookingText, Ink::inkFaint};
+        case CameraSeen::connected:
+            return {detail, Ink::ok};
+        case CameraSeen::failed:
+            // A camera still starting up after launch is looked for, not
+            // yet called unreachable.
+            if (settling) return {cameraLookingText, Ink::inkFaint};
+            return {detail, Ink::alarm};
+        case CameraSeen::notACamera:
+            break;
+    }
+    return {detail, Ink::alarm};
+}
+
 std::string linksTitle(int count) {
     if (count <= 0) return "Link\u2026";
     return std::to_string(count) + " link" + (count == 1 ? "" : "s") + "\u2026";
@@ -108,9 +125,13 @@ std::string linksTitle(int count) {
 StateText stateText(DeviceKind kind, const DeviceRow& device, const Live& live) {
     if (device.suspended.value_or(false)) return {suspendedText, Ink::inkFaint};
     if (kind == DeviceKind::camera) {
-        // A running camera's own words (looking, its detail) come with its
-        // client's status pass; until then it reads as one without a client.
-        return {device.host.empty() ? cameraNoAddressText : cameraUnknownText, Ink::inkFaint};
+        // A camera without a client has nothing to say but whether it has an
+        // address; a running one says what its client sees.
+        if (!live.clients.contains(device.name))
+            return {device.host.empty() ? cameraNoAddressText : cameraUnknownText, Ink::inkFaint};
+        if (live.stateOf)
+            if (auto words = live.stateOf(device.name)) return {std::move(words->text), words->ink};
+        return {cameraUnknownText, Ink::inkFaint};
     }
     if (device.host.empty()) return {noAddressText, Ink::inkFaint};
     if (!live.clients.contains(device.name)) return {startingText, Ink::inkFaint};

@@ -89,6 +89,13 @@ struct StateText {
 };
 StateText stateText(DeviceKind kind, const DeviceRow& device, const Live& live);
 
+// A camera client's state as its row reads it.
+enum class CameraSeen { connecting, connected, failed, notACamera };
+// A running camera's words: "looking…" while its client looks (and while a
+// failure falls in the settling after launch), its detail once it answers
+// (ok) and when it is unreachable or not a camera (alarm).
+StateWords cameraStateWords(CameraSeen seen, const std::string& detail, bool settling);
+
 // The links button's title for a count of links: "Link…", "1 link…",
 // "3 links…".
 std::string linksTitle(int count);
@@ -98,6 +105,7 @@ inline const std::string noAddressText = "no address";
 inline const std::string startingText = "starting\u2026";
 inline const std::string cameraNoAddressText = "no address yet";
 inline const std::string cameraUnknownText = "\u2014";
+inline const std::string cameraLookingText = "looking\u2026";
 inline const std::string linksTip = "which DMX channels drive this camera's settings";
 inline const std::string unitPlaceholder = "1";
 inline const std::string unitTip =

@@ -5,6 +5,7 @@
 // store and nowhere else: no row, log line, tool tip or show file holds it.
 #include "ui/settings/DeviceTables.h"
 
+#include "devices/show/HeloClient.h"
 #include "devices/show/HeloPasswords.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -140,7 +141,9 @@ void DeviceTables::setHELOPassword(const std::string& alias, const std::optional
         place = {store->keptWhere(), store->lasts()};
     }
     heloWriteRow(*this, HeloPasswordUI::outcomeRow(alias, given.has_value(), failure, place));
-    // A live client would be told here to sign in again with the new
-    // password; the HELO client does not take a changed password yet, and
-    // reads the store when it next signs in.
+    // The running client drops its session and any refused password: a new
+    // password is tried at once, a forgotten one ends the session. A store
+    // that failed changed nothing the client could use.
+    if (failure) return;
+    if (const auto it = helos.find(alias); it != helos.end() && it->second) it->second->passwordChanged();
 }

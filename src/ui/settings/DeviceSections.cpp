@@ -74,6 +74,14 @@ SettingsTableView* DeviceTables::deviceTable(DeviceKind kind) const {
     return const_cast<DeviceTables*>(this)->deviceTableSlot(kind).data();
 }
 
+void DeviceTables::reloadDeviceSections() {
+    for (const DeviceKind kind : allDeviceKinds)
+        if (SettingsTableView* table = deviceTable(kind)) table->reload();
+    reloadLinkSheet();
+    if (discTable) discTable->reload();
+    refreshScanInterfaces();
+}
+
 PlateButton* DeviceTables::deviceButton(std::string_view title, std::string_view name, std::string_view tip,
                                         void (DeviceTables::*action)()) {
     auto* button = new PlateButton(deviceSectionText(title));

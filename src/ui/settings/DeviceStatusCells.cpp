@@ -4,6 +4,7 @@
 // never filled again under the operator's hands.
 #include "ui/settings/DeviceTables.h"
 
+#include "devices/video/CameraClient.h"
 #include "orchestration/DeviceOrchestration.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/settings/SettingsLayout.h"
@@ -45,6 +46,22 @@ std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> devi
     };
 }
 
+DeviceCellsUI::CameraSeen deviceStatusCellsSeen(CameraClient::State state) {
+    using S = CameraClient::State;
+    using C = DeviceCellsUI::CameraSeen;
+    switch (state) {
+        case S::connecting:
+            return C::connecting;
+        case S::connected:
+            return C::connected;
+        case S::failed:
+            return C::failed;
+        case S::notACamera:
+            break;
+    }
+    return C::notACamera;
+}
+
 bool deviceStatusCellsEndsWith(const std::string& text, std::string_view tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -80,8 +97,13 @@ std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> Devi
         case DeviceKind::gpio:
             return deviceStatusCellsOf(
                 app.gpioBoxes, [](const ModbusClient& c) { return deviceStatusCellsWords(D::gpioStateText(c)); });
-        case DeviceKind::camera:
-            break;  // a camera row says its own words from its client alone
+        case DeviceKind::camera: {
+            // A failure in the settling after launch still reads as looking.
+            const AppServices* a = &app;
+            return deviceStatusCellsOf(app.cameras, [a](const CameraClient& c) {
+                return DeviceCellsUI::cameraStateWords(deviceStatusCellsSeen(c.state()), c.detail(), a->settling());
+            });
+        }
     }
     return {};
 }

@@ -47,6 +47,9 @@ public:
     QPointer<ElidingLabel> discStatus;
     // The table of a kind, null before the tab is built.
     SettingsTableView* deviceTable(DeviceKind kind) const;
+    // Every device table (GALAXY's too), the camera-link sheet, the found
+    // table and the scan interfaces again.
+    void reloadDeviceSections() override;
     // The section of a device kind for the alias pages; the Settings tab's
     // part asks for every section that is a device kind's.
     QWidget* buildDeviceSection(AliasPagesUI::Section section) override;
@@ -141,7 +144,7 @@ public:
     // cells again, unless the row is being typed in.
     void refreshDeviceRow(SettingsTableView* table, int row);
     // A running client's state words for the state cells of a kind, from the
-    // status pass's functions; none for cameras, whose cells say their own.
+    // status pass's functions; a camera's from its client's state and detail.
     static std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> deviceStateWords(
         const AppServices& app, DeviceKind kind);
     // The camera-link sheet's rows: each an index into the show's camera

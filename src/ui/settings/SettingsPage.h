@@ -408,7 +408,8 @@ public:
     // while the page has no such line. Virtual so that a stand-in sees it
     // asked for.
     virtual void refreshBeaconWireLabel();
-    // The model into every control; nothing before the tab is built.
+    // The model into every control, the destination and device tables
+    // among them; nothing before the tab is built.
     void refreshSettingsUI() override;
 
     // ---- This machine's record (SettingsMachine.cpp)
@@ -457,6 +458,10 @@ public:
     // destination table's (a tag of at least 0, a column given).
     virtual void commitDeviceCell(PlateField* field, const std::string& identifier, const std::string& column,
                                   int tag) = 0;
+    // The device tables, the camera-link sheet, the found table and the scan
+    // interfaces filled again from the show and this machine: a refresh of
+    // the controls shows a device made elsewhere (from the cue editor) at once.
+    virtual void reloadDeviceSections() = 0;
 
     // ---- What the shell answers.
     // The show's file, none while it has none.

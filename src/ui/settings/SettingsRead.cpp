@@ -62,6 +62,10 @@ void SettingsPage::refreshSettingsUI() {
     const auto& s = doc.settings;
     if (listenSection) listenSection->fill(s);
     if (machineSection) machineSection->fill(machine, loginItemStatusText());
+    // The tables: a destination or device made while the tab stood (from
+    // the cue editor) is in its table at once.
+    reloadDestTable();
+    reloadDeviceSections();
     if (remotePage) remotePage->fill(s);
     showRemoteOSCStatus();
     refreshRemoteApplyState();

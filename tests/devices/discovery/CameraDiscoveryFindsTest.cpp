@@ -103,9 +103,10 @@ TEST(DiscoveryFound, TheNameAFindIsOfferedWith) {
     const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
         {"  Cam 1\t ", "Cam 1"},
         {"Stage Left", "Stage Left"},
-        {" \t ", "10.0.0.9"},
-        {"", "10.0.0.9"},
-        {std::nullopt, "10.0.0.9"},
+        // No name of its own: its model, never its address.
+        {" \t ", "URSA"},
+        {"", "URSA"},
+        {std::nullopt, "URSA"},
         // Only blanks and tabs are trimmed.
         {"\nCam 2\n", "\nCam 2\n"},
     };

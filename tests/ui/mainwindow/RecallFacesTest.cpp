@@ -232,12 +232,33 @@ TEST(RecallFaces, EveryLampWordFromTheDevicesAsTheyAreNow) {
              return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "off"}}));
          },
          "", Tint::inkContext},
-        {"relay toggle has no state to read",
+        // A pulse or a toggle leaves the relay energised or at rest: the
+        // lamp is lit while it is energised.
+        {"relay toggle, energised",
          [](Show& s) {
              s.box("B", std::nullopt, std::vector<bool>{true});
              return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "toggle"}}));
          },
+         "CLOSED", Tint::ok, true},
+        {"relay toggle, at rest",
+         [](Show& s) {
+             s.box("B", std::nullopt, std::vector<bool>{false});
+             return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "toggle"}}));
+         },
          "", Tint::inkContext},
+        {"relay pulse, energised, normally closed",
+         [](Show& s) {
+             s.box("B", std::nullopt, std::vector<bool>{true}, true);
+             return s.button(
+                 &s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "pulse", .ms = 500}}));
+         },
+         "OPEN", Tint::ok, true},
+        {"relay pulse on a box not answering",
+         [](Show& s) {
+             s.box("B", std::nullopt, std::nullopt);
+             return s.button(&s.cue("relay", {action::GpioRelay{.device = "B", .relay = 1, .cmd = "pulse"}}));
+         },
+         "B OFFLINE", Tint::alarm},
         {"relay outside the box's list",
          [](Show& s) {
              s.box("B", std::nullopt, std::vector<bool>{true});

@@ -7,6 +7,7 @@
 // Eos console that is not connected, never by a suspended one.
 #include "devices/show/EosClient.h"
 #include "devices/show/GalaxyClient.h"
+#include "devices/video/CameraClient.h"
 #include "devices/video/HyperDeckClient.h"
 #include "devices/video/PTZClient.h"
 #include "devices/video/VideohubClient.h"
@@ -62,6 +63,16 @@ struct StatusCellsGalaxy : GalaxyClient {
 struct StatusCellsEos : EosClient {
     explicit StatusCellsEos(std::string name)
         : EosClient(std::move(name), testsupport::requireLocal("127.0.0.10"), Inert{}) {}
+};
+
+// A camera whose state and detail the test sets.
+struct StatusCellsCamera : CameraClient {
+    StatusCellsCamera(std::string name, State s, std::string d)
+        : CameraClient(std::move(name), testsupport::requireLocal("127.0.0.11")), seen(s), said(std::move(d)) {}
+    State state() const override { return seen; }
+    std::string detail() const override { return said; }
+    State seen;
+    std::string said;
 };
 
 struct DeviceStatusCellsOnHome : mainwindowtest::PlatedAppOnHome<SettingsApp> {
@@ -173,6 +184,48 @@ TEST_F(DeviceStatusCellsOnHome, ADeckIsInkedByItsMediaAndADeviceWithoutAClientSa
     EXPECT_EQ(cell(1)->text().toStdString(), "starting\u2026");  // no client yet
     EXPECT_EQ(cell(1)->color(), Plate::inkFaint());
     EXPECT_EQ(cell(2)->text().toStdString(), "suspended");
+}
+
+// The camera table's state cells say what each camera's client sees, and the
+// per-second pass follows it.
+TEST_F(DeviceStatusCellsOnHome, ACameraStateCellSaysItsClientsWords) {
+    using S = CameraClient::State;
+    CameraDef looking{.name = "Looking", .host = "127.0.0.11"}, live{.name = "Live", .host = "127.0.0.12"},
+        gone{.name = "Gone", .host = "127.0.0.13"}, other{.name = "Other", .host = "127.0.0.14"},
+        none{.name = "None", .host = "127.0.0.15"};
+    app.doc.settings.cameras = std::vector{looking, live, gone, other, none};
+    const auto cam = [](const std::string& name, S s, const std::string& detail) {
+        return std::make_shared<StatusCellsCamera>(name, s, detail);
+    };
+    auto goneClient = cam("Gone", S::failed, "unreachable \u2014 no answer from 127.0.0.13");
+    app.cameras = {{"Looking", cam("Looking", S::connecting, "")},
+                   {"Live", cam("Live", S::connected, "URSA Broadcast G2 \u00b7 8.6")},
+                   {"Gone", goneClient},
+                   {"Other", cam("Other", S::notACamera, "not a camera \u2014 404 at /control/api/v1")}};
+    app.launchedAt = platform::monoNow() - std::chrono::minutes(5);  // past the settling after launch
+    open();
+    ASSERT_TRUE(app.camTable);
+    const auto cell = [&](int row) { return qobject_cast<MonoCellView*>(app.camTable->cellWidget(row, "cam-state")); };
+    struct Row {
+        int row;
+        std::string text;
+        QColor ink;
+    };
+    for (const auto& r : std::vector<Row>{{0, "looking\u2026", Plate::inkFaint()},
+                                          {1, "URSA Broadcast G2 \u00b7 8.6", Plate::ok()},
+                                          {2, "unreachable \u2014 no answer from 127.0.0.13", Plate::alarm()},
+                                          {3, "not a camera \u2014 404 at /control/api/v1", Plate::alarm()},
+                                          {4, "\u2014", Plate::inkFaint()}}) {
+        ASSERT_TRUE(cell(r.row)) << r.row;
+        EXPECT_EQ(cell(r.row)->text().toStdString(), r.text) << r.row;
+        EXPECT_EQ(cell(r.row)->color(), r.ink) << r.row;
+        EXPECT_EQ(cell(r.row)->toolTip().toStdString(), r.text) << r.row;
+    }
+    goneClient->seen = S::connected;
+    goneClient->said = "URSA Mini Pro 12K \u00b7 8.1";
+    app.refreshDeviceStateCells();
+    EXPECT_EQ(cell(2)->text().toStdString(), "URSA Mini Pro 12K \u00b7 8.1");
+    EXPECT_EQ(cell(2)->color(), Plate::ok());
 }
 
 TEST_F(DeviceStatusCellsOnHome, TheSummaryIsPlainTextAndItsTooltipListsEveryLine) {

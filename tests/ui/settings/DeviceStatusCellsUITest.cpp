@@ -42,9 +42,59 @@ TEST(DeviceStatusCellsUI, ARunningClientsWordsShowInTheirInkUnlessTheRowSaysOthe
         EXPECT_EQ(cell->ink, c.ink) << c.row;
         EXPECT_EQ(cell->tooltip, c.text) << c.row;
     }
-    // Cameras say their own words from their rows alone.
+    // A running camera says its client's words too.
     s.cameras = std::vector<CameraDef>{CameraDef{.name = "Deck", .host = "127.0.0.9"}};
-    EXPECT_EQ(DeviceCellsUI::cell(DeviceKind::camera, s, 0, "cam-state", live)->text, "\u2014");
+    EXPECT_EQ(DeviceCellsUI::cell(DeviceKind::camera, s, 0, "cam-state", live)->text, "stopped \u00b7 card full");
+}
+
+// A camera's row: without a client it says only whether it has an address;
+// with one, what the client sees: looking while it looks (and while a
+// failure falls in the settling after launch), its detail once connected,
+// when unreachable and when the device is not a camera.
+TEST(DeviceStatusCellsUI, ACameraRowSaysWhatItsClientSees) {
+    using Seen = DeviceCellsUI::CameraSeen;
+    const std::string detail = "URSA Broadcast G2 \u00b7 8.6";
+    struct Case {
+        Seen seen;
+        bool settling;
+        std::string text;
+        Ink ink;
+    };
+    for (const auto& c : std::vector<Case>{{Seen::connecting, false, "looking\u2026", Ink::inkFaint},
+                                           {Seen::connecting, true, "looking\u2026", Ink::inkFaint},
+                                           {Seen::connected, false, detail, Ink::ok},
+                                           {Seen::failed, true, "looking\u2026", Ink::inkFaint},
+                                           {Seen::failed, false, detail, Ink::alarm},
+                                           {Seen::notACamera, true, detail, Ink::alarm}}) {
+        const auto words = DeviceCellsUI::cameraStateWords(c.seen, detail, c.settling);
+        EXPECT_EQ(words.text, c.text) << int(c.seen) << c.settling;
+        EXPECT_EQ(words.ink, c.ink) << int(c.seen) << c.settling;
+    }
+
+    Settings s;
+    s.cameras = std::vector<CameraDef>{CameraDef{.name = "A", .host = "127.0.0.9"}, CameraDef{.name = "B", .host = ""},
+                                       CameraDef{.name = "C", .host = "127.0.0.10"},
+                                       CameraDef{.name = "D", .host = "127.0.0.11", .suspended = true}};
+    DeviceCellsUI::Live live;
+    live.clients = {"A", "D"};
+    live.stateOf = [](const std::string&) -> std::optional<DeviceCellsUI::StateWords> {
+        return DeviceCellsUI::StateWords{"unreachable", Ink::alarm};
+    };
+    struct Row {
+        int row;
+        std::string text;
+        Ink ink;
+    };
+    for (const auto& r : std::vector<Row>{{0, "unreachable", Ink::alarm},
+                                          {1, "no address yet", Ink::inkFaint},
+                                          {2, "\u2014", Ink::inkFaint},
+                                          {3, "suspended", Ink::inkFaint}}) {
+        const auto cell = DeviceCellsUI::cell(DeviceKind::camera, s, r.row, "cam-state", live);
+        ASSERT_TRUE(cell) << r.row;
+        EXPECT_EQ(cell->text, r.text) << r.row;
+        EXPECT_EQ(cell->ink, r.ink) << r.row;
+        EXPECT_EQ(cell->tooltip, r.text) << r.row;
+    }
 }
 
 }  // namespace

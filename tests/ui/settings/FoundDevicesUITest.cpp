@@ -293,8 +293,13 @@ TEST_F(FoundOnHome, AddSelectedAddsTheRowOrSaysWhyNot) {
     for (const char* host : {"10.0.0.21", "10.0.0.22", "10.0.0.23"})
         app.discovery->onFound(
             Found{host, "URSA Broadcast G2", "8.6", true, "scan", std::string(" Blackmagic URSA\t"), std::nullopt});
-    app.discovery->onFound(Found{"10.0.0.24", "URSA Broadcast G2", "8.6", true, "scan", std::nullopt, std::nullopt});
-    ASSERT_EQ(app.discTable->model()->rowCount(), 5);
+    // No name of its own: labelled and named by its model, made unique as
+    // every default name is.
+    for (const char* host : {"10.0.0.24", "10.0.0.25"})
+        app.discovery->onFound(Found{host, "Blackmagic URSA Broadcast G2", "8.6", true, "scan", std::nullopt,
+                                     std::nullopt});
+    ASSERT_EQ(app.discTable->model()->rowCount(), 6);
+    EXPECT_EQ(app.discCellText(4, "disc-what").toStdString(), "Blackmagic URSA Broadcast G2 \u00b7 8.6");
 
     const auto select = [&](int row) {
         app.discTable->selectRow(row);
@@ -315,7 +320,10 @@ TEST_F(FoundOnHome, AddSelectedAddsTheRowOrSaysWhyNot) {
         {1, "URSA", "added camera 'URSA' at 10.0.0.21 \u2014 its MAC is learned once it answers"},
         {2, "URSA 2", "added camera 'URSA 2' at 10.0.0.22 \u2014 its MAC is learned once it answers"},
         {3, "", "10.0.0.23 is already HyperDeck 'Deck A'"},
-        {4, "10.0.0.24", "added camera '10.0.0.24' at 10.0.0.24 \u2014 its MAC is learned once it answers"},
+        {4, "URSA Broadcast G2",
+         "added camera 'URSA Broadcast G2' at 10.0.0.24 \u2014 its MAC is learned once it answers"},
+        {5, "URSA Broadcast G2 2",
+         "added camera 'URSA Broadcast G2 2' at 10.0.0.25 \u2014 its MAC is learned once it answers"},
         {1, "", "10.0.0.21 is already camera 'URSA'"},
     };
     for (const auto& s : steps) {

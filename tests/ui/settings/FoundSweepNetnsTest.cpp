@@ -112,10 +112,10 @@ TEST_F(FoundSweepNetns, ASweepFindsTheCameraAndTheAddedCameraReachesIt) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app.discovery->isSweeping() && app.discovered.size() == 1; },
                                        std::chrono::seconds(20)));
     ASSERT_TRUE(disctest::drainMain());
-    EXPECT_TRUE(saidStarting("found 10.9.0.2 (URSA Broadcast G2) at 10.9.0.2 via scan"));
+    EXPECT_TRUE(saidStarting("found URSA Broadcast G2 at 10.9.0.2 via scan"));
     EXPECT_EQ(app.discTable->model()->rowCount(), 1);
     EXPECT_EQ(app.discCellText(0, "disc-host").toStdString(), "10.9.0.2");
-    EXPECT_EQ(app.discCellText(0, "disc-what").toStdString(), "10.9.0.2 \u00b7 URSA Broadcast G2 \u00b7 8.6");
+    EXPECT_EQ(app.discCellText(0, "disc-what").toStdString(), "URSA Broadcast G2 \u00b7 8.6");
     EXPECT_EQ(app.discCellText(0, "disc-via").toStdString(), "scan");
     // The discovery's status line reached the label on the main thread.
     ASSERT_TRUE(app.discStatus);
@@ -132,8 +132,10 @@ TEST_F(FoundSweepNetns, ASweepFindsTheCameraAndTheAddedCameraReachesIt) {
     press("addDiscovered");
     ASSERT_TRUE(app.doc.settings.cameras && app.doc.settings.cameras->size() == 1);
     EXPECT_EQ(app.doc.settings.cameras->at(0).host, "10.9.0.2");
-    EXPECT_TRUE(saidStarting("added camera '10.9.0.2' at 10.9.0.2"));
-    ASSERT_EQ(app.cameras.count("10.9.0.2"), 1u);
+    // Named by its model, not by an address it may leave.
+    EXPECT_EQ(app.doc.settings.cameras->at(0).name, "URSA Broadcast G2");
+    EXPECT_TRUE(saidStarting("added camera 'URSA Broadcast G2' at 10.9.0.2"));
+    ASSERT_EQ(app.cameras.count("URSA Broadcast G2"), 1u);
     EXPECT_TRUE(testsupport::waitUntil([&] { return disctest::events(fake).size() > asked; }, std::chrono::seconds(10)))
         << "the camera's client never asked the fake";
     app.onHook = nullptr;

@@ -3,6 +3,7 @@
 // field and buttons, what each answer does to the process's password store,
 // the monitor rows that say so, and the password found nowhere else: no row,
 // log line, tool tip, show document or file of the home.
+#include "devices/show/HeloClientRig.h"
 #include "devices/show/HeloPasswords.h"
 #include "devices/show/MemoryHeloPasswords.h"
 #include "model/DocStore.h"
@@ -239,6 +240,59 @@ TEST_F(HeloPasswordOnHome, WithATestStoreSaveKeepsTheTextAsTypedAndForgetItForge
     EXPECT_EQ(lastRow(), "the password for HELO 'Stage' is forgotten, no longer kept in this test's memory");
     EXPECT_EQ(app.heloDialogEnds, 2);
     expectNowhere("two words");
+}
+
+// The running client hears of each change: a password saved after a refusal
+// is tried at once (its retry is minutes away), and "Forget It" ends the
+// session it signed in. Against the HELO fake with User Authentication on.
+TEST_F(HeloPasswordOnHome, TheRunningClientSignsInAtOnceWithASavedPasswordAndForgetItEndsItsSession) {
+    using namespace std::chrono_literals;
+    testsupport::TcpFake fake(helotest::fake({"--password", "right"}));
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    useMemoryStore();
+    ASSERT_FALSE(HeloPasswords::store()->set(std::string("wrong"), "Rec"));
+    setHelos({"Rec"});
+    openTable(0);
+    auto timing = helotest::quick();
+    timing.retryFloor = 600;  // only being told brings a new sign-in soon
+    timing.retryCap = 600;
+    auto client = HeloClient::start("Rec", helotest::hostOf(fake), timing,
+                                    [] { return HeloPasswords::store()->password("Rec"); }, {});
+    app.helos["Rec"] = client;
+    const auto state = [&] { return client->snapshot().state; };
+    // The client has taken the refusal (not only the fake given it).
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const auto snap = client->snapshot();
+            return snap.state == HeloClient::State::failed && snap.detail == "password refused";
+        },
+        20s));
+    ASSERT_EQ(helotest::signInsOf(fake).size(), 1u);
+    EXPECT_EQ(helotest::signInsOf(fake).back().verdict, "refused");
+
+    tapWith(typeAndPress("right", "heloPasswordSave"));
+    const auto said = [&] {
+        std::string out;
+        for (const auto& line : fake.lines()) out += line + "\n";
+        for (const auto& r : app.rows) out += "row " + r.proto + " " + r.message + "\n";
+        out += "store " + HeloPasswords::store()->password("Rec").value_or("(none)") + "\n";
+        return out;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state() == HeloClient::State::connected; }, 20s)) << said();
+    EXPECT_EQ(helotest::signInsOf(fake).back().verdict, "ok");
+
+    tapWith([](QDialog& d) { press(d, "heloPasswordForget"); });
+    EXPECT_FALSE(HeloPasswords::store()->password("Rec"));
+    // The next request goes without the session, and nothing signs in again.
+    const std::size_t before = helotest::requestsOf(fake).size();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state() != HeloClient::State::connected; }, 20s));
+    const auto seen = helotest::requestsOf(fake);
+    ASSERT_GT(seen.size(), before);
+    EXPECT_EQ(seen.back().cookie, "-");
+    EXPECT_EQ(helotest::signInsOf(fake).size(), 2u);
+
+    app.helos.clear();
+    stopAndWait(client);
 }
 
 TEST_F(HeloPasswordOnHome, AnAnswerForAHELOTheRowNoLongerHoldsOrAnEmptySaveDoesNothing) {

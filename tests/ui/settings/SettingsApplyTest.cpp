@@ -1,14 +1,17 @@
 // The apply cycle through the Settings part: an edit before the controls
 // are filled only logs; the remote page's OSC address typed lights Apply,
 // and Apply stores it, saves, applies and sums it up in one row; the
-// summary row's text.
+// summary row's text; a refresh fills the tables with what was made
+// elsewhere.
 #include "support/TestSupport.h"
 #include "ui/mainwindow/AppOnHome.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/RemotePageView.h"
 #include "ui/settings/SettingsApp.h"
+#include "ui/settings/SettingsTable.h"
 
+#include <QComboBox>
 #include <QTest>
 #include <QWidget>
 
@@ -57,6 +60,39 @@ TEST_F(SettingsApplyOnHome, TheRemoteAddressTypedLightsApplyAndApplyStoresIt) {
     EXPECT_GE(app.persisted, 1);
     ASSERT_FALSE(app.rows.empty());
     EXPECT_EQ(app.rows.back().message.rfind("settings applied: OSC-in ", 0), 0u) << app.rows.back().message;
+}
+
+// A destination and devices made while the tab stood (the cue editor makes
+// them inline and then refreshes the controls) are in their tables at once;
+// the found table, the camera-link sheet and the scan interfaces are filled
+// again with them.
+TEST_F(SettingsApplyOnHome, ARefreshShowsInTheTablesWhatWasMadeElsewhere) {
+    app.buildSettingsView();
+    std::unique_ptr<QWidget> view(app.settingsView.data());
+    app.refreshSettingsUI();
+    ASSERT_TRUE(app.destTable && app.vhTable && app.camTable && app.galTable && app.discTable && app.scanIfacePopup);
+    EXPECT_EQ(app.destTable->model()->rowCount(), 0);
+    EXPECT_EQ(app.vhTable->model()->rowCount(), 0);
+
+    auto& s = app.doc.settings;
+    s.oscDestinations.push_back(OSCDestination{"Lights", "127.0.0.1", 53000, std::nullopt});
+    s.videohubs = std::vector<VideohubDef>{{"Router", "127.0.0.1:9990", {}, {}, {}}};
+    s.cameras = std::vector<CameraDef>{{"Cam", "127.0.0.2", {}, {}, {}}};
+    s.galaxies = std::vector<GalaxyDevice>{GalaxyDevice{.name = "Galaxy", .host = "127.0.0.3"}};
+    app.discovered.push_back(
+        CameraDiscovery::Found{"127.0.0.4", "URSA", "8.0", true, "scan", std::string("Cam B"), std::nullopt});
+    app.knownIfaces.push_back(NetInterface{"eth7", "Ethernet", "127.0.0.5", "255.255.255.0"});
+    const int sheetReloads = app.linkSheetReloads;
+
+    app.refreshSettingsUI();
+    EXPECT_EQ(app.destTable->model()->rowCount(), 1);
+    EXPECT_EQ(app.vhTable->model()->rowCount(), 1);
+    EXPECT_EQ(app.camTable->model()->rowCount(), 1);
+    EXPECT_EQ(app.galTable->model()->rowCount(), 1);
+    EXPECT_EQ(app.discTable->model()->rowCount(), 1);
+    EXPECT_EQ(app.linkSheetReloads, sheetReloads + 1);
+    EXPECT_GE(app.scanIfacePopup->findData(QString("eth7")), 0);
+    EXPECT_TRUE(app.settingsUIReady);
 }
 
 TEST(SettingsSummary, SaysWhatIsOnAndWhatIsOff) {
