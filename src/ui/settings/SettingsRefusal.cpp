@@ -4,6 +4,7 @@
 
 #include "ui/settings/EntryRefusal.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -40,6 +41,12 @@ void SettingsPage::refuseEntry(QWidget* near, const std::string& source, const s
     alert->setText(QString::fromStdString(EntryRefusal::alertTitle));
     alert->setInformativeText(QString::fromStdString(EntryRefusal::alertText(refusalFaults)));
     refusalWordsPlain(alert);
+    // Wide enough that a reason reads in a few long lines, not a column
+    // that breaks a range such as 1–65535 in two.
+    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout()))
+        grid->addItem(new QSpacerItem(alert->fontMetrics().averageCharWidth() * 44, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
     settingsRefusal = alert;
