@@ -66,6 +66,9 @@ std::variant<Action, DSLError> ActionRowUI::build() const {
         if (!digitsAndDots(cue)) return fail("MSC GO: cue must be digits/dots");
         const std::string list = trimmed(f2.text);
         if (list.empty()) return action::MscGo{cue, midiDevName()};
+        // The send would refuse this list at every firing: say so while the
+        // cue is being written, not in the middle of the show.
+        if (!digitsAndDots(list)) return fail("MSC GO: cue list must be digits/dots");
         return action::MscGoList{cue, list, midiDevName()};
     }
     if (kind == "MSC command") {

@@ -2,6 +2,7 @@
 
 #include "model/DMXNet.h"
 #include "model/WhiteSpace.h"
+#include "ui/settings/EntryRefusal.h"
 #include "ui/settings/SettingsText.h"
 
 #include <algorithm>
@@ -44,7 +45,14 @@ Checked<std::optional<MSCAddress::IDList>> rxDeviceIDs(std::string_view typed) {
     return out;
 }
 
-std::optional<std::uint16_t> destinationPort(std::string_view typed) { return SettingsText::port(typed); }
+Checked<std::optional<std::uint16_t>> destinationPort(const OSCDestination& destination, std::string_view typed) {
+    Checked<std::optional<std::uint16_t>> out;
+    if (typed.empty()) return out;
+    out.value = SettingsText::port(typed);
+    const std::string holder = destination.name.empty() ? "The destination" : destination.name;
+    if (!out.value) out.fault = EntryRefusal::portFault(typed, holder, destination.port);
+    return out;
+}
 
 std::string destinationHost(std::string_view typed) { return std::string(WhiteSpace::trimmedBlanks(typed)); }
 

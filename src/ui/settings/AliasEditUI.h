@@ -4,6 +4,7 @@
 // The texts are read the same in every locale (SettingsText), integers are
 // whole texts of an optional sign and ASCII digits.
 #include "model/MSCAddress.h"
+#include "model/OSCDestination.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,9 +38,10 @@ Checked<std::optional<std::int64_t>> txDeviceID(std::string_view typed);
 // empty text hears any.
 Checked<std::optional<MSCAddress::IDList>> rxDeviceIDs(std::string_view typed);
 
-// A destination's port as typed: 1-65535. Port 0 would send nowhere; it and
-// any other text change nothing.
-std::optional<std::uint16_t> destinationPort(std::string_view typed);
+// A destination's port as typed: 1-65535 is stored; an empty cell changes
+// nothing. Port 0 would send nowhere: it and any other text are refused,
+// naming the port the destination keeps.
+Checked<std::optional<std::uint16_t>> destinationPort(const OSCDestination& destination, std::string_view typed);
 
 // A destination's host: the text without its blanks at either end, which no
 // resolver reads as part of a host.

@@ -2,6 +2,7 @@
 
 #include "model/WhiteSpace.h"
 #include "platform/Text.h"
+#include "ui/settings/EntryRefusal.h"
 #include "ui/settings/SettingsText.h"
 
 #include <array>
@@ -77,11 +78,11 @@ std::optional<DeviceColumn> deviceColumn(std::string_view column, bool galaxyCel
 
 std::string deviceHost(std::string_view typed) { return std::string(WhiteSpace::trimmedBlanks(typed)); }
 
-CellEdit<std::uint16_t> galaxyPort(std::string_view typed) {
-    // Port 0 would send nowhere: it changes nothing, as any other unusable
-    // text does.
+CellEdit<std::uint16_t> galaxyPort(std::string_view typed, const std::string& name, std::uint16_t stored) {
+    if (typed.empty()) return {};
     if (const auto port = SettingsText::port(typed)) return deviceEditStore<std::uint16_t>(*port);
-    return {};
+    // Port 0 would send nowhere: refused, as any other unusable text is.
+    return deviceEditRefuse<std::uint16_t>(name, EntryRefusal::portFault(typed, name, stored), std::to_string(stored));
 }
 
 CellEdit<std::int64_t> gpioUnit(std::string_view typed, const std::optional<std::int64_t>& stored) {

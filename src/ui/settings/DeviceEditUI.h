@@ -58,9 +58,10 @@ struct CellEdit {
 // connecting.
 std::string deviceHost(std::string_view typed);
 
-// A GALAXY's port as typed: 1-65535 is stored; 0, empty and any other text
-// change nothing (the cell shows the stored port again).
-CellEdit<std::uint16_t> galaxyPort(std::string_view typed);
+// A GALAXY's port as typed: 1-65535 is stored; empty changes nothing (the
+// cell shows the stored port again); 0 and any other text are refused from
+// the GALAXY `name`, naming the port it keeps.
+CellEdit<std::uint16_t> galaxyPort(std::string_view typed, const std::string& name, std::uint16_t stored);
 
 // A GPIO box's Modbus unit: trimmed; empty unsets it, 0-255 is stored, but 1,
 // what a box answers to anyway, is stored as unset.

@@ -1,9 +1,10 @@
 // What an edit of a device cell stores when its editing ends: a name, host or
 // MAC address of any kind, a GALAXY's port, a GPIO box's unit, and a camera
 // link's channel and values. The column alone says what the cell edits. A
-// refused text stores nothing and saves nothing: a FAULT row says what is
-// accepted, and the cell shows the stored value again. A reload that follows
-// never refills a row being typed in.
+// refused text stores nothing and saves nothing: the cell shows the stored
+// value again, and a FAULT row and an alert over the cell's window say what
+// is accepted (refuseEntry). A reload that follows never refills a row being
+// typed in.
 #include "ui/settings/DeviceTables.h"
 
 #include "devices/discovery/MACEdit.h"
@@ -63,7 +64,7 @@ void deviceEditMAC(DeviceTables& app, PlateField* field, DeviceKind kind, List& 
         const MACEdit edit = macTyped(field->text().toStdString(), device.mac, deviceKindWords(kind).macWord);
         if (edit.refused) {
             field->setText(QString::fromStdString(edit.shown));
-            app.addRow(edit.source, "FAULT", edit.fault);
+            app.refuseEntry(field, edit.source, edit.fault);
             return;
         }
         device.mac = edit.mac;
@@ -86,7 +87,7 @@ void deviceEditLinkCell(DeviceTables& app, PlateField* field, DeviceEditField co
         if (channel.refused()) {
             // The row names the channel the cell shows again.
             field->setText(QString::fromStdString(channel.shown.value_or(std::string())));
-            app.addRow(channel.source, "FAULT", channel.fault);
+            app.refuseEntry(field, channel.source, channel.fault);
             return;
         }
         link.channel = *channel.value;
@@ -94,8 +95,9 @@ void deviceEditLinkCell(DeviceTables& app, PlateField* field, DeviceEditField co
         const auto value =
             column == DeviceEditField::linkLost ? DeviceEditUI::linkLost(typed) : DeviceEditUI::linkEnd(typed);
         if (value.refused()) {
-            app.addRow(value.source, "FAULT", value.fault);
-            // The sheet shows the stored value again.
+            // Said over the sheet, which the reload keeps; the reload shows
+            // the stored value again.
+            app.refuseEntry(field, value.source, value.fault);
             app.reloadLinkSheet();
             return;
         }
@@ -127,9 +129,14 @@ void DeviceTables::commitDeviceCell(PlateField* field, const std::string& identi
             return;
         case DeviceEditField::port: {
             if (!s.galaxies || index >= s.galaxies->size()) return;
-            const auto port = DeviceEditUI::galaxyPort(field->text().toStdString());
-            if (port.outcome == DeviceEditUI::CellEdit<std::uint16_t>::Outcome::store)
-                (*s.galaxies)[index].port = *port.value;
+            auto& galaxy = (*s.galaxies)[index];
+            const auto port = DeviceEditUI::galaxyPort(field->text().toStdString(), galaxy.name, galaxy.port);
+            if (port.refused()) {
+                field->setText(QString::fromStdString(port.shown.value_or(std::string())));
+                refuseEntry(field, port.source, port.fault);
+                return;
+            }
+            if (port.outcome == DeviceEditUI::CellEdit<std::uint16_t>::Outcome::store) galaxy.port = *port.value;
             // Also when nothing changed, so that the cell shows the stored
             // port again.
             field->setText(QString::number((*s.galaxies)[index].port));
@@ -144,7 +151,7 @@ void DeviceTables::commitDeviceCell(PlateField* field, const std::string& identi
             const auto unit = DeviceEditUI::gpioUnit(field->text().toStdString(), box.unit);
             if (unit.refused()) {
                 field->setText(QString::fromStdString(unit.shown.value_or(std::string())));
-                addRow(unit.source, "FAULT", unit.fault);
+                refuseEntry(field, unit.source, unit.fault);
                 return;
             }
             box.unit = unit.value;

@@ -1,5 +1,6 @@
 #include "ui/settings/ListenSectionUI.h"
 
+#include "ui/settings/EntryRefusal.h"
 #include "ui/settings/SettingsText.h"
 
 #include <algorithm>
@@ -37,11 +38,15 @@ void ListenSectionUI::fill(const Settings& s) {
     midiIn.on = s.effMidiInEnabled();
 }
 
-void ListenSectionUI::read(Settings& s) const {
+std::optional<std::string> ListenSectionUI::read(Settings& s) {
+    std::optional<std::string> fault;
     s.midiInEnabled = midiIn.on;
     s.oscInEnabled = oscIn.on;
     if (const auto p = SettingsText::port(port.text)) s.oscInPort = *p;
+    else if (!port.text.empty()) fault = EntryRefusal::portFault(port.text, "OSC-in", int(s.oscInPort));
+    port.text = std::to_string(s.oscInPort);
     s.oscInTCP = tcp.on;
     const int index = std::clamp(framing.selected, 0, int(framingWords.size()) - 1);
     s.oscInTCPFraming = std::string(framingWords[std::size_t(index)]);
+    return fault;
 }

@@ -6,6 +6,7 @@
 #include "ui/settings/SettingsControls.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,9 @@ public:
     bool framingEnabled = true;
 
     void fill(const Settings& s);
-    // The chips as set; the port only when it is a usable port (else it
-    // stays as stored, silently); the framing by its item, "auto" when none
-    // is selected.
-    void read(Settings& s) const;
+    // The chips as set; the port only when it is a usable port; the framing
+    // by its item, "auto" when none is selected. The port field then shows
+    // the port in force. Other text keeps the port and returns the FAULT
+    // text saying so; an emptied field keeps it and says nothing.
+    std::optional<std::string> read(Settings& s);
 };

@@ -84,7 +84,9 @@ void ListenSectionView::fill(const Settings& s) {
     refresh();
 }
 
-void ListenSectionView::read(Settings& s) {
+std::optional<std::string> ListenSectionView::read(Settings& s) {
     takeFromWidgets();
-    ui_.read(s);
+    auto fault = ui_.read(s);
+    SettingsLayout::showField(port_, ui_.port);
+    return fault;
 }

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class PlateCheck;
@@ -19,7 +21,9 @@ public:
     explicit ListenSectionView(QWidget* parent = nullptr);
 
     void fill(const Settings& s);  // sends nothing
-    void read(Settings& s);
+    // Reads the controls into s and shows the port in force; the FAULT
+    // text of a refused port.
+    std::optional<std::string> read(Settings& s);
     // A chip was switched, the port field's edit ended or a framing chosen.
     std::function<void()> onChange;
 

@@ -83,6 +83,10 @@ std::vector<std::string> RemotePageUI::read(Settings& s) {
     };
     s.remoteEnableOSC = address(enableOSCField.text);
     s.remoteDisableOSC = address(disableOSCField.text);
+    // Each field shows the address it now stands for: blanks gone, and an
+    // emptied field the default that answers in its place.
+    enableOSCField.text = s.remoteEnableOSC.value_or(RemoteAddresses::enable);
+    disableOSCField.text = s.remoteDisableOSC.value_or(RemoteAddresses::disable);
     return faults;
 }
 

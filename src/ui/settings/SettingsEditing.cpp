@@ -121,9 +121,9 @@ std::optional<std::string> SettingsPage::commitName(PlateField* field, const std
                                                     AliasReferences::NameKind kind) {
     const auto edit = AliasNamesUI::nameEdit(field->text().toStdString(), stored, doc.settings);
     using Outcome = AliasNamesUI::NameEdit::Outcome;
-    if (edit.outcome == Outcome::refuse) addRow(stored.empty() ? "—" : stored, "FAULT", edit.fault);
     if (edit.outcome != Outcome::take) {
         field->setText(QString::fromStdString(stored));
+        if (edit.outcome == Outcome::refuse) refuseEntry(field, stored.empty() ? "—" : stored, edit.fault);
         return std::nullopt;
     }
     renameAlias(stored, edit.name, kind);

@@ -1,6 +1,7 @@
 // What the alias fields and the OSC destination cells store when their
-// editing ends. A refused text stores nothing and saves nothing: a FAULT row
-// says what is accepted and the field shows the stored value again.
+// editing ends. A refused text stores nothing and saves nothing: the field
+// shows the stored value again, and a FAULT row and an alert over the window
+// say what is accepted (refuseEntry).
 #include "ui/settings/SettingsPage.h"
 
 #include "ui/plate/PlateField.h"
@@ -44,23 +45,21 @@ void SettingsPage::commitAliasField(PlateField* field, const std::string& identi
     } else if (identifier == "aliasmscrx") {
         auto& alias = s.midiAliases[index];
         const auto ids = AliasEditUI::rxDeviceIDs(typed);
-        if (ids.refused()) {
-            addRow(alias.name, "FAULT", *ids.fault);
-        } else {
+        if (!ids.refused()) {
             alias.mscRxDeviceIDs = ids.value;
             persist();
         }
         field->setText(QString::fromStdString(MSCAddress::idsText(s.midiAliases[index].mscRxDeviceIDs)));
+        if (ids.refused()) refuseEntry(field, s.midiAliases[index].name, *ids.fault);
     } else if (identifier == "aliasmsctx") {
         auto& alias = s.midiAliases[index];
         const auto id = AliasEditUI::txDeviceID(typed);
-        if (id.refused()) {
-            addRow(alias.name, "FAULT", *id.fault);
-        } else {
+        if (!id.refused()) {
             alias.mscTxDeviceID = id.value;
             persist();
         }
         field->setText(aliasEditText(s.midiAliases[index].mscTxDeviceID));
+        if (id.refused()) refuseEntry(field, s.midiAliases[index].name, *id.fault);
     } else if (identifier == "aliaschan") {
         s.midiAliases[index].defaultChannel = AliasEditUI::channel(typed);
         persist();
@@ -102,7 +101,14 @@ void SettingsPage::commitDestinationCell(PlateField* field, const std::string& c
     } else if (column == "d-host") {
         destinations[index].host = AliasEditUI::destinationHost(typed);
     } else if (column == "d-port") {
-        if (const auto port = AliasEditUI::destinationPort(typed)) destinations[index].port = *port;
+        const auto port = AliasEditUI::destinationPort(destinations[index], typed);
+        if (port.refused()) {
+            // Nothing changed: nothing to save or reload.
+            field->setText(QString::number(destinations[index].port));
+            refuseEntry(field, destinations[index].name, *port.fault);
+            return;
+        }
+        if (port.value) destinations[index].port = *port.value;
     } else {
         return;
     }

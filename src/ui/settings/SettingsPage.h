@@ -43,6 +43,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QToolButton;
 class QWidget;
 class RemotePageView;
@@ -282,6 +283,14 @@ public:
     void renameAlias(const std::string& oldName, const std::string& newName, AliasReferences::NameKind kind);
     // After a removal: a FAULT row when cues still name it.
     void reportRemovedAliasStillNamed(const std::string& name);
+    // A typed entry the tab does not take, wherever it was typed: the FAULT
+    // row, and the same words in an alert over the window that holds the
+    // field (the tab's window when no field is given), where the operator
+    // is looking. The caller has put the value in force back in the field.
+    // One alert at a time: a refusal while it shows is added to it. A
+    // window not on screen gets the row alone.
+    void refuseEntry(QWidget* near, const std::string& source, const std::string& fault);
+    QPointer<QMessageBox> settingsRefusal;
     // The name commit every name field and name cell shares. The typed name,
     // trimmed, when it is taken: the rename has run and the caller stores it,
     // then saves. None when nothing changes: an empty or unchanged name (the
@@ -290,6 +299,7 @@ public:
     std::optional<std::string> commitName(PlateField* field, const std::string& stored, AliasReferences::NameKind kind);
 
 private:
+    std::vector<std::string> refusalFaults;  // what the alert shows
     // The alias fields and the destination cells, by identifier and column.
     void commitAliasField(PlateField* field, const std::string& identifier, int tag);
     void commitMIDIAliasName(PlateField* field, std::size_t index);

@@ -21,23 +21,26 @@ void SettingsPage::settingsChanged() {
     // Input first: MIDI, OSC, its port, TCP and framing; then this machine's
     // launch choice, saved and synced at once when it changed, before the
     // show is saved.
-    if (listenSection) listenSection->read(s);
+    // A refused entry's field shows the value in force again, and the
+    // refusal says why where the operator is looking.
+    if (listenSection)
+        if (const auto fault = listenSection->read(s)) refuseEntry(listenSection->oscInPortField(), "—", *fault);
     if (machineSection) {
         const auto launch = machineSection->read();
         takeLaunchSettings(launch.login, launch.menuBar);
     }
     if (remotePage) {
-        for (const auto& fault : remotePage->read(s)) addRow("—", "FAULT", fault);
+        for (const auto& fault : remotePage->read(s)) refuseEntry(remotePage, "—", fault);
         refreshRemoteApplyState();
         showRemoteOSCStatus();
     }
     if (showSection) {
         // The start state and the apply-state chip come before MSC out, the
         // beacon, backups and timings after it; reading has no other order.
-        showSection->read(s);
+        if (const auto fault = showSection->read(s)) refuseEntry(showSection->beaconPortField(), "—", *fault);
     }
     if (mscOutSection)
-        if (const auto fault = mscOutSection->read(s)) addRow("—", "FAULT", *fault);
+        if (const auto fault = mscOutSection->read(s)) refuseEntry(mscOutSection->mscDevField(), "—", *fault);
     // This machine's interface rules: those of interfaces without a row
     // stay as they were, in front; then one per row, every field set.
     if (!ifaceChecks.empty()) {

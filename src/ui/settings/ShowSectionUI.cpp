@@ -1,5 +1,6 @@
 #include "ui/settings/ShowSectionUI.h"
 
+#include "ui/settings/EntryRefusal.h"
 #include "ui/settings/SettingsFrame.h"
 #include "ui/settings/SettingsText.h"
 
@@ -84,12 +85,21 @@ std::optional<std::string> ShowSectionUI::beaconChoice(int index) const {
     return beaconValues[std::size_t(index)];
 }
 
-void ShowSectionUI::read(Settings& s) const {
+std::optional<std::string> ShowSectionUI::read(Settings& s) {
+    std::optional<std::string> fault;
     s.startEnabled = start.selected == 1;
     s.applyStateOnEnable = applyState.on;
     s.beaconEnabled = beacon.on;
-    // The beacon's port is not trimmed: its text reads as typed, or not.
-    s.beaconPort = SettingsText::port(beaconPort.text);
+    // The beacon's port is not trimmed: its text reads as typed, or not. A
+    // port Watchkeep listens on is not given up for a slip of the keys.
+    if (beaconPort.text.empty()) {
+        s.beaconPort.reset();
+    } else if (const auto port = SettingsText::port(beaconPort.text)) {
+        s.beaconPort = *port;
+    } else {
+        fault = EntryRefusal::portFault(beaconPort.text, "The beacon", s.effBeaconPort());
+        beaconPort.text = std::to_string(s.effBeaconPort());
+    }
     s.backupsEnabled = backups.on;
     if (const auto keep = SettingsText::wholeNumber(backupKeep.text)) s.backupKeep = *keep;
     else s.backupKeep.reset();
@@ -103,4 +113,5 @@ void ShowSectionUI::read(Settings& s) const {
         s.debounceMs = std::clamp<std::int64_t>(*ms, 0, 10000);
     else s.debounceMs.reset();
     s.dmxSilentSeconds = atLeast(silent.text, 0.5);
+    return fault;
 }

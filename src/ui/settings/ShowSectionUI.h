@@ -43,7 +43,9 @@ public:
     void setBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values);
     // Everything but the beacon's interfaces, which the popup stores itself.
     // Text that does not read makes its setting not set; nothing is said.
-    void read(Settings& s) const;
+    // But a beacon port typed that is no port keeps the port in force, which
+    // its field shows again, and returns the FAULT text saying so.
+    std::optional<std::string> read(Settings& s);
     // The stored text the beacon popup's item at index stands for; nothing
     // for every active interface.
     std::optional<std::string> beaconChoice(int index) const;

@@ -129,7 +129,9 @@ void ShowSectionView::showBeaconInterfaces(const RowPopup& popup, const std::vec
     if (beaconInterfaces_) beaconInterfaces_->setToolTip(SettingsLayout::plainTip(popup.tooltip));
 }
 
-void ShowSectionView::read(Settings& s) {
+std::optional<std::string> ShowSectionView::read(Settings& s) {
     takeFromWidgets();
-    ui_.read(s);
+    auto fault = ui_.read(s);
+    SettingsLayout::showField(beaconPort_, ui_.beaconPort);
+    return fault;
 }

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class PlateCheck;
@@ -22,7 +24,9 @@ public:
     void fill(const Settings& s);  // sends nothing
     void fillBeaconInterfaces(const Settings& s);
     void showBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values);  // sends nothing
-    void read(Settings& s);
+    // The FAULT text of a refused beacon port, whose field then shows the
+    // port in force.
+    std::optional<std::string> read(Settings& s);
     std::function<void()> onChange;
     std::function<void()> onBeaconInterfaceChosen;
 

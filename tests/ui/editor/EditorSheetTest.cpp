@@ -134,6 +134,22 @@ TEST_F(EditorSheet, ARefusalShowsOverTheSheetAndCancelClosesIt) {
     EXPECT_EQ(app.doc.entries[0].trigger, cue.trigger);
 }
 
+// A list the MSC send would refuse at every firing is refused at Save: an
+// older show's cue that holds one cannot be saved again until it is mended.
+TEST_F(EditorSheet, AnMSCGoListOfOtherThanDigitsAndDotsIsRefusedAtSave) {
+    CueEntry cue{
+        .name = "x", .trigger = trigger::MidiCC{.cc = 7}, .actions = {action::MscGoList{"12", "A", std::nullopt}}};
+    app.doc.entries = {cue};
+    ASSERT_TRUE(open(cue));
+    QTest::mouseClick(app.editorSaveButton, Qt::LeftButton);
+    ASSERT_TRUE(app.editorRefusal);
+    EXPECT_EQ(app.editorRefusal->text(), "Can't save entry");
+    EXPECT_TRUE(app.editorRefusal->informativeText().endsWith("MSC GO: cue list must be digits/dots"))
+        << app.editorRefusal->informativeText().toStdString();
+    EXPECT_EQ(app.persisted, 0);
+    EXPECT_EQ(app.doc.entries[0].actions, cue.actions);
+}
+
 // Every type shows the columns its layout names, and only those.
 TEST_F(EditorSheet, TheChosenTypeShowsItsOwnFields) {
     QDialog* sheet = open(CueEntry{.name = "x"});

@@ -88,7 +88,20 @@ TEST(AliasEditUI, DestinationPortsAre1To65535AndHostsLoseTheirBlanks) {
     };
     const Case cases[] = {{"9000", 9000}, {"65535", 65535}, {"1", 1},    {"0", {}},   {"-0", {}},
                           {"99999", {}},  {"", {}},         {" 80", {}}, {"80x", {}}, {"-80", {}}};
-    for (const auto& c : cases) EXPECT_EQ(AliasEditUI::destinationPort(c.typed), c.port) << '"' << c.typed << '"';
+    const OSCDestination lights{.name = "Lights", .host = "127.0.0.2", .port = 53000};
+    for (const auto& c : cases) {
+        const auto edit = AliasEditUI::destinationPort(lights, c.typed);
+        EXPECT_EQ(edit.value, c.port) << '"' << c.typed << '"';
+        // Only an empty cell, which changes nothing, or a port goes unsaid.
+        const bool said = !c.port && *c.typed != 0;
+        ASSERT_EQ(edit.refused(), said) << '"' << c.typed << '"';
+        if (said)
+            EXPECT_EQ(*edit.fault, std::string("\u201c") + c.typed +
+                                       "\u201d is not a UDP port \u2014 use 1\u201365535. Lights stays on port 53000.");
+    }
+    const auto unnamed = AliasEditUI::destinationPort(OSCDestination{.port = 9000}, "70000");
+    EXPECT_EQ(unnamed.fault,
+              "\u201c70000\u201d is not a UDP port \u2014 use 1\u201365535. The destination stays on port 9000.");
     EXPECT_EQ(AliasEditUI::destinationHost("  127.0.0.2\t "), "127.0.0.2");
     EXPECT_EQ(AliasEditUI::destinationHost("desk.local"), "desk.local");
     EXPECT_EQ(AliasEditUI::destinationHost("   "), "");

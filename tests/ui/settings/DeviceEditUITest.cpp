@@ -87,12 +87,20 @@ TEST(DeviceEditUI, AGalaxyPortIsAUsablePortAsTyped) {
         const char* outcome;
     };
     const Case cases[] = {{"25003", "25003"}, {"65535", "65535"}, {"1", "1"},          {"+80", "80"},
-                          {"0", "ignore"},    {"-0", "ignore"},   {"99999", "ignore"}, {"", "ignore"},
-                          {"-1", "ignore"},   {" 80", "ignore"},  {"80.0", "ignore"},  {"port", "ignore"}};
+                          {"0", "refuse"},    {"-0", "refuse"},   {"99999", "refuse"}, {"", "ignore"},
+                          {"-1", "refuse"},   {" 80", "refuse"},  {"80.0", "refuse"},  {"port", "refuse"}};
     for (const auto& c : cases) {
-        const auto edit = DeviceEditUI::galaxyPort(c.typed);
+        const auto edit = DeviceEditUI::galaxyPort(c.typed, "Gal", 25003);
         EXPECT_EQ(deviceEditOutcome(edit), c.outcome) << '"' << c.typed << '"';
-        EXPECT_TRUE(edit.fault.empty());
+        if (!edit.refused()) {
+            EXPECT_TRUE(edit.fault.empty());
+            continue;
+        }
+        // Said from the GALAXY, which keeps its port: the cell shows it again.
+        EXPECT_EQ(edit.source, "Gal");
+        EXPECT_EQ(edit.fault, std::string("\u201c") + c.typed +
+                                  "\u201d is not a UDP port \u2014 use 1\u201365535. Gal stays on port 25003.");
+        EXPECT_EQ(edit.shown, "25003");
     }
 }
 

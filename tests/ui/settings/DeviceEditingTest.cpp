@@ -123,10 +123,11 @@ TEST_F(DeviceEditOnHome, EachDeviceCellStoresRefusesOrLeavesWhatIsTyped) {
         {"eoscell", "eos-host", "\u00A0127.0.0.6\u00A0", "127.0.0.6", "127.0.0.6", "", "", true},
         {"camcell", "cam-host", " 127.0.0.7 ", "127.0.0.7", "127.0.0.7", "", "", true},
         // The GALAXY's port: only a usable one is stored; the cell shows
-        // the stored one again either way.
+        // the stored one again either way, and a refusal says why.
         {"galcell", "g-port", "25004", "25004", "25004", "", "", true},
-        {"galcell", "g-port", "0", "25003", "25003", "", "", true},
-        {"galcell", "g-port", "99999", "25003", "25003", "", "", true},
+        {"galcell", "g-port", "0", "25003", "25003", "galaxy1",
+         "\u201C0\u201D is not a UDP port — use 1–65535. galaxy1 stays on port 25003.", false},
+        {"galcell", "g-port", "99999", "25003", "25003", "galaxy1", "\u201C99999\u201D is not a UDP port", false},
         {"galcell", "g-port", "", "25003", "25003", "", "", true},
         // A GPIO box's unit.
         {"gpiocell", "gpio-unit", "1", "unset", "", "", "", true},

@@ -8,6 +8,8 @@
 
 #include "ui/plate/PlateField.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -44,7 +46,17 @@ struct FieldsOnHome : mainwindowtest::AppOnHome<SettingsApp> {
         return f;
     }
 
+    // The operator answers the alert of a refused entry before going on.
+    void dismissRefusal() {
+        if (!app.settingsRefusal) return;
+        app.settingsRefusal->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app.settingsRefusal; }));
+        host->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    }
+
     void focus(PlateField* f) {
+        dismissRefusal();
         f->setFocus();
         ASSERT_TRUE(testsupport::waitUntil([&] { return f->hasFocus(); }));
     }

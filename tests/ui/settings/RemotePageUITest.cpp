@@ -118,6 +118,23 @@ TEST(RemotePageRead, RefusedDMXKeepsTheRemoteAndTheRestIsStored) {
     EXPECT_EQ(s.remoteDisableOSC, std::nullopt);
 }
 
+// A field shows what it now stands for: blanks trimmed off, an emptied
+// field the default address that answers in its place.
+TEST(RemotePageRead, AddressFieldsShowTheAddressesInForce) {
+    Settings s;
+    s.remoteDisableOSC = "/desk/dark";
+    RemotePageUI page;
+    page.fill(s);
+    page.enableOSCField.text = "  /desk/live\t";
+    page.disableOSCField.text = " \t ";
+    EXPECT_TRUE(page.read(s).empty());
+    EXPECT_EQ(page.enableOSCField.text, "/desk/live");
+    EXPECT_EQ(page.disableOSCField.text, "/parlane/disable");
+    EXPECT_EQ(s.remoteDisableOSC, std::nullopt);
+    page.refreshApplyState(s);
+    EXPECT_FALSE(page.applyEnabled);
+}
+
 TEST(RemotePageApply, LightsExactlyWhenAnAddressDiffers) {
     struct ApplyCase {
         const char* what;

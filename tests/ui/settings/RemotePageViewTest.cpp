@@ -70,6 +70,24 @@ TEST_F(RemotePageClicks, TypedAddressLightsApplyAndApplyStoresIt) {
     EXPECT_FALSE(page->applyButton()->isEnabled());
 }
 
+TEST_F(RemotePageClicks, AppliedAddressesShowTrimmedOrAsTheDefault) {
+    look(Plate::Mode::night, 1.25);
+    settings.remoteDisableOSC = "/desk/dark";
+    open();
+    page->enableOSCField()->setFocus();
+    page->enableOSCField()->selectAll();
+    QTest::keyClicks(page->enableOSCField(), "  /desk/live  ");
+    page->disableOSCField()->setFocus();
+    page->disableOSCField()->selectAll();
+    QTest::keyClick(page->disableOSCField(), Qt::Key_Backspace);
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    EXPECT_EQ(settings.remoteEnableOSC, "/desk/live");
+    EXPECT_EQ(settings.remoteDisableOSC, std::nullopt);
+    EXPECT_EQ(page->enableOSCField()->text(), "/desk/live");
+    EXPECT_EQ(page->disableOSCField()->text(), "/parlane/disable");
+    EXPECT_FALSE(page->applyButton()->isEnabled());
+}
+
 TEST_F(RemotePageClicks, ChosenKindShowsItsFieldsAndTheNoteIsStored) {
     look(Plate::Mode::night, 1.25);
     open();

@@ -86,8 +86,9 @@ TEST_F(AliasEditOnHome, EachFieldStoresRefusesOrLeavesWhatIsTyped) {
         {"dmxuni", "", 2, "0", "1", "1", "", true},              // "SACN" is sACN
         {"dmxuni", "", 3, "40000", "32767", "32767", "", true},  // "e131" runs as Art-Net
         {"d-port", "d-port", 0, "9000", "9000", "9000", "", true},
-        {"d-port", "d-port", 0, "99999", "53000", "53000", "", true},
-        {"d-port", "d-port", 0, "0", "53000", "53000", "", true},
+        {"d-port", "d-port", 0, "99999", "53000", "53000",
+         "\u201C99999\u201D is not a UDP port — use 1–65535. FOH stays on port 53000.", false},
+        {"d-port", "d-port", 0, "0", "53000", "53000", "\u201C0\u201D is not a UDP port", false},
         {"d-port", "d-port", 0, "", "53000", "53000", "", true},
         {"d-host", "d-host", 0, "  127.0.0.2 ", "127.0.0.2", "127.0.0.2", "", true},
         {"d-name", "d-name", 0, " Desk OSC ", "FOH", "FOH", "\u201CDesk OSC\u201D", false},  // see below
