@@ -356,7 +356,7 @@ TEST_F(DeviceActionsOnHome, AClientOfARemovedDeviceLeavesTheRegistryAndTheOthers
 TEST_F(DeviceActionsOnHome, AHELOsPasswordIsForgottenWithItAndAStoreThatCannotForgetIsSaidInARow) {
     auto store = std::make_shared<testsupport::TestPasswords>();
     store->where = "in this computer's keyring";
-    store->kept = {{"Rec", "s3cret"}, {"Stream", "other"}};
+    store->kept = {{"Rec", "s3cret"}, {"Stream", "0ther-pw"}};
     HeloPasswords::setStore(store);
     give(DeviceKind::helo, {"Rec", "Stream"});
     open(DeviceKind::helo);
@@ -370,7 +370,7 @@ TEST_F(DeviceActionsOnHome, AHELOsPasswordIsForgottenWithItAndAStoreThatCannotFo
               "recording or streaming carries on. The password saved for it in this computer's keyring is forgotten");
     app.sheet->action();
     EXPECT_FALSE(store->password("Rec"));
-    EXPECT_EQ(store->password("Stream"), "other");
+    EXPECT_EQ(store->password("Stream"), "0ther-pw");
     EXPECT_EQ(app.rows.back().message, "removed HELO 'Rec'");
 
     store->refusal = "the keyring is locked";
@@ -385,7 +385,7 @@ TEST_F(DeviceActionsOnHome, AHELOsPasswordIsForgottenWithItAndAStoreThatCannotFo
     EXPECT_EQ(app.rows[rows + 1].proto, "FAULT");
     EXPECT_EQ(app.rows[rows + 1].message,
               "HELO 'Stream' is removed, but the password saved for it could not be forgotten: the keyring is locked");
-    for (const auto& row : app.rows) EXPECT_EQ(row.message.find("other"), std::string::npos) << "no password shown";
+    for (const auto& row : app.rows) EXPECT_EQ(row.message.find("0ther-pw"), std::string::npos) << "no password shown";
 }
 
 TEST_F(DeviceActionsOnHome, AHELOWithoutASavedPasswordIsAskedAboutWithoutThePasswordClause) {
