@@ -111,9 +111,12 @@ std::optional<std::vector<WirePacket>> WireCapture::finish() {
     std::this_thread::sleep_for(200ms);
     dumpcap_.stop();
     const fs::path home = folder_ / "home";
+    // The sender's source port is whatever the system gave it; tried before
+    // the heuristics, a dissector registered on that port (HCrt on 47000)
+    // would claim the datagram and mark it Malformed.
     const std::string tshark = "env HOME='" + home.string() + "' XDG_CONFIG_HOME='" + (home / "config").string() +
                                "' tshark -n -r '" + file_.string() +
-                               "' --enable-heuristic acn -o acn.dmx_enable:TRUE 2>/dev/null";
+                               "' --enable-heuristic acn -o acn.dmx_enable:TRUE -o udp.try_heuristic_first:TRUE 2>/dev/null";
     const auto verbose = output(tshark + " -V");
     if (!verbose) {
         error_ = "tshark could not read " + file_.string();
