@@ -212,6 +212,9 @@ bool CueCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
                                CueControls::partRect(part, bounds, Plate::chipH()).toRect());
             return true;
         }
+        if (cell.kind == CueCells::Kind::text &&
+            MonoCellView::showWholeText(event, view, option.rect, QString::fromStdString(cell.text), cell.indent))
+            return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
