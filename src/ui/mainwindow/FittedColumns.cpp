@@ -30,8 +30,18 @@ void FittedColumns::takeWidths() {
     if (!header_) return;
     const QHeaderView* header = header_;
     for (int i = 0; i < int(columns_.size()) && i < header->count(); ++i)
-        columns_[std::size_t(i)].wanted = header->sectionSize(i);
+        if (!columns_[std::size_t(i)].empty) columns_[std::size_t(i)].wanted = header->sectionSize(i);
     refit();
+}
+
+void FittedColumns::setEmpty(const std::vector<bool>& empty) {
+    bool changed = false;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const bool e = i < empty.size() && empty[i];
+        changed |= columns_[i].empty != e;
+        columns_[i].empty = e;
+    }
+    if (changed) refit();
 }
 
 void FittedColumns::refit(std::optional<int> held) {
@@ -66,7 +76,10 @@ void FittedColumns::resized(int logical, int newSize) {
     // window and back again brings it back as it was.
     const QHeaderView* header = header_;
     for (int i = 0; i < int(columns_.size()) && header && i < header->count(); ++i)
-        if (!header->isSectionHidden(i)) columns_[std::size_t(i)].wanted = header->sectionSize(i);
+        // An empty column is held at its least: what it wants waits for
+        // its texts.
+        if (!header->isSectionHidden(i) && (i == logical || !columns_[std::size_t(i)].empty))
+            columns_[std::size_t(i)].wanted = header->sectionSize(i);
 }
 
 bool FittedColumns::eventFilter(QObject* watched, QEvent* event) {

@@ -31,6 +31,9 @@ public:
     // The columns shared out over the table's width now.
     void refit(std::optional<int> held = std::nullopt);
     const std::vector<ColumnFit::Column>& columns() const { return columns_; }
+    // Which columns (by logical index) have nothing to show now: they keep
+    // their least width and their room goes to the others.
+    void setEmpty(const std::vector<bool>& empty);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
