@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,8 @@ protected:
 private:
     FittedColumns(QTableView* table, std::vector<ColumnFit::Column> columns);
     void resized(int logical, int newSize);
+    // Whether a column gives its width to the others now.
+    bool yields(std::size_t column) const;
 
     // Not the table itself: its parts outlive its own destructor, and the
     // viewport still sends events from its own.

@@ -103,9 +103,12 @@ inline void checkLabel(QLabel* l, std::vector<std::string>& out) {
         need = widest(text, l->font());
     }
     if (l->indent() > 0) need += l->indent();
+    // The ink of its lines, not the font's whole line height: a title in
+    // a large font may stand in less than its line and lose nothing.
     const double lines = double(text.count(QLatin1Char('\n')) + 1);
-    const double high = lines * QFontMetricsF(l->font()).height();
-    if (inside.height() + 1 < high - 2)
+    const QFontMetricsF metrics(l->font());
+    const double high = lines == 1 ? metrics.tightBoundingRect(text).height() : lines * metrics.lineSpacing();
+    if (inside.height() + 1 < high)
         out.push_back("label " + quoted(text) + " is flattened" + needs(high, inside.height()));
     if (need <= inside.width() + 1) return;
     if (const auto* e = qobject_cast<const ElidingLabel*>(l)) {
@@ -121,8 +124,8 @@ inline void checkLabel(QLabel* l, std::vector<std::string>& out) {
 inline void checkButton(const QAbstractButton* b, std::vector<std::string>& out) {
     if (b->text().isEmpty()) return;
     if (const auto* p = qobject_cast<const PlateButton*>(b)) {
-        // The plate's button: its title in capitals, the margin its look keeps.
-        const int need = p->sizeHint().width();
+        // The plate's button: its title in capitals, drawn centred.
+        const double need = QFontMetricsF(PlateButton::titleFont(p->look())).horizontalAdvance(p->labelText());
         if (need > b->width() + 1) out.push_back("button " + quoted(b->text()) + " is cut" + needs(need, b->width()));
         return;
     }
