@@ -41,20 +41,26 @@ int share(std::vector<int>& widths, const std::vector<Column>& columns, const st
 }  // namespace
 
 std::vector<int> fit(const std::vector<Column>& columns, int available, std::optional<int> held) {
+    const bool allEmpty = std::all_of(columns.begin(), columns.end(), [](const Column& c) { return c.empty; });
+    const auto empty = [&](std::size_t i) { return columns[i].empty && !allEmpty && !(held && std::size_t(*held) == i); };
     std::vector<int> widths;
-    for (const auto& c : columns) widths.push_back(std::max(c.wanted, c.least));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = columns[i];
+        widths.push_back(empty(i) ? std::max(c.least, std::min(c.title, c.wanted)) : std::max(c.wanted, c.least));
+    }
     int delta = available - std::accumulate(widths.begin(), widths.end(), 0);
     if (delta == 0) return widths;
 
     std::vector<std::size_t> flexible, fixed, heldOnly;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (held && std::size_t(*held) == i) heldOnly.push_back(i);
-        else if (columns[i].flexible) flexible.push_back(i);
+        else if (columns[i].flexible && !empty(i)) flexible.push_back(i);
         else fixed.push_back(i);
     }
     if (delta > 0) {
-        // Room to spare goes to the flexible columns; with none (or only the
-        // held one) to the last column, so the table is filled.
+        // Room to spare goes to the flexible columns with something to show;
+        // with none (or only the held one) to the other columns, so the
+        // table is filled.
         if (flexible.empty()) flexible = heldOnly.empty() ? fixed : heldOnly;
         if (!flexible.empty()) share(widths, columns, flexible, delta);
         return widths;

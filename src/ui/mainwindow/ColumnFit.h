@@ -4,7 +4,11 @@
 // the flexible ones take what the table gains and give up what it loses,
 // down to their least widths, before any other column gives anything. So
 // every column stays inside the table at any width the window allows, and
-// a wider window gives the room to the texts that need it.
+// a wider window gives the room to the texts that need it. A column with
+// nothing in it wants only the width of its title (or its least) and takes
+// no spare room: its width goes to the columns that have texts to show.
+// When no column has anything, or while the operator drags one, the
+// columns share as they would full.
 #include <optional>
 #include <vector>
 
@@ -14,6 +18,8 @@ struct Column {
     int wanted = 0;  // the width it has when nothing needs to give
     int least = 0;
     bool flexible = false;
+    bool empty = false;  // nothing to show in any of its cells
+    int title = 0;       // the width its title needs: what an empty column keeps
 };
 
 // The columns' widths (in their order) that fill `available` exactly when

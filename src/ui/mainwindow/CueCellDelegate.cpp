@@ -217,6 +217,9 @@ bool CueCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
             QToolTip::showText(event->globalPos(), QString::fromStdString(cell.tip), view, option.rect);
             return true;
         }
+        if (cell.kind == CueCells::Kind::text &&
+            MonoCellView::showWholeText(event, view, option.rect, QString::fromStdString(cell.text), cell.indent))
+            return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

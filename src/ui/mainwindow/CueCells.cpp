@@ -212,4 +212,17 @@ Cell cell(const Context& context, const std::vector<CueDisplayRow>& rows, int ro
         rows[std::size_t(row)]);
 }
 
+bool shows(const Cell& cell) {
+    switch (cell.kind) {
+        case Kind::none:
+        case Kind::empty:
+        case Kind::rule:
+            return false;
+        case Kind::text:
+            return !cell.text.empty();
+        default:
+            return true;
+    }
+}
+
 }  // namespace CueCells

@@ -121,6 +121,11 @@ std::string triggerListText(const Trigger& trigger, const std::vector<GPIOBoxDef
 // fallen silent is kept, unfilled in the faint ink, with a tip saying so.
 Cell levelCell(std::optional<int> level, bool on, bool arriving = true);
 
+// Whether a cell puts anything of its own in its column: a text, a title,
+// a switch, a chip or a control. A column none of whose cells shows anything
+// gives its width to the others.
+bool shows(const Cell& cell);
+
 // The cue whose row it is, when the row is a cue row with a valid index.
 std::optional<std::size_t> entryIndex(const std::vector<CueDisplayRow>& rows, int row, std::size_t entryCount);
 

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/CueRows.h"
 
 #include "platform/UserDefaults.h"
+#include "ui/mainwindow/FittedColumns.h"
 #include "ui/mainwindow/TableRows.h"
 
 #include <QItemSelectionModel>
@@ -45,6 +46,7 @@ void CueRows::reloadCues() {
             QScrollBar* bar = cuesTable->verticalScrollBar();
             const int scrolled = bar->value();
             model->reload();
+            fitCueColumns();
             placeCueWidgets();
             if (const auto row = selected ? CueDisplayRows::rowOf(cueDisplayRows, *selected, doc.entries, links)
                                           : std::nullopt) {
@@ -62,6 +64,19 @@ void CueRows::reloadCues() {
         }
     updateCameraRowClock();
     refreshRecall();
+}
+
+void CueRows::fitCueColumns() {
+    auto* fitted = cuesTable ? cuesTable->findChild<FittedColumns*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!fitted) return;
+    std::vector<bool> empty;
+    const int rows = int(cueDisplayRows.size());
+    for (const auto& column : CueCells::columns) {
+        bool none = true;
+        for (int r = 0; r < rows && none; ++r) none = !CueCells::shows(cueCell(r, column.id));
+        empty.push_back(none);
+    }
+    fitted->setEmpty(empty);
 }
 
 bool CueRows::groupEnabled(const std::string& group) const {

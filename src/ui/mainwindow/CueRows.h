@@ -55,6 +55,9 @@ public:
 
     // After every change that can alter the table's rows.
     void reloadCues() override;
+    // The cue table's columns with nothing to show give their width to the
+    // others; asked again at every reload.
+    void fitCueColumns();
     // Whether the show has not switched the group off.
     bool groupEnabled(const std::string& group) const;
     // Switches a group: saved with the show, and the router's range state of

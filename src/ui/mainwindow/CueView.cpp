@@ -107,6 +107,7 @@ void CueRows::buildCuesView() {
         if (!alive.expired()) editSelected(i.row());
     });
     cuesTable = table;
+    fitCueColumns();
 
     // 3. The command row.
     const auto command = [](const QString& title, const char* tip, auto action) {

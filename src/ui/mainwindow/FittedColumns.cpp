@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <algorithm>
+
 FittedColumns::FittedColumns(QTableView* table, std::vector<ColumnFit::Column> columns)
     : QObject(table), header_(table->horizontalHeader()), viewport_(table->viewport()), columns_(std::move(columns)) {}
 
@@ -30,8 +32,25 @@ void FittedColumns::takeWidths() {
     if (!header_) return;
     const QHeaderView* header = header_;
     for (int i = 0; i < int(columns_.size()) && i < header->count(); ++i)
-        columns_[std::size_t(i)].wanted = header->sectionSize(i);
+        if (!yields(std::size_t(i))) columns_[std::size_t(i)].wanted = header->sectionSize(i);
     refit();
+}
+
+bool FittedColumns::yields(std::size_t i) const {
+    // As ColumnFit has it: empty columns give way only to columns with
+    // something in them.
+    return columns_[i].empty &&
+           std::any_of(columns_.begin(), columns_.end(), [](const ColumnFit::Column& c) { return !c.empty; });
+}
+
+void FittedColumns::setEmpty(const std::vector<bool>& empty) {
+    bool changed = false;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const bool e = i < empty.size() && empty[i];
+        changed |= columns_[i].empty != e;
+        columns_[i].empty = e;
+    }
+    if (changed) refit();
 }
 
 void FittedColumns::refit(std::optional<int> held) {
@@ -66,7 +85,10 @@ void FittedColumns::resized(int logical, int newSize) {
     // window and back again brings it back as it was.
     const QHeaderView* header = header_;
     for (int i = 0; i < int(columns_.size()) && header && i < header->count(); ++i)
-        if (!header->isSectionHidden(i)) columns_[std::size_t(i)].wanted = header->sectionSize(i);
+        // An empty column is held at its least: what it wants waits for
+        // its texts.
+        if (!header->isSectionHidden(i) && (i == logical || !yields(std::size_t(i))))
+            columns_[std::size_t(i)].wanted = header->sectionSize(i);
 }
 
 bool FittedColumns::eventFilter(QObject* watched, QEvent* event) {

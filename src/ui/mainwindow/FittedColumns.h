@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     // The columns shared out over the table's width now.
     void refit(std::optional<int> held = std::nullopt);
     const std::vector<ColumnFit::Column>& columns() const { return columns_; }
+    // Which columns (by logical index) have nothing to show now: they keep
+    // their least width and their room goes to the others.
+    void setEmpty(const std::vector<bool>& empty);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +42,8 @@ protected:
 private:
     FittedColumns(QTableView* table, std::vector<ColumnFit::Column> columns);
     void resized(int logical, int newSize);
+    // Whether a column gives its width to the others now.
+    bool yields(std::size_t column) const;
 
     // Not the table itself: its parts outlive its own destructor, and the
     // viewport still sends events from its own.

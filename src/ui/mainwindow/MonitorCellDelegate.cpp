@@ -11,6 +11,20 @@ MonitorCellDelegate::MonitorCellDelegate(RowAt rowAt, QStringList columnIDs, QOb
     for (const QString& id : columnIDs) ids_.push_back(id.toStdString());
 }
 
+bool MonitorCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+    const MonRow* row = index.isValid() ? rowAt_(index.row()) : nullptr;
+    if (row) {
+        const auto column = std::size_t(index.column()) < ids_.size()
+                                ? std::string_view(ids_[std::size_t(index.column())])
+                                : std::string_view();
+        if (MonoCellView::showWholeText(event, view, option.rect,
+                                        QString::fromStdString(MonitorCells::cell(*row, column).text)))
+            return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void MonitorCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const MonRow* row = rowAt_(index.row());
     if (!row) return;

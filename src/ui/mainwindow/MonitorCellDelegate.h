@@ -17,6 +17,9 @@ public:
     MonitorCellDelegate(RowAt rowAt, QStringList columnIDs, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A message cut at its column shows whole as its tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     RowAt rowAt_;

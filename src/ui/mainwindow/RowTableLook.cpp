@@ -6,7 +6,11 @@
 #include "ui/plate/PlateHeaderView.h"
 #include "ui/plate/RowSelection.h"
 
+#include <QFontMetricsF>
 #include <QTableView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace RowTableLook {
 
@@ -35,6 +39,17 @@ FittedColumns* dressHeader(PlateHeaderView* header, QTableView* table, std::vect
     QPalette hp = header->palette();
     hp.setColor(QPalette::ButtonText, caps.color);
     header->setPalette(hp);
+    // Every column wants at least its whole title, an empty one too; only
+    // a table too narrow for them all cuts a title short.
+    if (const QAbstractItemModel* model = table->model()) {
+        const QFontMetricsF metrics(caps.font);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const QString title = model->headerData(int(i), Qt::Horizontal, Qt::DisplayRole).toString();
+            if (title.isEmpty()) continue;
+            columns[i].title = int(std::ceil(metrics.horizontalAdvance(title))) + 2 * PlateHeaderView::titleInset + 1;
+            columns[i].wanted = std::max(columns[i].wanted, columns[i].title);
+        }
+    }
     return FittedColumns::install(table, std::move(columns));
 }
 

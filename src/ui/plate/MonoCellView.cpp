@@ -1,9 +1,13 @@
 #include "ui/plate/MonoCellView.h"
 
 #include "ui/plate/Plate.h"
+#include "ui/plate/PlateLabels.h"
 
+#include <QAbstractItemView>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +113,14 @@ void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, 
     p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                fitted(text, a.font, m, r.width()));
     p.restore();
+}
+
+bool MonoCellView::showWholeText(const QHelpEvent* event, QAbstractItemView* view, const QRect& cell,
+                                 const QString& text, double indent) {
+    if (!event || event->type() != QEvent::ToolTip || text.isEmpty()) return false;
+    if (fittingWidth(text, indent) <= cell.width()) return false;
+    QToolTip::showText(event->globalPos(), PlateLabels::plainTip(text), view, cell);
+    return true;
 }
 
 void MonoCellView::paintEvent(QPaintEvent*) {

@@ -6,6 +6,9 @@
 #include <QFontMetricsF>
 #include <QWidget>
 
+class QAbstractItemView;
+class QHelpEvent;
+
 class MonoCellView : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,11 @@ public:
     // can reach: a row's message may be a kilobyte, of which a column shows
     // a few dozen characters.
     static QString fitted(const QString& text, const QFont& font, const QFontMetricsF& metrics, double width);
+    // A table's answer to the pointer resting on a cell drawn by draw(): a
+    // text cut at the cell's width shows whole as the cell's tooltip.
+    // Whether it did (a whole text leaves the tooltip to the table).
+    static bool showWholeText(const QHelpEvent* event, QAbstractItemView* view, const QRect& cell, const QString& text,
+                              double indent = 0);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

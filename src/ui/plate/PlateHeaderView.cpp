@@ -1,6 +1,7 @@
 #include "ui/plate/PlateHeaderView.h"
 
 #include "ui/plate/Plate.h"
+#include "ui/plate/PlateLabels.h"
 
 #include <QHelpEvent>
 #include <QPaintEvent>
@@ -39,10 +40,22 @@ void PlateHeaderView::showEvent(QShowEvent* event) {
 }
 
 bool PlateHeaderView::viewportEvent(QEvent* event) {
-    // Over any column the header's own tip, not the column's.
-    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), toolTip(), this);
-        return true;
+    // Over any column the header's own tip, not the column's; over a title
+    // cut short by its column, the whole title first.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int logical = logicalIndexAt(help->pos());
+        const QString title = model() && logical >= 0
+                                  ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString()
+                                  : QString();
+        const bool cut = !title.isEmpty() &&
+                         fontMetrics().horizontalAdvance(title) > sectionSize(logical) - 2 * titleInset;
+        const QString tip = cut ? PlateLabels::plainTip(toolTip().isEmpty() ? title : title + "\n\n" + toolTip())
+                                : toolTip();
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
     }
     return QHeaderView::viewportEvent(event);
 }
@@ -74,7 +87,7 @@ void PlateHeaderView::paintSection(QPainter* painter, const QRect& rect, int log
                       Plate::withAlpha(Plate::frameLine(), 0.6));
     const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
                                   : QString();
-    const QRect text = rect.adjusted(6, 0, -6, 0);
+    const QRect text = rect.adjusted(titleInset, 0, -titleInset, 0);
     if (!title.isEmpty() && text.width() > 0) {
         painter->setFont(font());
         painter->setPen(palette().color(QPalette::ButtonText));

@@ -12,6 +12,9 @@ class PlateHeaderView : public QHeaderView {
 public:
     explicit PlateHeaderView(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
+    // The room left and right of each title inside its column.
+    static constexpr int titleInset = 6;
+
     std::optional<QString> houseTip() const { return houseTip_; }
     void setHouseTip(std::optional<QString> tip);
 

@@ -1,5 +1,6 @@
 #include "ui/settings/ListenSectionView.h"
 
+#include "ui/plate/ClampedLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
@@ -40,16 +41,15 @@ ListenSectionView::ListenSectionView(QWidget* parent) : QWidget(parent) {
     framing_->setObjectName("oscInFramingPopup");
     connect(framing_, &QComboBox::activated, this, changed);
 
-    auto* note = PlateLabels::body(QString::fromStdString(ListenSectionUI::midiNote), 10.5);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setMaximumWidth(static_cast<int>(std::lround(520 * Plate::scale())));
     // Two lines at most, as on the remote page: where a large text scale
-    // leaves too little width, the rest is in the tool tip.
+    // leaves too little width, the second ends in "…" and the rest is in
+    // the tool tip.
+    auto* note = new ClampedLabel(2);
+    note->setText(QString::fromStdString(ListenSectionUI::midiNote));
+    note->setFont(Plate::mono(10.5));
+    note->setInk(Plate::inkContext());
+    note->setMaximumWidth(static_cast<int>(std::lround(520 * Plate::scale())));
     note->setObjectName("listenMIDINote");
-    note->setMaximumHeight(2 * note->fontMetrics().lineSpacing() + note->contentsMargins().top() +
-                           note->contentsMargins().bottom());
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setToolTip(note->text());
 
     page->addWidget(SettingsLayout::settingsRow({osc.row, port_, tcp.row, framing_}, 8));

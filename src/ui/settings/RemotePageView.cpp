@@ -1,5 +1,6 @@
 #include "ui/settings/RemotePageView.h"
 
+#include "ui/plate/ClampedLabel.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -115,17 +116,15 @@ RemotePageView::RemotePageView(QWidget* parent) : QWidget(parent) {
     dmx->addWidget(dmxCh_, 0, Qt::AlignVCenter);
     dmx->addStretch(1);
 
-    auto* note = PlateLabels::body(pageText(RemotePageUI::note), 10, Plate::inkFaint());
+    // Two lines at most: a window too narrow for them ends the second in
+    // "…", and the tool tip holds the text whole.
+    auto* note = new ClampedLabel(2);
+    note->setText(pageText(RemotePageUI::note));
+    note->setFont(Plate::mono(10));
+    note->setInk(Plate::inkFaint());
     note->setObjectName("remoteNote");
-    note->setWordWrap(true);
-    note->setTextFormat(Qt::PlainText);
-    note->setMaximumWidth(int(640 * Plate::scale()));
-    // Two lines at most: a window too narrow for them cuts the rest, which
-    // the tool tip still holds whole.
-    note->setMaximumHeight(2 * note->fontMetrics().lineSpacing() + note->contentsMargins().top() +
-                           note->contentsMargins().bottom());
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setToolTip(note->text());
+    note->setMaximumWidth(int(640 * Plate::scale()));
     page->addWidget(note);
     refresh();
 }

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // A title shown as written: a "&" in a device's name is no shortcut mark.
@@ -83,8 +85,11 @@ void SettingsPage::buildFoundMenu(QMenu* menu, const std::string& category) {
     auto items = FoundDevices::menuItems(
         foundDevices(category), [this](const std::string& host) { return FoundDevices::aliasAt(doc.settings, host); });
     // The first item is the pull-down's own title.
-    if (auto* button = qobject_cast<QToolButton*>(menu->parentWidget()); button && !items.empty())
+    if (auto* button = qobject_cast<QToolButton*>(menu->parentWidget()); button && !items.empty()) {
         button->setText(foundMenuTitle(items.front().title));
+        // Its title whole: the page's intro beside it gives way first.
+        button->setMinimumWidth(std::min(button->sizeHint().width(), button->maximumWidth()));
+    }
     items.erase(items.begin());
     fillFoundMenu(menu, items, [this, alive = lifetime()](QAction* action) {
         if (!alive.expired()) addFoundFromMenu(action);

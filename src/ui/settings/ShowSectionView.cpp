@@ -52,12 +52,9 @@ ShowSectionView::ShowSectionView(QWidget* parent) : QWidget(parent) {
     beaconInterfaces_->setObjectName("beaconInterfacesPopup");
     beaconInterfaces_->setFont(Plate::mono(10));
     // As wide as an interface popup listing no interface yet: the list of
-    // this machine's interfaces fills it later.
-    const QFontMetricsF metrics(Plate::mono(10));
-    double widest = 0;
-    for (const auto& label : SettingsFrame::ifacePickerLabels({}))
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(label)));
-    PlateWidths::giveWidth(beaconInterfaces_, SettingsFrame::ifacePickerWidth(widest, Plate::scale()), 150);
+    // this machine's interfaces fills it later, and widens it to its
+    // longest title.
+    fitBeaconInterfaces();
     connect(beaconInterfaces_, &QComboBox::activated, this, [this] {
         ui_.beaconInterfaces.selectIndex(beaconInterfaces_->currentIndex());
         if (onBeaconInterfaceChosen) onBeaconInterfaceChosen();
@@ -87,6 +84,18 @@ ShowSectionView::ShowSectionView(QWidget* parent) : QWidget(parent) {
     page->addWidget(timeouts);
     page->addWidget(SettingsLayout::settingsRow({debounceLabel, debounce_, debounceUnit}, 8));
     refresh();
+}
+
+void ShowSectionView::fitBeaconInterfaces() {
+    if (!beaconInterfaces_) return;
+    const QFontMetricsF metrics(beaconInterfaces_->font());
+    double widest = 0;
+    for (const auto& label : SettingsFrame::ifacePickerLabels({}))
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(label)));
+    for (int i = 0; i < beaconInterfaces_->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(beaconInterfaces_->itemText(i)));
+    const double wanted = SettingsFrame::ifacePickerWidth(widest, Plate::scale());
+    PlateWidths::giveWidth(beaconInterfaces_, wanted, wanted);
 }
 
 void ShowSectionView::takeFromWidgets() {
@@ -121,11 +130,13 @@ void ShowSectionView::fill(const Settings& s) {
 void ShowSectionView::fillBeaconInterfaces(const Settings& s) {
     ui_.fillBeaconInterfaces(s);
     SettingsLayout::showPopup(beaconInterfaces_, ui_.beaconInterfaces);
+    fitBeaconInterfaces();
 }
 
 void ShowSectionView::showBeaconInterfaces(const RowPopup& popup, const std::vector<std::string>& values) {
     ui_.setBeaconInterfaces(popup, values);
     SettingsLayout::showPopup(beaconInterfaces_, ui_.beaconInterfaces);
+    fitBeaconInterfaces();
     if (beaconInterfaces_) beaconInterfaces_->setToolTip(SettingsLayout::plainTip(popup.tooltip));
 }
 

@@ -45,6 +45,8 @@ public:
 
 private:
     void takeFromWidgets();
+    // The beacon's interface pop-up as wide as its longest title.
+    void fitBeaconInterfaces();
     void refresh();
 
     ShowSectionUI ui_;

@@ -2,6 +2,7 @@
 
 #include "model/DMXLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,29 @@ double cellH(double scale) { return 28 * scale; }
 double gutter(double scale) { return 30 * scale; }
 
 QSizeF size(double scale) { return {gutter(scale) + cols * cellW(scale) + 12, rows * cellH(scale) + 12}; }
+
+CellBaselines baselines(double scale, const DigitInk& number, const DigitInk& value, bool corner) {
+    const double h = cellH(scale);
+    constexpr double gap = 1;
+    // The cell's fill starts a point inside its edge: the number's digits
+    // rise no higher than a point inside the fill.
+    constexpr double highestInk = 2;
+    CellBaselines b;
+    b.number = 2 + number.ascent;
+    b.corner = h - 2 - number.descent;
+    // What the value's digits must stay above: the corner level's digits,
+    // or the fill's foot.
+    const double below = corner ? b.corner + number.top : h - 1;
+    const double room = below - (b.number + number.bottom);
+    const double short_ = (value.bottom - value.top) + 2 * gap - room;
+    if (short_ > 0) b.number = std::max(b.number - short_, highestInk - number.top);
+    b.value = (h - (value.ascent + value.descent)) / 2 + value.ascent;
+    const double least = b.number + number.bottom + gap - value.top;
+    const double most = below - gap - value.bottom;
+    if (b.value > most) b.value = most;
+    if (b.value < least) b.value = least;
+    return b;
+}
 
 std::string valueText(std::uint8_t level, LevelUnits units) {
     if (level == 0) return {};

@@ -24,6 +24,27 @@ double gutter(double scale);
 // 1118·s + 12 wide, 448·s + 12 high.
 QSizeF size(double scale);
 
+// A font's measures the placing of a cell's texts needs: its ascent and
+// descent, and the ink of its digits about the baseline (top < 0 above it).
+struct DigitInk {
+    double ascent = 0;
+    double descent = 0;
+    double top = 0;
+    double bottom = 0;
+};
+// The baselines of a cell's three texts, from the cell's top: the channel
+// number (top left), the value (centred) and, when `corner`, the small level
+// (bottom right). The value stays centred unless that lays its digits on the
+// number's or the corner level's; then it stands a point clear of them, and
+// where the cell is too short for that the number rises towards the cell's
+// top edge to make the room.
+struct CellBaselines {
+    double number = 0;
+    double value = 0;
+    double corner = 0;
+};
+CellBaselines baselines(double scale, const DigitInk& number, const DigitInk& value, bool corner);
+
 // The centred value of a cell; empty at level 0.
 std::string valueText(std::uint8_t level, LevelUnits units);
 // The small decimal level in the corner: only in `both` and above 0.

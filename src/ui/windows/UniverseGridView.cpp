@@ -6,6 +6,7 @@
 #include "ui/windows/UniverseGridCells.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -34,6 +35,18 @@ UniverseGridView::UniverseGridView(QWidget* parent)
     setObjectName("universeGrid");
     // Every redraw covers the whole view: nothing beneath it is painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The texts of a cell stand clear of each other at every scale: placed
+    // by the ink of the digits they are made of.
+    const auto ink = [](const QFont& font) {
+        const QFontMetricsF m(font);
+        const QRectF digits = m.tightBoundingRect(QStringLiteral("0123456789"));
+        return Cells::DigitInk{m.ascent(), m.descent(), digits.top(), digits.bottom()};
+    };
+    const Cells::DigitInk numberInk = ink(numberFont_), valueInk = ink(valueFont_);
+    const auto at = Cells::baselines(scale, numberInk, valueInk, true);
+    numberTop_ = at.number - numberInk.ascent;
+    cornerTop_ = at.corner - numberInk.ascent;
+    valueTop_ = at.value - valueInk.ascent;
     const QSizeF s = Cells::size(scale);
     setFixedSize(static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())));
 }
@@ -96,7 +109,7 @@ void UniverseGridView::paintEvent(QPaintEvent* event) {
     p.setFont(numberFont_);
     for (int i = 0; i < 512; ++i) {
         const QRectF box = cellBox(i);
-        p.drawStaticText(QPointF(box.left() + 2, box.top() + 1),
+        p.drawStaticText(QPointF(box.left() + 2, box.top() - 1 + numberTop_),
                          staticText(numbers_, i, QString::number(i + 1), numberFont_));
     }
 
@@ -110,7 +123,7 @@ void UniverseGridView::paintEvent(QPaintEvent* event) {
             staticText(values_, unitsKey | level, QString::fromStdString(Cells::valueText(level, units)), valueFont_);
         const QSizeF vs = value.size();
         const double cellX = gutter + (i % Cells::cols) * cw, rowY = (i / Cells::cols) * ch + Cells::topMargin;
-        p.drawStaticText(QPointF(cellX + (cw - vs.width()) / 2, rowY + (ch - vs.height()) / 2), value);
+        p.drawStaticText(QPointF(cellX + (cw - vs.width()) / 2, rowY + valueTop_), value);
     }
     if (units != LevelUnits::both) return;
     QColor corner = Plate::ink();
@@ -124,7 +137,7 @@ void UniverseGridView::paintEvent(QPaintEvent* event) {
             staticText(corners_, level, QString::fromStdString(Cells::cornerText(level, units)), numberFont_);
         const QSizeF cs = small.size();
         const double cellX = gutter + (i % Cells::cols) * cw, rowY = (i / Cells::cols) * ch + Cells::topMargin;
-        p.drawStaticText(QPointF(cellX + cw - cs.width() - 3, rowY + ch - cs.height() - 2), small);
+        p.drawStaticText(QPointF(cellX + cw - cs.width() - 3, rowY + cornerTop_), small);
     }
 }
 

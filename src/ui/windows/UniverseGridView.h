@@ -45,4 +45,6 @@ private:
     // times a second.
     QHash<int, QStaticText> numbers_, values_, corners_, rowLabels_;
     QFont numberFont_, valueFont_, rowFont_;
+    // Where the texts of every cell stand, from the fonts' measures.
+    double numberTop_ = 0, valueTop_ = 0, cornerTop_ = 0;
 };

@@ -15,12 +15,14 @@
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/SettingsApp.h"
+#include "ui/settings/SettingsFrame.h"
 #include "ui/settings/ShowSectionView.h"
 #include "ui/settings/WireDetail.h"
 
 #include "net/NetIfaces.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +199,11 @@ TEST_F(NetworkPageNetns, RowsByCategoryWithTheirMarksAndTheVirtualNetworksOff) {
                            QString::fromUtf8("veth0 \u2014 10.77.0.2"), "wg0  (virtual networks off)"}));
     EXPECT_EQ(via->currentIndex(), 5);
     EXPECT_TRUE(via->toolTip().endsWith("\nwg0  (virtual networks off)"));
+    // As wide as its longest title, whatever room the row has.
+    const QFontMetricsF titles(via->font());
+    double longest = 0;
+    for (const QString& item : items) longest = std::max(longest, titles.horizontalAdvance(item));
+    EXPECT_GE(via->minimumWidth(), int(SettingsFrame::ifacePickerWidth(longest, Plate::scale())));
 
     // The beacon line while nothing has been sent.
     app.refreshBeaconWireLabel();

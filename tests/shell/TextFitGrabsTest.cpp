@@ -1,0 +1,157 @@
+// Every Settings page, the Cues, Recall and Monitor tabs at the text scales
+// 1.0, 1.25 and 2.0, night and day, in a window built at that scale's start
+// size, saved as grabs/fit/<tab>-<plate>-<scale>.png. Each picture is
+// checked for what an operator reads from it: no text is cut short without
+// "…" and its whole text as its tooltip; the window starts tall enough for
+// eight Monitor rows.
+#include "shell/WindowTestSupport.h"
+
+#include "shell/WindowChrome.h"
+#include "ui/plate/TextFitCheck.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using shelltest::Window;
+
+namespace {
+
+// Cuts seen on the Settings pages and not mended yet, named here so that
+// any other cut fails the test and these stay in sight in its output: the
+// page's wrapped notes are given less height than their lines take at the
+// page's width, the show page's two timeout fields are flattened, and the
+// network page's RX/TX note meets the beacon's line.
+constexpr const char* kNotYetMended[] = {
+    "“RX = what may be heard per interface",
+    "“every source, connected automatically",
+    "“any protocol can drive this",
+    "“MIDI aliases — cues target the ALIAS",
+    "dmxLossField",
+    "dmxSilentField",
+};
+
+bool notYetMended(const std::string& cut) {
+    for (const char* known : kNotYetMended)
+        if (cut.find(known) != std::string::npos) return true;
+    return false;
+}
+
+struct TextFit : Window {
+    TextFit() {
+        app->applicationDidFinishLaunching();  // an empty show, no file: it opens on Settings
+        auto& s = app->doc.settings;
+        s.dmxAliases.push_back(DMXAlias{.name = "desk", .net = "sacn", .universe = 1});
+        s.oscDestinations.push_back(OSCDestination{.name = "Lighting console", .host = "127.0.0.1", .port = 8000});
+        for (int i = 0; i < 6; ++i) {
+            CueEntry cue;
+            cue.name = "House to half " + std::to_string(i);
+            cue.group = "Act 1";
+            if (i % 2 == 0) cue.trigger = trigger::DmxLevel{.slot = "desk", .channel = 1, .lo = 128, .hi = 255};
+            else cue.trigger = trigger::OscAddress{.address = "/eos/out/event/cue/1/" + std::to_string(i) + "/fire"};
+            cue.actions = {action::OscSend{.dest = "Lighting console", .address = "/eos/cue/1/" + std::to_string(i) +
+                                                                                  "/fire/and/a/long/tail/of/words"},
+                           action::LogMessage{.text = "house lights to half for the second act"}};
+            app->doc.entries.push_back(cue);
+        }
+        app->docURL = home.path() / "Show.parlane";
+        for (int i = 0; i < 12; ++i)
+            app->addRow("desk", "OSC",
+                        "/eos/out/event/cue/1/" + std::to_string(i) +
+                            "/fire and a message long enough to reach past the column at every scale",
+                        "▶ House to half " + std::to_string(i % 6));
+    }
+
+    // A window built afresh in the look, at its start size, as a launch
+    // builds it.
+    void build(Plate::Mode mode, double scale) {
+        look(mode, scale);
+        delete app->window.data();
+        app->setupWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+        app->refreshSettingsUI();
+        app->reloadCues();
+        QApplication::processEvents();
+    }
+
+    static std::filesystem::path dir() {
+        auto d = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "fit";
+        std::filesystem::create_directories(d);
+        return d;
+    }
+
+    void check(const std::string& where) {
+        QApplication::processEvents();
+        const auto path = dir() / (where + ".png");
+        EXPECT_TRUE(app->window->grab().save(QString::fromStdString(path.string()))) << path;
+        std::vector<std::string> cuts;
+        for (const auto& cut : textfit::cutTexts(app->window)) {
+            if (notYetMended(cut)) std::cout << "[ not yet mended ] " << where << ": " << cut << "\n";
+            else cuts.push_back(cut);
+        }
+        EXPECT_TRUE(cuts.empty()) << where << textfit::listed(cuts);
+    }
+
+    void showTab(int tag) {
+        app->selectedTab = tag;
+        app->tabChanged();
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST_F(TextFit, NoTextIsCutInSilenceOnAnyPageAtAnyScale) {
+    for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        for (const double scale : {1.0, 1.25, 2.0}) {
+            build(mode, scale);
+            const std::string look = Plate::rawValue(mode) + "-" + WindowChrome::scaleText(scale);
+            SCOPED_TRACE(look);
+
+            showTab(2);
+            for (std::size_t i = 0; i < app->settingsSubTabs.size(); ++i) {
+                QTest::mouseClick(app->settingsSubTabs[i], Qt::LeftButton);
+                check("settings-" + app->settingsSubTabNames[i] + "-" + look);
+                if (app->settingsSubTabNames[i] != "aliases") continue;
+                // Every category of aliases, each its own page.
+                for (std::size_t c = 0; c < app->aliasCategoryButtons.size(); ++c) {
+                    QTest::mouseClick(app->aliasCategoryButtons[c], Qt::LeftButton);
+                    check("settings-aliases-" + app->aliasCategoryButtons[c]->text().toLower().toStdString() + "-" +
+                          look);
+                }
+                QTest::mouseClick(app->aliasCategoryButtons.front(), Qt::LeftButton);
+            }
+            // The Cues tab while a recall button waits for its cue.
+            app->pendingRecallPick = RecallPick{recallpick::NewButton{.row = 2, .col = 3}};
+            app->refreshCuePickBanner();
+            showTab(1);
+            check("cues-" + look);
+            app->cancelRecallPick();
+            showTab(3);
+            check("recall-" + look);
+            showTab(0);
+            QTableView* monitor = app->monitorTable;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return monitor->model()->rowCount() >= 12; }));
+            check("monitor-" + look);
+            // The window starts tall enough for eight of the Monitor's rows.
+            EXPECT_GE(monitor->viewport()->height(),
+                      WindowChrome::startRows * monitor->verticalHeader()->defaultSectionSize());
+
+            // The largest text in a window as wide as the screen and a
+            // little short of its height.
+            if (scale == 2.0) {
+                app->window->resize(1920, 1050);
+                showTab(2);
+                for (std::size_t i = 0; i < app->settingsSubTabs.size(); ++i) {
+                    QTest::mouseClick(app->settingsSubTabs[i], Qt::LeftButton);
+                    check("settings-" + app->settingsSubTabNames[i] + "-" + look + "-1920x1050");
+                }
+            }
+        }
+    }
+}
