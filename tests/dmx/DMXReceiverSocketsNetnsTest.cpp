@@ -281,7 +281,7 @@ TEST_F(SilenceWatch, DiscoveryCountsAsHeardAndUnwatchedInterfacesAreLeftAlone) {
         sendDiscovery(1);
         std::this_thread::sleep_for(300ms);
     }
-    EXPECT_TRUE(waitFor("system: sACN:", 1, 10ms).empty());
+    EXPECT_TRUE(waitFor("system: sACN:", 1, testsupport::patience).empty());
 
     auto unwatched = sacnOn({1});
     unwatched.sacnWatched = std::set<std::string>{"vz"};

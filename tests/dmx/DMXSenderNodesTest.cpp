@@ -160,7 +160,7 @@ TEST_F(SenderNodes, ArtDmxGoesOnlyToSubscribersWhoAreDroppedWhenTheyFallSilent) 
 
     // Silent for longer than it is kept: dropped, and the warning is said
     // again, once; nothing more reaches the node.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return logLines().size() >= 2; }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logLines().size() >= 2; }, testsupport::patience));
     drain(*art, 10ms);
     EXPECT_TRUE(artDmx(drain(*art, 300ms)).empty());
     EXPECT_EQ(logLines(), (std::vector<std::string>{noNodeYet, noNodeYet}));

@@ -188,7 +188,7 @@ public:
                 out += xvfb_.readAllStandardOutput().toStdString();
                 return out.find('\n') != std::string::npos;
             },
-            10s);
+            testsupport::patience);
         if (out.find('\n') == std::string::npos) return;
         name_ = ":" + out.substr(0, out.find('\n'));
         if (withTray) {
