@@ -268,7 +268,7 @@ private:
         env.insert("DISPLAY", QString::fromStdString(name_));
         info.setProcessEnvironment(env);
         info.start("xwininfo", args);
-        info.waitForFinished(5000);
+        info.waitForFinished(int(testsupport::patience.count()));
         std::vector<std::string> out;
         std::istringstream in(info.readAllStandardOutput().toStdString());
         for (std::string line; std::getline(in, line);)
