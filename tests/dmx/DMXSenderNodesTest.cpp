@@ -45,7 +45,7 @@ struct SenderNodes : SenderRig {
     // Every datagram that arrives until `enough` holds of them, or the bound
     // passes: a busy machine takes longer, never fails sooner.
     static Heard until(UdpListener& l, const std::function<bool(const Heard&)>& enough,
-                       std::chrono::milliseconds bound = 10s) {
+                       std::chrono::milliseconds bound = testsupport::patience) {
         Heard out;
         const auto end = std::chrono::steady_clock::now() + bound;
         while (!enough(out)) {
