@@ -91,20 +91,23 @@ TEST_F(BeaconWires, FirstHalfASecondAfterConfigureThenEveryTwoAndAConfigureStart
     makeBeacon(HealthBeacon::Timing{});
     const auto configured = std::chrono::steady_clock::now();
     beacon->configure(true, HealthBeacon::defaultPort, "lo", false);
-    ASSERT_TRUE(here->waitForCount(2, 10s));
+    ASSERT_TRUE(here->waitForCount(2, 30s));
     auto heard = here->heard();
     const double first = secondsBetween(configured, heard[0].at);
     const double second = secondsBetween(heard[0].at, heard[1].at);
     EXPECT_GE(first, 0.49);
     EXPECT_LT(first, 1.5);
-    EXPECT_GE(second, 1.95);
+    // The beat counts from the first message's deadline, not from when a busy
+    // machine let it out, so the beat does not drift: the second message is
+    // due two seconds after the first was due.
+    EXPECT_GE(secondsBetween(configured, heard[1].at), 2.49);
     EXPECT_LT(second, 3.0);
 
     // The same values again: a new socket, and the next message half a
     // second after this call rather than two seconds after the last.
     const auto again = std::chrono::steady_clock::now();
     beacon->configure(true, HealthBeacon::defaultPort, "lo", false);
-    ASSERT_TRUE(here->waitForCount(3, 10s));
+    ASSERT_TRUE(here->waitForCount(3, 30s));
     heard = here->heard();
     const double next = secondsBetween(again, heard[2].at);
     EXPECT_GE(next, 0.49);

@@ -4,6 +4,7 @@
 // with the moment and the interface it arrived on. A listener's socket lives
 // in the network namespace of the thread that makes it.
 #include "beacon/HealthDecode.h"
+#include "support/TestSupport.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -41,7 +42,7 @@ public:
     std::vector<Heard> heard() const;
     std::size_t count() const;
     // Waits, bounded, until at least n datagrams have been heard.
-    bool waitForCount(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitForCount(std::size_t n, std::chrono::milliseconds timeout = testsupport::patience) const;
 
 private:
     void loop();

@@ -60,11 +60,11 @@ public:
     }
     bool has(const std::string& what) const { return count(what) > 0; }
     bool waitFor(const std::string& what, int times = 1,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
+                 std::chrono::milliseconds timeout = testsupport::patience) const {
         return testsupport::waitUntil([&] { return count(what) >= times; }, timeout);
     }
     bool waitForPrefix(const std::string& prefix, int times = 1,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
+                       std::chrono::milliseconds timeout = testsupport::patience) const {
         return testsupport::waitUntil([&] { return countPrefix(prefix) >= times; }, timeout);
     }
     // When each "state: <state>" was said, in seconds.

@@ -100,7 +100,7 @@ protected:
     }
     // Every line said until one equal to `line` (bounded); empty when it
     // never came.
-    std::vector<std::string> until(const std::string& line, std::chrono::milliseconds limit = 5s) {
+    std::vector<std::string> until(const std::string& line, std::chrono::milliseconds limit = testsupport::patience) {
         std::vector<std::string> said;
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
@@ -116,7 +116,7 @@ protected:
     // (bounded): what is sent while a socket is being made may be lost.
     std::vector<std::string> sendUntil(const std::vector<std::uint8_t>& bytes, const std::string& to,
                                        const std::string& line) {
-        for (int i = 0; i < 25; ++i) {
+        for (int i = 0; i < 150; ++i) {  // up to the shared patience
             send(bytes, to);
             if (auto said = until(line, 200ms); !said.empty()) return said;
         }

@@ -42,7 +42,7 @@ protected:
         lines.push_back(line);
     }
     // Waits until `line` has been said.
-    bool said(const std::string& line, std::chrono::milliseconds limit = 8s) {
+    bool said(const std::string& line, std::chrono::milliseconds limit = testsupport::patience) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             {

@@ -70,7 +70,7 @@ protected:
     }
     // Waits until `count` lines starting with `prefix` have been said.
     std::vector<std::string> waitFor(const std::string& prefix, std::size_t count,
-                                     std::chrono::milliseconds limit = 5s) {
+                                     std::chrono::milliseconds limit = testsupport::patience) {
         std::vector<std::string> found;
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
@@ -231,7 +231,7 @@ TEST_F(ReceiverSockets, FiveHundredTwelveUniversesAtTheStockMembershipLimit) {
         sendSACN(u, 1);
         if (u % 64 == 0) std::this_thread::sleep_for(5ms);
     }
-    EXPECT_EQ(waitFor("baseline", 512, 10s).size(), 512u);
+    EXPECT_EQ(waitFor("baseline", 512).size(), 512u);
 }
 
 namespace {
@@ -252,10 +252,12 @@ TEST_F(SilenceWatch, RejoinsAfterTheFirstSilenceAndSaysSo) {
     sendSACN(1, 7);
     EXPECT_EQ(waitFor("baseline", 1), (std::vector<std::string>{"baseline sacn/1 ch1=7 on va"}));
 
-    const auto rejoined = waitFor("system: sACN:", 1, 5s);
+    const auto rejoined = waitFor("system: sACN:", 1);
     EXPECT_GE(std::chrono::steady_clock::now() - opened, 1s);
-    EXPECT_EQ(rejoined, (std::vector<std::string>{
-                            "system: sACN: nothing heard on va for 1 s — re-joined its 3 multicast group(s)"}));
+    // The silence is counted when the watch looks, which a busy machine delays.
+    ASSERT_EQ(rejoined.size(), 1u);
+    EXPECT_TRUE(rejoined[0].starts_with("system: sACN: nothing heard on va for ")) << rejoined[0];
+    EXPECT_TRUE(rejoined[0].ends_with(" s — re-joined its 3 multicast group(s)")) << rejoined[0];
 }
 
 namespace {

@@ -45,7 +45,7 @@ struct SenderNodes : SenderRig {
     // Every datagram that arrives until `enough` holds of them, or the bound
     // passes: a busy machine takes longer, never fails sooner.
     static Heard until(UdpListener& l, const std::function<bool(const Heard&)>& enough,
-                       std::chrono::milliseconds bound = 10s) {
+                       std::chrono::milliseconds bound = testsupport::patience) {
         Heard out;
         const auto end = std::chrono::steady_clock::now() + bound;
         while (!enough(out)) {
@@ -160,7 +160,7 @@ TEST_F(SenderNodes, ArtDmxGoesOnlyToSubscribersWhoAreDroppedWhenTheyFallSilent) 
 
     // Silent for longer than it is kept: dropped, and the warning is said
     // again, once; nothing more reaches the node.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return logLines().size() >= 2; }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logLines().size() >= 2; }, testsupport::patience));
     drain(*art, 10ms);
     EXPECT_TRUE(artDmx(drain(*art, 300ms)).empty());
     EXPECT_EQ(logLines(), (std::vector<std::string>{noNodeYet, noNodeYet}));

@@ -21,7 +21,7 @@ struct SenderOla : SenderRig {
         ola.stop();
     }
     // olad's own record of a universe reaches the levels within the time.
-    bool olaHolds(int universe, const std::vector<int>& levels, std::chrono::milliseconds within = 5s) {
+    bool olaHolds(int universe, const std::vector<int>& levels, std::chrono::milliseconds within = testsupport::patience) {
         const auto until = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < until) {
             const auto held = ola.dmx(universe);

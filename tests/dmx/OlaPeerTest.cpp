@@ -9,6 +9,7 @@
 #include "support/NetnsProcess.h"
 #include "support/NetnsThread.h"
 #include "support/OlaPeer.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(OlaPeer, SendsSacnAndArtNetThatOurReadersRead) {
 
     std::optional<E131Packets::Data> data;
     while (!data) {
-        const auto d = sacn->next(5s);
+        const auto d = sacn->next(testsupport::patience);
         ASSERT_TRUE(d) << "no sACN from olad\n" << ola.log();
         data = E131Packets::readData(d->bytes);
         if (data && data->universe != 3) data.reset();
@@ -63,7 +64,7 @@ TEST(OlaPeer, SendsSacnAndArtNetThatOurReadersRead) {
 
     std::optional<ArtNetPackets::Dmx> dmx;
     while (!dmx) {
-        const auto d = art->next(5s);
+        const auto d = art->next(testsupport::patience);
         ASSERT_TRUE(d) << "no ArtDmx from olad\n" << ola.log();
         dmx = ArtNetPackets::readDmx(d->bytes);
     }

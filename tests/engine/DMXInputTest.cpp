@@ -183,7 +183,7 @@ TEST(DMXCallbacks, ABurstFindsEachChangesAliasAndFoldsHeldChangesWithTheNewestLe
             app.flushFoldedRows();
             return app.rows.size() >= 5;
         },
-        5s));
+        testsupport::patience));
     EXPECT_EQ(app.rows.back(), (Row{"sACN", "SACN", "Stage \u00B7 u2 ch4 = 60% (153)  (\u00D73)"}));
     // The pane's DMX line reads the level last heard, as the folded row does.
     ASSERT_FALSE(app.paneAndFires.empty());

@@ -111,7 +111,7 @@ TEST_F(LiveSteps, PeersThatFloodOrStallNeverHoldTheMainThreadForASecond) {
                 busy();
                 return console.accepted() > consoles && gpio.accepted() > boxes;
             },
-            10s));
+            testsupport::patience));
     }
     ASSERT_TRUE(console.command("stall"));
     ASSERT_TRUE(gpio.command("stall"));
@@ -123,7 +123,7 @@ TEST_F(LiveSteps, PeersThatFloodOrStallNeverHoldTheMainThreadForASecond) {
             busy();
             return gpio.accepted() > boxes;
         },
-        10s));
+        testsupport::patience));
     watch->stop();
     EXPECT_TRUE(holds.empty()) << "the main thread was held for " << holds.front() << " s";
     eos->shutdown();

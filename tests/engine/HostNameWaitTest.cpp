@@ -110,7 +110,7 @@ TEST_F(NameWait, APinnedSendWaitsTooAndTheWaitHasALimit) {
     app.nameWait.limit = 150ms;
     app.doc.settings.oscDestinations[0].host = "other.example";
     app.execute({kGo}, "Late", true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !rows("Late").empty(); }, 3s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !rows("Late").empty(); }, testsupport::patience));
     EXPECT_EQ(rows("Late"), (std::vector<std::string>{"FAULT osc Desk /go → " +
                                                       HostResolver::pendingText("other.example")}));
     answer = true;  // lets the lookup thread finish

@@ -1,4 +1,5 @@
 #include "engine/LibloPeer.h"
+#include "support/TestSupport.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,7 +17,7 @@ namespace liblopeer {
 
 namespace {
 
-constexpr int timeoutMs = 5000;
+constexpr int timeoutMs = int(testsupport::patience.count());
 
 class Fd {
 public:

@@ -242,7 +242,7 @@ TEST_F(OSCPackets, RepeatedMessagesThatFireNothingAreThrottledAndFiringOnesNever
             app.flushFoldedRows();
             return rowsFrom("osc-in").size() == 2;
         },
-        3s));
+        testsupport::patience));
     EXPECT_EQ(rowsFrom("osc-in")[1].message, "/fader/1  (\u00D79)");
 
     for (int i = 0; i < 3; ++i) app.handleOSCPacket(message("/go"), "127.0.0.9", 9000, 0, "eth0");
@@ -452,7 +452,7 @@ TEST_F(OSCPackets, ABundleHandsOnAtMost64MessagesAndSaysTheRest) {
     ASSERT_TRUE(testsupport::waitUntil([&] {
         app.flushFoldedRows();
         return countedRows(rowsFrom("osc-in"), leftOut) == 20;
-    }, 10s));
+    }, testsupport::patience));
 }
 
 // Repeats an outside peer sends of the rows that were written one per
@@ -482,6 +482,6 @@ TEST_F(OSCPackets, RepeatsFromOutsideAreFolded) {
         EXPECT_TRUE(testsupport::waitUntil([&] {
             app.flushFoldedRows();
             return countedRows(rowsFrom(c.source)) == expected;
-        }, 5s)) << c.what << ": " << countedRows(rowsFrom(c.source));
+        }, testsupport::patience)) << c.what << ": " << countedRows(rowsFrom(c.source));
     }
 }

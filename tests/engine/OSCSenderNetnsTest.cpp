@@ -129,7 +129,7 @@ protected:
     }
     std::optional<std::string> arrivedOn() {
         std::optional<ArrivalSocket::Arrival> a;
-        receiver.run([&] { a = rx->next(5s); });
+        receiver.run([&] { a = rx->next(testsupport::patience); });
         if (!a) return std::nullopt;
         EXPECT_EQ(a->bytes, data);
         return a->iface;

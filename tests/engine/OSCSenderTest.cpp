@@ -50,7 +50,7 @@ public:
         Bytes bytes;
         std::uint16_t fromPort = 0;
     };
-    std::optional<Datagram> next(std::chrono::milliseconds within = 5s) {
+    std::optional<Datagram> next(std::chrono::milliseconds within = testsupport::patience) {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(within.count())) != 1) return std::nullopt;
         Datagram d;

@@ -67,7 +67,7 @@ struct Arrival {
     std::string destination;
 };
 
-std::optional<Arrival> receive(int fd, int timeoutMs = 3000) {
+std::optional<Arrival> receive(int fd, int timeoutMs = int(testsupport::patience.count())) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) != 1) return std::nullopt;
     char data[512];

@@ -98,7 +98,7 @@ TEST(ConnectDeadline, AnAttemptNotReadyInTimeIsGivenUpOnce) {
                 });
         }
     });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return attempts[0].expired > 0; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return attempts[0].expired > 0; }, testsupport::patience));
     std::this_thread::sleep_for(300ms);  // every deadline has passed by now
     for (auto& a : attempts) EXPECT_EQ(a.expired, a.wantExpired) << a.what;
     EXPECT_GE(attempts[0].expiredAfterMs, 200) << "given up before its time";
@@ -120,5 +120,5 @@ TEST(ConnectDeadline, ASocketAlreadyGoneCountsAsNotReady) {
         ConnectDeadline::arm(QPointer<QAbstractSocket>(s), *q, 0.05, [] { return true; }, [&] { ++expired; });
         delete s;
     });
-    EXPECT_TRUE(testsupport::waitUntil([&] { return expired == 1; }, 5s));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return expired == 1; }, testsupport::patience));
 }

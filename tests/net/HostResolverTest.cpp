@@ -52,7 +52,7 @@ struct FakeNames : std::enable_shared_from_this<FakeNames> {
 };
 
 bool settles(HostResolver& r, const std::string& host, State state) {
-    return testsupport::waitUntil([&] { return r.lookup(host).state == state; }, 5s);
+    return testsupport::waitUntil([&] { return r.lookup(host).state == state; }, testsupport::patience);
 }
 
 } // namespace

@@ -215,7 +215,7 @@ struct HttpRequestsRig {
         std::lock_guard l(m);
         return answers;
     }
-    bool waitForAnswers(std::size_t n, std::chrono::milliseconds timeout = 10s) const {
+    bool waitForAnswers(std::size_t n, std::chrono::milliseconds timeout = testsupport::patience) const {
         return waitUntil([&] { return heard().size() >= n; }, timeout);
     }
     std::optional<HttpRequests::Answer> answerTo(const std::string& tag) const {

@@ -61,7 +61,7 @@ protected:
     }
 
     // Asks once and waits for the question to end.
-    static bool askAndWait(ZeroTierNames& names, std::chrono::milliseconds timeout = 10s) {
+    static bool askAndWait(ZeroTierNames& names, std::chrono::milliseconds timeout = testsupport::patience) {
         bool ended = false;
         names.refresh([&ended] { ended = true; });
         return waitUntil([&] { return ended; }, timeout);

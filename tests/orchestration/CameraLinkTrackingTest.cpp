@@ -372,7 +372,7 @@ TEST(CameraLinkPeers, ARestartedCameraGetsTheCurrentStateOncePerConnection) {
     app.setManualLevel(app.doc.settings.cameraLinks->at(0).id, 0);  // fails: the camera is gone
     ASSERT_TRUE(waitUntil([&] { return app.cameras.at("Cam A")->state() == CameraClient::State::failed; }));
     ASSERT_TRUE(fake.command("back"));
-    ASSERT_TRUE(waitUntil([&] { return backs() == 2; }, 10s)) << testing::PrintToString(app.rows);
+    ASSERT_TRUE(waitUntil([&] { return backs() == 2; }, testsupport::patience)) << testing::PrintToString(app.rows);
     ASSERT_TRUE(fake.waitFor([&] {
         const auto bodies = gainBodies(fake);
         return !bodies.empty() && nlohmann::json::parse(bodies.back()) == nlohmann::json({{"gain", -12}});
@@ -387,7 +387,7 @@ TEST(CameraLinkPeers, ARestartedCameraGetsTheCurrentStateOncePerConnection) {
     app.setManualLevel(app.doc.settings.cameraLinks->at(0).id, 255);
     ASSERT_TRUE(waitUntil([&] { return app.cameras.at("Cam A")->state() == CameraClient::State::failed; }));
     ASSERT_TRUE(fake.command("back"));
-    ASSERT_TRUE(waitUntil([&] { return app.camerasSeenConnected.contains("Cam A"); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return app.camerasSeenConnected.contains("Cam A"); }, testsupport::patience));
     rig.settle();
     EXPECT_EQ(backs(), 2);
     // The value queued while it was away is the client's to deliver; the

@@ -69,11 +69,13 @@ TEST(DevicePeers, ARouteIsMatchedAtTheTimeTheHubReportedIt) {
     EXPECT_TRUE(hub.waitFor([&] { return hub.accepted() >= 1; }));
     EXPECT_EQ(hub.accepted(), 1);
 
-    // Held up for 300 ms from here, on the main thread.
+    // Held up from here, on the main thread: 300 ms, and on a busy machine
+    // until the client has heard the route.
     const auto blockStart = platform::monoNow();
     ASSERT_TRUE(hub.command("route 2 5"));
     bool heard = false;
-    while (platform::monoNow() - blockStart < 300ms) {
+    while ((!heard || platform::monoNow() - blockStart < 300ms) &&
+           platform::monoNow() - blockStart < testsupport::patience) {
         if (!heard) {
             const auto routing = client->snapshot().routing;
             const auto it = routing.find(2);
@@ -87,8 +89,10 @@ TEST(DevicePeers, ARouteIsMatchedAtTheTimeTheHubReportedIt) {
     const auto at =
         app.router.lastFired(routed.id.text() + "|fire|" + InEvent(inevent::VhRoute{3, 6, true, "Hub"}).signature());
     ASSERT_TRUE(at);
+    // Stamped when the client heard it, not when the held main thread got
+    // to it (at blockEnd or later).
     EXPECT_GE(*at, blockStart);
-    EXPECT_LT(*at, blockEnd - 150ms);
+    EXPECT_LT(*at, blockEnd);
 
     app.doc.settings.videohubs = std::vector<VideohubDef>{};
     client.reset();

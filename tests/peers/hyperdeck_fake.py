@@ -49,7 +49,12 @@ class HyperDeckFake(tcp_fake.TcpFake):
         self.write(conn, last)
         if conn.number in self.conns:
             conn.state["ended"] = True
-            conn.sock.shutdown(socket.SHUT_WR)
+            try:
+                conn.sock.shutdown(socket.SHUT_WR)
+            except OSError:
+                # The controller hung up before the end was written, as the
+                # write above may find too: the connection is gone.
+                self.drop(conn)
 
     def greeting(self, conn):
         if self.held:

@@ -22,7 +22,7 @@ TEST(KeyringBusGone, ABusThatGoesAwayCostsTheKeyringNotTheProgram) {
     ASSERT_EQ(::kill(bus.busPid(), SIGTERM), 0);
     // Still here once the connection has seen its bus close.
     ASSERT_TRUE(
-        testsupport::waitUntil([&] { return platform::keyring::unavailable().has_value(); }, std::chrono::seconds(10)));
+        testsupport::waitUntil([&] { return platform::keyring::unavailable().has_value(); }, testsupport::patience));
     EXPECT_FALSE(platform::keyring::read(stage).secret);
     EXPECT_TRUE(platform::keyring::write(stage, "x", "again"));
     EXPECT_TRUE(platform::keyring::erase(stage));

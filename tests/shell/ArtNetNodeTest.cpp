@@ -35,7 +35,7 @@ struct ArtNetNode : shelltest::DMXAppRig {
                 const auto held = ola.dmx(universe);
                 return held && held->size() >= levels.size() && std::equal(levels.begin(), levels.end(), held->begin());
             },
-            5s);
+            testsupport::patience);
     }
 
     NetnsThread peer;

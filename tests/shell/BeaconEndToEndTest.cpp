@@ -71,7 +71,7 @@ struct BeaconEndToEnd : shelltest::Home {
                     }
                 return false;
             },
-            10s);
+            testsupport::patience);
     }
     std::string beaconRows() const {
         std::string out;

@@ -39,7 +39,7 @@ TEST_F(CueLevel, TheChipReadsTheDesk) {
     ASSERT_TRUE(desk.say("unicast 127.0.0.1"));
     ASSERT_TRUE(desk.say("level 5 128"));
     ASSERT_TRUE(desk.say("start"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").text == "50%  128"; }, 5s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").text == "50%  128"; }, testsupport::patience))
         << app->cueCell(0, "level").text << allRows();
     EXPECT_EQ(app->cueCell(0, "level"), (Cell{.kind = Kind::level, .text = "50%  128", .ink = Ink::ok, .on = true}));
     // Switched off, the same level in the mute ink.

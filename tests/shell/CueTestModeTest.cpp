@@ -88,10 +88,10 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
                     return true;
             return false;
         },
-        5s));
+        testsupport::patience));
 
     const std::string step = send.summary() + " → ok";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return log->toPlainText().toStdString().ends_with(step); }, 5s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log->toPlainText().toStdString().ends_with(step); }, testsupport::patience))
         << log->toPlainText().toStdString();
     const auto text = log->toPlainText().toStdString();
     const auto last = text.substr(text.rfind('\n') + 1);
@@ -101,7 +101,7 @@ TEST_F(CueTestMode, TheChipThenTheRowsButtonSendsWhileDisabled) {
     ASSERT_TRUE(app->flashTimer);
     const double lit = app->cueRowFlash(std::size_t(*row));
     EXPECT_GT(lit, 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueRowFlash(std::size_t(*row)) < lit - 0.02; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueRowFlash(std::size_t(*row)) < lit - 0.02; }, testsupport::patience));
     EXPECT_GT(app->cueRowFlash(std::size_t(*row)), 0);
 }
 

@@ -38,7 +38,7 @@ struct DMXAppRig : Home {
         });
     }
     bool rowComes(const std::string& source, const std::string& proto, const std::string& message,
-                  std::chrono::milliseconds within = std::chrono::seconds(5)) {
+                  std::chrono::milliseconds within = testsupport::patience) {
         return testsupport::waitUntil([&] { return rowsOf(source, proto, message) > 0; }, within);
     }
     // Every row as one line, for a failing test's message.

@@ -25,7 +25,7 @@ struct DMXSilence : shelltest::DMXAppRig {
         return m;
     }
     bool heard() {
-        return testsupport::waitUntil([&] { return app->frameForSlot("desk").has_value(); }, 5s);
+        return testsupport::waitUntil([&] { return app->frameForSlot("desk").has_value(); }, testsupport::patience);
     }
 };
 

@@ -77,7 +77,7 @@ QDialog* openSheet(AppDelegate& app, const QString& command) {
     EXPECT_TRUE(button) << command.toStdString();
     if (!button) return nullptr;
     QTest::mouseClick(button, Qt::LeftButton);
-    if (!testsupport::waitUntil([&] { return app.editorSheet && app.editorSheet->isVisible(); }, 5s)) return nullptr;
+    if (!testsupport::waitUntil([&] { return app.editorSheet && app.editorSheet->isVisible(); }, testsupport::patience)) return nullptr;
     return app.editorSheet;
 }
 
@@ -100,7 +100,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     ASSERT_FALSE(app->enabled);
     QTest::mouseClick(app->enableButton, Qt::LeftButton);
     ASSERT_TRUE(app->enabled);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("lo"); }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("lo"); }, testsupport::patience));
     app->selectedTab = 1;
     app->tabChanged();
 
@@ -148,7 +148,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     QTest::keyClicks(row->field(0), "/cue/1");
     QTest::keyClicks(row->field(1), "1 2.5 \"3\" abc");
     QTest::keyClick(row->field(1), Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, 5s)) << "Return did not add the cue";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, testsupport::patience)) << "Return did not add the cue";
 
     // In the file: the cue and Desk.
     auto saved = DocStore::load(showPath).document;
@@ -194,7 +194,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     EXPECT_EQ(row->field(1)->text(), "1 2.5 \"3\" abc");
     const std::string before = fileBytes(showPath);
     QTest::mouseClick(app->editorSaveButton, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, testsupport::patience));
     EXPECT_EQ(fileBytes(showPath), before);
 
     // A bad field: refused over the sheet, which stays open; nothing written.
@@ -203,7 +203,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     QTest::keyClick(app->editorP1, Qt::Key_Home);
     QTest::keyClick(app->editorP1, Qt::Key_Space);
     QTest::keyClick(app->editorP1, Qt::Key_Return);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->editorRefusal && app->editorRefusal->isVisible(); }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->editorRefusal && app->editorRefusal->isVisible(); }, testsupport::patience));
     EXPECT_EQ(app->editorRefusal->text(), "Can't save entry");
     EXPECT_EQ(app->editorRefusal->informativeText(), "OSC address must start with /");
     EXPECT_EQ(app->editorRefusal->parentWidget(), sheet);
@@ -211,7 +211,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     EXPECT_EQ(app->editorP1->text(), " /go");
     EXPECT_EQ(fileBytes(showPath), before);
     app->editorRefusal->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorRefusal; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorRefusal; }, testsupport::patience));
 
     // Esc: nothing saved, but a destination made inline meanwhile stays.
     whenInlineDialog(app.get(), [&](QDialog& dialog) {
@@ -222,7 +222,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     QTest::mouseClick(app->editorActions->addButton(), Qt::LeftButton);
     pickByKeys(app->editorActions->rows()[1]->popup(0), QString::fromUtf8(NEW_ALIAS_ITEM));
     QTest::keyClick(app->editorActions->rows()[1]->field(0), Qt::Key_Escape);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, 5s)) << "Esc did not close the sheet";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, testsupport::patience)) << "Esc did not close the sheet";
     EXPECT_FALSE(app->sheetIsUp());
     saved = DocStore::load(showPath).document;
     ASSERT_TRUE(saved);
@@ -252,6 +252,6 @@ TEST_F(EditorSheetEndToEnd, TheWindowWaitsForTheSheet) {
     app->whenNoSheet([&] { ran = true; });
     EXPECT_FALSE(ran);
     QTest::keyClick(app->editorName, Qt::Key_Escape);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ran; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ran; }, testsupport::patience));
     EXPECT_NE(app->window.data(), before);  // the rebuild that waited has run
 }

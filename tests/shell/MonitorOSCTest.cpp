@@ -41,7 +41,7 @@ TEST_F(MonitorOSC, OscsendGivesATableRowAndLightsThePane) {
                 if (model->index(r, 3).data().toString().startsWith("/cue/7/go")) shown = r;
             return shown >= 0;
         },
-        5s));
+        testsupport::patience));
     const auto* model = table->model();
     const auto source = model->index(shown, 1).data().toString().toStdString();
     EXPECT_EQ(source, "osc-in");
@@ -55,7 +55,7 @@ TEST_F(MonitorOSC, OscsendGivesATableRowAndLightsThePane) {
     EXPECT_LT(platform::monoNow() - pane.flashAt, 3s);
     ASSERT_TRUE(app->flashTimer);
     EXPECT_TRUE(app->flashTimer->isActive());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return pane.view->autoFillBackground(); }, 1s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pane.view->autoFillBackground(); }, testsupport::patience));
     EXPECT_GT(pane.view->palette().color(QPalette::Window).alphaF(), 0.0);
     for (const char* other : {"MSC", "MIDI", "DMX", "VH"})
         EXPECT_EQ(app->lastFields.at(other).labelView->text().toStdString(), "—") << other;

@@ -61,7 +61,7 @@ struct NetworkActivityEndToEnd : shelltest::Home {
     }
     // The label of eth0 comes to hold the part, on the display tick.
     bool says(const std::string& part) const {
-        return testsupport::waitUntil([&] { return text("eth0").find(part) != std::string::npos; }, 10s);
+        return testsupport::waitUntil([&] { return text("eth0").find(part) != std::string::npos; }, testsupport::patience);
     }
     bool lacks(const std::string& part) const { return text("eth0").find(part) == std::string::npos; }
     bool sentFromLan(const std::string& command) { return netnsOutput(lan, command).has_value(); }
@@ -108,7 +108,7 @@ TEST_F(NetworkActivityEndToEnd, WhatTheWireCarriesLightsTheRowsOnTheDisplayTick)
     app->showSettings("listen");
     ASSERT_TRUE(row("eth0")) << "eth0 has its row";
     ASSERT_TRUE(label("eth0"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("eth0"); }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("eth0"); }, testsupport::patience));
 
     // The beacon's line follows its first pass, which the tests keep on the
     // loopback; the default route has carried nothing yet.
@@ -154,9 +154,9 @@ TEST_F(NetworkActivityEndToEnd, WhatTheWireCarriesLightsTheRowsOnTheDisplayTick)
     // label counts the level packets, in the warning colour.
     app->setEnabled(true);
     app->runMatches(app->matchesFor(inevent::Osc{"/wash"}).first);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return eth0->tx[2]->activity() == WireActivity::live; }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return eth0->tx[2]->activity() == WireActivity::live; }, testsupport::patience));
     ASSERT_TRUE(says("    \u2191 DMX out: ")) << text("eth0");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return lacks("\u2191 DMX out: 0"); }, 10s)) << text("eth0");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lacks("\u2191 DMX out: 0"); }, testsupport::patience)) << text("eth0");
     EXPECT_EQ(label("eth0")->palette().color(QPalette::WindowText), Plate::warn());
     EXPECT_EQ(eth0->tx[0]->activity(), WireActivity::quiet) << "no OSC went out of eth0";
 
@@ -177,5 +177,5 @@ TEST_F(NetworkActivityEndToEnd, WhatTheWireCarriesLightsTheRowsOnTheDisplayTick)
                     return false;
             return true;
         },
-        10s));
+        testsupport::patience));
 }

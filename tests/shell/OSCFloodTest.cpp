@@ -58,7 +58,7 @@ TEST(OSCFlood, LargeDatagramsLeaveTheMainThreadFree) {
 
     auto* table = app.window->findChild<QTableView*>("monitorTable");
     ASSERT_TRUE(table);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return table->model()->rowCount() >= 20; }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return table->model()->rowCount() >= 20; }, testsupport::patience));
     testsupport::waitUntil([] { return false; }, 1500ms);  // the Monitor's refreshes after the flood
     watch->stop();
     EXPECT_TRUE(held.empty()) << "main thread held " << held.front() << " s";

@@ -112,7 +112,7 @@ TEST_F(RemoteEndToEnd, ATypedOSCAddressLightsApplyIsStoredByItAndEnablesTheShow)
     // the new one is an ordinary message.
     EXPECT_EQ(saved().remoteEnableOSC, std::nullopt);
     ASSERT_TRUE(testsupport::oscsend(url, "/desk/live"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsWith("OSC", "/desk/live") > 0; }, 5s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsWith("OSC", "/desk/live") > 0; }, testsupport::patience)) << allRows();
     EXPECT_EQ(rowsWith("OSC", "/desk/live", "\u25B6 remote enable"), 0);
     EXPECT_FALSE(app->enabled);
 
@@ -125,11 +125,11 @@ TEST_F(RemoteEndToEnd, ATypedOSCAddressLightsApplyIsStoredByItAndEnablesTheShow)
     EXPECT_GE(rowsWith("system", "settings applied: OSC-in on :" + std::to_string(port)), 1) << allRows();
 
     ASSERT_TRUE(testsupport::oscsend(url, "/desk/live"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled; }, 5s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled; }, testsupport::patience)) << allRows();
     EXPECT_EQ(rowsWith("OSC", "/desk/live", "\u25B6 remote enable"), 1);
     // The old address is no longer the switch: the disable one still is.
     ASSERT_TRUE(testsupport::oscsend(url, "/parlane/disable"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->enabled; }, 5s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->enabled; }, testsupport::patience)) << allRows();
 
     // The status line says where the remote is heard, whole; its button
     // leads to the listen page.
@@ -174,12 +174,12 @@ TEST_F(RemoteEndToEnd, ANoteChosenOnThePageEnablesFromItsChannelOnly) {
 
     // The same note on another channel is an ordinary note.
     ASSERT_TRUE(mem->injectBytes(desk, std::vector<std::uint8_t>{0x91, 60, 100}).ok());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsWith("MIDI", "note on 60 vel 100 \u00B7 ch 2") > 0; }, 5s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsWith("MIDI", "note on 60 vel 100 \u00B7 ch 2") > 0; }, testsupport::patience))
         << allRows();
     EXPECT_FALSE(app->enabled);
 
     ASSERT_TRUE(mem->injectBytes(desk, std::vector<std::uint8_t>{0x90, 60, 100}).ok());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled; }, 5s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled; }, testsupport::patience)) << allRows();
     EXPECT_EQ(rowsWith("MIDI", "note on 60 vel 100 \u00B7 ch 1", "\u25B6 remote enable"), 1);
 }
 
@@ -203,14 +203,14 @@ TEST_F(RemoteEndToEnd, ADMXLineOnSACNFollowsTheDeskAcrossTheMiddle) {
     ASSERT_TRUE(sacn.say("level 5 0"));
     ASSERT_TRUE(sacn.say("start"));
     // The first level only tells the side the fader is on.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsWith("system", "remote DMX gate seen at 0") > 0; }, 10s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowsWith("system", "remote DMX gate seen at 0") > 0; }, testsupport::patience))
         << allRows();
     EXPECT_FALSE(app->enabled);
 
     ASSERT_TRUE(sacn.say("level 5 200"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled; }, 5s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled; }, testsupport::patience)) << allRows();
     ASSERT_TRUE(sacn.say("level 5 50"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->enabled; }, 5s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->enabled; }, testsupport::patience)) << allRows();
     EXPECT_EQ(rowsWith("SACN", "u1 ch5", "\u25B6 remote enable"), 1) << allRows();
     EXPECT_EQ(rowsWith("SACN", "u1 ch5", "\u25B6 remote disable"), 1) << allRows();
 }

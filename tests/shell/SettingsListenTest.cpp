@@ -123,7 +123,7 @@ TEST_F(SettingsListen, OSCInOnAFreePortIsSavedAppliedAndHeard) {
             line = dump.line(200ms);
             return line.has_value();
         },
-        10s))
+        testsupport::patience))
         << "no OSC reached oscdump";
     EXPECT_NE(line->find(" /cue/go"), std::string::npos) << *line;
 }

@@ -50,7 +50,7 @@ TEST_F(Stalls, ABlockedMainThreadGivesOneRow) {
     // Let the watch probe a few times, then hold the main thread.
     testsupport::waitUntil([] { return false; }, 200ms);
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !systemRows().empty(); }, 3s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !systemRows().empty(); }, testsupport::patience));
     testsupport::waitUntil([] { return false; }, 200ms);
     EXPECT_EQ(systemRows().size(), 1u);
     EXPECT_EQ(systemRows()[0].rfind("Parlane was held ", 0), 0u);

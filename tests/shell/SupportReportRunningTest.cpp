@@ -248,7 +248,7 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
 
     const std::string uri =
         QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !files.shown().empty(); }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !files.shown().empty(); }, testsupport::patience));
     EXPECT_EQ(files.shown(), std::vector<std::string>{uri});
     EXPECT_EQ(reportFaults(), std::vector<std::string>{});
 
@@ -265,7 +265,7 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
     } else {  // the minute turned between the two
         EXPECT_EQ(reports(desktop).size(), 2u) << second;
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return files.shown().size() == 2; }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return files.shown().size() == 2; }, testsupport::patience));
 }
 
 TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderToXdgOpen) {
@@ -289,7 +289,7 @@ TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderT
     const auto written = reports(home.path());
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(messages(*app, "system").back(), "support report written to " + (home.path() / written[0]).string());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(opened) || !reportFaults().empty(); }, 10s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(opened) || !reportFaults().empty(); }, testsupport::patience));
     ASSERT_EQ(reportFaults(), std::vector<std::string>{});
     const std::string folderUrl =
         QUrl::fromLocalFile(QString::fromStdString(home.path().string())).toString().toStdString();
@@ -299,7 +299,7 @@ TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderT
             const std::string got = readRunningFile(opened);
             return got == folderUrl + "\n" || got == home.path().string() + "\n";
         },
-        10s))
+        testsupport::patience))
         << readRunningFile(opened);
 }
 

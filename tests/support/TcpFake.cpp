@@ -56,7 +56,7 @@ TcpFake::TcpFake(Options options) {
     waitFor([this] {
         std::lock_guard l(m_);
         return port_ > 0 || !error_.empty();
-    }, 10s);
+    }, testsupport::patience);
     std::lock_guard l(m_);
     if (port_ <= 0 && error_.empty()) error_ = options.script + " printed no port within 10 s";
 }

@@ -7,6 +7,8 @@
 // stall, send HEX, garbage N, flood N, close, reset, and the device fake's
 // own) and waits, bounded, for what it reports: connections accepted and
 // closed, and the bytes received on each.
+#include "support/TestSupport.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -44,7 +46,7 @@ public:
 
     // Sends one command line and waits until the fake says it took effect
     // ("ok <word>"). False when it did not say so in time.
-    bool command(const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool command(const std::string& line, std::chrono::milliseconds timeout = testsupport::patience);
 
     // Every line the fake printed so far, in order.
     std::vector<std::string> lines() const;
@@ -57,7 +59,7 @@ public:
 
     // Waits for pred (checked again at each line the fake prints and every
     // 50 ms) up to the timeout; its last answer.
-    bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = testsupport::patience);
 
 private:
     void readLoop(int fd);

@@ -52,9 +52,14 @@ private:
     std::filesystem::path root_;
 };
 
+// How long a test waits for something that normally takes a second or less:
+// enough for a two-core machine busy with other work. A wait ends as soon as
+// its condition holds, so this costs nothing when things go well.
+inline constexpr std::chrono::milliseconds patience = std::chrono::seconds(30);
+
 // Runs the Qt event loop of this thread until pred() holds or the timeout
 // passes; returns pred()'s last answer.
-bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = patience);
 
 // Whether a device host ("127.0.0.9", "127.0.0.9:9990", "[::1]:80",
 // "localhost") names this machine: 127.0.0.0/8, ::1 or localhost.

@@ -66,7 +66,7 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
     const auto browse =
         session->browse("_blackmagic._tcp", {}, toTest.hop(), [&](auto results) { seen.push_back(results); });
     ASSERT_TRUE(
-        testsupport::waitUntil([&] { return !seen.empty() && seen.back().size() == 2; }, std::chrono::seconds(10)));
+        testsupport::waitUntil([&] { return !seen.empty() && seen.back().size() == 2; }, testsupport::patience));
     EXPECT_TRUE(sessionHas(seen.back(), "Studio Camera 4K"));
     EXPECT_TRUE(sessionHas(seen.back(), "HyperDeck Studio"));
     for (const auto& s : seen.back()) {
@@ -80,7 +80,7 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
                                                  [&](auto r) { report = r; });
     std::optional<std::optional<std::string>> host;
     const auto lookup = session->resolveHost("HyperDeck-Studio.local", toTest.hop(), [&](auto a) { host = a; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return report && host; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return report && host; }, testsupport::patience));
     ASSERT_TRUE(*report);
     ASSERT_EQ((*report)->size(), 1u);
     EXPECT_EQ((*report)->front(), (platform::AvahiAddress{AF_INET, {10, 44, 0, 2}}));
@@ -89,7 +89,7 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
     // A service that goes is gone from the next set handed on: the set is
     // whole every time, not a list of changes.
     ns.withdraw("HyperDeck Studio|_blackmagic._tcp");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.back().size() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.back().size() == 1; }, testsupport::patience));
     EXPECT_TRUE(sessionHas(seen.back(), "Studio Camera 4K"));
 
     // A cancelled browser hands on nothing more.
@@ -104,7 +104,7 @@ TEST(AvahiSessionNamespace, BrowsesResolvesAndLooksUpThroughTheDaemon) {
     std::vector<platform::AvahiService> later;
     const auto second = session->browse("_blackmagic._tcp", {}, toTest.hop(), [&](auto r) { later = r; });
     ASSERT_TRUE(
-        testsupport::waitUntil([&] { return sessionHas(later, "Micro Studio Camera"); }, std::chrono::seconds(10)));
+        testsupport::waitUntil([&] { return sessionHas(later, "Micro Studio Camera"); }, testsupport::patience));
     EXPECT_EQ(seen.size(), setsBefore);
 }
 

@@ -47,20 +47,20 @@ void runTable(const std::string& script, const std::vector<FaultCase>& cases,
         std::shared_ptr<void> keep;
         const Under u = make(host, keep);
         if (!c.command.empty()) {
-            ASSERT_TRUE(waitUntil(u.connected, 5s)) << u.log->dump();
+            ASSERT_TRUE(waitUntil(u.connected, testsupport::patience)) << u.log->dump();
             ASSERT_TRUE(fake.command(c.command));
         }
         const auto expected = c.said(who, host);
         const std::string kind = expected.first, text = expected.second;
-        ASSERT_TRUE(waitUntil([&] { return u.log->count(kind, text) == 1; }, 8s)) << u.log->dump();
+        ASSERT_TRUE(waitUntil([&] { return u.log->count(kind, text) == 1; }, testsupport::patience)) << u.log->dump();
         if (!c.command.empty()) {
             // What the device sent ends this connection: the client comes back.
-            EXPECT_TRUE(waitUntil([&] { return fake.accepted() >= 2 && u.connected(); }, 5s)) << u.log->dump();
+            EXPECT_TRUE(waitUntil([&] { return fake.accepted() >= 2 && u.connected(); }, testsupport::patience)) << u.log->dump();
             continue;
         }
         // Three more attempts fail the same way: still said once.
         const int from = u.stateChanges();
-        ASSERT_TRUE(waitUntil([&] { return u.stateChanges() >= from + 6; }, 8s)) << u.log->dump();
+        ASSERT_TRUE(waitUntil([&] { return u.stateChanges() >= from + 6; }, testsupport::patience)) << u.log->dump();
         EXPECT_EQ(u.log->count(kind, text), 1) << u.log->dump();
     }
 }
@@ -125,10 +125,10 @@ TEST(DeviceFaultTable, EosGarbageIsIgnoredAndTheConsoleStays) {
     TcpFake fake({.script = "eos_fake.py"});
     ASSERT_TRUE(fake.ok()) << fake.error();
     EosRig eos("Desk", hostAt(fake));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 5s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, testsupport::patience)) << eos.log.dump();
     ASSERT_TRUE(fake.command("garbage 3000"));
     ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/1/2/fire"))));
-    ASSERT_TRUE(waitUntil([&] { return eos.cuesSeen().size() == 1; }, 5s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.cuesSeen().size() == 1; }, testsupport::patience)) << eos.log.dump();
     EXPECT_EQ(fake.accepted(), 1);
     EXPECT_EQ(eos.log.events().size(), 1u) << eos.log.dump();  // the connected line alone
 }
@@ -139,7 +139,7 @@ TEST(DeviceFaultTable, AReturnAfterADropIsResolvedOnce) {
     ASSERT_TRUE(console.ok() && box.ok());
     EosRig eos("Desk", hostAt(console));
     GpioRig gpio("Dock", hostAt(box));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected() && gpio.connected(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return eos.connected() && gpio.connected(); }, testsupport::patience));
     for (auto* fake : {&console, &box}) {
         ASSERT_TRUE(fake->command("refuse"));
         ASSERT_TRUE(fake->command("close"));
@@ -160,7 +160,7 @@ TEST(DeviceFaultTable, AReturnAfterADropIsResolvedOnce) {
     ASSERT_TRUE(waitUntil(
         [&] { return eos.log.count("system", eosBack) == 1 && gpio.log.count("system", gpioBack) == 1; }, 5s))
         << eos.log.dump() << gpio.log.dump();
-    ASSERT_TRUE(waitUntil([&] { return eos.log.containing(": connected \u2014") == 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return eos.log.containing(": connected \u2014") == 2; }, testsupport::patience));
     // The connected lines: the console's once per connection, the box's once per client.
     EXPECT_EQ(eos.log.containing(": connected \u2014"), 2) << eos.log.dump();
     EXPECT_EQ(gpio.log.containing(": connected \u2014"), 1) << gpio.log.dump();

@@ -45,14 +45,14 @@ TEST(EosClientPorts, TheFramingFollowsThePort) {
         TcpFake fake({.script = "eos_fake.py", .args = {"--port", c.port, "--framing", c.framing}});
         ASSERT_TRUE(fake.ok()) << fake.error();
         auto eos = std::make_unique<EosRig>("Desk", c.host);
-        ASSERT_TRUE(waitUntil([&] { return eos->connected() && eos->client->snapshot().version; }, 5s))
+        ASSERT_TRUE(waitUntil([&] { return eos->connected() && eos->client->snapshot().version; }, testsupport::patience))
             << eos->log.dump();
         const auto version = oscMessage("/eos/get/version");
         const std::string first = c.framing == "length" ? lengthFramed(version) : "\xC0" + bytesOf(version) + "\xC0";
-        ASSERT_TRUE(waitUntil([&] { return fake.received(1).size() >= first.size(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return fake.received(1).size() >= first.size(); }, testsupport::patience));
         EXPECT_TRUE(fake.received(1).starts_with(first));
         ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/3/1.5/fire", {"Walk"}))));
-        ASSERT_TRUE(waitUntil([&] { return eos->cuesSeen().size() == 1; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return eos->cuesSeen().size() == 1; }, testsupport::patience));
         EXPECT_EQ(eos->client->snapshot().lastCue, "3/1.5 \u201CWalk\u201D");
         eos.reset();  // its queue's thread ends inside the namespace
     }
@@ -67,7 +67,7 @@ TEST(EosClientPorts, AHostWithoutAnAddressIsNotUsable) {
         cb.onEvent = [&](const std::string& k, const std::string& t) { log.add(k, t); };
         auto eos = EosClient::start("Desk", host, EosRig::quick(), cb);
         const std::string line = "eos 'Desk': \u201C" + host + "\u201D is not a usable host:port \u2014 not connecting";
-        ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, 5s)) << log.dump();
+        ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, testsupport::patience)) << log.dump();
         EXPECT_EQ(eos->snapshot().state, EosClient::State::failed);
         stopAndWait(eos);
     }
@@ -125,11 +125,11 @@ TEST(EosClientKeepAlive, AHalfOpenLinkIsEndedByKeepAlive) {
     timing.keepAliveCount = 2;
     std::unique_ptr<EosRig> eos;
     ours.run([&] { eos = std::make_unique<EosRig>(EosRig::InOwnNamespace{}, "Desk", "10.94.1.2", timing); });
-    ASSERT_TRUE(waitUntil([&] { return eos->connected(); }, 5s)) << eos->log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos->connected(); }, testsupport::patience)) << eos->log.dump();
 
     // The console's side goes dark: no close, no reset, nothing answers.
     ASSERT_TRUE(console.sh("ip link set kb down"));
-    ASSERT_TRUE(waitUntil([&] { return !eos->connected(); }, 10s)) << eos->log.dump();
+    ASSERT_TRUE(waitUntil([&] { return !eos->connected(); }, testsupport::patience)) << eos->log.dump();
     EXPECT_EQ(eos->client->snapshot().state, EosClient::State::failed);
     EXPECT_EQ(eos->log.containing("eos 'Desk' failed: "), 1) << eos->log.dump();
     ours.run([&] { eos.reset(); });

@@ -35,14 +35,14 @@ TEST(EosClient, AsksForTheVersionFirstAndSaysItIsConnectedOnceWithTheVersion) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     EosRig eos("Main", eosHost(fake));
     const std::string line = "Main: connected \u2014 the console answered at " + eosHost(fake) + " \u00B7 Eos 3.2.10";
-    ASSERT_TRUE(waitUntil([&] { return eos.log.count("eos", line) == 1; }, 5s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.log.count("eos", line) == 1; }, testsupport::patience)) << eos.log.dump();
     const std::string first = slipFramed(oscMessage("/eos/get/version"));
     // The fake reports what it read on its own pipe, which may lag.
-    ASSERT_TRUE(waitUntil([&] { return fake.received(1).size() >= first.size(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return fake.received(1).size() >= first.size(); }, testsupport::patience));
     EXPECT_TRUE(fake.received(1).starts_with(first));
     EXPECT_EQ(eos.client->snapshot().version, "3.2.10");
     // Answered pings do not say it again.
-    ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/ping") >= 3; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/ping") >= 3; }, testsupport::patience));
     EXPECT_EQ(eos.log.containing("connected"), 1) << eos.log.dump();
     EXPECT_EQ(oscSeen(fake, "/eos/get/version"), 1);
 }
@@ -52,11 +52,11 @@ TEST(EosClient, ACueEventBeforeTheVersionConnectsAndItsEventsReachOnCue) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     ASSERT_TRUE(fake.command("version off"));
     EosRig eos("Main", eosHost(fake));
-    ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/get/version") == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/get/version") == 1; }, testsupport::patience));
     EXPECT_FALSE(eos.connected());
 
     ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/1/5/2/fire", {"Go"}))));
-    ASSERT_TRUE(waitUntil([&] { return eos.cuesSeen().size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return eos.cuesSeen().size() == 1; }, testsupport::patience));
     EXPECT_TRUE(eos.connected());
     EXPECT_EQ(eos.log.count("eos", "Main: connected \u2014 the console answered at " + eosHost(fake)), 1);
     EXPECT_EQ(eos.client->snapshot().lastCue, "1/5 \u201CGo\u201D");
@@ -64,7 +64,7 @@ TEST(EosClient, ACueEventBeforeTheVersionConnectsAndItsEventsReachOnCue) {
     ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/1/6/stop"))));
     ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/1/6/resume"))));
     ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/get/version", {"3.1"}))));
-    ASSERT_TRUE(waitUntil([&] { return eos.client->snapshot().version == "3.1"; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return eos.client->snapshot().version == "3.1"; }, testsupport::patience));
     const auto cues = eos.cuesSeen();
     ASSERT_EQ(cues.size(), 3u);
     EXPECT_EQ(cues[0], (EosCue::Event{1, "5", 2, EosCue::Action::fire, "Go"}));
@@ -84,17 +84,17 @@ TEST(EosClient, AConsoleThatStopsAnsweringPingsIsDroppedAndOneThatNeverAnsweredS
     ASSERT_TRUE(never.command("pongs off"));
     EosRig once("Once", eosHost(answering));
     EosRig stays("Stays", eosHost(never));
-    ASSERT_TRUE(waitUntil([&] { return once.connected() && oscSeen(answering, "/eos/ping") >= 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return once.connected() && oscSeen(answering, "/eos/ping") >= 1; }, testsupport::patience));
 
     ASSERT_TRUE(answering.command("pongs off"));
     const auto from = platform::monoNow();
     const std::string stopped = "eos 'Once' stopped answering pings \u2014 reconnecting";
-    ASSERT_TRUE(waitUntil([&] { return once.log.count("fault", stopped) == 1; }, 5s)) << once.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return once.log.count("fault", stopped) == 1; }, testsupport::patience)) << once.log.dump();
     EXPECT_GE(platform::seconds(platform::monoNow() - from), 0.35 - 0.1);
-    EXPECT_TRUE(waitUntil([&] { return answering.accepted() == 2; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return answering.accepted() == 2; }, testsupport::patience));
 
     // Many ping ticks past the silence limit, and never a pong: it stays.
-    EXPECT_TRUE(waitUntil([&] { return oscSeen(never, "/eos/ping") >= 8; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return oscSeen(never, "/eos/ping") >= 8; }, testsupport::patience));
     EXPECT_TRUE(stays.connected());
     EXPECT_EQ(never.accepted(), 1);
     EXPECT_EQ(stays.log.containing("stopped answering"), 0) << stays.log.dump();
@@ -106,10 +106,10 @@ TEST(EosClient, AnAddressOutsideTheQuestionsIsRefusedAndNeverWritten) {
     auto timing = EosRig::quick();
     timing.pingEvery = 60;
     EosRig eos("Main", eosHost(fake), timing);
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 5s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, testsupport::patience)) << eos.log.dump();
     eos.client->ask("/eos/cue/1/5/fire");
     eos.client->ask("/eos/ping");
-    ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/ping") == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return oscSeen(fake, "/eos/ping") == 1; }, testsupport::patience));
     EXPECT_EQ(eos.log.count("fault", "eos 'Main': refused to send /eos/cue/1/5/fire \u2014 Parlane only ever asks a "
                                      "console questions"),
               1);

@@ -28,7 +28,7 @@ struct GalaxyFaults : ::testing::Test {
 TEST_F(GalaxyFaults, ARefusedConnectIsSaidOnceAndItsEndSaidOnce) {
     ASSERT_TRUE(fake.command("refuse"));
     auto gal = galtest::client(*heard, fake.port());
-    ASSERT_TRUE(heard->waitFor("state: connecting", 6, 10s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 6, testsupport::patience));
     // A timing fault: the Monitor holds it back while the show settles.
     EXPECT_EQ(heard->count("fault-timing: galaxy 'Gal' failed: Connection refused"), 1);
     EXPECT_EQ(heard->countPrefix("fault"), 1);

@@ -42,14 +42,14 @@ TEST_F(GpioBoxFaults, AReplyWithAnotherTransactionOrUnitIsIgnoredUntilTheReplyTi
         SCOPED_TRACE(mode);
         ASSERT_TRUE(fake.command("answer ok"));
         GpioRig box("Pit", hostOf(fake));
-        ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
         ASSERT_TRUE(fake.command("answer " + mode));
         const auto from = platform::monoNow();
         const std::string stopped = "GPIO box 'Pit' stopped answering at " + hostOf(fake);
-        ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", stopped) == 1; }, 5s)) << box.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", stopped) == 1; }, testsupport::patience)) << box.log.dump();
         EXPECT_GE(platform::seconds(platform::monoNow() - from), 0.3);
         // Told before the state is published: the drop follows the line.
-        EXPECT_TRUE(waitUntil([&] { return !box.connected(); }, 2s));
+        EXPECT_TRUE(waitUntil([&] { return !box.connected(); }, testsupport::patience));
         EXPECT_FALSE(box.client->snapshot().inputs);
     }
 }
@@ -60,7 +60,7 @@ TEST_F(GpioBoxFaults, ABoxThatNeverAnswersIsToldToCheckItsModeOnceWhileItRepeats
     const std::string text = "GPIO box 'Pit': " + hostOf(fake) +
                              " accepted a connection but did not answer as a Modbus TCP box \u2014 check it is set "
                              "to Modbus TCP, not RTU over TCP";
-    ASSERT_TRUE(waitUntil([&] { return fake.accepted() >= 3; }, 8s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return fake.accepted() >= 3; }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.log.count("fault-timing", text), 1) << box.log.dump();
     EXPECT_NE(box.state(), ModbusClient::State::connected);
 
@@ -73,32 +73,32 @@ TEST_F(GpioBoxFaults, ABoxThatNeverAnswersIsToldToCheckItsModeOnceWhileItRepeats
 
 TEST_F(GpioBoxFaults, ABadHeaderIsNotModbusTCPAndEndsTheConnection) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     const int accepted = fake.accepted();
     ASSERT_TRUE(fake.command("answer bad-mbap"));
     const std::string text = "GPIO box 'Pit': " + hostOf(fake) +
                              " is not speaking Modbus TCP \u2014 check the box is set to Modbus TCP, not RTU over TCP";
-    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", text) == 1; }, 5s)) << box.log.dump();
-    EXPECT_TRUE(waitUntil([&] { return fake.accepted() > accepted; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", text) == 1; }, testsupport::patience)) << box.log.dump();
+    EXPECT_TRUE(waitUntil([&] { return fake.accepted() > accepted; }, testsupport::patience));
 }
 
 TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     ASSERT_TRUE(box.client->pulseRelay(3, 300).isSent());
-    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, testsupport::patience));
 
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
     const std::string leftOn =
         "GPIO box 'Pit': relay 3 was left ON \u2014 the box dropped off the network before its 300 ms "
         "pulse ended; it will be switched off when the box answers again";
-    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", leftOn) == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", leftOn) == 1; }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(relaysOf(fake), "00100000");
 
     const std::size_t before = requestsOf(fake).size();
     ASSERT_TRUE(fake.command("back"));
-    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00000000"; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00000000"; }, testsupport::patience)) << box.log.dump();
     // On the new connection: the input read that makes the box connected,
     // then the owed off ahead of any relay read.
     const auto sent = requestsOf(fake);
@@ -116,12 +116,12 @@ TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
 
 TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReported) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     ASSERT_TRUE(fake.command("answer none"));
     ASSERT_TRUE(box.client->setRelay(1, true).isSent());
     ASSERT_TRUE(box.client->setRelay(2, true).isSent());
     const std::string dropped = " \u2014 the box dropped off the network before it answered";
-    ASSERT_TRUE(waitUntil([&] { return box.log.containing(dropped) == 2; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.log.containing(dropped) == 2; }, testsupport::patience)) << box.log.dump();
     // The one sent may have been done; the one behind it was not.
     EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': relay 1 on was not confirmed" + dropped +
                                          ", so it may or may not have been done"),
@@ -132,9 +132,9 @@ TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReported) {
 
 TEST_F(GpioBoxFaults, AnOffTheBoxNeverAnsweredIsSentAgainAsSoonAsItAnswers) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     ASSERT_TRUE(box.client->setRelay(2, true).isSent());
-    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "01000000"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "01000000"; }, testsupport::patience));
 
     // The off goes out and its answer never comes (this fake does not take
     // it either): the relay is still on when the connection is given up.
@@ -143,12 +143,12 @@ TEST_F(GpioBoxFaults, AnOffTheBoxNeverAnsweredIsSentAgainAsSoonAsItAnswers) {
     const std::string owed = "GPIO box 'Pit': relay 2 off was not confirmed \u2014 the box dropped off the network "
                              "before it answered; relay 2 may be left ON \u2014 it will be switched off when the box "
                              "answers again";
-    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", owed) == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("fault", owed) == 1; }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(relaysOf(fake), "01000000");
 
     ASSERT_TRUE(fake.command("answer ok"));
     const std::string off = "resolved: GPIO box 'Pit' relay 2 is off \u2014 switched off when the box answered again";
-    ASSERT_TRUE(waitUntil([&] { return box.log.count("system", off) == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("system", off) == 1; }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(relaysOf(fake), "00000000");
 }
 
@@ -162,7 +162,7 @@ TEST_F(GpioBoxFaults, AReadTheBoxRefusesIsSaidOnceAndItsEndOnceWhileTheOtherRead
     };
     // Relays are read every tenth poll, inputs between: each good input
     // read must not be taken for the end of the relays' refusal.
-    ASSERT_TRUE(waitUntil([&] { return relayReads() >= 4; }, 10s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return relayReads() >= 4; }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.log.count("fault", "GPIO box 'Pit': reading relays \u2014 the box has no such relay or input "
                                      "(exception 02)"),
               1)
@@ -171,9 +171,9 @@ TEST_F(GpioBoxFaults, AReadTheBoxRefusesIsSaidOnceAndItsEndOnceWhileTheOtherRead
 
     ASSERT_TRUE(fake.command("refuse-coils off"));
     const std::string resolved = "resolved: GPIO box 'Pit' relays are being read";
-    ASSERT_TRUE(waitUntil([&] { return box.log.count("system", resolved) == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.log.count("system", resolved) == 1; }, testsupport::patience)) << box.log.dump();
     const auto reads = relayReads();
-    ASSERT_TRUE(waitUntil([&] { return relayReads() >= reads + 2; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return relayReads() >= reads + 2; }, testsupport::patience));
     EXPECT_EQ(box.log.containing("resolved:"), 1) << box.log.dump();
 }
 
@@ -183,16 +183,16 @@ TEST_F(GpioBoxFaults, SupervisionLeavesAClientWaitingOutItsRetryAlone) {
     options.timing.retryCap = 1;
     options.timing.supervisionGrace = 0;
     GpioRig box("Pit", hostOf(fake), options);
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     ASSERT_TRUE(fake.command("relays"));  // its answer follows every line it printed before
     const int accepted = fake.accepted();
 
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(waitUntil([&] { return box.log.containing("closed the connection") == 1 && !box.connected(); }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return box.log.containing("closed the connection") == 1 && !box.connected(); }, testsupport::patience))
         << box.log.dump();
     // Its retry is a second away: the tick finds it waiting, not idle.
     for (int tick = 0; tick < 3; ++tick) box.client->supervise();
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 10s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.log.containing("had not tried to connect"), 0) << box.log.dump();
     ASSERT_TRUE(fake.command("relays"));
     EXPECT_EQ(fake.accepted(), accepted + 1);
@@ -206,13 +206,13 @@ TEST_F(GpioBoxFaults, AWriteQueuedWhileAwayIsSentFirstOnReturn) {
     const std::string closed = "GPIO box 'Pit' closed the connection at " + hostOf(fake);
     std::atomic<bool> asked{false};
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     box.hookEvents([&](const std::string& text) {
         if (text == closed && !asked.exchange(true)) box.client->setRelay(4, true);
     });
     const std::size_t before = requestsOf(fake).size();
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(waitUntil([&] { return asked.load() && box.connected() && relaysOf(fake) == "00010000"; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return asked.load() && box.connected() && relaysOf(fake) == "00010000"; }, testsupport::patience))
         << box.log.dump();
     const auto sent = requestsOf(fake);
     const auto first = std::find_if(sent.begin() + static_cast<long>(before), sent.end(),
@@ -228,22 +228,22 @@ TEST_F(GpioBoxFaults, AStandardToggleWaitsForTheFirstRelayRead) {
     auto options = GpioRig::quick();
     options.profile = ModbusClient::Profile::standard;
     GpioRig box("Pit", hostOf(fake), options);
-    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().lastRefusal.has_value(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().lastRefusal.has_value(); }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.client->toggleRelay(3),
               SendOutcome::refused("relay 3 has not been read back from 'Pit' yet, and a toggle needs it \u2014 "
                                    "nothing sent"));
 
     ASSERT_TRUE(fake.command("refuse-coils off"));
-    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().relays.has_value(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().relays.has_value(); }, testsupport::patience));
     EXPECT_EQ(box.client->toggleRelay(3), SendOutcome::sent("now on"));
-    EXPECT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, testsupport::patience));
 }
 
 TEST_F(GpioBoxFaults, AnInputReadRefusedFirstConnectsAndTheFirstGoodReadIsTheBaseline) {
     ASSERT_TRUE(fake.command("inputs 01000000"));
     ASSERT_TRUE(fake.command("refuse-reads 1"));
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.log.count("fault",
                             "GPIO box 'Pit': reading inputs \u2014 the box has no such relay or input "
                             "(exception 02)"),
@@ -257,17 +257,17 @@ TEST_F(GpioBoxFaults, AOnePollGlitchIsNeverReported) {
     auto options = GpioRig::quick();
     options.debounceMs = {400};
     GpioRig box("Pit", hostOf(fake), options);
-    ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return !box.baselinesSeen().empty(); }, testsupport::patience)) << box.log.dump();
     // Closed long enough for polls to see it, open again before its hold.
     ASSERT_TRUE(fake.command("inputs 10000000"));
     std::size_t seen = requestsOf(fake).size();
-    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= seen + 2; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= seen + 2; }, testsupport::patience));
     ASSERT_TRUE(fake.command("inputs 00000000"));
     // Then closed for good: that is the one change reported.
     seen = requestsOf(fake).size();
-    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= seen + 2; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= seen + 2; }, testsupport::patience));
     ASSERT_TRUE(fake.command("inputs 10000000"));
-    ASSERT_TRUE(waitUntil([&] { return !box.inputsSeen().empty(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return !box.inputsSeen().empty(); }, testsupport::patience));
     const auto changes = box.inputsSeen();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_TRUE(changes[0].closed);
@@ -282,7 +282,7 @@ TEST(GpioBoxHost, AHostWithoutAnAddressIsSaidOnceAndNeverRestarted) {
     options.timing.supervisionGrace = 0;
     auto client = ModbusClient::start("Pit", ":1502", options, cb);
     const std::string line = "GPIO box 'Pit': \u201C:1502\u201D is not a usable host:port \u2014 not connecting";
-    ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, 5s)) << log.dump();
+    ASSERT_TRUE(waitUntil([&] { return log.count("fault", line) == 1; }, testsupport::patience)) << log.dump();
     // The host is the client's for good: supervision has nothing to retry.
     for (int tick = 0; tick < 3; ++tick) client->supervise();
     stopAndWait(client);  // after everything queued before it
@@ -305,7 +305,7 @@ namespace {
 
 TEST_F(GpioBoxFaults, RelaysAreReadOnEveryTenthPollAfterConnectingAndAfterAConfirmedWrite) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 21; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 21; }, testsupport::patience)) << box.log.dump();
     const std::string inputs = "0200000008", relays = "0100000008";
     const auto sent = requestsOf(fake);
     // Poll 1 is the read that connects; 2 follows the connection; then the
@@ -330,14 +330,14 @@ TEST_F(GpioBoxFaults, RelaysAreReadOnEveryTenthPollAfterConnectingAndAfterAConfi
 
 TEST_F(GpioBoxFaults, APulseTimeIsHeldToADay) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     // A time whose off would overflow the clock: held to 24 h, so relay 3
     // stays on past relay 4's short pulse, whose off is due later than an
     // overflowed one could be.
     ASSERT_TRUE(box.client->pulseRelay(3, std::numeric_limits<std::int64_t>::max()).isSent());
     ASSERT_TRUE(box.client->pulseRelay(4, 200).isSent());
-    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00110000"; }, 3s));
-    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00110000"; }, testsupport::patience));
+    ASSERT_TRUE(waitUntil([&] { return relaysOf(fake) == "00100000"; }, testsupport::patience));
     // Too short a time is raised to 1 ms: on, then off.
     ASSERT_TRUE(box.client->pulseRelay(6, -5).isSent());
     EXPECT_TRUE(waitUntil(
@@ -355,14 +355,14 @@ namespace {
 
 TEST_F(GpioBoxFaults, InputsChangedWhileTheBoxWasAwayMakeANewBaselineNotAnEvent) {
     GpioRig box("Pit", hostOf(fake));
-    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 1; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 1; }, testsupport::patience)) << box.log.dump();
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(waitUntil([&] { return !box.connected(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !box.connected(); }, testsupport::patience));
     EXPECT_FALSE(box.client->snapshot().inputs);  // a drop forgets the inputs
     ASSERT_TRUE(fake.command("inputs 00000011"));
     ASSERT_TRUE(fake.command("back"));
-    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 2; }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.baselinesSeen().size() == 2; }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.baselinesSeen()[1], (std::vector<bool>{0, 0, 0, 0, 0, 0, 1, 1}));
     EXPECT_TRUE(box.inputsSeen().empty());
 }

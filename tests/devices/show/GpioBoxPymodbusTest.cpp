@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, std::string>> eventsAfter(const ClientLog& lo
 using testsupport::mbpollCoil;
 
 bool relayBecomes(int port, int relay, int value) {
-    return waitUntil([&] { return mbpollCoil(port, relay) == value; }, 5s);
+    return waitUntil([&] { return mbpollCoil(port, relay) == value; }, testsupport::patience);
 }
 
 TEST(GpioBoxPymodbus, FirstReadIsABaselineAndAChangeIsReportedAfterItsDebounceWithItsFirstTime) {
@@ -59,7 +59,7 @@ TEST(GpioBoxPymodbus, FirstReadIsABaselineAndAChangeIsReportedAfterItsDebounceWi
     options.debounceMs = std::vector<double>(8, 20);
     GpioRig box("Stage", "127.0.0.1:" + std::to_string(server.port()), options);
 
-    ASSERT_TRUE(waitUntil([&] { return box.connected() && !box.baselinesSeen().empty(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected() && !box.baselinesSeen().empty(); }, testsupport::patience)) << box.log.dump();
     EXPECT_EQ(box.baselinesSeen().front(), (std::vector<bool>{1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(box.inputsSeen().empty());
     EXPECT_EQ(box.log.count("modbus", "Stage: connected \u2014 Modbus TCP at 127.0.0.1:" +
@@ -68,7 +68,7 @@ TEST(GpioBoxPymodbus, FirstReadIsABaselineAndAChangeIsReportedAfterItsDebounceWi
 
     const auto before = platform::monoNow();
     ASSERT_TRUE(server.command("input 3 1"));
-    ASSERT_TRUE(waitUntil([&] { return !box.inputsSeen().empty(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return !box.inputsSeen().empty(); }, testsupport::patience));
     const auto change = box.inputsSeen().front();
     EXPECT_EQ(change.index, 3);
     EXPECT_TRUE(change.closed);
@@ -84,7 +84,7 @@ TEST(GpioBoxPymodbus, APulseSwitchesTheRelayOnThenOffAndASetDuringItCancelsItsOf
     TcpFake server(pymodbus("00000000"));
     ASSERT_TRUE(server.ok()) << "pymodbus server did not start (python3-pymodbus): " << server.error();
     GpioRig box("Stage", "127.0.0.1:" + std::to_string(server.port()));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
 
     ASSERT_TRUE(box.client->pulseRelay(3, 500).isSent());
     EXPECT_TRUE(relayBecomes(server.port(), 3, 1)) << "mbpoll never read relay 3 on";
@@ -114,12 +114,12 @@ TEST(GpioBoxPymodbus, AnInputReadTheBoxRefusesStillConnectsAndIsSaidOnce) {
     options.inputs = 11;  // one more than the server has: exception 02 on every read
     GpioRig box("Stage", "127.0.0.1:" + std::to_string(server.port()), options);
 
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 5s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     const std::string sentence = "the box has no such relay or input (exception 02)";
-    EXPECT_TRUE(waitUntil([&] { return box.client->snapshot().lastRefusal == "inputs?: " + sentence; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return box.client->snapshot().lastRefusal == "inputs?: " + sentence; }, testsupport::patience));
     // Polling goes on; the refusal is said once however often it repeats.
     const int accepted = server.accepted();
-    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().relays.has_value(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().relays.has_value(); }, testsupport::patience));
     EXPECT_EQ(box.log.count("fault", "GPIO box 'Stage': reading inputs \u2014 " + sentence), 1) << box.log.dump();
     EXPECT_EQ(server.accepted(), accepted);
     EXPECT_TRUE(box.baselinesSeen().empty());

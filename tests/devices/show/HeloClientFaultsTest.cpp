@@ -82,28 +82,28 @@ TEST(HeloClientFaults, EachHttpFaultIsSaidOnceAndItsEndOnce) {
         ASSERT_TRUE(fake.ok()) << fake.error();
         const std::string host = hostOf(fake);
         HeloRig rig("Rec", host, quick(), "pw");
-        ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, testsupport::patience)) << rig.log.dump();
         const std::string connected = "Rec: connected \u2014 AJA HELO at " + host;
 
         for (const auto& command : c.commands) ASSERT_TRUE(fake.command(command));
         const std::string fault = "helo 'Rec': " + (c.text == notAnswering ? notAnswering + host : host + " " + c.text);
-        ASSERT_TRUE(waitUntil([&] { return rig.log.count(c.kind, fault) == 1; }, 8s)) << rig.log.dump();
-        EXPECT_TRUE(waitUntil([&] { return rig.failedWith(c.detail); }, 3s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.log.count(c.kind, fault) == 1; }, testsupport::patience)) << rig.log.dump();
+        EXPECT_TRUE(waitUntil([&] { return rig.failedWith(c.detail); }, testsupport::patience)) << rig.log.dump();
         const auto failed = rig.snap();
         EXPECT_FALSE(failed.record || failed.stream);
 
         // Retries go on; the fault is not said again.
         // Each attempt is published as connecting, then failed.
         const int changes = rig.stateChanges.load();
-        ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= changes + 4; }, 8s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= changes + 4; }, testsupport::patience)) << rig.log.dump();
         EXPECT_EQ(rig.log.count(c.kind, fault), 1) << rig.log.dump();
 
         ASSERT_TRUE(fake.command(c.undo));
         if (c.tellPasswordChanged) rig.client->passwordChanged();
         ASSERT_TRUE(
-            waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 8s))
+            waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, testsupport::patience))
             << rig.log.dump();
-        EXPECT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 3s));
+        EXPECT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, testsupport::patience));
         EXPECT_EQ(rig.snap().detail, std::nullopt);
         EXPECT_GE(rig.log.containing(connected), 2) << rig.log.dump();
     }
@@ -116,7 +116,7 @@ TEST(HeloClientFaults, AnAnswerOfExactly1MiBIsRead) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     ASSERT_TRUE(fake.command("huge 1048576"));
     HeloRig rig("Rec", hostOf(fake), quick());
-    ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, testsupport::patience)) << rig.log.dump();
     EXPECT_EQ(rig.log.containing("fault"), 0) << rig.log.dump();
 }
 
@@ -127,13 +127,13 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
     timing.pollInterval = 0.05;
     timing.requestTimeout = 0.6;
     HeloRig rig("Rec", hostOf(fake), timing);
-    ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, testsupport::patience)) << rig.log.dump();
     ASSERT_TRUE(fake.command("late 0.1"));
     const HELO::Command commands[] = {HELO::Command::record,        HELO::Command::stream, HELO::Command::stopRecording,
                                       HELO::Command::stopStreaming, HELO::Command::record, HELO::Command::stream};
     for (auto c : commands) EXPECT_EQ(rig.client->command(c), SendOutcome::sent());
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "action=set").size() == 6; }, 8s)) << rig.log.dump();
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream streaming") >= 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "action=set").size() == 6; }, testsupport::patience)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream streaming") >= 1; }, testsupport::patience))
         << rig.log.dump();
     EXPECT_LE(helotest::mostOpenAtOnce(fake), HttpRequests::maxUnderWay);
     EXPECT_EQ(rig.log.containing("fault"), 0) << rig.log.dump();
@@ -143,7 +143,7 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
     for (const std::string mode : {"mute", "drip"}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(fake.command("serve"));
-        ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, testsupport::patience)) << rig.log.dump();
         ASSERT_TRUE(fake.command(mode));
         const int changes = rig.stateChanges.load();
         ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= changes + 10; }, 30s)) << rig.log.dump();
@@ -164,7 +164,7 @@ TEST(HeloClientFaults, AHostThatMakesNoURLIsSaidOnceAndNeverRetried) {
         SCOPED_TRACE(host);
         ASSERT_FALSE(HELO::url(host, "/"));  // nothing can be asked of it
         HeloRig rig("Rec", host, timing);
-        ASSERT_TRUE(waitUntil([&] { return rig.failedWith("not a usable address"); }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.failedWith("not a usable address"); }, testsupport::patience)) << rig.log.dump();
         const std::string text =
             "helo 'Rec': \u201C" + host + "\u201D is not a usable host or host:port \u2014 not connecting";
         EXPECT_EQ(rig.log.count("fault", text), 1) << rig.log.dump();
@@ -173,7 +173,7 @@ TEST(HeloClientFaults, AHostThatMakesNoURLIsSaidOnceAndNeverRetried) {
         const int before = rig.stateChanges.load();
         rig.client->supervise();
         rig.client->shutdown();
-        ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() > before; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() > before; }, testsupport::patience));
         EXPECT_EQ(rig.log.events().size(), 1u) << rig.log.dump();
         EXPECT_EQ(rig.client->command(HELO::Command::record),
                   SendOutcome::refused("HELO 'Rec' not connected \u2014 nothing sent"));
@@ -189,7 +189,7 @@ TEST(HeloClientFaults, SupervisionRestartsAClientWhoseRetryIsFarOff) {
     timing.retryFloor = 600;  // the first retry would come long after the test
     timing.supervisionGrace = 0.2;
     HeloRig rig("Rec", host, timing);
-    ASSERT_TRUE(waitUntil([&] { return rig.failedWith("not answering"); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.failedWith("not answering"); }, testsupport::patience)) << rig.log.dump();
     ASSERT_TRUE(fake.command("back"));
 
     // Each tick before the grace is over does nothing.
@@ -202,9 +202,9 @@ TEST(HeloClientFaults, SupervisionRestartsAClientWhoseRetryIsFarOff) {
         << rig.log.dump();
     EXPECT_EQ(rig.log.count("fault", "helo 'Rec' had not tried to connect in 0 s \u2014 restarting it"), 1)
         << rig.log.dump();
-    ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, testsupport::patience)) << rig.log.dump();
     rig.client->supervise();  // a connected client is left alone
-    ASSERT_TRUE(waitUntil([&] { return rig.snap().stream.has_value(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return rig.snap().stream.has_value(); }, testsupport::patience));
     EXPECT_EQ(rig.log.containing("had not tried to connect in"), 1);
 }
 
@@ -215,12 +215,12 @@ TEST(HeloClientFaults, ShutdownWhileARequestIsUnderWayEndsItWithoutAWord) {
     auto timing = quick();
     timing.requestTimeout = 30;
     HeloRig rig("Rec", hostOf(fake), timing);
-    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() == 1; }, testsupport::patience));
     rig.client->shutdown();
-    ASSERT_TRUE(waitUntil([&] { return rig.snap().state == HeloClient::State::failed; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return rig.snap().state == HeloClient::State::failed; }, testsupport::patience));
     // The request is ended: the fake's late answer finds the connection
     // closed, where a request still under way would have kept it open.
-    ASSERT_TRUE(waitUntil([&] { return fake.closed() == 1; }, 5s)) << [&] {
+    ASSERT_TRUE(waitUntil([&] { return fake.closed() == 1; }, testsupport::patience)) << [&] {
         std::string all;
         for (const auto& line : fake.lines()) all += line + "\n";
         return all;

@@ -43,8 +43,8 @@ TEST(HeloClientGate, ARefusalIsSaidOnceAsTheFailureAndItsEndOnce) {
     std::optional<HeloLinkSwitchedOff> off;
     off.emplace();
     helotest::HeloRig rig("Rec", host, helotest::quick());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.failedWith(refusal); }, 5s)) << rig.log.dump();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.stateChanges.load() >= 6; }, 5s));  // retries went on
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.failedWith(refusal); }, testsupport::patience)) << rig.log.dump();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rig.stateChanges.load() >= 6; }, testsupport::patience));  // retries went on
     EXPECT_EQ(rig.log.count("fault", "helo 'Rec': " + refusal), 1) << rig.log.dump();
     EXPECT_EQ(fake.accepted(), 0);
 

@@ -35,7 +35,7 @@ TEST(HeloClient, SignsInWhenTheHELOAsksCarriesOnlyItsSessionAndSaysSo) {
     ASSERT_TRUE(waitUntil(
         [&] { return rig.log.count("helo", "Rec: connected \u2014 AJA HELO at " + host + ", signed in") == 1; }, 5s))
         << rig.log.dump();
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
     const auto snap = rig.snap();
     EXPECT_EQ(snap.state, HeloClient::State::connected);
@@ -52,7 +52,7 @@ TEST(HeloClient, SignsInWhenTheHELOAsksCarriesOnlyItsSessionAndSaysSo) {
 
     // Before the sign-in no cookie; the sign-in itself none; after it, the
     // session alone (never the other cookie the HELO set).
-    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 6; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 6; }, testsupport::patience));
     const auto seen = requestsOf(fake);
     EXPECT_EQ(seen[0].cookie, "-");
     EXPECT_EQ(seen[1].method, "POST");
@@ -76,9 +76,9 @@ TEST(HeloClient, AHELOWithoutSignInIsConnectedWithoutAskingForAPassword) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     const std::string host = hostOf(fake);
     HeloRig rig("Rec", host, quick(), "unused");
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: connected \u2014 AJA HELO at " + host) == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: connected \u2014 AJA HELO at " + host) == 1; }, testsupport::patience))
         << rig.log.dump();
-    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 4; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return requestsOf(fake).size() >= 4; }, testsupport::patience));
     EXPECT_EQ(rig.asks.load(), 0);
     for (const auto& s : requestsOf(fake)) EXPECT_EQ(s.cookie, "-");
 }
@@ -92,7 +92,7 @@ TEST(HeloClient, AReadAndACommandMeeting404TogetherMakeOneSignInAndBothGoOn) {
     auto timing = quick();
     timing.requestTimeout = 3.0;
     HeloRig rig("Rec", host, timing, "pw");
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
 
     // The session ends; the next poll and the command both meet the 404
@@ -100,7 +100,7 @@ TEST(HeloClient, AReadAndACommandMeeting404TogetherMakeOneSignInAndBothGoOn) {
     ASSERT_TRUE(fake.command("together 2"));
     ASSERT_TRUE(fake.command("expire"));
     EXPECT_EQ(rig.client->command(HELO::Command::record), SendOutcome::sent());
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream idle") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
 
     EXPECT_EQ(signInsOf(fake).size(), 2u);  // the first connection's, and one for both
@@ -123,9 +123,9 @@ TEST(HeloClient, ARefusedPasswordIsNotOfferedAgainUntilItsMemoryEnds) {
     const std::string refused =
         "helo 'Rec': " + host +
         " did not take the password saved for it on this computer \u2014 nothing will be sent to it";
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", refused) == 1; }, 5s)) << rig.log.dump();
-    EXPECT_TRUE(waitUntil([&] { return rig.failedWith("password refused"); }, 2s));
-    ASSERT_TRUE(waitUntil([&] { return signInsOf(fake).size() >= 2; }, 8s));
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", refused) == 1; }, testsupport::patience)) << rig.log.dump();
+    EXPECT_TRUE(waitUntil([&] { return rig.failedWith("password refused"); }, testsupport::patience));
+    ASSERT_TRUE(waitUntil([&] { return signInsOf(fake).size() >= 2; }, testsupport::patience));
     const auto signIns = signInsOf(fake);
     EXPECT_GE(signIns[1].at - signIns[0].at, timing.refusalMemory);
     // Retries went on meanwhile, each answered from memory.
@@ -141,19 +141,19 @@ TEST(HeloClient, APasswordChangeOffersThePasswordAtOnceAndANewOneSignsIn) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     const std::string host = hostOf(fake);
     HeloRig rig("Rec", host, quick(), "wrong");
-    ASSERT_TRUE(waitUntil([&] { return rig.failedWith("password refused"); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.failedWith("password refused"); }, testsupport::patience)) << rig.log.dump();
     ASSERT_EQ(signInsOf(fake).size(), 1u);
 
     // Told the password changed, it offers it again at once, memory or not.
     rig.client->passwordChanged();
-    ASSERT_TRUE(waitUntil([&] { return signInsOf(fake).size() == 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return signInsOf(fake).size() == 2; }, testsupport::patience));
 
     rig.setPassword("right");
     rig.client->passwordChanged();
-    ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, testsupport::patience)) << rig.log.dump();
     EXPECT_EQ(signInsOf(fake).back().verdict, "ok");
     EXPECT_TRUE(
-        waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, 2s))
+        waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, testsupport::patience))
         << rig.log.dump();
 }
 
@@ -170,9 +170,9 @@ TEST(HeloClient, NoSavedPasswordIsTheLong404TextAndRetriesBackOffWithoutSigningI
                              " answered 404 \u2014 either this is not a HELO, or its User Authentication is on and no "
                              "password is saved for it on this computer (Password\u2026 under the HELO table) \u2014 "
                              "nothing will be sent to it";
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, 8s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, testsupport::patience)) << rig.log.dump();
     EXPECT_EQ(rig.log.count("fault", text), 1) << rig.log.dump();
-    EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 \u2014 not a HELO, or needs a password"); }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 \u2014 not a HELO, or needs a password"); }, testsupport::patience));
     EXPECT_TRUE(signInsOf(fake).empty());
     EXPECT_GE(rig.asks.load(), 5);  // asked afresh at each attempt, never kept
 
@@ -191,9 +191,9 @@ TEST(HeloClient, APasswordTakenButStill404IsHeldBackAsRefused) {
     const std::string text =
         "helo 'Rec': " + host +
         " took the password saved for it and still answers 404 \u2014 not a HELO \u2014 nothing will be sent to it";
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", text) == 1; }, 5s)) << rig.log.dump();
-    EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 after signing in"); }, 2s));
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, 8s));
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", text) == 1; }, testsupport::patience)) << rig.log.dump();
+    EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 after signing in"); }, testsupport::patience));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, testsupport::patience));
     EXPECT_EQ(signInsOf(fake).size(), 1u);
 }
 
@@ -204,11 +204,11 @@ TEST(HeloClient, ACommandIsSentOnceAndAPollFollowsItsAnswerHalfASecondLater) {
     auto timing = quick();
     timing.pollInterval = 600;  // only the command's own poll reads the state
     HeloRig rig("Rec", host, timing);
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
 
     EXPECT_EQ(rig.client->command(HELO::Command::record), SendOutcome::sent());
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream idle") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
     const auto sets = requestsFor(fake, "action=set");
     ASSERT_EQ(sets.size(), 1u);
@@ -243,12 +243,12 @@ TEST(HeloClient, ACommandNotTakenIsSaidOnceAndTheClientStaysConnected) {
         ASSERT_TRUE(fake.command("serve"));
         ASSERT_TRUE(fake.command("status 0"));
         HeloRig rig("Rec", host, timing);
-        ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
+        ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
             << rig.log.dump();
         const auto before = requestsFor(fake, "action=set").size();
         ASSERT_TRUE(fake.command(c.fakeCommand));
         EXPECT_EQ(rig.client->command(HELO::Command::record), SendOutcome::sent());
-        ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", c.text) == 1; }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", c.text) == 1; }, testsupport::patience)) << rig.log.dump();
         EXPECT_TRUE(rig.connected()) << rig.log.dump();
         EXPECT_EQ(requestsFor(fake, "action=set").size(), before + 1);  // never repeated
     }
@@ -274,12 +274,12 @@ TEST(HeloClient, AFailingEngineIsSaidOnlyOnceItOutlastsItsHold) {
         ASSERT_TRUE(fake.ok()) << fake.error();
         ASSERT_TRUE(fake.command("set record " + std::to_string(c.from)));
         HeloRig rig("Rec", hostOf(fake), timing);
-        ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, testsupport::patience)) << rig.log.dump();
 
         ASSERT_TRUE(fake.command("set record " + std::to_string(c.to)));
         const double changed = helotest::monoSeconds();
         const std::string fault = "helo 'Rec': " + c.failing;
-        ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", fault) == 1; }, 5s)) << rig.log.dump();
+        ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", fault) == 1; }, testsupport::patience)) << rig.log.dump();
         EXPECT_GE(helotest::monoSeconds() - changed, c.hold);
         EXPECT_EQ(rig.snap().faults, std::set<HELO::Engine>{HELO::Engine::record});
         EXPECT_EQ(rig.log.count("helo", "Rec: " + c.failing), 0) << rig.log.dump();  // never said as plain state
@@ -306,7 +306,7 @@ TEST(HeloClient, EarlyInAHeldFailureTheStateIsReadAgainSoon) {
     timing.pollInterval = 3.0;
     timing.failingHold = 1.0;
     HeloRig rig("Rec", hostOf(fake), timing);
-    ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.connected() && rig.snap().stream.has_value(); }, testsupport::patience)) << rig.log.dump();
     ASSERT_TRUE(fake.command("set record 4"));
     const double changed = helotest::monoSeconds();
     ASSERT_TRUE(waitUntil(
@@ -325,7 +325,7 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
     ASSERT_TRUE(fake.ok()) << fake.error();
     const std::string host = hostOf(fake);
     HeloRig rig("Rec", host, quick());
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
 
     ASSERT_TRUE(fake.command("streamnot on"));
@@ -333,7 +333,7 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
         "helo 'Rec': " + host +
         " answers for its recording as a HELO does, but not for its stream \u2014 what its stream "
         "is doing is not known here; stream commands are still sent";
-    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", fault) == 1; }, 5s)) << rig.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", fault) == 1; }, testsupport::patience)) << rig.log.dump();
     // The first unanswered read only dropped the stream from the state.
     const auto events = rig.log.events();
     const auto said =
@@ -343,12 +343,12 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
     EXPECT_FALSE(rig.snap().stream.has_value());
     EXPECT_TRUE(rig.connected());
     const auto reads = requestsFor(fake, "StreamState").size();
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "StreamState").size() >= reads + 3; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "StreamState").size() >= reads + 3; }, testsupport::patience));
     EXPECT_EQ(rig.log.count("fault", fault), 1);
 
     ASSERT_TRUE(fake.command("streamnot off"));
     ASSERT_TRUE(
-        waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' answers for its stream") == 1; }, 5s))
+        waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' answers for its stream") == 1; }, testsupport::patience))
         << rig.log.dump();
     EXPECT_TRUE(rig.snap().stream.has_value());
 }

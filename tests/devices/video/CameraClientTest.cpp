@@ -28,8 +28,8 @@ protected:
     }
     std::string host() const { return camtest::host(fake); }
     void start(CameraClient::Timing timing = camtest::quick()) { cam = camtest::camera(*heard, host(), timing); }
-    bool connected() { return heard->waitFor("state: connected", 1, 10s); }
-    bool puts(const std::string& path, int n, std::chrono::milliseconds timeout = 10s) {
+    bool connected() { return heard->waitFor("state: connected"); }
+    bool puts(const std::string& path, int n, std::chrono::milliseconds timeout = testsupport::patience) {
         return fake.waitFor([&] { return camtest::count(fake, "PUT", path) >= n; }, timeout);
     }
     std::string said(const std::string& text) const { return text + "\n--- heard:\n" + dump(); }
@@ -144,7 +144,7 @@ TEST_F(CameraClientRig, AGroupIsReadOnceEvenAcrossAReconnection) {
     ASSERT_TRUE(fake.waitFor([&] { return camtest::answered(fake, "GET", "colorCorrection/lift").size() == 1; }));
     ASSERT_TRUE(fake.command("refuse"));
     cam->set(param("lift.r"), 0.5);
-    ASSERT_TRUE(heard->waitFor("state: failed", 2, 10s)) << dump();
+    ASSERT_TRUE(heard->waitFor("state: failed", 2, testsupport::patience)) << dump();
     ASSERT_TRUE(fake.command(R"(value colorCorrection/lift {"red":0.9,"green":0.9,"blue":0.9,"luma":0.9})"));
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(puts("colorCorrection/lift", 1)) << dump();
@@ -173,16 +173,16 @@ TEST_F(CameraClientRig, AWriteThatTimesOutFailsAndValuesSetWhileAwayAreWrittenOn
     ASSERT_TRUE(connected()) << dump();
     ASSERT_TRUE(fake.command("rule * * mute"));
     cam->set(param("gain"), 6);
-    ASSERT_TRUE(heard->waitForPrefix("fault-timing: camera 'Cam': PUT video/gain failed — ", 1, 10s)) << dump();
+    ASSERT_TRUE(heard->waitForPrefix("fault-timing: camera 'Cam': PUT video/gain failed — ", 1, testsupport::patience)) << dump();
     ASSERT_TRUE(heard->waitFor("state: failed"));
     // Away: only the last value of each key counts.
     cam->set(param("gain"), 20);
     cam->set(param("gain"), 21);
-    ASSERT_TRUE(heard->waitFor("fault-timing: camera 'Cam': no answer from " + host() + " — unreachable", 1, 10s))
+    ASSERT_TRUE(heard->waitFor("fault-timing: camera 'Cam': no answer from " + host() + " — unreachable", 1, testsupport::patience))
         << dump();
     ASSERT_TRUE(fake.command("serve"));
     const std::string resolved = "system: resolved: camera 'Cam' is answering at " + host();
-    ASSERT_TRUE(heard->waitFor(resolved, 1, 10s)) << dump();
+    ASSERT_TRUE(heard->waitFor(resolved, 1, testsupport::patience)) << dump();
     ASSERT_TRUE(puts("video/gain", 2));
     const auto gain = camtest::requests(fake, "PUT", "video/gain");
     EXPECT_EQ(gain.back().json(), nlohmann::json::parse(R"({"gain":21})"));
@@ -222,7 +222,7 @@ TEST_F(CameraClientRig, NeverMoreThanTwoConnectionsToTheCamera) {
                          "ccgain.r", "offset.r", "contrast.pivot", "color.hue"};
     for (const char* id : ids) cam->set(param(id), param(id).neutral);
     ASSERT_TRUE(
-        fake.waitFor([&] { return camtest::answered(fake, "PUT", param("color.hue").endpoint).size() == 1; }, 10s));
+        fake.waitFor([&] { return camtest::answered(fake, "PUT", param("color.hue").endpoint).size() == 1; }, testsupport::patience));
     for (const char* id : ids) EXPECT_EQ(camtest::count(fake, "PUT", param(id).endpoint), 1) << id;
     EXPECT_LE(camtest::mostOpen(fake), 2);
 }
@@ -282,7 +282,7 @@ TEST_F(CameraClientRig, HttpFaultsAreSaidOnceRetriedAndMended) {
         cam->set(param("gain"), 7);
 
         const bool prefix = c.fault.size() >= 4 && c.fault.compare(c.fault.size() - 4, 4, "— ") == 0;
-        ASSERT_TRUE(prefix ? heard->waitForPrefix(c.fault, 1, 10s) : heard->waitFor(c.fault, 1, 10s)) << dump();
+        ASSERT_TRUE(prefix ? heard->waitForPrefix(c.fault, 1, testsupport::patience) : heard->waitFor(c.fault, 1, testsupport::patience)) << dump();
         // Two more tries fail (the first of them may say a new text, as a
         // dropped camera that no longer answers at all does).
         ASSERT_TRUE(heard->waitFor("state: failed", 3, 15s)) << dump();
@@ -331,7 +331,7 @@ TEST(CameraClientHost, AnUnusableHostIsSaidOnceAndNeverAsked) {
         std::weak_ptr<CameraClient> gone = cam;
         cam->shutdown();
         cam.reset();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, 5s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }, testsupport::patience));
         EXPECT_EQ(heard->count(said), 1);
         EXPECT_EQ(heard->count("state: connecting"), 0);
         EXPECT_EQ(heard->countPrefix("system: "), 0);

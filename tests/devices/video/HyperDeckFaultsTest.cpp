@@ -28,7 +28,7 @@ struct DeckFaults : ::testing::Test {
 TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgottenWhenTheDeckAnswers) {
     ASSERT_TRUE(fake.command("refuse"));
     auto deck = decktest::deck(*heard, host());
-    ASSERT_TRUE(heard->waitFor("state: connecting", 7, 10s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 7, testsupport::patience));
     EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' failed: Connection refused"), 1);
     EXPECT_EQ(heard->countPrefix("fault: "), 1);
     const auto t = heard->times("state: connecting");

@@ -108,7 +108,7 @@ TEST_F(Camera, ASilentCameraIsSaidOnceAndRetriedAfterEachGate) {
 TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     ASSERT_TRUE(fake.command("refuse"));
     auto cam = decktest::camera(*heard, host());
-    ASSERT_TRUE(heard->waitFor("state: connecting", 6, 10s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 6, testsupport::patience));
     EXPECT_EQ(heard->count("fault-timing: ptz 'Cam' failed: Connection refused"), 1);
     const auto t = heard->times("state: connecting");
     const double base = decktest::quickCamera().retryBase;

@@ -58,7 +58,7 @@ TEST(PTZHalfOpen, ACameraThatVanishesFailsByKeepAliveAndIsRetried) {
     ASSERT_TRUE(cam0.far.sh("ip link set pz1 down"));
     ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
     EXPECT_EQ(cam->goHome(), SendOutcome::refused("PTZ camera 'Cam' not connected — nothing sent"));
-    ASSERT_TRUE(heard->waitFor("state: connecting", 2, 5s));  // and it is tried again
+    ASSERT_TRUE(heard->waitFor("state: connecting", 2, testsupport::patience));  // and it is tried again
     EXPECT_EQ(cam0.fake->closed(), 0);
 
     std::weak_ptr<PTZClient> gone = cam;

@@ -36,7 +36,7 @@ struct Faults : ::testing::Test {
 TEST_F(Faults, ARefusedConnectIsSaidOnceAndRetriedWithDoublingWaits) {
     ASSERT_TRUE(fake.command("refuse"));
     hub->configure(host(), true);
-    ASSERT_TRUE(heard->waitFor("state: connecting", 7, 10s));
+    ASSERT_TRUE(heard->waitFor("state: connecting", 7, testsupport::patience));
     EXPECT_EQ(heard->texts().front(), "state: connecting");
     // One Monitor row for the whole run of refusals.
     EXPECT_EQ(heard->countPrefix("fault: "), 1);

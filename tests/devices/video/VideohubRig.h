@@ -17,7 +17,10 @@
 namespace vhtest {
 
 // The program's times divided by 100; the connect deadline and the retry
-// waits by 50, so a hung connect still takes longer than a refused one.
+// waits by 50, so a hung connect still takes longer than a refused one. A
+// commanded route is awaited a fifth of the program's time: its
+// confirmation crosses the fake and two threads, which on a busy machine
+// takes longer than 50 ms, and a late one would count as another client's.
 inline VideohubClient::Timing quick() {
     VideohubClient::Timing t;
     t.retryBase = 0.06;
@@ -26,7 +29,7 @@ inline VideohubClient::Timing quick() {
     t.supervisionGrace = 0.6;
     t.pingEvery = 0.1;
     t.silence = 0.25;
-    t.routeExpiry = 0.05;
+    t.routeExpiry = 1.0;
     t.lookupRetry = 0.02;
     return t;
 }

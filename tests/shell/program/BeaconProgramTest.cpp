@@ -10,6 +10,7 @@
 #include "shell/program/ProgramRun.h"
 #include "support/LibloTools.h"
 #include "support/NetnsThread.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(BeaconProgram, MulticastsOnTheLoopbackAndAnswersStatusQueriesOverUDPAndTCP)
     ASSERT_TRUE(home.logHasPart(" cue entries. ENABLED.")) << parlane.stderrText();
     ASSERT_TRUE(home.logHasPart("OSC-in listening on udp/57130 (lo) + tcp (lo)")) << parlane.stderrText();
     // The first pass comes half a second after the settings are applied.
-    const auto first = beaconHeard.next(3s);
+    const auto first = beaconHeard.next(testsupport::patience);
     ASSERT_TRUE(first) << "no health message multicast on lo";
     const auto firstHealth = decodeHealth(first->bytes);
     ASSERT_TRUE(firstHealth) << "not a \"/parlane/health\" \",sisssssiiis\" message";

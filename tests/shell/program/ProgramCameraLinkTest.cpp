@@ -102,10 +102,10 @@ TEST(ProgramCameraLink, ADesksLevelDrivesTheCameraWhileEnabledAndNothingWhileDis
     // what went to the camera. (Changes closer than the monitor's fold
     // window are folded into one later row, which tells only the level.)
     ASSERT_TRUE(desk.say("level 7 0"));
-    ASSERT_TRUE(camera.waitFor([&] { return programGainsInOrder(programGainBodies(camera), {36, -12}); }, 10s));
+    ASSERT_TRUE(camera.waitFor([&] { return programGainsInOrder(programGainBodies(camera), {36, -12}); }, testsupport::patience));
     EXPECT_TRUE(home.logHasPart("Stage \u00B7 u1 ch7 = 0% (0)  [\u25B6 Cam A Gain -12 dB]")) << programLogText(home);
     ASSERT_TRUE(desk.say("level 7 128"));
-    ASSERT_TRUE(camera.waitFor([&] { return programGainsInOrder(programGainBodies(camera), {36, -12, 0}); }, 10s));
+    ASSERT_TRUE(camera.waitFor([&] { return programGainsInOrder(programGainBodies(camera), {36, -12, 0}); }, testsupport::patience));
 
     // DISABLED: the desk moves, the rows say so, the camera hears nothing.
     ASSERT_TRUE(testsupport::oscsend("osc.udp://127.0.0.1:57130", "/parlane/disable"));
@@ -118,7 +118,7 @@ TEST(ProgramCameraLink, ADesksLevelDrivesTheCameraWhileEnabledAndNothingWhileDis
     // Enabled again, the current level is sent: the first body since the
     // disable is that one, so nothing went while DISABLED.
     ASSERT_TRUE(testsupport::oscsend("osc.udp://127.0.0.1:57130", "/parlane/enable"));
-    ASSERT_TRUE(camera.waitFor([&] { return programGainBodies(camera).size() > before; }, 10s));
+    ASSERT_TRUE(camera.waitFor([&] { return programGainBodies(camera).size() > before; }, testsupport::patience));
     EXPECT_EQ(programGainBodies(camera)[before], nlohmann::json({{"gain", -12}}));
     const auto lines = home.logLines();
     const auto disabledAt = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {

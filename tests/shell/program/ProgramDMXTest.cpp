@@ -9,6 +9,7 @@
 #include "support/LibloTools.h"
 #include "support/NetnsThread.h"
 #include "support/SacnDesk.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     int terminated = 0;
     bool levelsAfterTheEnd = false;
     std::optional<SacnData> p;
-    while (terminated < 3 && (p = wire.next(3s))) {
+    while (terminated < 3 && (p = wire.next(testsupport::patience))) {
         if (p->terminated()) ++terminated;
         else if (terminated > 0) levelsAfterTheEnd = true;
     }
@@ -283,7 +284,7 @@ TEST(ProgramDMX, ACuesDMXStepMakesTheProgramAnSACNSourceThatEndsItsStream) {
     EXPECT_FALSE(levelsAfterTheEnd);
     ASSERT_TRUE(testsupport::oscsend(kOscIn, "/parlane/enable"));
     int moreTerminated = 0;
-    while ((p = wire.next(3s)) && p->terminated()) ++moreTerminated;
+    while ((p = wire.next(testsupport::patience)) && p->terminated()) ++moreTerminated;
     EXPECT_EQ(moreTerminated, 0);
     ASSERT_TRUE(p) << "no levels after enabling again";
     EXPECT_EQ(p->dmx[2], 128);

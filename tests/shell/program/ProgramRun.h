@@ -59,7 +59,7 @@ public:
         return err_;
     }
     bool stderrHas(const std::string& text) {
-        return testsupport::waitUntil([&] { return stderrText().find(text) != std::string::npos; }, 20s);
+        return testsupport::waitUntil([&] { return stderrText().find(text) != std::string::npos; }, testsupport::patience);
     }
     // SIGTERM, then the way the process ended: true when it ended by itself
     // with status 0.
@@ -132,7 +132,7 @@ struct Home {
                     if (l.find(part) != std::string::npos) return true;
                 return false;
             },
-            20s);
+            testsupport::patience);
     }
     bool logHas(const std::string& line) const {
         return testsupport::waitUntil(
@@ -140,7 +140,7 @@ struct Home {
                 auto lines = logLines();
                 return std::find(lines.begin(), lines.end(), line) != lines.end();
             },
-            20s);
+            testsupport::patience);
     }
 };
 

@@ -192,7 +192,7 @@ public:
                 out += xvfb_.readAllStandardOutput().toStdString();
                 return out.find('\n') != std::string::npos;
             },
-            10s);
+            testsupport::patience);
         if (out.find('\n') == std::string::npos) return;
         name_ = ":" + out.substr(0, out.find('\n'));
         if (withTray) {
@@ -272,7 +272,7 @@ private:
         env.insert("DISPLAY", QString::fromStdString(name_));
         info.setProcessEnvironment(env);
         info.start("xwininfo", args);
-        info.waitForFinished(5000);
+        info.waitForFinished(int(testsupport::patience.count()));
         std::vector<std::string> out;
         std::istringstream in(info.readAllStandardOutput().toStdString());
         for (std::string line; std::getline(in, line);)

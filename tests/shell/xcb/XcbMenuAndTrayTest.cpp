@@ -34,7 +34,7 @@ public:
     }
     // True once the tray is there for the icons.
     bool up() const {
-        return started_ && testsupport::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s);
+        return started_ && testsupport::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, testsupport::patience);
     }
 
 private:
@@ -68,7 +68,7 @@ struct OnX : shelltest::Home {
     }
     // The icon sits in the tray's panel: it has a place on the screen.
     bool docked() const {
-        return app->statusItem && testsupport::waitUntil([&] { return app->statusItem->geometry().width() > 0; }, 10s);
+        return app->statusItem && testsupport::waitUntil([&] { return app->statusItem->geometry().width() > 0; }, testsupport::patience);
     }
 };
 

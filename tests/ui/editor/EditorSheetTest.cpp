@@ -108,7 +108,7 @@ TEST_F(EditorSheet, ReturnAddsEscCancelsAndTheGroupFieldNeverTakesReturn) {
     EXPECT_FALSE(app.editorTestChip);
     EXPECT_EQ(app.doc.entries[2].name, "New entry");
     EXPECT_EQ(app.persisted, 1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app.sheetsEnded == 1; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.sheetsEnded == 1; }, testsupport::patience));
 }
 
 TEST_F(EditorSheet, ARefusalShowsOverTheSheetAndCancelClosesIt) {
@@ -128,7 +128,7 @@ TEST_F(EditorSheet, ARefusalShowsOverTheSheetAndCancelClosesIt) {
     app.editorOK();
     EXPECT_EQ(app.persisted, 0);
     app.editorRefusal->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app.editorRefusal; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app.editorRefusal; }, testsupport::patience));
     QTest::mouseClick(app.editorCancelButton, Qt::LeftButton);
     EXPECT_FALSE(app.editorSheet);
     EXPECT_EQ(app.doc.entries[0].trigger, cue.trigger);
@@ -296,7 +296,7 @@ TEST_F(EditorSheet, AnInlineDialogReturningToAClosedSheetCreatesNothing) {
         });
         sheetPick(popup, QString::fromUtf8(NEW_ALIAS_ITEM));
         EXPECT_FALSE(app.editorSheet);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return app.sheetsEnded == fromRow + 1; }, 5s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app.sheetsEnded == fromRow + 1; }, testsupport::patience));
     }
     EXPECT_TRUE(app.doc.settings.dmxAliases.empty());
     EXPECT_TRUE(app.doc.settings.oscDestinations.empty());
@@ -336,7 +336,7 @@ TEST_F(EditorSheet, EveryTriggerControlReachesTheSavedEntry) {
          [&] {
              QTest::keyClicks(app.editorP1, "4");
              QTest::mouseClick(app.editorVhExternal, Qt::LeftButton);
-             ASSERT_TRUE(testsupport::waitUntil([&] { return app.editorVhExternal->state() == Qt::Unchecked; }, 5s));
+             ASSERT_TRUE(testsupport::waitUntil([&] { return app.editorVhExternal->state() == Qt::Unchecked; }, testsupport::patience));
          },
          trigger::VideohubRoute{.output = 4, .externalOnly = false}},
         {"DMX level",

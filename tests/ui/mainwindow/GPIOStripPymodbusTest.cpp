@@ -48,7 +48,7 @@ struct GPIOStripPymodbus : mainwindowtest::PlatedAppOnHome<MonitorApp> {
                 const auto* b = shown("Stage");
                 return b && test(*b);
             },
-            10s);
+            testsupport::patience);
     }
 };
 

@@ -136,7 +136,7 @@ TEST_F(FoundSweepNetns, ASweepFindsTheCameraAndTheAddedCameraReachesIt) {
     EXPECT_EQ(app.doc.settings.cameras->at(0).name, "URSA Broadcast G2");
     EXPECT_TRUE(saidStarting("added camera 'URSA Broadcast G2' at 10.9.0.2"));
     ASSERT_EQ(app.cameras.count("URSA Broadcast G2"), 1u);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return disctest::events(fake).size() > asked; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return disctest::events(fake).size() > asked; }, testsupport::patience))
         << "the camera's client never asked the fake";
     app.onHook = nullptr;
     for (auto& [name, client] : app.cameras)

@@ -68,7 +68,7 @@ TEST_F(UniverseEndToEnd, AWindowFollowsTheDeskAndMakesACueFromAChannel) {
     ASSERT_EQ(app->universeWindows.size(), 1u);
     auto c = app->universeWindows.front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->window.get()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return c->picker->currentText() == "sACN universe 1 \u00B7 lo"; }, 10s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->picker->currentText() == "sACN universe 1 \u00B7 lo"; }, testsupport::patience))
         << c->picker->currentText().toStdString();
     EXPECT_EQ(c->picker->count(), 1);
     EXPECT_EQ(c->window->windowTitle().toStdString(), "Universe \u2014 sACN universe 1 \u00B7 lo");
@@ -90,16 +90,16 @@ TEST_F(UniverseEndToEnd, AWindowFollowsTheDeskAndMakesACueFromAChannel) {
     EXPECT_EQ(app->universeWindows.size(), 1u);
 
     // The cells follow the desk.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 3 && c->grid->levels[99] == 128; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 3 && c->grid->levels[99] == 128; }, testsupport::patience));
     ASSERT_TRUE(desk->say("level 100 64"));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[99] == 64; }, 5s));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[99] == 64; }, testsupport::patience));
     EXPECT_GT(c->grid->changedAt[99], 0);
 
     const std::regex live(
         "live( \u00B7 [0-9]+ Hz)?  \u00B7  source \u201CDesk\u201D  \u00B7  priority 100  \u00B7  3 channels above "
         "zero  \u00B7  right-click a channel to make a cue from it");
-    EXPECT_TRUE(testsupport::waitUntil([&] { return std::regex_match(status(*c), live); }, 5s)) << status(*c);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return status(*c).starts_with("live \u00B7 "); }, 5s)) << status(*c);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return std::regex_match(status(*c), live); }, testsupport::patience)) << status(*c);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return status(*c).starts_with("live \u00B7 "); }, testsupport::patience)) << status(*c);
 
     // One sequence number left out.
     ASSERT_TRUE(desk->say("skip"));

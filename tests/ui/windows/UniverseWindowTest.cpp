@@ -90,13 +90,13 @@ TEST_F(UniverseWindowed, ThePickerFollowsWhatArrivesAndKeepsTheChosenUniverse) {
     c->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->window.get()));
     EXPECT_EQ(title(), "Universe \u2014 sACN universe 1 \u00B7 lo");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 128; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 128; }, testsupport::patience));
     EXPECT_TRUE(status().starts_with("live  \u00B7  2 channels above zero")) << status();
 
     // A universe that sorts first starts arriving: rebuilt by the next tick,
     // the chosen one still chosen.
     arriving = {{"artnet", 300, "lo"}, {"sacn", 1, "lo"}};
-    ASSERT_TRUE(testsupport::waitUntil([&] { return c->picker->count() == 2; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->picker->count() == 2; }, testsupport::patience));
     EXPECT_EQ(c->picker->currentText().toStdString(), "sACN universe 1 \u00B7 lo");
     EXPECT_EQ(c->current, (Entry{"sacn", 1, "lo"}));
 
@@ -104,12 +104,12 @@ TEST_F(UniverseWindowed, ThePickerFollowsWhatArrivesAndKeepsTheChosenUniverse) {
     c->picker->setFocus();
     QTest::keyClick(c->picker, Qt::Key_Up);
     EXPECT_EQ(title(), "Universe \u2014 Art-Net universe 300 (net 1\u00B7sub 2\u00B7uni 12) \u00B7 lo");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return status() == "no frames yet"; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return status() == "no frames yet"; }, testsupport::patience));
     EXPECT_EQ(c->grid->levels[11], 128) << "the grid keeps what it showed";
 
     // The chosen one goes away: the first is shown.
     arriving = {{"sacn", 1, "lo"}};
-    ASSERT_TRUE(testsupport::waitUntil([&] { return c->picker->count() == 1; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->picker->count() == 1; }, testsupport::patience));
     EXPECT_EQ(c->current, (Entry{"sacn", 1, "lo"}));
 }
 
@@ -118,12 +118,12 @@ TEST_F(UniverseWindowed, APickHandsOnTheLevelTheMenuNamed) {
     frames["sACN universe 1 \u00B7 lo"] = frameOf({{12, 128}});
     c->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->window.get()));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 128; }, 5s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 128; }, testsupport::patience));
 
     // While the menu is up the desk moves channel 12 and the window ticks on.
     const auto title = universetest::rightClickAndPick(*c->grid, universetest::cellPoint(*c->grid, 12), true, [&] {
         frames["sACN universe 1 \u00B7 lo"] = frameOf({{12, 200}});
-        ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 200; }, 5s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return c->grid->levels[11] == 200; }, testsupport::patience));
     });
     EXPECT_EQ(title, "Add cue from channel 12 (50% (128))");
     ASSERT_EQ(picks.size(), 1u);
