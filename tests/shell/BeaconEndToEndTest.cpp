@@ -10,6 +10,7 @@
 
 #include "ui/plate/ElidingLabel.h"
 
+#include <QMainWindow>
 #include <QTest>
 
 #include <memory>

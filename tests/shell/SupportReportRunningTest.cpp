@@ -18,6 +18,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
