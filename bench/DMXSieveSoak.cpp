@@ -72,7 +72,7 @@ int main() {
     std::printf("DMX change sieve, %d universes at 44 Hz, one hour simulated; the 1 s pass:\n", kUniverses);
     std::string key;
     long frame = 0;
-    for (auto at = start; at < start + hour; at += kFrame, ++frame) {
+    for (auto at = start; at < start + hour + std::chrono::seconds(1); at += kFrame, ++frame) {
         for (int u = 1; u <= kUniverses; ++u) {
             const int level = levelOf(u, frame);
             const auto handed = sieve.sift("sacn", u, 1, level, "en0", at);
