@@ -276,12 +276,9 @@ class Olad:
         self.pid = int(children.split()[0]) if children.split() else self.process.pid
 
     def stop(self):
-        if self.traced:
-            os.kill(self.pid, signal.SIGTERM)
-        else:
-            self.process.send_signal(signal.SIGTERM)
+        self.process.send_signal(signal.SIGTERM)
         try:
-            self.process.wait(180 if self.traced else 30)
+            self.process.wait(30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
