@@ -6,15 +6,21 @@ Each universe is a desk's long fade: channel 1 changes in every frame and
 enters 200-255 once every 100 frames; the show has one cue per universe on
 that channel, sending /f/<n> to the desk's OSC listener. For each N and each
 receiver (the program, olad patched for N universes, the floor) the same desk
-runs a warm-up and then a measured window, and the run prints:
+starts every universe at once, as a desk powering up does, and the run
+measures two parts apart: the start, from the desk's first packet for
+--warm seconds, and then the steady window. For each part it prints:
 
-  CPU        of the whole process over the window (% of one core)
+  CPU        of the whole process (% of one core)
   main       of the program's main thread
-  dropped    datagrams the kernel dropped on the receiver's sockets in the
-             window (the floor also says what it read of what was sent)
-  fires      fires heard of those expected (entries sent in the window)
-  p50 / p99  DMX-in -> OSC-out, from just before the entering datagram left
+  dropped    datagrams the kernel dropped on the receiver's sockets (the
+             floor also says what it read of what was sent, in all)
+  fires      fires heard of those expected (entries sent in that part)
+  p50 .. max DMX-in -> OSC-out, from just before the entering datagram left
              the desk to the fire's arrival
+  held       the program's main-thread holds of 10 ms or more, from its own
+             finer watch (PARLANE_HOLD_TRACE_MS=10; each measured short by at
+             most a quarter of that): the longest, and their sum
+  RSS        resident memory at the end of the window (program and olad)
 
 Everything runs in a network namespace of its own (the script re-runs itself
 under `unshare --net`), where the desk's universes go out of one end of a veth
@@ -34,6 +40,7 @@ Needs root (the namespace, olad's own user), olad, cc, and the bench build:
       --target parlane bench_dmxprogram_show
   sudo bench/dmx_program.py [--universes 64,256,512] [--window 20] [--stock]
       [--only program] [--xvfb] [--perf out.data] [--raise-rmem-default]
+      [--heaptrack /tmp/parlane.heap]
 """
 import argparse
 import glob
@@ -55,6 +62,7 @@ IFACE = "dmxbench"
 IFACE_IP = "10.201.0.1"
 DESK_IFACE = "dmxdesk"
 DESK_IP = "10.201.0.2"
+HOLD_TRACE_MS = 10  # the program writes every main-thread hold this long or longer
 
 
 def fail(text):
@@ -66,6 +74,14 @@ def cpu_ticks(path):
     with open(path) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
 
 
 def socket_inodes(pid):
@@ -132,7 +148,8 @@ class Program:
         self.home = tempfile.mkdtemp(prefix="parlane-dmxprog-")
         show = os.path.join(args.build, "bench", "bench_dmxprogram_show")
         subprocess.run([show, self.home, str(universes), str(OSC_PORT), IFACE], check=True)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home}
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home,
+               "PARLANE_HOLD_TRACE_MS": str(HOLD_TRACE_MS)}
         for key, sub in (("XDG_CONFIG_HOME", "config"), ("XDG_STATE_HOME", "state"), ("XDG_DATA_HOME", "data"),
                          ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
             env[key] = os.path.join(self.home, sub)
@@ -147,10 +164,27 @@ class Program:
             env["QT_QPA_PLATFORM"] = "xcb"
         else:
             env["QT_QPA_PLATFORM"] = "offscreen"
-        self.err = open(os.path.join(self.home, "stderr.txt"), "w")
-        self.process = subprocess.Popen([os.path.join(args.build, "src", "parlane")], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=self.err)
+        self.err_path = os.path.join(self.home, "stderr.txt")
+        self.err = open(self.err_path, "w")
+        program = [os.path.join(args.build, "src", "parlane")]
+        self.traced = bool(args.heaptrack)
+        if self.traced:
+            # heaptrack runs the program as its child and writes the profile
+            # once the program has ended.
+            program = ["heaptrack", "-o", "%s.%d" % (args.heaptrack, universes)] + program
+        self.process = subprocess.Popen(program, env=env, stdout=subprocess.DEVNULL, stderr=self.err)
         self.pid = self.process.pid
+        if self.traced:
+            child = []
+
+            def started():
+                out = subprocess.run(["pgrep", "-P", str(self.process.pid), "-x", "parlane"], capture_output=True,
+                                     text=True).stdout.split()
+                child[:] = out
+                return bool(out)
+
+            wait_for(started, 30, "the program under heaptrack")
+            self.pid = int(child[0])
         try:
             wait_for(lambda: self.log_has(" cue entries. ENABLED."), 60, "the program's start")
         except BaseException:
@@ -164,10 +198,22 @@ class Program:
                     return True
         return False
 
+    def holds(self):
+        """The holds the program's trace wrote so far, in ms, in order."""
+        out = []
+        with open(self.err_path, errors="replace") as f:
+            for line in f:
+                if line.startswith("main thread held ") and line.rstrip().endswith(" ms"):
+                    out.append(float(line.split()[3]))
+        return out
+
     def stop(self):
-        self.process.send_signal(signal.SIGTERM)
+        if self.traced:
+            os.kill(self.pid, signal.SIGTERM)
+        else:
+            self.process.send_signal(signal.SIGTERM)
         try:
-            self.process.wait(30)
+            self.process.wait(180 if self.traced else 30)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
@@ -263,19 +309,30 @@ def run_one(args, rig, kind, universes):
         subject = Floor(rig, universes, args.warm + args.window + 3)
     desk = subprocess.Popen([rig, "desk", DESK_IFACE, str(universes), str(args.warm), str(args.window), str(OSC_PORT)],
                             stdout=subprocess.PIPE, text=True)
-    before = after = None
+    first = before = after = None
+    holds_at_start = holds_at_window = holds_at_end = []
+    rss = 0
     perf = None
     try:
         for line in desk.stdout:
             line = line.strip()
-            if line == "window start":
+            if line == "desk start":
+                first = Sample(subject.pid, kind == "program")
+                if kind == "program":
+                    holds_at_start = subject.holds()
+            elif line == "window start":
                 before = Sample(subject.pid, kind == "program")
+                if kind == "program":
+                    holds_at_window = subject.holds()
                 if args.perf and kind == "program":
                     perf = subprocess.Popen(["perf", "record", "-F", "499", "--call-graph", "dwarf,16384", "-p",
                                              str(subject.pid), "-o", "%s.%d" % (args.perf, universes)],
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             elif line == "window end":
                 after = Sample(subject.pid, kind == "program")
+                rss = resident_kib(subject.pid)
+                if kind == "program":
+                    holds_at_end = subject.holds()
                 if perf:
                     perf.send_signal(signal.SIGINT)
                     perf.wait()
@@ -285,9 +342,14 @@ def run_one(args, rig, kind, universes):
     finally:
         subject.stop()
     result = {"kind": kind, "N": universes, "cpu": share(before, after, "whole"),
-              "dropped": after.drops - before.drops, "sent": figures["sent"]}
+              "dropped": after.drops - before.drops, "sent": figures["sent"],
+              "start_cpu": share(first, before, "whole"), "start_dropped": before.drops - first.drops,
+              "rss_mib": rss / 1024.0}
     if kind == "program":
         result["main"] = share(before, after, "main")
+        result["start_main"] = share(first, before, "main")
+        result["start_holds"] = holds_at_window[len(holds_at_start):]
+        result["holds"] = holds_at_end[len(holds_at_window):]
         result.update(figures)
         seconds = after.at - before.at
         threads = []
@@ -301,17 +363,26 @@ def run_one(args, rig, kind, universes):
 
 
 def show(r):
-    line = "N=%-4d %-8s CPU %6.1f %%" % (r["N"], r["kind"], r["cpu"])
-    if "main" in r:
-        line += "  main %5.1f %%" % r["main"]
-    line += "  dropped %d" % r["dropped"]
+    lines = []
+    for part, prefix in (("start ", "start_"), ("steady", "")):
+        line = "N=%-4d %-8s %s CPU %6.1f %%" % (r["N"], r["kind"], part, r[prefix + "cpu"])
+        if r["kind"] == "program":
+            line += "  main %5.1f %%" % r[prefix + "main"]
+        line += "  dropped %d" % r[prefix + "dropped"]
+        if r["kind"] == "program":
+            holds = r[prefix + "holds"]
+            line += "  fires %d of %d  p50 %.2f  p90 %.2f  p99 %.2f  max %.1f ms  held max %.0f ms, sum %.0f ms" % (
+                r[prefix + "heard"], r[prefix + "expected"], r[prefix + "p50_us"] / 1000, r[prefix + "p90_us"] / 1000,
+                r[prefix + "p99_us"] / 1000, r[prefix + "max_us"] / 1000, max(holds, default=0), sum(holds))
+        lines.append(line)
+    tail = " " * 16 + "RSS %.1f MiB" % r["rss_mib"]
     if r["kind"] == "floor":
-        line += "  read %d of %d sent" % (r["read"], r["sent"])
+        tail += "  read %d of %d sent" % (r["read"], r["sent"])
     if r["kind"] == "program":
-        line += "  fires %d of %d (stray %d)  p50 %.2f ms  p99 %.2f ms  max %.1f ms" % (
-            r["heard"], r["expected"], r["stray"], r["p50_us"] / 1000, r["p99_us"] / 1000, r["max_us"] / 1000)
-        line += "\n" + " " * 16 + "threads: " + ", ".join("%s %.1f %%" % (n, c) for c, n in r["threads"])
-    print(line, flush=True)
+        tail += "  stray fires %d\n" % r["stray"] + " " * 16 + "threads: " + ", ".join(
+            "%s %.1f %%" % (n, c) for c, n in r["threads"])
+    lines.append(tail)
+    print("\n".join(lines), flush=True)
 
 
 def inside(args):
@@ -341,7 +412,7 @@ def measure(args, rig):
         rmem_max = int(f.read())
     with open("/proc/sys/net/core/rmem_default") as f:
         rmem_default = int(f.read())
-    print("machine: %d cores, load %s; rmem_max %d, rmem_default %d; window %g s after %g s warm-up" % (
+    print("machine: %d cores, load %s; rmem_max %d, rmem_default %d; window %g s after a start of %g s" % (
         os.cpu_count(), " ".join("%.1f" % x for x in os.getloadavg()), rmem_max, rmem_default, args.window,
         args.warm), flush=True)
     kinds = args.only.split(",")
@@ -360,12 +431,13 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--universes", default="64,256,512")
     parser.add_argument("--window", type=float, default=20)
-    parser.add_argument("--warm", type=float, default=4)
+    parser.add_argument("--warm", type=float, default=4, help="the start part, from the desk's first packet")
     parser.add_argument("--only", default="program,olad,floor")
     parser.add_argument("--stock", action="store_true", help="also run at the kernel's stock IGMP limit of 20")
     parser.add_argument("--xvfb", action="store_true", help="show the window on Xvfb instead of offscreen")
     parser.add_argument("--perf", help="record the program's window with perf into <this>.<N>")
     parser.add_argument("--raise-rmem-default", action="store_true")
+    parser.add_argument("--heaptrack", help="run the program under heaptrack, its profile into <this>.<N>.zst")
     parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.in_namespace:

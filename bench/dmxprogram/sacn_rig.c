@@ -5,12 +5,15 @@
  *     interface (multicast), each
  *     a long fade on channel 1: a sawtooth of 100 frames that enters 200-255
  *     once a cycle, the universes out of step. Listens on 127.0.0.1:<osc
- *     port> for the cues' /f/<n>. Prints "window start" and "window end" as
- *     the measured window begins and ends, then, a second after the last
+ *     port> for the cues' /f/<n>. Prints "desk start" just before its first
+ *     packet, "window start" and "window end" as the steady window begins
+ *     (after <warm s>, the start) and ends, then, a second after the last
  *     frame, one line of figures: frames sent, the fires expected (entries
  *     into the range sent inside the window), the fires heard for them, any
- *     fire heard for no entry, and DMX-in -> OSC-out p50/p99/max in µs (from
- *     just before the entering datagram left to the fire's arrival).
+ *     fire heard for no entry, and DMX-in -> OSC-out p50/p90/p99/max in µs
+ *     (from just before the entering datagram left to the fire's arrival);
+ *     the same with "start_" for the entries sent from the first packet on
+ *     until the window, where a desk powering up meets the receiver.
  *
  *   sacn_rig floor <interface> <universes> <seconds>
  *     The bare receiver: joins the universes' groups on the interface (at most
@@ -87,11 +90,17 @@ struct fire_state {
     int in_window;
 };
 
+/* The fires of one part of the run: the start or the steady window. */
+struct part {
+    long expected, heard;
+    int64_t* latencies;
+    long count;
+};
+
 static struct fire_state fires[MAX_UNIVERSES + 1];
 static pthread_mutex_t fires_lock = PTHREAD_MUTEX_INITIALIZER;
-static long expected_fires, heard_fires, stray_fires;
-static int64_t* latencies;
-static long latency_count;
+static struct part start_part, window_part;
+static long stray_fires;
 static atomic_int listening = 1;
 
 static void* osc_listen(void* arg) {
@@ -110,10 +119,9 @@ static void* osc_listen(void* arg) {
         if (fires[u].entered_at == 0) {
             ++stray_fires;
         } else {
-            if (fires[u].in_window) {
-                ++heard_fires;
-                latencies[latency_count++] = t - fires[u].entered_at;
-            }
+            struct part* part = fires[u].in_window ? &window_part : &start_part;
+            ++part->heard;
+            part->latencies[part->count++] = t - fires[u].entered_at;
             fires[u].entered_at = 0;
         }
         pthread_mutex_unlock(&fires_lock);
@@ -124,6 +132,20 @@ static void* osc_listen(void* arg) {
 static int compare64(const void* a, const void* b) {
     int64_t x = *(const int64_t*)a, y = *(const int64_t*)b;
     return x < y ? -1 : x > y;
+}
+
+static void print_part(const char* prefix, struct part* part) {
+    qsort(part->latencies, (size_t)part->count, sizeof *part->latencies, compare64);
+    double p50 = 0, p90 = 0, p99 = 0, max = 0;
+    if (part->count > 0) {
+        p50 = (double)part->latencies[part->count * 50 / 100] / 1000.0;
+        p90 = (double)part->latencies[part->count * 90 / 100] / 1000.0;
+        p99 = (double)part->latencies[part->count * 99 / 100] / 1000.0;
+        max = (double)part->latencies[part->count - 1] / 1000.0;
+    }
+    printf(", \"%sexpected\": %ld, \"%sheard\": %ld, \"%sp50_us\": %.0f, \"%sp90_us\": %.0f, "
+           "\"%sp99_us\": %.0f, \"%smax_us\": %.0f",
+           prefix, part->expected, prefix, part->heard, prefix, p50, prefix, p90, prefix, p99, prefix, max);
 }
 
 static int desk(const char* iface, int universes, double warm, double window, int osc_port) {
@@ -147,7 +169,8 @@ static int desk(const char* iface, int universes, double warm, double window, in
     }
     long frames_total = (long)((warm + window) * 44.0);
     long window_from = (long)(warm * 44.0);
-    latencies = calloc((size_t)(universes * (frames_total / PERIOD + 2)), sizeof *latencies);
+    window_part.latencies = calloc((size_t)(universes * (frames_total / PERIOD + 2)), sizeof(int64_t));
+    start_part.latencies = calloc((size_t)(universes * (window_from / PERIOD + 2)), sizeof(int64_t));
 
     pthread_t listener;
     pthread_create(&listener, NULL, osc_listen, &rx);
@@ -163,6 +186,8 @@ static int desk(const char* iface, int universes, double warm, double window, in
     const int64_t step = 1000000000LL / 44;
     int64_t due = now_ns();
     long sent = 0, failed = 0;
+    printf("desk start\n");
+    fflush(stdout);
     for (long f = 0; f < frames_total; ++f) {
         if (f == window_from) {
             printf("window start\n");
@@ -179,7 +204,7 @@ static int desk(const char* iface, int universes, double warm, double window, in
                 pthread_mutex_lock(&fires_lock);
                 fires[u].entered_at = t;
                 fires[u].in_window = f >= window_from;
-                if (f >= window_from) ++expected_fires;
+                ++(f >= window_from ? &window_part : &start_part)->expected;
                 pthread_mutex_unlock(&fires_lock);
             }
             if (sendto(tx, p, PACKET, 0, (struct sockaddr*)&groups[u], sizeof groups[u]) == PACKET)
@@ -199,16 +224,10 @@ static int desk(const char* iface, int universes, double warm, double window, in
     atomic_store(&listening, 0);
     pthread_join(listener, NULL);
 
-    qsort(latencies, (size_t)latency_count, sizeof *latencies, compare64);
-    double p50 = 0, p99 = 0, max = 0;
-    if (latency_count > 0) {
-        p50 = (double)latencies[latency_count * 50 / 100] / 1000.0;
-        p99 = (double)latencies[latency_count * 99 / 100] / 1000.0;
-        max = (double)latencies[latency_count - 1] / 1000.0;
-    }
-    printf("{\"sent\": %ld, \"send_failed\": %ld, \"expected\": %ld, \"heard\": %ld, \"stray\": %ld, "
-           "\"p50_us\": %.0f, \"p99_us\": %.0f, \"max_us\": %.0f}\n",
-           sent, failed, expected_fires, heard_fires, stray_fires, p50, p99, max);
+    printf("{\"sent\": %ld, \"send_failed\": %ld, \"stray\": %ld", sent, failed, stray_fires);
+    print_part("", &window_part);
+    print_part("start_", &start_part);
+    printf("}\n");
     return 0;
 }
 

@@ -179,7 +179,11 @@ LogThrottle::Decision DMXChangeSieve::decide(Row& row, platform::MonoTime now, b
         row.lastShown = now;
         return {true, n + 1};
     }
-    if (row.pending++ == 0) holding_.push_back(&row);
+    ++row.pending;
+    if (!row.inHolding) {
+        row.inHolding = true;
+        holding_.push_back(&row);
+    }
     return {false, 0};
 }
 
@@ -248,8 +252,10 @@ std::vector<LogThrottle::Folded> DMXChangeSieve::due(platform::MonoTime now) {
     std::vector<LogThrottle::Folded> out;
     std::size_t kept = 0;
     for (Row* row : holding_) {
+        if (row->pending < 1 || LogThrottle::passed(row->lastShown, now, LogThrottle::window))
+            row->inHolding = false;
         if (row->pending < 1) continue;  // shown since it began holding
-        if (!LogThrottle::passed(row->lastShown, now, LogThrottle::window)) {
+        if (row->inHolding) {
             holding_[kept++] = row;
             continue;
         }
@@ -277,7 +283,11 @@ void DMXChangeSieve::prune(platform::MonoTime now) {
     if (lastPrune_ != platform::distantPastMono() && !LogThrottle::passed(lastPrune_, now, LogThrottle::forgetAfter))
         return;
     lastPrune_ = now;
-    std::erase_if(holding_, [](const Row* row) { return row->pending < 1; });
+    std::erase_if(holding_, [](Row* row) {
+        if (row->pending >= 1) return false;
+        row->inHolding = false;
+        return true;
+    });
     const auto before = rows_.size();
     std::erase_if(rows_, [now](const Rows::value_type& item) {
         const Row& row = item.second;
@@ -286,6 +296,11 @@ void DMXChangeSieve::prune(platform::MonoTime now) {
     });
     // The channels' links to the rows are made again.
     if (rows_.size() != before) ++rowsEpoch_;
+}
+
+std::size_t DMXChangeSieve::rowsHolding() const {
+    std::lock_guard l(lock_);
+    return holding_.size();
 }
 
 std::size_t DMXChangeSieve::channelsKnown() const {

@@ -136,6 +136,8 @@ public:
 
     // What is known of a channel, for tests.
     std::size_t channelsKnown() const;
+    // How many rows due() has to look at, for tests.
+    std::size_t rowsHolding() const;
 
 private:
     // One row key's state: the rows' throttle (the rule every stream of rows
@@ -147,6 +149,7 @@ private:
         int onTheirWay = 0;  // changes handed on without a decision, not yet judged
         bool judged = false;  // a row of the key was decided
         int pending = 0;      // rows held back since the last shown
+        bool inHolding = false;  // in holding_, where a row is at most once
         platform::MonoTime lastShown{};
         // The latest held row: the level and time of the change held here,
         // or else the maker the main thread gave.
@@ -215,7 +218,9 @@ private:
     std::uint64_t generation_ = 1;
     Rows rows_;
     std::uint64_t rowsEpoch_ = 1;    // moves on when rows are forgotten
-    std::vector<Row*> holding_;      // rows that began holding since they last showed one
+    // Rows that began holding since they last showed one, each once: a row
+    // shown by a later change and holding again is already here.
+    std::vector<Row*> holding_;
     platform::MonoTime lastPrune_ = platform::distantPastMono();
     std::string key_;  // the receive queue's key buffer
 };

@@ -1,13 +1,18 @@
 #pragma once
-// Gathers the level changes of watched DMX channels that the receive queue
-// reports, so that one hop to the main queue carries every change reported
-// since the last hop, not one hop per channel. Any other hop the receive
-// queue makes (a first frame, a receiver event) closes the open batch
-// first, so the main queue still meets changes and those hops in the order
+// Gathers what the DMX receive queue reports for the main queue (level
+// changes of watched channels, first frames' levels, the receiver's notes
+// and faults), so that one hop carries every one reported since the last
+// hop, in order, not one hop per channel or universe: a desk powering up
+// starts hundreds of universes at once, each with its notes and its first
+// frame, and one hop each held the main thread for as long as all of them
+// took. Any other hop the receive queue makes closes the open batch first,
+// so the main queue still meets the batches and those hops in the order
 // they happened.
 #include "model/LogThrottle.h"
 #include "platform/Clock.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -26,6 +31,18 @@ public:
         // The row's decision when the sieve took it; none: judged on the
         // main thread.
         std::optional<LogThrottle::Decision> row;
+        enum class Kind : std::uint8_t {
+            change,
+            // A first frame's level, with the levels of the whole first
+            // frame when the receiver still had them.
+            firstFrame,
+            // A note or fault of the receiver: its kind in `net`, its text
+            // in `text`.
+            event,
+        };
+        Kind kind = Kind::change;
+        std::shared_ptr<const std::array<std::uint8_t, 512>> firstLevels;
+        std::string text;
         bool operator==(const Change&) const = default;
     };
     struct Batch;

@@ -37,6 +37,7 @@ public:
     void applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) override;
     void applyCurrentGPIOState(const std::string& reason, const std::optional<std::string>& onlyBox) override;
     void applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels* firstFrame) override;
+    void applyFirstFramesState(const std::vector<DMXFirstFrame>& frames) override;
     std::optional<int> currentDMXLevel(const std::string& slot, std::int64_t channel) const;
     // Why an alias has no level, in a few words.
     std::string dmxLevelExcuse(const std::string& slot) const;
@@ -46,8 +47,15 @@ public:
     void noteArtSubscriber(int universe, const std::string& ip);
 
 private:
-    // The current-state pass; with `firstFrame`, the levels of `onlySlot`
-    // are those and not the receiver's newest.
-    void applyDMXState(const std::string& reason, const std::optional<std::string>& onlySlot,
-                       const DMXReceiver::Levels* firstFrame);
+    // One current-state apply: its row's reason, the alias it is limited
+    // to, and that alias's first frame when the levels are those and not
+    // the receiver's newest.
+    struct StatePass {
+        std::string reason;
+        std::optional<std::string> onlySlot;
+        const DMXReceiver::Levels* firstFrame = nullptr;
+    };
+    // The applies in order, the show's triggers evaluated once for them all;
+    // an apply of every alias comes alone.
+    void applyDMXState(const std::vector<StatePass>& passes);
 };

@@ -27,15 +27,22 @@ bool inUniverse(std::int64_t channel) { return channel >= 1 && channel <= 512; }
 }  // namespace
 
 void DMXInput::applyCurrentDMXState(const std::string& reason, const std::optional<std::string>& onlySlot) {
-    applyDMXState(reason, onlySlot, nullptr);
+    applyDMXState({{reason, onlySlot, nullptr}});
 }
 
 void DMXInput::applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels* firstFrame) {
-    applyDMXState("first frame of " + slot, slot, firstFrame);
+    applyFirstFramesState({{slot, firstFrame}});
 }
 
-void DMXInput::applyDMXState(const std::string& reason, const std::optional<std::string>& onlySlot,
-                             const DMXReceiver::Levels* firstFrame) {
+void DMXInput::applyFirstFramesState(const std::vector<DMXFirstFrame>& frames) {
+    std::vector<StatePass> passes;
+    passes.reserve(frames.size());
+    for (const auto& f : frames)
+        if (!appliedStateSlots.count(f.slot)) passes.push_back({"first frame of " + f.slot, f.slot, f.levels});
+    if (!passes.empty()) applyDMXState(passes);
+}
+
+void DMXInput::applyDMXState(const std::vector<StatePass>& passes) {
     if (!enabled || !doc.settings.effApplyStateOnEnable()) return;
 
     // One frame per alias for the whole pass, so triggers and links of one
@@ -45,6 +52,16 @@ void DMXInput::applyDMXState(const std::string& reason, const std::optional<std:
     // later frame already, whose changes reach here after this pass.
     // Only a universe arriving now counts: the last levels of a desk that
     // fell silent minutes ago are no state of the show.
+    // Several aliases' first frames share one look at the show's triggers:
+    // a desk starting hundreds of universes at once would otherwise walk
+    // every trigger once per universe on the main thread. Each alias still
+    // has its own rows and runs its own fires, in the order they came.
+    bool everySlot = false;
+    std::map<std::string, const DMXReceiver::Levels*> passSlots;
+    for (const auto& pass : passes) {
+        if (!pass.onlySlot) everySlot = true;
+        else passSlots.emplace(*pass.onlySlot, pass.firstFrame);
+    }
     std::map<std::string, std::optional<DMXReceiver::Frame>> frames;
     const auto now = platform::monoNow();
     const auto silentAfter = platform::fromSeconds(dmxSilentTimeout());
@@ -52,57 +69,78 @@ void DMXInput::applyDMXState(const std::string& reason, const std::optional<std:
         auto it = frames.find(slot);
         if (it != frames.end()) return it->second;
         std::optional<DMXReceiver::Frame> frame;
-        if (firstFrame && onlySlot && *onlySlot == slot) {
+        const auto given = passSlots.find(slot);
+        if (given != passSlots.end() && given->second) {
             frame.emplace();
-            frame->levels = *firstFrame;
+            frame->levels = *given->second;
         } else {
             frame = frameForSlot(slot);
             if (frame && frame->lastFrame < now - silentAfter) frame.reset();
         }
         return frames.emplace(slot, std::move(frame)).first->second;
     };
+    const auto looked = [&](const std::string& slot) { return everySlot || passSlots.count(slot) > 0; };
     std::set<std::string> applied;
     auto level = [&](const std::string& slot, std::int64_t channel) -> std::optional<std::int64_t> {
-        if (onlySlot && *onlySlot != slot) return std::nullopt;
+        if (!looked(slot)) return std::nullopt;
         if (!inUniverse(channel)) return std::nullopt;
         const auto& frame = frameOf(slot);
         if (!frame) return std::nullopt;
         applied.insert(slot);
         return frame->levels[static_cast<std::size_t>(channel - 1)];
     };
-    const auto fired = router.evaluateCurrent(level);
+    const auto allFired = router.evaluateCurrent(level);
+    // Each alias's pass runs the fires of its own triggers.
+    std::map<std::string, std::vector<FireResult>> firedBySlot;
+    if (!everySlot) {
+        for (const auto& r : allFired)
+            if (const auto* t = std::get_if<trigger::DmxLevel>(&r.entry->trigger)) firedBySlot[t->slot].push_back(r);
+    }
 
-    std::map<std::string, int> written;  // camera → links written
-    if (doc.settings.cameraLinks) {
-        for (const auto& link : *doc.settings.cameraLinks) {
-            if (!link.effEnabled() || !link.valid()) continue;
-            int value = 0;
-            if (const auto manual = manualOverrides.find(link.id); manual != manualOverrides.end()) {
-                value = manual->second;
-            } else {
-                if (onlySlot && *onlySlot != link.slot) continue;
-                if (!inUniverse(link.channel)) continue;
-                const auto& frame = frameOf(link.slot);
-                if (!frame) continue;
-                applied.insert(link.slot);
-                value = frame->levels[static_cast<std::size_t>(link.channel - 1)];
+    for (const auto& pass : passes) {
+        // A cue fired by an earlier alias's pass may have switched the show
+        // off: the later aliases' cues wait for their next change.
+        if (!enabled) break;
+        const auto& onlySlot = pass.onlySlot;
+        std::map<std::string, int> written;  // camera → links written
+        if (doc.settings.cameraLinks) {
+            for (const auto& link : *doc.settings.cameraLinks) {
+                if (!link.effEnabled() || !link.valid()) continue;
+                int value = 0;
+                if (const auto manual = manualOverrides.find(link.id); manual != manualOverrides.end()) {
+                    value = manual->second;
+                } else {
+                    if (onlySlot && *onlySlot != link.slot) continue;
+                    if (!inUniverse(link.channel)) continue;
+                    const auto& frame = frameOf(link.slot);
+                    if (!frame) continue;
+                    applied.insert(link.slot);
+                    value = frame->levels[static_cast<std::size_t>(link.channel - 1)];
+                }
+                if (writeLink(link, value)) ++written[link.camera];
             }
-            if (writeLink(link, value)) ++written[link.camera];
         }
-    }
-    appliedStateSlots.insert(applied.begin(), applied.end());
+        if (!onlySlot) appliedStateSlots.insert(applied.begin(), applied.end());
+        else if (applied.count(*onlySlot)) appliedStateSlots.insert(*onlySlot);
 
-    if (!written.empty()) {
-        std::string text;
-        for (const auto& [camera, count] : written) {
-            if (!text.empty()) text += kJoin;
-            text += camera + " \u00D7 " + std::to_string(count);
+        if (!written.empty()) {
+            std::string text;
+            for (const auto& [camera, count] : written) {
+                if (!text.empty()) text += kJoin;
+                text += camera + " \u00D7 " + std::to_string(count);
+            }
+            addRow("\u2014", "system", "applied current DMX state to camera(s) (" + pass.reason + "): " + text);
         }
-        addRow("\u2014", "system", "applied current DMX state to camera(s) (" + reason + "): " + text);
-    }
-    if (!fired.empty()) {
-        addRow("\u2014", "system", "applied current DMX state (" + reason + "): " + firedText(fired));
-        runMatches(fired);
+        const std::vector<FireResult>* fired = &allFired;
+        if (onlySlot) {
+            const auto mine = firedBySlot.find(*onlySlot);
+            if (mine == firedBySlot.end()) continue;
+            fired = &mine->second;
+        }
+        if (!fired->empty()) {
+            addRow("\u2014", "system", "applied current DMX state (" + pass.reason + "): " + firedText(*fired));
+            runMatches(*fired);
+        }
     }
 }
 

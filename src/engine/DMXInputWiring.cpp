@@ -1,9 +1,9 @@
 // The DMX receiver's and sender's callbacks, and the once-a-second camera
 // loss timer. The callbacks run on the receiver's and sender's own queues:
 // there they copy their arguments and hop to the main queue, where the work
-// happens; the level changes of a burst share one hop. The main queue runs
-// the hops of one queue in the order they came, so rows and level changes
-// keep their order.
+// happens; the level changes and first frames of a burst share one hop.
+// The main queue runs the hops of one queue in the order they came, so rows
+// and level changes keep their order.
 #include "engine/DMXInput.h"
 
 #include "engine/DMXChangeHops.h"
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,14 +77,8 @@ void DMXInput::wireVideohub() {
         const DMXAlias* alias = index.find(c.net, c.universe, c.iface);
         return dmxRowText(c.net, c.universe, c.channel, c.value, alias ? alias->name : std::string());
     };
-    dmxRx.onChange = [this, main, alive, hops, slots](const std::string& net, int universe, int channel, int value,
-                                                      const std::string& iface) {
-        const platform::MonoTime at = platform::monoNow();
-        const auto handed = dmxSieve.sift(net, universe, channel, value, iface, at);
-        if (!handed) return;
-        auto batch = hops->add({net, universe, channel, value, iface, at, handed->row});
-        if (!batch) return;
-        // The hop of every burst: one closure, not one wrapped in another.
+    // The hop of every burst: one closure, not one wrapped in another.
+    const auto hopOf = [this, main, alive, hops, slots](std::shared_ptr<DMXChangeHops::Batch> batch) {
         main->async([this, alive, hops, slots, batch = std::move(batch)] {
             if (alive.expired()) return;
             const auto changes = hops->take(*batch);
@@ -93,27 +88,57 @@ void DMXInput::wireVideohub() {
             // The pane and the beacon take the burst's last shown change
             // once, at its end.
             std::optional<DMXLastShown> last;
-            for (const auto& c : changes)
-                handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index, c.at, c.row, &last);
+            // The first frames in a row share one current-state pass, run
+            // before the next change so each alias's changes still meet the
+            // edges its first frame left.
+            // The receiver's notes are rows that move no edge: they do not
+            // wait for the pass, nor does the pass wait for them.
+            std::vector<DMXFirstFrame> due;
+            for (const auto& c : changes) {
+                switch (c.kind) {
+                case DMXChangeHops::Change::Kind::firstFrame:
+                    handleDMXBaseline(c.net, c.universe, c.channel, c.value, c.iface, index, c.firstLevels.get(), due);
+                    break;
+                case DMXChangeHops::Change::Kind::event:
+                    handleDMXReceiverEvent(c.net, c.text);
+                    break;
+                case DMXChangeHops::Change::Kind::change:
+                    if (!due.empty()) applyFirstFramesState(std::exchange(due, {}));
+                    handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index, c.at, c.row, &last);
+                    break;
+                }
+            }
+            if (!due.empty()) applyFirstFramesState(due);
             if (last) showLastMessage("DMX", last->beacon, last->label);
         });
     };
-    dmxRx.onBaseline = [this, main, alive, hops](const std::string& net, int universe, int channel, int value,
-                                                 const std::string& iface) {
-        dmxSieve.baseline({net, universe, channel, value, iface, platform::monoNow()});
-        hops->close();
+    dmxRx.onChange = [this, hops, hopOf](const std::string& net, int universe, int channel, int value,
+                                         const std::string& iface) {
+        const platform::MonoTime at = platform::monoNow();
+        const auto handed = dmxSieve.sift(net, universe, channel, value, iface, at);
+        if (!handed) return;
+        if (auto batch = hops->add({net, universe, channel, value, iface, at, handed->row,
+                                    DMXChangeHops::Change::Kind::change, nullptr, {}}))
+            hopOf(std::move(batch));
+    };
+    dmxRx.onBaseline = [this, hops, hopOf](const std::string& net, int universe, int channel, int value,
+                                           const std::string& iface) {
+        const platform::MonoTime at = platform::monoNow();
+        dmxSieve.baseline({net, universe, channel, value, iface, at});
         // Here, on the receive queue, the frame is still the first one; by
         // the time the hop runs, later frames may have been taken, their
-        // changes queued behind it. Their levels go along with the hop.
-        std::optional<DMXReceiver::Levels> first;
-        if (const auto frame = dmxRx.frame(net, universe, iface)) first = frame->levels;
-        onMain(main, alive, [this, net, universe, channel, value, iface, first] {
-            handleDMXBaseline(net, universe, channel, value, iface, first ? &*first : nullptr);
-        });
+        // changes queued behind it. Its levels go along with the hop.
+        std::shared_ptr<const DMXReceiver::Levels> first;
+        if (const auto frame = dmxRx.frame(net, universe, iface))
+            first = std::make_shared<const DMXReceiver::Levels>(frame->levels);
+        if (auto batch = hops->add({net, universe, channel, value, iface, at, std::nullopt,
+                                    DMXChangeHops::Change::Kind::firstFrame, std::move(first), {}}))
+            hopOf(std::move(batch));
     };
-    dmxRx.onEvent = [this, main, alive, hops](const std::string& kind, const std::string& text) {
-        hops->close();
-        onMain(main, alive, [this, kind, text] { handleDMXReceiverEvent(kind, text); });
+    dmxRx.onEvent = [hops, hopOf](const std::string& kind, const std::string& text) {
+        if (auto batch = hops->add({kind, 0, 0, 0, {}, platform::monoNow(), std::nullopt,
+                                    DMXChangeHops::Change::Kind::event, nullptr, text}))
+            hopOf(std::move(batch));
     };
     dmxRx.onArtSubscriber = [this, main, alive, hops](int universe, const std::string& ip) {
         hops->close();

@@ -65,6 +65,15 @@ std::string InboundHandlers::cameraTrack(const std::optional<std::string>& slot,
 void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
                                         std::int64_t value, const std::string& iface,
                                         const DMXReceiver::Levels* firstFrame) {
+    std::vector<DMXFirstFrame> due;
+    handleDMXBaselineGate(net, universe, channel, value);
+    if (const DMXAlias* alias = DMXSlotIndex(doc.settings.dmxAliases, machine.slotInterfaces).find(net, universe, iface))
+        primeFirstFrame(*alias, channel, value, firstFrame, due);
+    if (!due.empty()) applyFirstFramesState(due);
+}
+
+void InboundHandlers::handleDMXBaselineGate(const std::string& net, std::int64_t universe, std::int64_t channel,
+                                            std::int64_t value) {
     const auto& gate = doc.settings.remoteDMX;
     if (gate && gate->wire() == DMXNet::word(net) && gate->universe == universe && gate->channel == channel &&
         !remoteDMXLast) {
@@ -75,14 +84,30 @@ void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t uni
                "remote DMX gate seen at " + std::to_string(value) + " (" + (value > 127 ? "enable" : "disable") +
                    " side) \u2014 acting on CHANGES only");
     }
-    auto slot = dmxSlot(net, universe, iface);
-    if (!slot) return;
-    router.prime(inevent::Dmx{slot->name, channel, value});
-    if (!appliedStateSlots.count(slot->name)) applyFirstFrameState(slot->name, firstFrame);
+}
+
+void InboundHandlers::handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
+                                        std::int64_t value, const std::string& iface, const DMXSlotIndex& slots,
+                                        const DMXReceiver::Levels* firstFrame, std::vector<DMXFirstFrame>& due) {
+    handleDMXBaselineGate(net, universe, channel, value);
+    if (const DMXAlias* alias = slots.find(net, universe, iface)) primeFirstFrame(*alias, channel, value, firstFrame, due);
+}
+
+void InboundHandlers::primeFirstFrame(const DMXAlias& alias, std::int64_t channel, std::int64_t value,
+                                      const DMXReceiver::Levels* firstFrame, std::vector<DMXFirstFrame>& due) {
+    router.prime(inevent::Dmx{alias.name, channel, value});
+    if (appliedStateSlots.count(alias.name)) return;
+    const auto noted = [&](const DMXFirstFrame& f) { return f.slot == alias.name; };
+    if (std::none_of(due.begin(), due.end(), noted)) due.push_back({alias.name, firstFrame});
 }
 
 void InboundHandlers::applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels*) {
     applyCurrentDMXState("first frame of " + slot, slot);
+}
+
+void InboundHandlers::applyFirstFramesState(const std::vector<DMXFirstFrame>& frames) {
+    for (const auto& f : frames)
+        if (!appliedStateSlots.count(f.slot)) applyFirstFrameState(f.slot, f.levels);
 }
 
 void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std::string& text) {

@@ -45,9 +45,34 @@ public:
     void handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
                            std::int64_t value, const std::string& iface,
                            const DMXReceiver::Levels* firstFrame = nullptr);
+    // An alias heard for the first time whose current state is still to be
+    // applied, judged on `levels` when given (they must outlive the apply).
+    struct DMXFirstFrame {
+        std::string slot;
+        const DMXReceiver::Levels* levels = nullptr;
+    };
+    // The same for a first frame that came in a burst with others, its alias
+    // found in the burst's index: the gate and the prime as above, but the
+    // alias's current state is noted in `due` (once per alias) instead of
+    // applied, so that a desk starting hundreds of universes at once costs
+    // one current-state pass for them all (applyFirstFramesState), not one
+    // each. Its caller applies `due` before anything else of the burst.
+    void handleDMXBaseline(const std::string& net, std::int64_t universe, std::int64_t channel,
+                           std::int64_t value, const std::string& iface, const DMXSlotIndex& slots,
+                           const DMXReceiver::Levels* firstFrame, std::vector<DMXFirstFrame>& due);
     // The current state of an alias on its first frame; the DMX input part
     // judges it on the frame's own levels when they came along.
     virtual void applyFirstFrameState(const std::string& slot, const DMXReceiver::Levels* firstFrame);
+    // The current state of several aliases on their first frames, in their
+    // order; the DMX input part looks at the show's triggers once for all.
+    virtual void applyFirstFramesState(const std::vector<DMXFirstFrame>& frames);
+    // A first frame's level of the remote gate's channel tells the gate's side.
+    void handleDMXBaselineGate(const std::string& net, std::int64_t universe, std::int64_t channel,
+                               std::int64_t value);
+    // Primes the router with a first frame's level of an alias, and notes
+    // the alias in `due` unless its current state was applied already.
+    void primeFirstFrame(const DMXAlias& alias, std::int64_t channel, std::int64_t value,
+                         const DMXReceiver::Levels* firstFrame, std::vector<DMXFirstFrame>& due);
     // A note or fault of the DMX receiver.
     void handleDMXReceiverEvent(const std::string& kind, const std::string& text);
     void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);

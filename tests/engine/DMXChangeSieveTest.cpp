@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -311,6 +312,34 @@ TEST(DMXChangeSieve, HeldRowsOutliveANewPlanAndForgottenKeysComeBack) {
         ASSERT_EQ(sift(u, 14, 61s + 10ms), std::nullopt) << u;
     }
     expectFolded(61s + 400ms, 14, "held after the keys came back");
+}
+
+// A channel that moves every frame for an hour, below its trigger's window:
+// its rows are held and shown once a window, and the list of rows the 1 s
+// pass walks keeps that row once, however often it began holding again.
+TEST(DMXChangeSieve, ARowHoldingEveryFrameForAnHourIsListedOnce) {
+    DMXChangeSieve sieve;
+    sieve.heldRowText = [](const DMXChangeSieve::Change& c) { return std::to_string(c.value); };
+    DMXChangeSieve::Plan plan;
+    plan.windows[{true, 1, 1}] = {{200, 255}};
+    sieve.setPlan(plan);
+    const auto frame = std::chrono::microseconds(1'000'000 / 44);
+    std::size_t most = 0;
+    auto nextTick = start + 1s;
+    for (auto at = start; at < start + 1h; at += frame) {
+        const int value = static_cast<int>((at - start) / frame % 100);
+        const auto handed = sieve.sift(DMXChangeSieve::Change{"sacn", 1, 1, value, "en0", at});
+        if (handed && !handed->row)
+            sieve.judge("sacn/1/1/en0", at, false, [] { return std::string(); });
+        if (at >= nextTick) {
+            const auto folded = sieve.due(at);
+            ASSERT_LE(folded.size(), 1u);
+            most = std::max(most, sieve.rowsHolding());
+            nextTick += 1s;
+        }
+    }
+    EXPECT_EQ(most, 1u);
+    EXPECT_EQ(sieve.rowsHolding(), 1u);
 }
 
 }  // namespace dmx_change_sieve_test

@@ -102,9 +102,10 @@ TEST(DMXCallbacks, ReceiverEventsBecomeRowsInOrder) {
                                           {"dmx", "system", "after the level"}}));
 }
 
-// The changes of a burst ride on one hop to the main queue: a hop queued
-// right behind the first change's finds the whole burst handled. Any other
-// hop of the receiver ends the burst, so rows keep the order of arrival.
+// The changes of a burst and the receiver's notes among them ride on one hop
+// to the main queue, in order: a hop queued right behind the first change's
+// finds the whole burst handled. Any other hop of the receiver (a node
+// asking for a universe) ends the burst, so rows keep the order of arrival.
 TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
     dmxin::Rig rig;
     auto& app = *rig.app;
@@ -122,7 +123,7 @@ TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 6; }));
     rig.settle();
-    EXPECT_EQ(rowsBehindFirst, 3u);
+    EXPECT_EQ(rowsBehindFirst, 5u);
     EXPECT_EQ(app.rows, (std::vector<Row>{{"sACN", "SACN", "Desk \u00B7 u1 ch1 = 100% (255)"},
                                           {"sACN", "SACN", "Desk \u00B7 u1 ch2 = 100% (255)"},
                                           {"sACN", "SACN", "Desk \u00B7 u1 ch3 = 100% (255)"},
@@ -323,6 +324,66 @@ TEST(DMXCallbacks, AConsolesSACNOnLoopbackFiresThroughTheMainQueue) {
                            {dash, "system", "applied current DMX state (first frame of Desk): Warm \u25B6 WHEN MET"},
                            {"sACN", "SACN", "Desk \u00B7 u1 ch1 = 12% (30)"}}));
     EXPECT_EQ(app.currentDMXLevel("Desk", 1), 30);
+}
+
+// A desk powering up starts many universes at once. Their first frames
+// ride on one hop to the main queue, as a burst of changes does: a hop
+// queued right behind the first universe's finds every universe applied,
+// each with its own row and fire, in the order they came; a change taken
+// after a first frame is judged against the edges that frame left.
+TEST(DMXCallbacks, FirstFramesOfManyUniversesShareOneHopAndKeepTheirOrder) {
+    constexpr int universes = 48;
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    std::vector<CueEntry> cues;
+    DMXReceiver::Config config;
+    for (int u = 1; u <= universes; ++u) {
+        const std::string name = "U" + std::to_string(u);
+        app.doc.settings.dmxAliases.push_back(DMXAlias{.name = name, .net = "sacn", .universe = u});
+        cues.push_back(cue("cue " + name, trigger::DmxLevel{name, 1, 100, 200}, true));
+        config.sacnUniverses.insert(u);
+        config.channels["sacn/" + std::to_string(u)] = {1, 2};
+    }
+    app.doc.entries = cues;
+    app.router.entries = cues;
+    app.dmxSieve.setPlan(app.dmxSievePlan());
+    app.setEnabled(true);
+    app.wireVideohub();
+    app.dmxRx.setConfig(config);
+    const NetInterface en0{"en0", "en0", "127.0.9.1", "255.255.255.0"};
+
+    std::size_t appliedBehindFirst = 0;
+    fromOtherThread([&] {
+        const auto frame = [&](int u, std::uint8_t sequence, std::uint8_t level) {
+            E131Packets::DataFields f;
+            f.cid[0] = 0x42;
+            f.universe = static_cast<std::uint16_t>(u);
+            f.sequenceNumber = sequence;
+            E131Packets::Levels l{};
+            l[0] = level;
+            app.dmxRx.handleSACN(E131Packets::data(f, l), en0);
+        };
+        frame(1, 1, 150);
+        platform::DispatchQueue::main()->async(
+            [&] { appliedBehindFirst = app.rowsStarting("applied current DMX state (first frame of").size(); });
+        for (int u = 2; u <= universes; ++u) frame(u, 1, u % 2 ? 150 : 50);
+        // Universe 1 leaves its range right after its first frame.
+        frame(1, 2, 30);
+    });
+    rig.settle();
+
+    EXPECT_EQ(appliedBehindFirst, static_cast<std::size_t>(universes));
+    std::vector<Row> expected;
+    for (int u = 1; u <= universes; ++u) {
+        const std::string name = "U" + std::to_string(u);
+        const bool met = u == 1 || u % 2;
+        expected.push_back({dash, "system",
+                            "applied current DMX state (first frame of " + name + "): cue " + name +
+                                (met ? " \u25B6 WHEN MET" : " \u25B6 WHEN UNMET")});
+    }
+    EXPECT_EQ(app.rowsStarting("applied current DMX state"), expected);
+    EXPECT_EQ(app.timesFired(cues[0]), 2);  // in, then out with the change
+    for (int u = 2; u <= universes; ++u) EXPECT_EQ(app.timesFired(cues[static_cast<std::size_t>(u - 1)]), 1) << u;
 }
 
 TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
