@@ -346,6 +346,8 @@ void WindowFrame::rebuildUI() {
     }
     QMainWindow* old = window;
     const int tab = selectedTab;
+    const KeptPlaces places = old ? placesNow() : KeptPlaces{};
+    keptPlaces = {};
     QRect frame;
     if (old) {
         frame = old->geometry();
@@ -376,6 +378,9 @@ void WindowFrame::rebuildUI() {
     refreshSettingsUI();
     applyFilter();
     refreshHeader();
+    // Where the operator was: the tab on screen now, the others as they show.
+    keptPlaces = places;
+    givePlacesBack();
     log(WindowChrome::scaleLogLine(Plate::scale()));
 }
 
@@ -399,6 +404,7 @@ void WindowFrame::tabChanged() {
     updateCameraDiscovery();
     updateCameraRowClock();
     clampWindowToScreen();
+    givePlacesBack();
 }
 
 void WindowFrame::tabTapped(PlateButton* button) {
@@ -417,6 +423,7 @@ void WindowFrame::showWindow() {
     window->show();
     window->raise();
     window->activateWindow();
+    givePlacesBack();  // a rebuild while the window was closed left them
 }
 
 bool WindowFrame::applicationShouldHandleReopen(bool hasVisibleWindows) {

@@ -14,6 +14,7 @@
 // The part first: Qt's keywords must not meet the engine's headers.
 #include "ui/editor/CueEditor.h"
 #include "ui/mainwindow/RecallPage.h"
+#include "ui/mainwindow/TablePlace.h"
 #include "ui/settings/DeviceTables.h"
 #include "ui/windows/GPIOWindows.h"
 #include "ui/windows/UniverseWindows.h"
@@ -84,6 +85,18 @@ public:
     void settingsShowTab(int tab) override;
     bool settingsTabShown() const override { return selectedTab == 2; }
     void settingsEndEditing() override;
+    // Where the operator left the tab views (WindowFramePlaces.cpp): the
+    // Monitor's and the cue table's rows, the Settings page's scroll. Taken
+    // before a rebuild; each goes back to its new view as its tab shows, as
+    // only a view on screen is laid out to scroll.
+    struct KeptPlaces {
+        std::optional<TablePlace::Monitor> monitor;
+        std::optional<TablePlace::Cues> cues;
+        std::optional<int> settingsScroll;
+    };
+    KeptPlaces keptPlaces;  // what is not given back yet
+    KeptPlaces placesNow() const;
+    void givePlacesBack();
 
     // ---- The header and the banner (WindowFrameHeader.cpp,
     // WindowFrameBanner.cpp), drawn afresh from the state of the moment.

@@ -267,9 +267,17 @@ void MonitorRows::buildMonitorView() {
     auto* lines = new QVBoxLayout(pane);
     lines->setContentsMargins(0, 4, 0, 4);
     lines->setSpacing(0);
+    // A line keeps the last message it showed, and its flash, over a
+    // rebuild of the window: the new line shows it at once.
+    auto shownBefore = std::move(lastFields);
     lastFields.clear();
     for (const char* name : kPaneLines) {
         LastField field{QString(name)};
+        if (auto before = shownBefore.find(name); before != shownBefore.end()) {
+            field.label = std::move(before->second.label);
+            field.flashAt = before->second.flashAt;
+            field.labelView->setText(QString::fromStdString(field.label));
+        }
         lines->addWidget(field.view);
         lastFields.emplace(name, std::move(field));
     }

@@ -1,0 +1,209 @@
+// How long the main thread is held when the window is built again, for each
+// of the operator's four commands that do it: adding a DMX alias on the
+// aliases page, File → New on a loaded show (after "New Show" is clicked),
+// Day/Night and A+ / A−. The show has 1,000 cues and 100 DMX aliases and the
+// Monitor is full. A hold runs from the command to the window drawn and the
+// old one gone: everything the main thread does before it can take the next
+// message. Beside them, the floor: the same rebuild of a bare window (an
+// empty show, an empty Monitor). Aim: every hold under 50 ms.
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise: under Xvfb,
+//   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_rebuild
+// The show and the preferences live in a temporary home; every address is
+// on 127.0.0.1.
+#include "shell/AppDelegate.h"
+#include "shell/HouseSheet.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kCues = 1000;
+constexpr int kAliases = 100;
+constexpr int kMonitorRows = 2000;
+constexpr int kRounds = 15;
+constexpr double kAimMs = 50;
+
+using Clock = std::chrono::steady_clock;
+
+std::filesystem::path benchHome() {
+    static const auto home =
+        std::filesystem::temp_directory_path() / ("parlane-bench-rebuild-" + std::to_string(::getpid()));
+    return home;
+}
+
+ParlaneDocument largeShow() {
+    ParlaneDocument d;
+    auto& s = d.settings;
+    OSCDestination lights;
+    lights.name = "Lights";
+    lights.host = "127.0.0.1";
+    lights.port = 9;
+    s.oscDestinations = {lights};
+    for (int i = 0; i < kAliases; ++i) {
+        DMXAlias a;
+        a.name = "desk " + std::to_string(i + 1);
+        a.universe = i + 1;
+        s.dmxAliases.push_back(a);
+    }
+    for (int i = 0; i < kCues; ++i) {
+        CueEntry e;
+        e.name = "Cue " + std::to_string(i);
+        e.group = "Act " + std::to_string(i / 100 + 1);
+        if (i % 2)
+            e.trigger = trigger::OscAddress{"/cue/" + std::to_string(i) + "/go"};
+        else
+            e.trigger = trigger::DmxLevel{.slot = "desk " + std::to_string(i % kAliases + 1),
+                                          .channel = 1 + i % 512,
+                                          .lo = 128,
+                                          .hi = 255};
+        e.actions = {
+            action::OscSend{.dest = "Lights", .address = "/eos/cue/" + std::to_string(i) + "/fire", .args = {}},
+            action::DmxSet{.slot = "desk " + std::to_string(i % kAliases + 1), .channel = 1 + i % 512, .value = 255},
+            action::LogMessage{.text = "cue " + std::to_string(i)}};
+        d.entries.push_back(std::move(e));
+    }
+    return d;
+}
+
+// Everything the command left for the main thread: the new window laid out
+// and drawn, the old one deleted.
+void drain() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct RebuildBenchApp {
+    platform::UserDefaults defaults;
+    std::unique_ptr<AppDelegate> app;
+
+    RebuildBenchApp(const std::string& name, bool large)
+        : defaults((benchHome() / (name + ".json")).string()), app(std::make_unique<AppDelegate>(defaults)) {
+        IfaceRule lo;
+        lo.name = "lo";
+        app->machine.ifaceRules = {lo};
+        if (large) {
+            app->doc = largeShow();
+            app->docURL = benchHome() / "Large.parlane";
+            for (int i = 0; i < kMonitorRows; ++i)
+                app->addRow("desk", "OSC", "/cue/" + std::to_string(i) + "/go", i % 3 ? "" : "Cue 1");
+        }
+        app->setupWindow();
+        app->window->resize(1040, 760);
+        app->reloadCues();
+        app->refreshSettingsUI();
+        drain();
+    }
+};
+
+struct Holds {
+    double median, most;
+};
+
+Holds measure(const std::function<void()>& before, const std::function<void()>& command) {
+    std::vector<double> ms;
+    for (int i = 0; i < kRounds; ++i) {
+        if (before) before();
+        drain();
+        const auto t0 = Clock::now();
+        command();
+        drain();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+void print(const char* what, const Holds& h, const Holds& floor) {
+    std::printf("%-34s median %8.2f ms   longest %8.2f ms   floor %7.2f ms   %s\n", what, h.median, h.most, floor.median,
+                h.most < kAimMs ? "under the aim" : "OVER THE AIM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto home = benchHome();
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qt(argc, argv);
+    std::printf("platform %s; %d cues, %d DMX aliases, %d Monitor rows; %d rounds each (aim: under %.0f ms)\n\n",
+                qPrintable(QGuiApplication::platformName()), kCues, kAliases, kMonitorRows, kRounds, kAimMs);
+
+    Holds floor{};
+    {
+        RebuildBenchApp bare("bare", false);
+        floor = measure({}, [&] { bare.app->rebuildUI(); });
+        std::printf("%-34s median %8.2f ms   longest %8.2f ms\n", "floor: the bare window rebuilt", floor.median,
+                    floor.most);
+    }
+
+    RebuildBenchApp large("large", true);
+    AppDelegate& app = *large.app;
+    // Adding an alias from the aliases page; the one added goes again
+    // outside the timing, so every round adds the 101st.
+    app.selectedTab = 2;
+    app.tabChanged();
+    print(
+        "add a DMX alias (Settings)",
+        measure(
+            [&] {
+                if (app.doc.settings.dmxAliases.size() > std::size_t(kAliases)) app.doc.settings.dmxAliases.pop_back();
+            },
+            [&] { app.addDMXAlias(); }),
+        floor);
+    app.doc.settings.dmxAliases.resize(kAliases);
+
+    // The look, on the Cues tab.
+    app.selectedTab = 1;
+    app.tabChanged();
+    print("Day/Night (Cues)", measure({}, [&] { app.toggleMode(); }), floor);
+    int step = +1;
+    print("A+ / A- (Cues)", measure({}, [&] {
+              app.stepScale(step);
+              step = -step;
+          }),
+          floor);
+    app.selectedTab = 0;
+    app.tabChanged();
+    print("Day/Night (Monitor)", measure({}, [&] { app.toggleMode(); }), floor);
+
+    // File → New on the loaded show, timed from the click on "New Show";
+    // the show is put back outside the timing.
+    print("File > New (New Show clicked)", measure(
+                                              [&] {
+                                                  app.doc = largeShow();
+                                                  app.docURL = benchHome() / "Large.parlane";
+                                                  app.reloadCues();
+                                                  app.rebuildUI();
+                                                  drain();
+                                                  app.newDoc();
+                                                  drain();
+                                              },
+                                              [&] {
+                                                  if (app.confirmSheet) app.confirmOKTapped();
+                                                  else std::printf("(no sheet asked for New Show)\n");
+                                              }),
+          floor);
+
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}
