@@ -14,33 +14,12 @@
 #include <QTableView>
 
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
 using shelltest::Window;
 
 namespace {
-
-// Cuts seen on the Settings pages and not mended yet, named here so that
-// any other cut fails the test and these stay in sight in its output: the
-// page's wrapped notes are given less height than their lines take at the
-// page's width, the show page's two timeout fields are flattened, and the
-// network page's RX/TX note meets the beacon's line.
-constexpr const char* kNotYetMended[] = {
-    "“RX = what may be heard per interface",
-    "“every source, connected automatically",
-    "“any protocol can drive this",
-    "“MIDI aliases — cues target the ALIAS",
-    "dmxLossField",
-    "dmxSilentField",
-};
-
-bool notYetMended(const std::string& cut) {
-    for (const char* known : kNotYetMended)
-        if (cut.find(known) != std::string::npos) return true;
-    return false;
-}
 
 struct TextFit : Window {
     TextFit() {
@@ -89,11 +68,7 @@ struct TextFit : Window {
         QApplication::processEvents();
         const auto path = dir() / (where + ".png");
         EXPECT_TRUE(app->window->grab().save(QString::fromStdString(path.string()))) << path;
-        std::vector<std::string> cuts;
-        for (const auto& cut : textfit::cutTexts(app->window)) {
-            if (notYetMended(cut)) std::cout << "[ not yet mended ] " << where << ": " << cut << "\n";
-            else cuts.push_back(cut);
-        }
+        const auto cuts = textfit::cutTexts(app->window);
         EXPECT_TRUE(cuts.empty()) << where << textfit::listed(cuts);
     }
 

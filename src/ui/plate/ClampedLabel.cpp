@@ -10,9 +10,8 @@
 
 #include <algorithm>
 
-ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : QLabel(parent), maxLines_(std::max(1, maxLines)) {
+ClampedLabel::ClampedLabel(int maxLines, QWidget* parent) : WrappedLabel(parent), maxLines_(std::max(1, maxLines)) {
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -62,7 +61,7 @@ int ClampedLabel::clamp(int height) const {
     return std::min(height, most);
 }
 
-int ClampedLabel::heightForWidth(int width) const { return clamp(QLabel::heightForWidth(width)); }
+int ClampedLabel::heightForWidth(int width) const { return clamp(WrappedLabel::heightForWidth(width)); }
 
 QSize ClampedLabel::sizeHint() const {
     const QSize s = QLabel::sizeHint();

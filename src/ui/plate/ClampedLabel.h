@@ -2,10 +2,11 @@
 // A wrapped label of at most a few lines: where its width leaves the text
 // more lines than that, the last line shown ends in an ellipsis and the
 // whole text is the label's tooltip (before the tooltip of its own). It
-// never asks for the height of more lines than its most.
-#include <QLabel>
+// never asks for the height of more lines than its most, and no wider than
+// its maximum width.
+#include "ui/plate/WrappedLabel.h"
 
-class ClampedLabel : public QLabel {
+class ClampedLabel : public WrappedLabel {
     Q_OBJECT
 public:
     explicit ClampedLabel(int maxLines, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "ui/plate/PlateClipView.h"
 #include "ui/plate/PlateHeaderView.h"
+#include "ui/plate/WrappedLabel.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 
 namespace PlateLabels {
 
@@ -56,6 +59,16 @@ QLabel* body(const QString& text, double size, std::optional<QColor> color) {
     auto* l = plainLabel(text);
     l->setFont(Plate::mono(size));
     setColors(l, color.value_or(Plate::inkContext()));
+    return l;
+}
+
+QLabel* wrapped(const QString& text, double wrapAt, double size, std::optional<QColor> color) {
+    auto* l = new WrappedLabel;
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setFont(Plate::mono(size));
+    setColors(l, color.value_or(Plate::inkContext()));
+    l->setMaximumWidth(static_cast<int>(std::lround(wrapAt * Plate::scale())));
     return l;
 }
 

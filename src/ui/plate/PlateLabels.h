@@ -18,6 +18,10 @@ QLabel* caption(const QString& text);
 void recaption(QLabel* label, const QString& text);
 // A body label: mono regular at the size, in the colour (context ink).
 QLabel* body(const QString& text, double size = 11, std::optional<QColor> color = std::nullopt);
+// A body label whose lines wrap at most `wrapAt` points wide (times the text
+// scale), and narrower where its place is; the page gives it the height of
+// its lines at the width it takes.
+QLabel* wrapped(const QString& text, double wrapAt, double size = 11, std::optional<QColor> color = std::nullopt);
 
 // An editable field in the plate look: mono 11.5 in ink on the ground, a
 // one-point frame line, no focus ring; its placeholder in placeholderText's

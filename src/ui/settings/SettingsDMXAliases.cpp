@@ -58,13 +58,7 @@ QWidget* SettingsPage::buildDMXAliasSection() {
     dmxNetPopups.clear();
     dmxIfacePopups.clear();
 
-    auto* body = PlateLabels::body(dmxRowsText(DMXAliasRowsUI::body), 10.5);
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    const int wrapAt = int(std::lround(600 * Plate::scale()));
-    body->setMaximumWidth(wrapAt);
-    // Its lines at the width it wraps at, whatever width the page offers.
-    body->setMinimumHeight(body->heightForWidth(wrapAt));
+    auto* body = PlateLabels::wrapped(dmxRowsText(DMXAliasRowsUI::body), 600, 10.5);
     std::vector<QWidget*> views{body};
 
     const auto& aliases = doc.settings.dmxAliases;

@@ -125,11 +125,7 @@ QWidget* SettingsPage::buildMIDIAliasSection() {
     const auto& aliases = doc.settings.midiAliases;
 
     std::vector<QWidget*> views;
-    auto* body = PlateLabels::body(midiAliasText(RowsUI::bodyText), 10.5);
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    body->setMaximumWidth(600);
-    body->setMaximumHeight(2 * body->fontMetrics().lineSpacing() + 2);
+    auto* body = PlateLabels::wrapped(midiAliasText(RowsUI::bodyText), 600, 10.5);
     views.push_back(body);
 
     for (std::size_t i = 0; i < aliases.size(); ++i) {

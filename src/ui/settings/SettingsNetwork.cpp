@@ -225,15 +225,8 @@ QWidget* SettingsPage::buildNetworkSection() {
     views.push_back(
         SettingsLayout::settingsRow({refresh, PlateLabels::body(netPageText(NetworkPageUI::refreshNote), 10)}, 8));
 
-    auto* explain = PlateLabels::body(netPageText(NetworkPageUI::explanation), 10, Plate::inkFaint());
+    auto* explain = PlateLabels::wrapped(netPageText(NetworkPageUI::explanation), 600, 10, Plate::inkFaint());
     explain->setObjectName("networkExplanation");
-    explain->setWordWrap(true);
-    const int explainWidth = int(std::lround(600 * Plate::scale()));
-    explain->setMaximumWidth(explainWidth);
-    // The section's layout asks the height for the section's width, not the
-    // label's narrower one: it is given the height of its lines at 600
-    // points (three) outright.
-    explain->setMinimumHeight(explain->heightForWidth(explainWidth));
     views.push_back(explain);
 
     // Written now, so the page is laid out with its line; the activity

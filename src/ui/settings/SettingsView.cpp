@@ -105,12 +105,10 @@ void SettingsPage::buildSettingsView() {
         {settingsSection(ShowSectionUI::title, {showSection}),
          settingsSection(MachineSectionUI::title, {machineSection})},
     };
-    auto* footnote = PlateLabels::body(
-        QString::fromUtf8(SettingsFrame::footnote.data(), static_cast<qsizetype>(SettingsFrame::footnote.size())), 10,
-        Plate::inkFaint());
+    auto* footnote = PlateLabels::wrapped(
+        QString::fromUtf8(SettingsFrame::footnote.data(), static_cast<qsizetype>(SettingsFrame::footnote.size())), 640,
+        10, Plate::inkFaint());
     footnote->setObjectName("settingsFootnote");
-    footnote->setWordWrap(true);
-    footnote->setMaximumWidth(static_cast<int>(std::lround(640 * Plate::scale())));
 
     settingsGroupViews.clear();
     settingsSubTabs.clear();
