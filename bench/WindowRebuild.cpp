@@ -13,6 +13,7 @@
 // on 127.0.0.1.
 #include "shell/AppDelegate.h"
 #include "shell/HouseSheet.h"
+#include "ui/settings/AliasPagesUI.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -157,10 +158,15 @@ int main(int argc, char** argv) {
 
     RebuildBenchApp large("large", true);
     AppDelegate& app = *large.app;
-    // Adding an alias from the aliases page; the one added goes again
-    // outside the timing, so every round adds the 101st.
+    // Adding an alias from the aliases page, its rows on screen; the one
+    // added goes again outside the timing, so every round adds the 101st.
+    // The other commands then find the window left on that page.
     app.selectedTab = 2;
     app.tabChanged();
+    app.showSettings("aliases");
+    for (int i = 0; i < int(AliasPagesUI::pages().size()); ++i)
+        if (AliasPagesUI::pages()[std::size_t(i)].name == "Lighting") app.showAliasCategory(i);
+    if (app.dmxNameFields.size() != std::size_t(kAliases)) std::printf("(the DMX alias rows are not on screen)\n");
     print(
         "add a DMX alias (Settings)",
         measure(

@@ -401,6 +401,7 @@ void WindowFrame::tabChanged() {
     }
     for (QWidget* c : logChrome)
         if (c) c->setVisible(selectedTab == 0);
+    placeWaitingAliasPage();
     updateCameraDiscovery();
     updateCameraRowClock();
     clampWindowToScreen();

@@ -6,6 +6,8 @@
 #include "shell/WindowTestSupport.h"
 
 #include "ui/mainwindow/LastFieldLabel.h"
+#include "ui/plate/PlateField.h"
+#include "ui/settings/AliasPagesUI.h"
 
 #include <QHeaderView>
 #include <QScrollArea>
@@ -179,5 +181,60 @@ TEST_F(WindowRebuild, KeepsWhatTheWindowShowed) {
         EXPECT_EQ(after.cueTop, before.cueTop);
         // The page's place, where the rebuild left its length alone above it.
         if (c.tab == 2) EXPECT_EQ(after.settingsScroll, before.settingsScroll);
+    }
+}
+
+// The DMX alias rows grow with the show: a build of the window makes them
+// only once their page is seen, then as the show has them.
+TEST_F(Window, TheAliasRowsAreMadeWhenTheirPageFirstShows) {
+    for (int i = 0; i < 30; ++i) {
+        DMXAlias a;
+        a.name = "desk " + std::to_string(i + 1);
+        a.universe = i + 1;
+        app->doc.settings.dmxAliases.push_back(a);
+    }
+    app->setupWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    app->showSettings("aliases");
+    int lighting = -1;
+    for (int i = 0; i < int(AliasPagesUI::pages().size()); ++i)
+        if (AliasPagesUI::pages()[std::size_t(i)].name == "Lighting") lighting = i;
+    ASSERT_GE(lighting, 0);
+    app->showAliasCategory(lighting);
+    ASSERT_EQ(app->dmxNameFields.size(), 30u);
+
+    const auto rowsInWindow = [&] { return app->window->findChildren<PlateField*>("dmxname").size(); };
+    struct Case {
+        const char* where;
+        std::function<void()> leave, come;
+    };
+    const Case cases[] = {
+        {"on the Cues tab",
+         [&] {
+             app->selectedTab = 1;
+             app->tabChanged();
+         },
+         [&] {
+             app->selectedTab = 2;
+             app->tabChanged();
+         }},
+        {"on another Settings page",
+         [&] { app->showSettings("network"); },
+         [&] { app->showSettings("aliases"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        c.leave();
+        app->doc.settings.dmxAliases.back().name = std::string("last seen ") + c.where;
+        app->rebuildUI();
+        EXPECT_EQ(rowsInWindow(), 0) << "the rows were made with the window while their page was hidden";
+        EXPECT_TRUE(app->dmxNameFields.empty());
+        c.come();
+        ASSERT_EQ(app->dmxNameFields.size(), 30u);
+        EXPECT_EQ(rowsInWindow(), 30);
+        ASSERT_TRUE(app->dmxNameFields.back());
+        EXPECT_EQ(app->dmxNameFields.back()->text().toStdString(), std::string("last seen ") + c.where);
+        EXPECT_TRUE(app->dmxNameFields.front()->isVisible());
+        EXPECT_EQ(app->shownAliasCategory(), "Lighting");
     }
 }

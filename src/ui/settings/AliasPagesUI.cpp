@@ -39,6 +39,8 @@ std::string makerTip(std::string_view maker, std::string_view category) {
     return "show only " + std::string(maker) + " in " + std::string(category);
 }
 
+bool madeWhenShown(Section section) { return section == Section::dmxAliases || section == Section::midiAliases; }
+
 std::optional<Page> page(int index, const std::map<int, int>& rememberedMakers,
                          const std::vector<DeviceCatalog::Product>& products) {
     const auto& all = pages();

@@ -45,6 +45,10 @@ struct Category {
 // The pages in the order of their buttons; a button's tag is its index.
 const std::vector<Category>& pages();
 
+// A section with a row of controls for every alias grows with the show:
+// it is made when its page first shows, not with every build of the window.
+bool madeWhenShown(Section section);
+
 inline const std::string sectionTitle = "aliases \u2014 what the cues target";
 inline const std::string intro =
     "A cue names an ALIAS, not an address \u2014 repoint or rename one here and the cues follow";

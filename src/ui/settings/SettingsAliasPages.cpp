@@ -1,8 +1,9 @@
 // The aliases sub-tab's frame: the category buttons and the introduction
 // over one page of sections, the maker buttons of a page that covers
 // several makers, and the device summary under it. The sections are made
-// once per build; a page change moves them between the page and a hidden
-// holder, so a hidden page keeps what its controls hold.
+// once per build (those with a row per alias when their page first shows);
+// a page change moves them between the page and a hidden holder, so a
+// hidden page keeps what its controls hold.
 #include "ui/settings/SettingsPage.h"
 
 #include "ui/plate/ElidingLabel.h"
@@ -13,6 +14,7 @@
 #include "ui/settings/AliasPagesUI.h"
 #include "ui/settings/MscOutUI.h"
 #include "ui/settings/MscOutView.h"
+#include "ui/settings/SettingsFrame.h"
 #include "ui/settings/SettingsLayout.h"
 
 #include <QHBoxLayout>
@@ -68,17 +70,27 @@ QWidget* SettingsPage::buildAliasesSection() {
     PlateWidths::giveWidth(intro, 560 * Plate::scale(), 120);
 
     // Every section once, in the order of the pages; a section that two
-    // makers shared would still be one view.
+    // makers shared would still be one view. The sections with a row per
+    // alias wait for their page.
     aliasCategoryDefs.clear();
     aliasMakerButtons.clear();
-    std::map<Section, QPointer<QWidget>> made;
+    aliasSectionViews.clear();
+    aliasPageWaiting = false;
+    // The last window's rows go with it, made again or not.
+    dmxNameFields.clear();
+    dmxUniverseFields.clear();
+    dmxNetPopups.clear();
+    dmxIfacePopups.clear();
+    addDMXAliasButton = nullptr;
+    removeDMXAliasButton = nullptr;
+    auto& made = aliasSectionViews;
     for (const auto& category : AliasPagesUI::pages()) {
         AliasCategoryDef def{category.name, {}};
         for (const auto& maker : category.makers) {
-            AliasMakerDef shown{maker.name, {}};
+            AliasMakerDef shown{maker.name, maker.sections, {}};
             for (const Section section : maker.sections) {
                 auto& view = made[section];
-                if (!view) view = buildAliasSectionView(section);
+                if (!view && !AliasPagesUI::madeWhenShown(section)) view = buildAliasSectionView(section);
                 shown.views.push_back(view);
             }
             def.makers.push_back(std::move(shown));
@@ -145,6 +157,14 @@ QWidget* SettingsPage::buildAliasesSection() {
     return section;
 }
 
+bool SettingsPage::aliasPagesShowing() const {
+    return settingsTabShown() && SettingsFrame::subTabIndex("aliases") == settingsSubTab;
+}
+
+void SettingsPage::placeWaitingAliasPage() {
+    if (aliasPageWaiting && aliasPagesShowing()) placeAliasPage(aliasCategory);
+}
+
 void SettingsPage::showAliasCategory(int index) {
     if (placeAliasPage(index)) clampWindowToScreen();
 }
@@ -163,13 +183,24 @@ bool SettingsPage::placeAliasPage(int index) {
 
     // The sections of the page shown so far go back to the holder before
     // its page goes, so they outlive it.
-    for (const auto& category : aliasCategoryDefs)
-        for (const auto& maker : category.makers)
-            for (const auto& view : maker.views)
-                if (view && aliasSectionPark && view->parentWidget() != aliasSectionPark)
-                    view->setParent(aliasSectionPark);
+    for (const auto& [kind, view] : aliasSectionViews)
+        if (view && aliasSectionPark && view->parentWidget() != aliasSectionPark) view->setParent(aliasSectionPark);
 
-    const AliasCategoryDef& category = aliasCategoryDefs[std::size_t(index)];
+    // The page's sections not made yet are made now if it is to be seen;
+    // while the aliases sub-tab is hidden the page waits for it.
+    AliasCategoryDef& category = aliasCategoryDefs[std::size_t(index)];
+    aliasPageWaiting = false;
+    if (page->maker < int(category.makers.size())) {
+        AliasMakerDef& maker = category.makers[std::size_t(page->maker)];
+        const bool showing = aliasPagesShowing();
+        for (std::size_t i = 0; i < maker.sections.size() && i < maker.views.size(); ++i) {
+            if (maker.views[i]) continue;
+            auto& view = aliasSectionViews[maker.sections[i]];
+            if (!view && showing) view = buildAliasSectionView(maker.sections[i]);
+            maker.views[i] = view;
+            if (!view) aliasPageWaiting = true;
+        }
+    }
     std::vector<QWidget*> shown;
     aliasMakerButtons.clear();
     if (!page->makerButtons.empty()) {

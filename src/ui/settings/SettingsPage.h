@@ -312,7 +312,8 @@ public:
     // last chosen outlive a rebuild of the window, not the process.
     struct AliasMakerDef {
         std::string name;
-        std::vector<QPointer<QWidget>> views;
+        std::vector<AliasPagesUI::Section> sections;
+        std::vector<QPointer<QWidget>> views;  // one per section; empty until the section is made
     };
     struct AliasCategoryDef {
         std::string name;
@@ -360,10 +361,18 @@ public:
     void refreshAliasCategoryMarks() override;
     // The name of the page shown.
     std::string shownAliasCategory() const;
+    // A section with a row of controls per alias is made when its page
+    // first shows, not with the window: a page placed while the aliases
+    // sub-tab is hidden waits, and is made here once the sub-tab shows.
+    void placeWaitingAliasPage();
 
 private:
     // Holds the sections no page shows, hidden, so they keep their state.
     QPointer<QWidget> aliasSectionPark;
+    // Every section made in this build, by kind: each is made once.
+    std::map<AliasPagesUI::Section, QPointer<QWidget>> aliasSectionViews;
+    bool aliasPageWaiting = false;  // the page shown lacks sections not made yet
+    bool aliasPagesShowing() const;
     QWidget* buildAliasSectionView(AliasPagesUI::Section section);
     // The page into the host; false when there is none to show. The window
     // is kept on its screen by the caller, not while the tab is built.

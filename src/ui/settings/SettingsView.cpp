@@ -179,6 +179,7 @@ void SettingsPage::selectSettingsSubTab(int index) {
             settingsSubTabs[i]->setKind(int(i) == index ? PlateButton::Kind::prominent : PlateButton::Kind::normal);
     for (std::size_t i = 0; i < settingsGroupViews.size(); ++i)
         if (settingsGroupViews[i]) settingsGroupViews[i]->setHidden(int(i) != index);
+    placeWaitingAliasPage();
     clampWindowToScreen();
 }
 
