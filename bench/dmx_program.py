@@ -39,7 +39,7 @@ Needs root (the namespace, olad's own user), olad, cc, and the bench build:
   cmake --preset bench && cmake --build build/bench -j2 \\
       --target parlane bench_dmxprogram_show
   sudo bench/dmx_program.py [--universes 64,256,512] [--window 20] [--stock]
-      [--only program] [--xvfb] [--perf out.data] [--raise-rmem-default]
+      [--only program] [--xvfb] [--perf out.data] [--perf-start out.data] [--raise-rmem-default]
       [--heaptrack /tmp/parlane.heap]
 """
 import argparse
@@ -300,6 +300,11 @@ class Floor:
         self.read = json.loads(out.strip().splitlines()[-1])
 
 
+def record(pid, out):
+    return subprocess.Popen(["perf", "record", "-F", "499", "--call-graph", "dwarf,16384", "-p", str(pid), "-o", out],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def run_one(args, rig, kind, universes):
     if kind == "program":
         subject = Program(args, universes)
@@ -320,14 +325,18 @@ def run_one(args, rig, kind, universes):
                 first = Sample(subject.pid, kind == "program")
                 if kind == "program":
                     holds_at_start = subject.holds()
+                if args.perf_start and kind == "program":
+                    perf = record(subject.pid, "%s.%d" % (args.perf_start, universes))
             elif line == "window start":
                 before = Sample(subject.pid, kind == "program")
                 if kind == "program":
                     holds_at_window = subject.holds()
+                if perf:
+                    perf.send_signal(signal.SIGINT)
+                    perf.wait()
+                    perf = None
                 if args.perf and kind == "program":
-                    perf = subprocess.Popen(["perf", "record", "-F", "499", "--call-graph", "dwarf,16384", "-p",
-                                             str(subject.pid), "-o", "%s.%d" % (args.perf, universes)],
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    perf = record(subject.pid, "%s.%d" % (args.perf, universes))
             elif line == "window end":
                 after = Sample(subject.pid, kind == "program")
                 rss = resident_kib(subject.pid)
@@ -436,6 +445,7 @@ def main():
     parser.add_argument("--stock", action="store_true", help="also run at the kernel's stock IGMP limit of 20")
     parser.add_argument("--xvfb", action="store_true", help="show the window on Xvfb instead of offscreen")
     parser.add_argument("--perf", help="record the program's window with perf into <this>.<N>")
+    parser.add_argument("--perf-start", help="record the program's start part with perf into <this>.<N>")
     parser.add_argument("--raise-rmem-default", action="store_true")
     parser.add_argument("--heaptrack", help="run the program under heaptrack, its profile into <this>.<N>.zst")
     parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)

@@ -1,25 +1,30 @@
 #include "engine/DMXChangeHops.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
-std::shared_ptr<DMXChangeHops::Batch> DMXChangeHops::add(Change change) {
+bool DMXChangeHops::add(Change change) {
     std::lock_guard l(lock_);
-    std::shared_ptr<Batch> fresh;
-    if (!open_ || open_->taken) {
-        open_ = std::make_shared<Batch>();
-        fresh = open_;
-    }
-    open_->changes.push_back(std::move(change));
-    return fresh;
+    waiting_.push_back(std::move(change));
+    return !std::exchange(queued_, true);
 }
 
-void DMXChangeHops::close() {
+std::vector<DMXChangeHops::Change> DMXChangeHops::take(std::size_t most) {
     std::lock_guard l(lock_);
-    open_.reset();
+    std::size_t count = 0;
+    while (count < std::min(most, waiting_.size()))
+        if (waiting_[count++].kind == Change::Kind::subscriber) break;
+    const auto n = static_cast<std::ptrdiff_t>(count);
+    std::vector<Change> taken(std::make_move_iterator(waiting_.begin()),
+                              std::make_move_iterator(waiting_.begin() + n));
+    waiting_.erase(waiting_.begin(), waiting_.begin() + n);
+    return taken;
 }
 
-std::vector<DMXChangeHops::Change> DMXChangeHops::take(Batch& batch) {
+bool DMXChangeHops::more() {
     std::lock_guard l(lock_);
-    batch.taken = true;
-    return std::exchange(batch.changes, {});
+    queued_ = !waiting_.empty();
+    return queued_;
 }

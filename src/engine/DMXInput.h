@@ -3,6 +3,7 @@
 // main queue, the current state fired on Enable and on a universe's first
 // frame, and the camera links' fallback when their DMX is lost. Main
 // thread.
+#include "engine/DMXChangeHops.h"
 #include "engine/InboundHandlers.h"
 #include "model/CameraLink.h"
 #include "platform/Dispatch.h"
@@ -21,6 +22,9 @@ public:
     // Once at start-up: the receiver's and sender's callbacks, and the
     // 1-second camera-loss timer.
     void wireVideohub();
+    // How much of what the DMX receiver reported one hop to the main queue
+    // handles before it leaves the rest to the next; read by each hop.
+    DMXChangeHops::Timing dmxHopTiming;
     std::unique_ptr<platform::TimerSource> cameraLossTimer;
     // Ends each tick of the camera-loss timer: device faults held while the
     // devices settled after launch are written once that time is over.

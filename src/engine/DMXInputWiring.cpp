@@ -1,8 +1,8 @@
 // The DMX receiver's and sender's callbacks, and the once-a-second camera
 // loss timer. The callbacks run on the receiver's and sender's own queues:
 // there they copy their arguments and hop to the main queue, where the work
-// happens; the level changes and first frames of a burst share one hop.
-// The main queue runs the hops of one queue in the order they came, so rows
+// happens; the level changes, first frames and notes of the receiver wait in
+// one line that a hop at a time takes a bounded share of, in order, so rows
 // and level changes keep their order.
 #include "engine/DMXInput.h"
 
@@ -10,7 +10,9 @@
 #include "engine/DMXSlotIndex.h"
 #include "model/DMXNet.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,8 +67,8 @@ void DMXInput::wireVideohub() {
         closeSettlingWindow();
     });
 
-    // Every change of a watched channel the sieve hands on since the last
-    // hop goes with one hop; the others close the batch before they hop.
+    // Every change of a watched channel the sieve hands on waits in one line
+    // for the main queue; one hop at a time is queued for it.
     const auto hops = std::make_shared<DMXChangeHops>();
     const auto slots = std::make_shared<DMXSlotsKept>();
     // Whatever moves the router's edges but a change handed on makes the
@@ -77,23 +79,31 @@ void DMXInput::wireVideohub() {
         const DMXAlias* alias = index.find(c.net, c.universe, c.iface);
         return dmxRowText(c.net, c.universe, c.channel, c.value, alias ? alias->name : std::string());
     };
-    // The hop of every burst: one closure, not one wrapped in another.
-    const auto hopOf = [this, main, alive, hops, slots](std::shared_ptr<DMXChangeHops::Batch> batch) {
-        main->async([this, alive, hops, slots, batch = std::move(batch)] {
-            if (alive.expired()) return;
-            const auto changes = hops->take(*batch);
-            // Nothing a change does edits the aliases or their pins: one
-            // look at them serves the whole burst.
-            const DMXSlotIndex& index = slots->current(doc.settings.dmxAliases, machine.slotInterfaces);
-            // The pane and the beacon take the burst's last shown change
-            // once, at its end.
-            std::optional<DMXLastShown> last;
-            // The first frames in a row share one current-state pass, run
-            // before the next change so each alias's changes still meet the
-            // edges its first frame left.
-            // The receiver's notes are rows that move no edge: they do not
-            // wait for the pass, nor does the pass wait for them.
-            std::vector<DMXFirstFrame> due;
+    // The hop: a bounded share of the line, then, when more waits, the next
+    // hop queued behind what reached the main queue meanwhile (the pane's
+    // paint, OSC in, the watch). It holds itself only weakly; the queued
+    // closures and the callbacks below keep it.
+    const auto hop = std::make_shared<std::function<void()>>();
+    *hop = [this, main, alive, hops, slots, self = std::weak_ptr<std::function<void()>>(hop)] {
+        if (alive.expired()) return;
+        const DMXChangeHops::Timing timing = dmxHopTiming;
+        const platform::MonoTime started = platform::monoNow();
+        // Nothing a change does edits the aliases or their pins: one look at
+        // them serves the whole hop.
+        const DMXSlotIndex& index = slots->current(doc.settings.dmxAliases, machine.slotInterfaces);
+        // The pane and the beacon take the hop's last shown change once, at
+        // its end.
+        std::optional<DMXLastShown> last;
+        // The first frames in a row share one current-state pass, run before
+        // the next change so each alias's changes still meet the edges its
+        // first frame left. The receiver's notes are rows that move no edge:
+        // they do not wait for the pass, nor does the pass wait for them.
+        std::vector<DMXFirstFrame> due;
+        std::size_t done = 0;
+        bool subscribed = false;
+        do {
+            const auto changes = hops->take(std::max<std::size_t>(1, std::min(timing.perTake, timing.mostPerHop - done)));
+            if (changes.empty()) break;
             for (const auto& c : changes) {
                 switch (c.kind) {
                 case DMXChangeHops::Change::Kind::firstFrame:
@@ -106,20 +116,29 @@ void DMXInput::wireVideohub() {
                     if (!due.empty()) applyFirstFramesState(std::exchange(due, {}));
                     handleDMX(c.net, c.universe, c.channel, c.value, c.iface, index, c.at, c.row, &last);
                     break;
+                case DMXChangeHops::Change::Kind::subscriber:
+                    noteArtSubscriber(c.universe, c.text);
+                    subscribed = true;
+                    break;
                 }
             }
-            if (!due.empty()) applyFirstFramesState(due);
-            if (last) showLastMessage("DMX", last->beacon, last->label);
-        });
+            done += changes.size();
+            // The first frames' pass counts in the hop's time.
+            if (!due.empty()) applyFirstFramesState(std::exchange(due, {}));
+        } while (!subscribed && !DMXChangeHops::spent(timing, done, platform::monoNow() - started));
+        if (last) showLastMessage("DMX", last->beacon, last->label);
+        if (!hops->more()) return;
+        if (const auto next = self.lock()) main->async([next] { (*next)(); });
     };
+    const auto hopOf = [main, hop] { main->async([hop] { (*hop)(); }); };
     dmxRx.onChange = [this, hops, hopOf](const std::string& net, int universe, int channel, int value,
                                          const std::string& iface) {
         const platform::MonoTime at = platform::monoNow();
         const auto handed = dmxSieve.sift(net, universe, channel, value, iface, at);
         if (!handed) return;
-        if (auto batch = hops->add({net, universe, channel, value, iface, at, handed->row,
-                                    DMXChangeHops::Change::Kind::change, nullptr, {}}))
-            hopOf(std::move(batch));
+        if (hops->add({net, universe, channel, value, iface, at, handed->row, DMXChangeHops::Change::Kind::change,
+                       nullptr, {}}))
+            hopOf();
     };
     dmxRx.onBaseline = [this, hops, hopOf](const std::string& net, int universe, int channel, int value,
                                            const std::string& iface) {
@@ -131,18 +150,21 @@ void DMXInput::wireVideohub() {
         std::shared_ptr<const DMXReceiver::Levels> first;
         if (const auto frame = dmxRx.frame(net, universe, iface))
             first = std::make_shared<const DMXReceiver::Levels>(frame->levels);
-        if (auto batch = hops->add({net, universe, channel, value, iface, at, std::nullopt,
-                                    DMXChangeHops::Change::Kind::firstFrame, std::move(first), {}}))
-            hopOf(std::move(batch));
+        if (hops->add({net, universe, channel, value, iface, at, std::nullopt,
+                       DMXChangeHops::Change::Kind::firstFrame, std::move(first), {}}))
+            hopOf();
     };
     dmxRx.onEvent = [hops, hopOf](const std::string& kind, const std::string& text) {
-        if (auto batch = hops->add({kind, 0, 0, 0, {}, platform::monoNow(), std::nullopt,
-                                    DMXChangeHops::Change::Kind::event, nullptr, text}))
-            hopOf(std::move(batch));
+        if (hops->add({kind, 0, 0, 0, {}, platform::monoNow(), std::nullopt, DMXChangeHops::Change::Kind::event,
+                       nullptr, text}))
+            hopOf();
     };
-    dmxRx.onArtSubscriber = [this, main, alive, hops](int universe, const std::string& ip) {
-        hops->close();
-        onMain(main, alive, [this, universe, ip] { noteArtSubscriber(universe, ip); });
+    // A node's subscription waits in the same line, so the main queue meets
+    // it in the order it came; it ends its hop, as a hop of its own did.
+    dmxRx.onArtSubscriber = [hops, hopOf](int universe, const std::string& ip) {
+        if (hops->add({{}, universe, 0, 0, {}, platform::monoNow(), std::nullopt,
+                       DMXChangeHops::Change::Kind::subscriber, nullptr, ip}))
+            hopOf();
     };
 
     dmxTx.onLog([this, main, alive](const std::string& text) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -130,6 +131,30 @@ TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
                                           {"dmx", "system", "between"},
                                           {"sACN", "SACN", "Desk \u00B7 u1 ch4 = 0% (0)"},
                                           {"sACN", "SACN", "Desk \u00B7 u1 ch5 = 0% (0)"}}));
+}
+
+// A burst longer than a hop's share is handled a share per hop: what else
+// reached the main queue meanwhile runs between the shares, and the rows
+// still come in the order the changes did.
+TEST(DMXCallbacks, ABurstLongerThanAHopsShareLetsTheMainQueueInBetween) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.dmxHopTiming.mostPerHop = 2;
+    app.wireVideohub();
+    app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
+    std::size_t rowsBehindFirst = 0;
+    fromOtherThread([&] {
+        app.dmxRx.onChange("sacn", 1, 1, 255, "en0");
+        platform::DispatchQueue::main()->async([&] { rowsBehindFirst = app.rows.size(); });
+        for (int channel : {2, 3, 4, 5}) app.dmxRx.onChange("sacn", 1, channel, 255, "en0");
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 5; }, std::chrono::seconds(30)));
+    rig.settle();
+    EXPECT_EQ(rowsBehindFirst, 2u);
+    std::vector<Row> expected;
+    for (int channel = 1; channel <= 5; ++channel)
+        expected.push_back({"sACN", "SACN", "Desk \u00B7 u1 ch" + std::to_string(channel) + " = 100% (255)"});
+    EXPECT_EQ(app.rows, expected);
 }
 
 // The last-message pane shows a burst's newest change once, at the burst's
@@ -348,6 +373,9 @@ TEST(DMXCallbacks, FirstFramesOfManyUniversesShareOneHopAndKeepTheirOrder) {
     app.router.entries = cues;
     app.dmxSieve.setPlan(app.dmxSievePlan());
     app.setEnabled(true);
+    // The universes fit in one hop's count; its time is the machine's, and
+    // a loaded one under the sanitizers must not split them.
+    app.dmxHopTiming.longestHop = std::chrono::seconds(60);
     app.wireVideohub();
     app.dmxRx.setConfig(config);
     const NetInterface en0{"en0", "en0", "127.0.9.1", "255.255.255.0"};
