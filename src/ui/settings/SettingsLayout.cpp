@@ -1,13 +1,13 @@
 #include "ui/settings/SettingsLayout.h"
 
 #include "ui/plate/ElidingLabel.h"
+#include "ui/plate/PlateBox.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -44,10 +44,8 @@ Toggle houseToggle(const std::string& caption, const std::string& tip) {
 }
 
 QWidget* settingsSubBox(const std::vector<QWidget*>& views) {
-    auto* box = new QFrame;
+    auto* box = new PlateBox(Qt::transparent, Plate::frameLine());
     box->setObjectName("settingsSubBox");
-    box->setStyleSheet(QString("QFrame#settingsSubBox { background: transparent; border: 1px solid %1; }")
-                           .arg(Plate::frameLine().name()));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(10, 10, 10, 10);
     inner->setSpacing(8);

@@ -4,6 +4,7 @@
 
 #include "ui/plate/FlippedStackHost.h"
 #include "ui/plate/Plate.h"
+#include "ui/plate/PlateBox.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
@@ -33,12 +34,10 @@ constexpr const char* kSettingsSubTabTag = "subTab";
 }  // namespace
 
 QWidget* SettingsPage::settingsSection(const std::string& title, const std::vector<QWidget*>& views) {
-    auto* box = new QFrame;
-    box->setObjectName("settingsSectionBox");
     QColor fill = Plate::cell();
     fill.setAlphaF(0.45F);
-    box->setStyleSheet(QString("QFrame#settingsSectionBox { background: %1; border: 1px solid %2; }")
-                           .arg(fill.name(QColor::HexArgb), Plate::frameLine().name()));
+    auto* box = new PlateBox(fill, Plate::frameLine());
+    box->setObjectName("settingsSectionBox");
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(14, 12, 14, 12);
     inner->setSpacing(10);

@@ -27,12 +27,6 @@ struct Stage {
     QColor at(QWidget* w, int x, int y) { return grabOf(window).pixelColor(w->x() + x, w->y() + y); }
 };
 
-void pointerEnters(QWidget* w) {
-    const QPointF inside(2, 2);
-    QEnterEvent enter(inside, w->mapTo(w->window(), inside), w->mapToGlobal(inside));
-    QApplication::sendEvent(w, &enter);
-}
-
 void pointerLeaves(QWidget* w) {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(w, &leave);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEnterEvent>
 #include <QImage>
 #include <QWidget>
 
@@ -71,6 +72,13 @@ inline QColor over(const QColor& top, const QColor& under) {
     const double a = top.alphaF();
     auto mix = [a](double t, double u) { return static_cast<int>(std::lround((t * a + u * (1 - a)) * 255)); };
     return QColor(mix(top.redF(), under.redF()), mix(top.greenF(), under.greenF()), mix(top.blueF(), under.blueF()));
+}
+
+// The pointer comes into a widget, near its top-left corner.
+inline void pointerEnters(QWidget* w) {
+    const QPointF inside(2, 2);
+    QEnterEvent enter(inside, w->mapTo(w->window(), inside), w->mapToGlobal(inside));
+    QApplication::sendEvent(w, &enter);
 }
 
 // Colours equal within one step per channel (blending rounds).

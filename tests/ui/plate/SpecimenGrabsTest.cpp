@@ -38,12 +38,6 @@ using namespace platetest;
 
 namespace {
 
-void pointerEnters(QWidget* w) {
-    const QPointF inside(2, 2);
-    QEnterEvent enter(inside, w->mapTo(w->window(), inside), w->mapToGlobal(inside));
-    QApplication::sendEvent(w, &enter);
-}
-
 // A cue table as the main window will draw one: rows painted before cells.
 struct FlashTable : QTableView {
     std::map<int, FlashRowView> rows;
