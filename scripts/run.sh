@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 # The compiler cache lives outside the checkout (see scripts/test.sh).
-export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/parlane-ccache}"
+source scripts/cache.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 

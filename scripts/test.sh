@@ -14,7 +14,7 @@ jobs=$(nproc)
 # The compiler cache lives outside the checkout, shared by every checkout of
 # this user (ccache keys on the compiler, its flags and the preprocessed
 # source, so checkouts never mix their objects).
-export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/parlane-ccache}"
+source scripts/cache.sh
 
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
