@@ -14,8 +14,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
 
 using UniverseGrabs = platetest::Plated;
+
+namespace {
+
+// A Universe window over one sACN universe holding `frame`, drawn once.
+// The frame is the controller's own copy, so it outlives the caller's.
+std::shared_ptr<UniverseWindowController> windowOver(DMXReceiver::Frame frame) {
+    auto c = std::make_shared<UniverseWindowController>();
+    const DMXReceiver::Observed entry{"sacn", 1, "lo"};
+    frame.lastFrame = platform::monoNow();
+    frame.priority = 100;
+    c->universes = [entry] { return std::vector<DMXReceiver::Observed>{entry}; };
+    c->frameFor = [frame](const DMXReceiver::Observed&) { return std::optional(frame); };
+    c->grid->now = [] { return 1000.05; };
+    c->refreshList();
+    c->renderOnce();
+    return c;
+}
+
+}  // namespace
 
 TEST_F(UniverseGrabs, EveryChannelLitWithItsMarkNightAndDay) {
     const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "windows";
@@ -23,21 +45,13 @@ TEST_F(UniverseGrabs, EveryChannelLitWithItsMarkNightAndDay) {
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day})
         for (const double scale : {1.25, 2.0}) {
             look(mode, scale);
-            auto c = std::make_shared<UniverseWindowController>();
-            const DMXReceiver::Observed entry{"sacn", 1, "lo"};
             DMXReceiver::Frame frame;
             for (std::size_t i = 0; i < 512; ++i) {
                 frame.levels[i] = static_cast<std::uint8_t>(i % 255 + 1);
                 frame.changedAt[i] = 1000.0 - (i % 8) * 0.1;  // marks fading in steps
             }
-            frame.lastFrame = platform::monoNow();
             frame.sourceName = "Desk";
-            frame.priority = 100;
-            c->universes = [&] { return std::vector<DMXReceiver::Observed>{entry}; };
-            c->frameFor = [&](const DMXReceiver::Observed&) { return std::optional(frame); };
-            c->grid->now = [] { return 1000.05; };
-            c->refreshList();
-            c->renderOnce();
+            const auto c = windowOver(frame);
 
             const QSize size = c->window->size();
             EXPECT_EQ(size, scale == 2.0 ? QSize(2272, 1100) : QSize(1434, 692));
@@ -97,21 +111,13 @@ TEST_F(UniverseGrabs, NoTextCutAtAnyScale) {
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day})
         for (const double scale : {1.0, 1.25, 2.0}) {
             look(mode, scale);
-            auto c = std::make_shared<UniverseWindowController>();
-            const DMXReceiver::Observed entry{"sacn", 1, "lo"};
             DMXReceiver::Frame frame;
             for (std::size_t i = 0; i < 512; ++i) {
                 frame.levels[i] = static_cast<std::uint8_t>(255 - i % 255);
                 frame.changedAt[i] = 1000.0;
             }
-            frame.lastFrame = platform::monoNow();
             frame.sourceName = "Lighting desk in the booth";
-            frame.priority = 100;
-            c->universes = [&] { return std::vector<DMXReceiver::Observed>{entry}; };
-            c->frameFor = [&](const DMXReceiver::Observed&) { return std::optional(frame); };
-            c->grid->now = [] { return 1000.05; };
-            c->refreshList();
-            c->renderOnce();
+            const auto c = windowOver(frame);
             c->window->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(c->window.get()));
             const std::string name = std::string("universe-fit-") + (mode == Plate::Mode::day ? "day" : "night") +
