@@ -58,6 +58,16 @@ std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The session log's OSC-in lines, each without its time stamp.
+std::vector<std::string> oscInLines(AppDelegate& app) {
+    app.flushLog();
+    std::istringstream lines(readAll(*app.currentLogURL));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("osc-in") != std::string::npos) logged.push_back(line.substr(26));
+    return logged;
+}
 } // namespace
 
 TEST(SessionLogs, LinesRollIntoPartsAndLaunchesPruneToTheNewest40) {
@@ -305,11 +315,7 @@ TEST(SessionLogs, LineAndParagraphSeparatorsFromOutsideAreEscaped) {
         {"/d \u2014 \u2027\u202A\u00A0", "/d \u2014 \u2027\u202A\u00A0"},
     };
     for (const auto& c : cases) app.addRow("osc-in", "OSC", c.message);
-    app.flushLog();
-    std::istringstream lines(readAll(*app.currentLogURL));
-    std::vector<std::string> logged;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("osc-in") != std::string::npos) logged.push_back(line.substr(26));
+    const auto logged = oscInLines(app);
     ASSERT_EQ(logged.size(), std::size(cases));
     for (std::size_t i = 0; i < logged.size(); ++i)
         EXPECT_EQ(logged[i], "OSC    osc-in \u2014 " + cases[i].logged) << i;
@@ -342,11 +348,7 @@ TEST(SessionLogs, TheLogKeepsARowsWholeTextUpTo64KiB) {
         {"beyond 64 KiB", huge, "", hugeLine.substr(0, 65536 - tail.size()) + tail},
     };
     for (const auto& c : cases) app.addRow("osc-in", "OSC", c.message, c.triggered);
-    app.flushLog();
-    std::istringstream lines(readAll(*app.currentLogURL));
-    std::vector<std::string> logged;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("osc-in") != std::string::npos) logged.push_back(line.substr(26));
+    const auto logged = oscInLines(app);
     ASSERT_EQ(logged.size(), std::size(cases));
     for (std::size_t i = 0; i < logged.size(); ++i) {
         EXPECT_EQ(logged[i].size(), cases[i].logged.size()) << cases[i].what;
