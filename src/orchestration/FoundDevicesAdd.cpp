@@ -39,8 +39,8 @@ std::optional<AliasUse> aliasAt(const Settings& s, std::string_view ip) {
     if (auto u = usedIn(s.cameras, ip, "camera")) return u;
     if (auto u = usedIn(s.hyperdecks, ip, "HyperDeck")) return u;
     if (auto u = usedIn(s.videohubs, ip, "Videohub")) return u;
-    if ((!s.videohubs || s.videohubs->empty()) && s.videohubEnabled && ipOf(s.videohubHost) == ip)
-        return AliasUse{"Videohub", "videohub"};
+    if (const auto legacy = s.legacyVideohub(); legacy && ipOf(legacy->host) == ip)
+        return AliasUse{"Videohub", legacy->name};
     if (auto u = usedIn(s.ptzCameras, ip, "PTZ camera")) return u;
     if (auto u = usedIn(s.helos, ip, "HELO")) return u;
     if (auto u = usedIn(s.galaxies, ip, "GALAXY")) return u;

@@ -204,6 +204,9 @@ TEST(FoundDevices, WhichDefinitionUsesAnAddress) {
     s.videohubEnabled = false;
     EXPECT_EQ(aliasAt(s, "10.0.0.9"), std::nullopt);
     s.videohubEnabled = true;
+    s.videohubHost.clear();
+    EXPECT_EQ(aliasAt(s, ""), std::nullopt);  // the legacy pair without a host runs no hub
+    s.videohubHost = "10.0.0.9:9990";
     s.videohubs = std::vector<VideohubDef>{{"Hub", "10.0.0.7:9990", {}, {}, {}}};
     EXPECT_EQ(aliasAt(s, "10.0.0.9"), std::nullopt);  // the legacy hub only while the list is empty
     EXPECT_EQ(aliasAt(s, "10.0.0.7"), (AliasUse{"Videohub", "Hub"}));
