@@ -11,8 +11,6 @@
 
 namespace FoundDevices {
 
-std::string ipOf(std::string_view host) { return std::string(host.substr(0, host.find(':'))); }
-
 namespace {
 
 template <typename D>
@@ -35,11 +33,11 @@ std::string trimBlanks(std::string_view text) {
 
 std::optional<AliasUse> aliasAt(const Settings& s, std::string_view ip) {
     for (const auto& d : s.oscDestinations)
-        if (ipOf(d.host) == ip) return AliasUse{"OSC destination", d.name};
+        if (ipOnly(d.host) == ip) return AliasUse{"OSC destination", d.name};
     if (auto u = usedIn(s.cameras, ip, "camera")) return u;
     if (auto u = usedIn(s.hyperdecks, ip, "HyperDeck")) return u;
     if (auto u = usedIn(s.videohubs, ip, "Videohub")) return u;
-    if (const auto legacy = s.legacyVideohub(); legacy && ipOf(legacy->host) == ip)
+    if (const auto legacy = s.legacyVideohub(); legacy && ipOnly(legacy->host) == ip)
         return AliasUse{"Videohub", legacy->name};
     if (auto u = usedIn(s.ptzCameras, ip, "PTZ camera")) return u;
     if (auto u = usedIn(s.helos, ip, "HELO")) return u;

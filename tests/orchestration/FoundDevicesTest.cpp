@@ -210,9 +210,6 @@ TEST(FoundDevices, WhichDefinitionUsesAnAddress) {
     s.videohubs = std::vector<VideohubDef>{{"Hub", "10.0.0.7:9990", {}, {}, {}}};
     EXPECT_EQ(aliasAt(s, "10.0.0.9"), std::nullopt);  // the legacy hub only while the list is empty
     EXPECT_EQ(aliasAt(s, "10.0.0.7"), (AliasUse{"Videohub", "Hub"}));
-    EXPECT_EQ(ipOf("10.0.0.5:9993"), "10.0.0.5");
-    EXPECT_EQ(ipOf(":9"), "");
-    EXPECT_EQ(ipOf("deck.local"), "deck.local");
 }
 
 TEST(FoundDevices, AnAddedDeviceIsNamedApartFromEveryOther) {
