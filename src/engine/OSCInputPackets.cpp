@@ -158,8 +158,9 @@ void OSCInput::sayLeftOut(const std::string& host, const std::string& iface, std
     if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
 }
 
-// Until the Eos consoles have clients of their own, none is connected, so
-// every Eos cue event that arrives as OSC goes to the Eos handler.
+// A console counts as connected while its own client is: its cue events
+// then come over that connection, so the same events arriving as OSC are
+// handled as plain OSC and fire nothing twice.
 bool OSCInput::eosClientConnected(const std::string& console) const {
     const auto it = eosConsoles.find(console);
     return it != eosConsoles.end() && it->second && it->second->snapshot().state == EosClient::State::connected;
