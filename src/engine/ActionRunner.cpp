@@ -20,6 +20,7 @@
 #include "net/VirtualGate.h"
 #include "model/DMXNet.h"
 #include "model/GPIOPulse.h"
+#include "model/HostText.h"
 #include "model/Overload.h"
 #include "net/HostResolver.h"
 #include "net/NetIfaces.h"
@@ -513,7 +514,7 @@ void CueEngine::warmHostNames() {
     const Settings& s = doc.settings;
     // A device's host may carry ":port"; only the name is looked up.
     auto warm = [this](const std::string& host) {
-        const std::string name = host.substr(0, host.find(':'));
+        const std::string name = ipOnly(host);
         if (!name.empty() && !HostResolver::isIPv4Literal(name)) hostResolver->warm(name);
     };
     auto warmAll = [&warm](const auto& list) {

@@ -21,7 +21,7 @@ public:
 
     // Once at start-up: the receiver's and sender's callbacks, and the
     // 1-second camera-loss timer.
-    void wireVideohub();
+    void wireDMXReceiver();
     // How much of what the DMX receiver reported one hop to the main queue
     // handles before it leaves the rest to the next; read by each hop.
     DMXChangeHops::Timing dmxHopTiming;

@@ -57,7 +57,7 @@ private:
 
 DMXInput::~DMXInput() { cameraLossTimer.reset(); }
 
-void DMXInput::wireVideohub() {
+void DMXInput::wireDMXReceiver() {
     const platform::QueuePtr main = platform::DispatchQueue::main();
     const std::weak_ptr<void> alive = lifetime();
 

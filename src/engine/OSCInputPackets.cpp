@@ -6,6 +6,7 @@
 #include "engine/OSCInput.h"
 
 #include "devices/show/EosClient.h"
+#include "model/HostText.h"
 #include "net/OSCPacket.h"
 
 #include <utility>
@@ -20,12 +21,6 @@ constexpr std::string_view statusAddress = "/parlane/status";
 const std::string statusUnanswered =
     " \u2014 not answered: status queries are answered at most " + std::to_string(StatusAnswers::perAsker) +
     " times a second per address and " + std::to_string(StatusAnswers::inAll) + " in all";
-
-// The address part of a device's host text, as the operator typed it.
-std::string ipOnly(const std::string& host) {
-    const auto colon = host.find(':');
-    return colon == std::string::npos ? host : host.substr(0, colon);
-}
 
 } // namespace
 
@@ -102,7 +97,7 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     if (address->starts_with(EosCue::eventPrefix)) {
         const auto args = OSCPacket::arguments(packet).value_or(std::vector<OSCArg>{});
         if (auto event = EosCue::parse(*address, args)) {
-            // The first console whose address is the sender's.
+            // The first console whose host's address part is the sender's.
             std::optional<std::string> consoleName;
             if (doc.settings.eosConsoles) {
                 for (const auto& def : *doc.settings.eosConsoles) {
@@ -163,8 +158,9 @@ void OSCInput::sayLeftOut(const std::string& host, const std::string& iface, std
     if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
 }
 
-// Until the Eos consoles have clients of their own, none is connected, so
-// every Eos cue event that arrives as OSC goes to the Eos handler.
+// A console counts as connected while its own client is: its cue events
+// then come over that connection, so the same events arriving as OSC are
+// handled as plain OSC and fire nothing twice.
 bool OSCInput::eosClientConnected(const std::string& console) const {
     const auto it = eosConsoles.find(console);
     return it != eosConsoles.end() && it->second && it->second->snapshot().state == EosClient::State::connected;

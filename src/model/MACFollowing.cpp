@@ -2,10 +2,6 @@
 
 #include <vector>
 
-std::string ipOnly(std::string_view host) {
-    return std::string(host.substr(0, host.find(':')));
-}
-
 std::string moved(std::string_view host, std::string_view newAddress) {
     std::string out(newAddress);
     if (host.find(':') == std::string_view::npos) return out;

@@ -1,6 +1,7 @@
 #include "model/Settings.h"
 
 #include <algorithm>
+#include <utility>
 
 std::optional<int> Settings::effMSCOutDeviceID() const {
     if (!mscOutDeviceID) return std::nullopt;
@@ -15,14 +16,17 @@ std::int64_t Settings::effBackupKeep() const {
     return std::max<std::int64_t>(backupKeep.value_or(defaultBackupKeep), 1);
 }
 
+std::optional<VideohubDef> Settings::legacyVideohub() const {
+    if (listsVideohubs() || !videohubEnabled || videohubHost.empty()) return std::nullopt;
+    VideohubDef legacy;
+    legacy.name = std::string(legacyVideohubName);
+    legacy.host = videohubHost;
+    return legacy;
+}
+
 std::vector<VideohubDef> Settings::effVideohubs() const {
-    if (videohubs && !videohubs->empty()) return *videohubs;
-    if (videohubEnabled && !videohubHost.empty()) {
-        VideohubDef legacy;
-        legacy.name = std::string(legacyVideohubName);
-        legacy.host = videohubHost;
-        return {legacy};
-    }
+    if (listsVideohubs()) return *videohubs;
+    if (auto legacy = legacyVideohub()) return {std::move(*legacy)};
     return {};
 }
 

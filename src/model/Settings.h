@@ -137,9 +137,15 @@ struct Settings {
     bool effBackupsEnabled() const { return backupsEnabled.value_or(true); }
     // At least 1.
     std::int64_t effBackupKeep() const;
-    // The Videohub definitions the show runs: videohubs, or, when that is
-    // unset or empty, one definition "videohub" at videohubHost while the
-    // legacy pair is on and names a host.
+    // Whether the show lists Videohubs of its own: videohubs set and not
+    // empty. While it does, the legacy pair has no effect.
+    bool listsVideohubs() const { return videohubs && !videohubs->empty(); }
+    // The one hub an older show runs: while the show lists no Videohubs,
+    // the legacy pair is on and names a host, a definition "videohub" at
+    // videohubHost with every optional field unset; else none.
+    std::optional<VideohubDef> legacyVideohub() const;
+    // The Videohub definitions the show runs: videohubs, else the legacy
+    // hub, else none.
     std::vector<VideohubDef> effVideohubs() const;
     double effDmxLossSeconds() const { return dmxLossSeconds.value_or(defaultDmxLossSeconds); }
     double effDmxSilentSeconds() const { return dmxSilentSeconds.value_or(defaultDmxSilentSeconds); }

@@ -10,11 +10,10 @@ struct HostPort {
     std::string host;        // what to dial: a name or an address, without brackets
     std::uint16_t port = 0;  // 1-65535
 
-    // The port is the text after the last ":" when that is a decimal number
-    // up to 65535; otherwise (no ":", nothing after it, not a number, too
-    // large) the whole text is the host and the port is the default. An IPv6
-    // address in brackets ("[::1]:80", "[::1]") is dialled without them.
-    // Nothing when there is no host or the port is 0: that text is not
-    // usable.
+    // The host and port as HostText::split reads them: the port after the
+    // last ":" when that is a decimal number up to 65535 (and the text is
+    // not a bare IPv6 address), else the default; an IPv6 address in
+    // brackets ("[::1]:80", "[::1]") is dialled without them. Nothing when
+    // there is no host or the port is 0: that text is not usable.
     static std::optional<HostPort> split(const std::string& text, std::uint16_t defaultPort);
 };

@@ -1,5 +1,6 @@
 #include "net/VirtualGate.h"
 
+#include "model/HostText.h"
 #include "model/MachineConfig.h"
 #include "model/VirtualNet.h"
 #include "net/NetIfaces.h"
@@ -93,7 +94,7 @@ std::optional<std::string> refusalVia(const std::string& host, const EgressFn& e
 
 std::optional<std::string> refusal(const std::string& host, bool allowed, const EgressFn& egress,
                                    const std::optional<InterfaceTest>& interfaceIsOn, HostResolver& resolver) {
-    const std::string h = host.substr(0, host.find(':'));
+    const std::string h = ipOnly(host);
     // With virtual networks allowed and no interface switched off there is
     // nothing to judge, so a name need not be resolved.
     if (allowed && !interfaceIsOn) return std::nullopt;
@@ -123,7 +124,7 @@ std::optional<std::string> refusal(const std::string& host, bool allowed, const 
 
 ClientVerdict forClient(const std::string& host, HostResolver& resolver) {
     auto r = refusal(host, std::nullopt, resolver);
-    if (r && *r == HostResolver::pendingText(host.substr(0, host.find(':')))) return {std::nullopt, true};
+    if (r && *r == HostResolver::pendingText(ipOnly(host))) return {std::nullopt, true};
     return {std::move(r), false};
 }
 

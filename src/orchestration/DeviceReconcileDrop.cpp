@@ -41,12 +41,13 @@ void dropShutDown(Client& client) {
 void DeviceOrchestration::dropVirtuallyRoutedClients() {
     const auto& s = doc.settings;
     // A hub does not tell its host: it is the first definition's of its
-    // name, suspended or not, else the older shows' single hub's.
+    // name among the hubs the show runs (its list, suspended or not, else
+    // the older shows' single hub). A client no definition names is let go
+    // by the reconcile that follows anyway.
     const auto hubHost = [&s](const std::string& name, const VideohubClient&) {
-        if (s.videohubs)
-            for (const auto& def : *s.videohubs)
-                if (def.name == name) return def.host;
-        return s.videohubHost;
+        for (const auto& def : s.effVideohubs())
+            if (def.name == name) return def.host;
+        return std::string();
     };
     dropRefused(videohubs, deviceFactories, hubHost,
                 [this](VideohubClient& hub) { deviceFactories.configureHub(hub, "", false); });

@@ -243,7 +243,7 @@ std::vector<Line> lines(const AppServices& app, const DMXReceiver& rx, platform:
         const auto [words, ok] = hubText(it->second->snapshot());
         out.push_back({oneLine(name) + ": " + words, ok});
     };
-    if (s.videohubs && !s.videohubs->empty())
+    if (s.listsVideohubs())
         for (const auto& hub : *s.videohubs) hubLine(hub.name);
     else hubLine(std::string(Settings::legacyVideohubName));
 

@@ -7,10 +7,11 @@
 
 namespace EosAddressKey {
 
-// The host's text before its first ":" in lower case, a ":", and the port:
-// everything after the last ":" (3037 when the host has none). A port that
-// is all digits is keyed by its number, so "10.0.0.5:03037", "10.0.0.5:3037"
-// and "10.0.0.5" are one console. Any text gives a key.
+// The host and port the console's client dials, as HostText reads the
+// host text: the host in lower case, a ":", and the port's number (3037
+// when the text names none). So "10.0.0.5:03037", "10.0.0.5:3037" and
+// "10.0.0.5" are one console, and so are "[::1]:3037" and "::1". Any text
+// gives a key.
 std::string of(std::string_view host);
 
 }  // namespace EosAddressKey

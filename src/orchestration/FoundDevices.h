@@ -89,11 +89,10 @@ std::optional<AliasKind> aliasKind(CameraDiscovery::Kind kind);
 std::string notDrivenRow(const Found& found);
 inline constexpr std::string_view selectFirstRow = "select something in the found list first";
 
-// The address part of a host: the text before its first ":", or the whole.
-std::string ipOf(std::string_view host);
 // The definition of the show that uses an address, walked in a fixed order
 // (OSC destinations, cameras, HyperDecks, Videohubs, the legacy hub,
-// PTZ cameras, HELOs, GALAXYs, Eos consoles); compared as exact text.
+// PTZ cameras, HELOs, GALAXYs, Eos consoles); each host's address part
+// (ipOnly) compared as exact text.
 struct AliasUse {
     std::string what;
     std::string name;

@@ -11,8 +11,6 @@
 
 namespace FoundDevices {
 
-std::string ipOf(std::string_view host) { return std::string(host.substr(0, host.find(':'))); }
-
 namespace {
 
 template <typename D>
@@ -35,12 +33,12 @@ std::string trimBlanks(std::string_view text) {
 
 std::optional<AliasUse> aliasAt(const Settings& s, std::string_view ip) {
     for (const auto& d : s.oscDestinations)
-        if (ipOf(d.host) == ip) return AliasUse{"OSC destination", d.name};
+        if (ipOnly(d.host) == ip) return AliasUse{"OSC destination", d.name};
     if (auto u = usedIn(s.cameras, ip, "camera")) return u;
     if (auto u = usedIn(s.hyperdecks, ip, "HyperDeck")) return u;
     if (auto u = usedIn(s.videohubs, ip, "Videohub")) return u;
-    if ((!s.videohubs || s.videohubs->empty()) && s.videohubEnabled && ipOf(s.videohubHost) == ip)
-        return AliasUse{"Videohub", "videohub"};
+    if (const auto legacy = s.legacyVideohub(); legacy && ipOnly(legacy->host) == ip)
+        return AliasUse{"Videohub", legacy->name};
     if (auto u = usedIn(s.ptzCameras, ip, "PTZ camera")) return u;
     if (auto u = usedIn(s.helos, ip, "HELO")) return u;
     if (auto u = usedIn(s.galaxies, ip, "GALAXY")) return u;

@@ -49,6 +49,15 @@ namespace platform {
 class SingleInstance;
 }  // namespace platform
 
+// The parts are virtual bases: this class alone builds them, in the order
+// of this list (each after the parts it builds on), and they go in the
+// reverse. WindowFrame reaches the seven others, so the list looks
+// redundant, but it sets that order: the inbound parts (OSC, MIDI, DMX)
+// are built right after the engine, before the Monitor's rows, the device
+// orchestration and every window part, and go after all of them. With
+// WindowFrame alone, OSC and MIDI input would come after the Cues tab, the
+// Recall page and the editor and go before them. docs/ARCHITECTURE.md
+// ("Order of destruction") gives the whole order.
 class AppDelegate : public virtual OSCInput,
                     public virtual MIDIInput,
                     public virtual DMXInput,
@@ -133,8 +142,8 @@ public:
     void startTicks();
     void supervisionTick();
     void displayTick();
-    // supervise() on every device client: Videohub, HyperDeck, GALAXY, PTZ,
-    // HELO, GPIO box, camera.
+    // supervise() on every device client, kind by kind: Videohub,
+    // HyperDeck, GALAXY, PTZ, HELO, Eos console, GPIO box, camera.
     void superviseDeviceClients();
     // False inside a modal loop, before start-up has built the window and
     // the show, and once quitting has begun.

@@ -108,7 +108,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     syncLoginItem(false);
     setupStatusItem();
     setupMIDI();
-    wireVideohub();
+    wireDMXReceiver();
     startCameraDiscovery();
     applySettings();
     holdFullPriority();

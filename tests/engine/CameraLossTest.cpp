@@ -179,7 +179,7 @@ TEST(CameraLoss, TheTimerRunsTheCheck) {
     auto& app = *rig.app;
     app.doc.settings.cameraLinks = std::vector<CameraLink>{link("Cam1", "gain", "Desk", 1, 0.0)};
     rig.frame("sacn", 1, "en0", {}, 3000ms);
-    app.wireVideohub();
+    app.wireDMXReceiver();
     ASSERT_TRUE(app.cameraLossTimer);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !rig.cameraRows().empty(); }));
     EXPECT_EQ(rig.cam1->all(), std::vector<std::string>{"gain=0 dB"});

@@ -83,7 +83,7 @@ TEST(DMXNetWords, AnAliasIsHeardAndSentByItsCanonicalWord) {
 TEST(DMXCallbacks, ReceiverEventsBecomeRowsInOrder) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
     fromOtherThread([&] {
         for (const char* kind : {"fault", "FAULT", "Fault", "system", "dmx", ""})
@@ -110,7 +110,7 @@ TEST(DMXCallbacks, ReceiverEventsBecomeRowsInOrder) {
 TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
     std::size_t rowsBehindFirst = 0;
     fromOtherThread([&] {
@@ -140,7 +140,7 @@ TEST(DMXCallbacks, ABurstLongerThanAHopsShareLetsTheMainQueueInBetween) {
     dmxin::Rig rig;
     auto& app = *rig.app;
     app.dmxHopTiming.mostPerHop = 2;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
     std::size_t rowsBehindFirst = 0;
     fromOtherThread([&] {
@@ -162,7 +162,7 @@ TEST(DMXCallbacks, ABurstLongerThanAHopsShareLetsTheMainQueueInBetween) {
 TEST(DMXCallbacks, ThePaneTakesABurstsNewestChangeAndAFiringChangeBeforeItsCue) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
     const auto full = cue("Full", trigger::DmxLevel{"Desk", 9, 255, std::nullopt});
     app.router.entries = {full};
@@ -186,7 +186,7 @@ TEST(DMXCallbacks, ThePaneTakesABurstsNewestChangeAndAFiringChangeBeforeItsCue) 
 TEST(DMXCallbacks, ABurstFindsEachChangesAliasAndFoldsHeldChangesWithTheNewestLevel) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Anywhere", .net = "sacn", .universe = 1},
                                    DMXAlias{.name = "Booth", .net = "sacn", .universe = 1},
                                    DMXAlias{.name = "Stage", .net = "SACN", .universe = 2}};
@@ -221,7 +221,7 @@ TEST(DMXCallbacks, ABurstFindsEachChangesAliasAndFoldsHeldChangesWithTheNewestLe
 TEST(DMXCallbacks, AnAliasOrPinEditedBetweenBurstsIsReadByTheNextBurst) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
     const auto burst = [&](int channel) {
         const auto before = app.rows.size();
@@ -243,7 +243,7 @@ TEST(DMXCallbacks, AnAliasOrPinEditedBetweenBurstsIsReadByTheNextBurst) {
 
 TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
     dmxin::Rig rig;
-    rig.app->wireVideohub();
+    rig.app->wireDMXReceiver();
     auto onEvent = rig.app->dmxRx.onEvent;
     fromOtherThread([&] { onEvent("fault", "late"); });
     rig.app.reset();
@@ -256,7 +256,7 @@ TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
 TEST(DMXCallbacks, ArtNetSubscribersAreNotedPerInterfaceOfTheAliasesTheShowSends) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.doc.settings.dmxAliases = {
         DMXAlias{.name = "A", .net = "artnet", .universe = 3}, DMXAlias{.name = "B", .net = "ArtNet", .universe = 3},
         DMXAlias{.name = "C", .net = "artnet", .universe = 3}, DMXAlias{.name = "S", .net = "sacn", .universe = 3},
@@ -283,7 +283,7 @@ TEST(DMXCallbacks, ArtNetSubscribersAreNotedPerInterfaceOfTheAliasesTheShowSends
 TEST(DMXCallbacks, SenderFaultsAreRows) {
     dmxin::Rig rig;
     auto& app = *rig.app;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     // sACN switched off for both IP versions: the sender keeps the level,
     // sends nothing and says so once.
     app.dmxTx.configure({}, 100, {""}, {}, false, false, false, std::nullopt);
@@ -303,7 +303,7 @@ TEST(DMXCallbacks, AConsolesSACNOnLoopbackFiresThroughTheMainQueue) {
     const auto warm = cue("Warm", trigger::DmxLevel{"Desk", 1, 100, 200}, true);
     app.router.entries = {warm};
     app.setEnabled(true);  // nothing heard yet: nothing applied
-    app.wireVideohub();
+    app.wireDMXReceiver();
 
     DMXReceiver::Config config;
     config.sacnIfaces = {lo};
@@ -376,7 +376,7 @@ TEST(DMXCallbacks, FirstFramesOfManyUniversesShareOneHopAndKeepTheirOrder) {
     // The universes fit in one hop's count; its time is the machine's, and
     // a loaded one under the sanitizers must not split them.
     app.dmxHopTiming.longestHop = std::chrono::seconds(60);
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.dmxRx.setConfig(config);
     const NetInterface en0{"en0", "en0", "127.0.9.1", "255.255.255.0"};
 
@@ -445,7 +445,7 @@ TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
             if (sifted) app.dmxSieve.setPlan(app.dmxSievePlan());
             app.router.entries = {warm};
             app.setEnabled(true);
-            app.wireVideohub();
+            app.wireDMXReceiver();
             DMXReceiver::Config config;
             (sacn ? config.sacnUniverses : config.artUniverses) = {1};
             config.channels[sacn ? "sacn/1" : "artnet/1"] = {1};

@@ -330,6 +330,7 @@ TEST(Settings, LegacySingleVideohub) {
         Settings s = settings(c.text);
         auto hubs = s.effVideohubs();
         ASSERT_EQ(hubs.size(), c.names.size()) << c.text;
+        EXPECT_EQ(s.legacyVideohub().has_value(), c.names == std::vector<std::string>{"videohub"}) << c.text;
         for (std::size_t i = 0; i < hubs.size(); ++i) {
             EXPECT_EQ(hubs[i].name, c.names[i]) << c.text;
             EXPECT_EQ(hubs[i].host, c.hosts[i]) << c.text;

@@ -18,6 +18,9 @@ TEST(HostPort, SplitsAtTheLastColonOnlyForAPort) {
         {"hub.local:65535", std::pair{"hub.local", 65535}},
         {"[::1]:80", std::pair{"::1", 80}},  // brackets are not part of the address
         {"[::1]", std::pair{"::1", 9990}},
+        {"::1", std::pair{"::1", 9990}},  // a bare IPv6 address names no port
+        {"fe80::1:9990", std::pair{"fe80::1:9990", 9990}},
+        {"fe80::1%eth0", std::pair{"fe80::1%eth0", 9990}},
         {":9990", std::nullopt},  // no host
         {"", std::nullopt},
         {"hub.local:0", std::nullopt},  // not a port

@@ -105,6 +105,26 @@ TEST(FoundDevices, RowsAndCellsOfEachKindOfFind) {
               "added");
 }
 
+TEST(FoundDevices, TheFoundCellPutsAFindsOwnNameBeforeItsModel) {
+    struct Case {
+        Found found;
+        std::string column;
+        Cell cell;
+    };
+    const Case cases[] = {
+        {probeFind("10.0.0.40", "Studio Camera 4K", "8.6", true, std::string("Studio Camera 4K")),
+         "disc-what",
+         {"Studio Camera 4K \u00b7 8.6", Ink::ok}},
+        {probeFind("10.0.0.41", "URSA Broadcast G2", "", true, std::string("Cam 2")),
+         "",  // any column but the host's and the way's is the "what" column
+         {"Cam 2 \u00b7 URSA Broadcast G2", Ink::ok}},
+        {probeFind("10.0.0.44", "Printer", "1.0", false, std::string("Office")),
+         "disc-what",
+         {"Office \u00b7 Printer \u2014 not a device Parlane drives", Ink::context}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(discCell(c.found, c.column), c.cell) << c.found.host;
+}
+
 TEST(FoundDevices, TheSweepSaysWhatItTouchesOrWhyNot) {
     const std::vector<NetInterface> ifaces = {
         {"lo", "lo", "127.0.0.1", "255.0.0.0"},          {"eth0", "Ethernet", "192.168.1.20", "255.255.255.0"},
@@ -184,12 +204,12 @@ TEST(FoundDevices, WhichDefinitionUsesAnAddress) {
     s.videohubEnabled = false;
     EXPECT_EQ(aliasAt(s, "10.0.0.9"), std::nullopt);
     s.videohubEnabled = true;
+    s.videohubHost.clear();
+    EXPECT_EQ(aliasAt(s, ""), std::nullopt);  // the legacy pair without a host runs no hub
+    s.videohubHost = "10.0.0.9:9990";
     s.videohubs = std::vector<VideohubDef>{{"Hub", "10.0.0.7:9990", {}, {}, {}}};
     EXPECT_EQ(aliasAt(s, "10.0.0.9"), std::nullopt);  // the legacy hub only while the list is empty
     EXPECT_EQ(aliasAt(s, "10.0.0.7"), (AliasUse{"Videohub", "Hub"}));
-    EXPECT_EQ(ipOf("10.0.0.5:9993"), "10.0.0.5");
-    EXPECT_EQ(ipOf(":9"), "");
-    EXPECT_EQ(ipOf("deck.local"), "deck.local");
 }
 
 TEST(FoundDevices, AnAddedDeviceIsNamedApartFromEveryOther) {

@@ -158,7 +158,7 @@ TEST(Settling, TheCameraLossTimerWritesWhatIsStillHeld) {
     rig.settle();
     EXPECT_TRUE(app.rows.empty());
     app.launchedAt = platform::monoNow() - 31s;
-    app.wireVideohub();
+    app.wireDMXReceiver();
     EXPECT_TRUE(testsupport::waitUntil([&] { return !app.rows.empty(); }));
     EXPECT_EQ(app.rows, (std::vector<Row>{{"eos", "FAULT", "Desk: no answer"}}));
     app.cameraLossTimer.reset();

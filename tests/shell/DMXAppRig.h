@@ -26,7 +26,7 @@ struct DMXAppRig : Home {
         app = makeApp();
         app->machine = machine;
         app->doc = show;
-        app->wireVideohub();
+        app->wireDMXReceiver();
         app->applySettings();  // the DMX configuration too, as at start-up
         app->pushCueTable();
     }

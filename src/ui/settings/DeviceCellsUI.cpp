@@ -215,21 +215,4 @@ std::optional<Cell> cell(DeviceKind kind, const Settings& s, int row, std::strin
     return c;
 }
 
-FoundCell foundCell(const Found& found, std::string_view column) {
-    if (column == "disc-host") return {found.host, Ink::ink};
-    if (column == "disc-via") return {found.via, Ink::inkFaint};
-    const std::string prefix = found.bestName == found.model ? "" : found.bestName + " \u00b7 ";
-    switch (found.kind) {
-        case FoundKind::camera:
-        case FoundKind::hyperDeck:
-        case FoundKind::videohub:
-            return {prefix + found.model + (found.firmware.empty() ? "" : " \u00b7 " + found.firmware), Ink::ok};
-        case FoundKind::ptzOptics:
-            return {"PTZOptics camera \u00b7 " + found.mac.value_or(""), Ink::ok};
-        case FoundKind::other:
-            break;
-    }
-    return {prefix + found.model + " \u2014 not a device Parlane drives", Ink::context};
-}
-
 }  // namespace DeviceCellsUI

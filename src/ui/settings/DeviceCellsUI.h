@@ -1,9 +1,9 @@
 #pragma once
-// What each cell of the device tables and of the found-on-the-network table
-// shows, as plain decisions: which kind of cell a column gives, its text,
-// its ink, its placeholder, its tool tip and its tag. The widgets only show
-// these; the live clients are known here only by whether one runs under a
-// device's name.
+// What each cell of the device tables shows, as plain decisions: which kind
+// of cell a column gives, its text, its ink, its placeholder, its tool tip
+// and its tag. The widgets only show these; the live clients are known here
+// only by whether one runs under a device's name. (The found-on-the-network
+// table's cells are FoundDevices::discCell's.)
 #include "model/Settings.h"
 #include "ui/settings/DeviceKinds.h"
 
@@ -112,20 +112,5 @@ inline const std::string unitTip =
     "the Modbus unit id the box answers to (Waveshare calls it the device address). Blank = 1";
 inline const std::string linksIdentifier = "camlinks";
 inline const std::string kindIdentifier = "gpiokindcell";
-
-// ---- The found-on-the-network table: read-only text cells.
-enum class FoundKind { camera, hyperDeck, videohub, ptzOptics, other };
-struct Found {
-    std::string host, model, firmware, via;
-    std::optional<std::string> mac;
-    std::string bestName;
-    FoundKind kind = FoundKind::other;
-};
-struct FoundCell {
-    std::string text;
-    Ink ink = Ink::ink;
-};
-// "disc-host", "disc-via", and any other column as the "what" column.
-FoundCell foundCell(const Found& found, std::string_view column);
 
 }  // namespace DeviceCellsUI

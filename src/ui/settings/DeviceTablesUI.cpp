@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace DeviceTablesUI {
 
@@ -232,12 +233,9 @@ std::string addDefinition(Settings& s, DeviceKind kind, const std::set<std::stri
     if (kind == DeviceKind::videohub) {
         // The single hub an older show runs becomes a definition of its own
         // before the new one is counted, so that it keeps running.
-        if ((!s.videohubs || s.videohubs->empty()) && s.videohubEnabled && !s.videohubHost.empty()) {
-            VideohubDef legacy;
-            legacy.name = "videohub";
-            legacy.host = s.videohubHost;
-            s.videohubs = std::vector<VideohubDef>{legacy};
-            taken.insert(legacy.name);
+        if (auto legacy = s.legacyVideohub()) {
+            taken.insert(legacy->name);
+            s.videohubs = std::vector<VideohubDef>{std::move(*legacy)};
         }
         s.videohubEnabled = false;
     }

@@ -1,5 +1,5 @@
-// What the device tables', the found table's and the camera-link sheet's
-// cells show, without a widget: each (table, row, column) of a small show
+// What the device tables' and the camera-link sheet's cells show, without a
+// widget: each (table, row, column) of a small show
 // with its kind of cell, text, ink, tag and identifier; the columns told
 // apart by ending or by whole identifier; the follow and suspend chips'
 // faces; the links button's count; the GPIO unit's placeholder; the link
@@ -239,43 +239,6 @@ TEST(DeviceCellsUI, ChipsShowTheStoredFlagAndWhetherTheDeviceCouldTakeAClick) {
         EXPECT_EQ(cell->on, c.on);
         EXPECT_EQ(cell->chipLive, c.live);
         EXPECT_EQ(cell->tooltip, c.tip);
-    }
-}
-
-TEST(DeviceCellsUI, FoundCellsTellADeviceTheProgramDrivesFromOneItDoesNot) {
-    using DeviceCellsUI::FoundKind;
-    struct Case {
-        DeviceCellsUI::Found found;
-        std::string column, text;
-        DeviceCellInk ink;
-    };
-    const DeviceCellsUI::Found studio{"127.0.0.40",        "Studio Camera 4K", "8.6", "Bonjour", "7c:2e:0d:00:00:01",
-                                      "Studio Camera 4K", FoundKind::camera};
-    const std::vector<Case> cases = {
-        {studio, "disc-host", "127.0.0.40", DeviceCellInk::ink},
-        {studio, "disc-via", "Bonjour", DeviceCellInk::inkFaint},
-        {studio, "disc-what", "Studio Camera 4K \u00b7 8.6", DeviceCellInk::ok},
-        {{"127.0.0.41", "HyperDeck Studio", "", "Bonjour", std::nullopt, "Deck A", FoundKind::hyperDeck},
-         "",
-         "Deck A \u00b7 HyperDeck Studio",
-         DeviceCellInk::ok},
-        {{"127.0.0.42", "PT30X", "", "MAC maker", std::nullopt, "PT30X", FoundKind::ptzOptics},
-         "disc-what",
-         "PTZOptics camera \u00b7 ",
-         DeviceCellInk::ok},
-        {{"127.0.0.43", "PT30X", "", "MAC maker", "dc:a6:32:00:00:02", "cam", FoundKind::ptzOptics},
-         "disc-what",
-         "PTZOptics camera \u00b7 dc:a6:32:00:00:02",
-         DeviceCellInk::ok},
-        {{"127.0.0.44", "Printer", "1.0", "HTTP", std::nullopt, "Office", FoundKind::other},
-         "disc-what",
-         "Office \u00b7 Printer \u2014 not a device Parlane drives",
-         DeviceCellInk::context},
-    };
-    for (const auto& c : cases) {
-        const auto cell = DeviceCellsUI::foundCell(c.found, c.column);
-        EXPECT_EQ(cell.text, c.text) << c.found.host << " " << c.column;
-        EXPECT_EQ(cell.ink, c.ink) << c.found.host << " " << c.column;
     }
 }
 
