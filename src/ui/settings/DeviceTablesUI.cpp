@@ -21,7 +21,7 @@ std::vector<Column> deviceTablesSixColumns(std::string_view prefix) {
 
 std::string deviceTablesCaption(AliasPagesUI::Section section) { return AliasPagesUI::deviceCaption(section); }
 
-std::array<KindWords, 8> deviceTablesWords() {
+std::array<KindWords, deviceKindCount> deviceTablesWords() {
     using S = AliasPagesUI::Section;
     const Button remove{"- Remove", "", ""};
     auto removeButton = [&remove](std::string_view name, std::string_view tip) {
@@ -30,8 +30,10 @@ std::array<KindWords, 8> deviceTablesWords() {
         b.tip = tip;
         return b;
     };
-    return {{
-        {S::videohubs,
+    using K = DeviceKind;
+    return deviceKindTable<KindWords>({
+        {K::videohub,
+         S::videohubs,
          "videohubs",
          "vhTable",
          deviceTablesSixColumns("vh"),
@@ -47,7 +49,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          false,
          false},
-        {S::hyperdecks,
+        {K::hyperdeck,
+         S::hyperdecks,
          "hyperdecks",
          "hdkTable",
          deviceTablesSixColumns("hdk"),
@@ -63,7 +66,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          true,
          false,
          false},
-        {S::ptzCameras,
+        {K::ptz,
+         S::ptzCameras,
          "ptz-cameras",
          "ptzTable",
          deviceTablesSixColumns("ptz"),
@@ -80,7 +84,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::helos,
+        {K::helo,
+         S::helos,
          "helos",
          "heloTable",
          deviceTablesSixColumns("helo"),
@@ -97,7 +102,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::gpioBoxes,
+        {K::gpio,
+         S::gpioBoxes,
          "gpio-boxes",
          "gpioTable",
          {{"gpio-name", "Name", 190},
@@ -118,7 +124,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::eosConsoles,
+        {K::eos,
+         S::eosConsoles,
          "eos-consoles",
          "eosTable",
          deviceTablesSixColumns("eos"),
@@ -136,7 +143,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::cameras,
+        {K::camera,
+         S::cameras,
          "cameras",
          "camTable",
          {{"cam-name", "Name", 190},
@@ -160,7 +168,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          true,
          false,
          false},
-        {S::galaxies,
+        {K::galaxy,
+         S::galaxies,
          "galaxies",
          "galTable",
          {{"g-name", "Name", 190},
@@ -181,7 +190,7 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          false,
          false},
-    }};
+    });
 }
 
 std::string deviceTablesNumbered(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }
@@ -189,8 +198,8 @@ std::string deviceTablesNumbered(std::string_view prefix, int n) { return std::s
 }  // namespace
 
 const KindWords& words(DeviceKind kind) {
-    static const std::array<KindWords, 8> all = deviceTablesWords();
-    return all[std::size_t(kind)];
+    static const std::array<KindWords, deviceKindCount> all = deviceTablesWords();
+    return kindEntry(all, kind);
 }
 
 std::optional<DeviceKind> kindOf(AliasPagesUI::Section section) {
