@@ -70,16 +70,36 @@ struct DeviceKindClients {
     // Makes, keeps and tears down the kind's clients after the show
     // (DeviceReconcile.cpp, DeviceReconcileShow.cpp).
     void (DeviceOrchestration::*reconcile)();
+    // The status line's words of one of its clients, and whether it does
+    // what the show expects, from one snapshot; none for a kind whose state
+    // is said in its own cells and rows only (cameras).
+    DeviceStatus::StateText (*stateText)(const DeviceClient& client);
 };
 
+namespace DeviceKindStateTexts {
+template <class Client>
+const Client& as(const DeviceClient& client) {
+    return static_cast<const Client&>(client);
+}
+}  // namespace DeviceKindStateTexts
+
 inline constexpr auto deviceKindClients = deviceKindTable<DeviceKindClients>({
-    {DeviceKind::videohub, &DeviceOrchestration::reconcileVideohubs},
-    {DeviceKind::hyperdeck, &DeviceOrchestration::reconcileHyperDecks},
-    {DeviceKind::ptz, &DeviceOrchestration::reconcilePTZ},
-    {DeviceKind::helo, &DeviceOrchestration::reconcileHELO},
-    {DeviceKind::gpio, &DeviceOrchestration::reconcileGPIO},
-    {DeviceKind::eos, &DeviceOrchestration::reconcileEos},
-    {DeviceKind::camera, &DeviceOrchestration::reconcileCameras},
-    {DeviceKind::galaxy, &DeviceOrchestration::reconcileGalaxies},
+    {DeviceKind::videohub, &DeviceOrchestration::reconcileVideohubs,
+     [](const DeviceClient& c) { return DeviceStatus::hubText(DeviceKindStateTexts::as<VideohubClient>(c).snapshot()); }},
+    {DeviceKind::hyperdeck, &DeviceOrchestration::reconcileHyperDecks,
+     [](const DeviceClient& c) {
+         return DeviceStatus::deckText(DeviceKindStateTexts::as<HyperDeckClient>(c).snapshot());
+     }},
+    {DeviceKind::ptz, &DeviceOrchestration::reconcilePTZ,
+     [](const DeviceClient& c) { return DeviceStatus::ptzText(DeviceKindStateTexts::as<PTZClient>(c).snapshot()); }},
+    {DeviceKind::helo, &DeviceOrchestration::reconcileHELO,
+     [](const DeviceClient& c) { return DeviceStatus::heloText(DeviceKindStateTexts::as<HeloClient>(c).snapshot()); }},
+    {DeviceKind::gpio, &DeviceOrchestration::reconcileGPIO,
+     [](const DeviceClient& c) { return DeviceStatus::gpioText(DeviceKindStateTexts::as<ModbusClient>(c).snapshot()); }},
+    {DeviceKind::eos, &DeviceOrchestration::reconcileEos,
+     [](const DeviceClient& c) { return DeviceStatus::eosText(DeviceKindStateTexts::as<EosClient>(c).snapshot()); }},
+    {DeviceKind::camera, &DeviceOrchestration::reconcileCameras, nullptr},
+    {DeviceKind::galaxy, &DeviceOrchestration::reconcileGalaxies,
+     [](const DeviceClient& c) { return DeviceStatus::galaxyText(DeviceKindStateTexts::as<GalaxyClient>(c).state()); }},
 });
 static_assert(coversEveryKind(deviceKindClients));

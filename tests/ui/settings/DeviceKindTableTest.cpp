@@ -1,7 +1,7 @@
 // The device kinds' table, walked kind by kind: every kind has each of its
 // entries — what the show says of it, its Settings table's words, columns
 // and actions, the columns its cells commit, its place in each order, its
-// client map and its reconcile — so that a kind added to the enum and
+// client map, its reconcile and its status words — so that a kind added to the enum and
 // missed in one of the tables is caught here, where the compiler cannot.
 #include "model/DeviceKinds.h"
 #include "orchestration/DeviceKindClients.h"
@@ -135,6 +135,9 @@ TEST(DeviceKindTable, EveryKindHasItsOwnClientMapAndReconcile) {
         const DeviceKindClients& entry = kindEntry(deviceKindClients, kind);
         EXPECT_EQ(entry.kind, kind);
         EXPECT_NE(entry.reconcile, nullptr);
+        // Every kind has its status line's words but the camera, whose
+        // state its own cells and rows say.
+        EXPECT_EQ(entry.stateText == nullptr, kind == DeviceKind::camera);
     }
     // Each kind its own reconcile.
     for (const DeviceKind a : allDeviceKinds)
