@@ -10,8 +10,8 @@
 // The kind's other entries sit with the code they need, each a table by
 // this enum: the client map, the reconcile and the state words beside the
 // device clients' part (orchestration/DeviceKindClients.h), the Settings
-// table's words, columns and actions beside the Settings tab
-// (ui/settings/DeviceKinds.h, DeviceTablesUI.cpp, DeviceSections.cpp).
+// table's keys, words, columns and buttons beside the Settings tab
+// (ui/settings/DeviceKinds.h, DeviceTablesUI.cpp).
 #include "model/AliasReferences.h"
 #include "model/Settings.h"
 
@@ -100,9 +100,9 @@ inline constexpr std::array<DeviceKind, deviceKindCount> applyOrder = {
 
 // The order MAC following walks the followed kinds in: cameras first, so a
 // camera's move is written before any other device's.
-inline constexpr std::array<DeviceKind, 7> macFollowOrder = {DeviceKind::camera, DeviceKind::videohub,
-                                                             DeviceKind::hyperdeck, DeviceKind::galaxy,
-                                                             DeviceKind::ptz, DeviceKind::eos, DeviceKind::helo};
+inline constexpr std::array<DeviceKind, 7> macFollowOrder = {
+    DeviceKind::camera, DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::galaxy,
+    DeviceKind::ptz,    DeviceKind::eos,      DeviceKind::helo};
 
 namespace DeviceKindChecks {
 

@@ -85,7 +85,9 @@ const Client& as(const DeviceClient& client) {
 
 inline constexpr auto deviceKindClients = deviceKindTable<DeviceKindClients>({
     {DeviceKind::videohub, &DeviceOrchestration::reconcileVideohubs,
-     [](const DeviceClient& c) { return DeviceStatus::hubText(DeviceKindStateTexts::as<VideohubClient>(c).snapshot()); }},
+     [](const DeviceClient& c) {
+         return DeviceStatus::hubText(DeviceKindStateTexts::as<VideohubClient>(c).snapshot());
+     }},
     {DeviceKind::hyperdeck, &DeviceOrchestration::reconcileHyperDecks,
      [](const DeviceClient& c) {
          return DeviceStatus::deckText(DeviceKindStateTexts::as<HyperDeckClient>(c).snapshot());
@@ -95,7 +97,9 @@ inline constexpr auto deviceKindClients = deviceKindTable<DeviceKindClients>({
     {DeviceKind::helo, &DeviceOrchestration::reconcileHELO,
      [](const DeviceClient& c) { return DeviceStatus::heloText(DeviceKindStateTexts::as<HeloClient>(c).snapshot()); }},
     {DeviceKind::gpio, &DeviceOrchestration::reconcileGPIO,
-     [](const DeviceClient& c) { return DeviceStatus::gpioText(DeviceKindStateTexts::as<ModbusClient>(c).snapshot()); }},
+     [](const DeviceClient& c) {
+         return DeviceStatus::gpioText(DeviceKindStateTexts::as<ModbusClient>(c).snapshot());
+     }},
     {DeviceKind::eos, &DeviceOrchestration::reconcileEos,
      [](const DeviceClient& c) { return DeviceStatus::eosText(DeviceKindStateTexts::as<EosClient>(c).snapshot()); }},
     {DeviceKind::camera, &DeviceOrchestration::reconcileCameras, nullptr},

@@ -44,6 +44,7 @@ static_assert(coversEveryKind(entries));
 constexpr DeviceKindWords deviceKindWords(DeviceKind kind) {
     const auto& e = kindEntry(DeviceKindTableWords::entries, kind);
     const auto& info = deviceKindInfo(kind);
-    return {e.key,       e.prefix, e.cellID, e.followKey, e.suspendKey, info.followsMAC ? info.word : std::string_view(),
-            info.nameKind};
+    DeviceKindWords words{e.key, e.prefix, e.cellID, e.followKey, e.suspendKey, {}, info.nameKind};
+    if (info.followsMAC) words.macWord = info.word;
+    return words;
 }
