@@ -1,5 +1,6 @@
 #include "engine/RunSnapshot.h"
 
+#include "model/DeviceKinds.h"
 #include "model/MSCAddress.h"
 #include "model/MachineConfig.h"
 #include "model/Settings.h"
@@ -7,17 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-template <class Defs>
-void addSuspended(std::set<std::string>& names, const Defs& defs) {
-    for (const auto& d : defs)
-        if (isSuspended(d)) names.insert(d.name);
-}
-
-template <class Defs>
-void addSuspended(std::set<std::string>& names, const std::optional<Defs>& defs) {
-    if (defs) addSuspended(names, *defs);
-}
 
 // A device ID outside 0–127 is held to 127 when read, and 127 is All-Call:
 // sending with it would reach every device on the line. Such a step is
@@ -40,14 +30,10 @@ RunSnapshot RunSnapshot::of(const Settings& settings, const MachineConfig& machi
     s.midiAliases = settings.midiAliases;
     s.midiBindings = machine.midiBindings;
     if (setsDMX) s.dmxAliases = settings.dmxAliases;
-    addSuspended(s.suspended, settings.effVideohubs());
-    addSuspended(s.suspended, settings.hyperdecks);
-    addSuspended(s.suspended, settings.galaxies);
-    addSuspended(s.suspended, settings.ptzCameras);
-    addSuspended(s.suspended, settings.eosConsoles);
-    addSuspended(s.suspended, settings.gpioBoxes);
-    addSuspended(s.suspended, settings.helos);
-    addSuspended(s.suspended, settings.cameras);
+    for (const DeviceKind kind : allDeviceKinds)
+        forEachDeviceDef(settings, kind, [&s](const auto& def) {
+            if (isSuspended(def)) s.suspended.insert(def.name);
+        });
     return s;
 }
 

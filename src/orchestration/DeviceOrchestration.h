@@ -36,6 +36,9 @@ public:
     virtual void reconcileEos();
     virtual void reconcileGPIO();
     virtual void reconcileCameras();
+    // Every kind's reconcile above, in the order an apply runs them
+    // (`applyOrder`).
+    void reconcileEveryKind();
     // Drops every device client reached through a virtual or switched-off
     // interface, before the settings that switched virtual networks off
     // are applied.

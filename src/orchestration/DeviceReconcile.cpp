@@ -8,11 +8,16 @@
 #include "devices/video/HyperDeckClient.h"
 #include "devices/video/PTZClient.h"
 #include "devices/video/VideohubClient.h"
+#include "orchestration/DeviceKindClients.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <optional>
 #include <set>
 #include <vector>
+
+void DeviceOrchestration::reconcileEveryKind() {
+    for (const DeviceKind kind : applyOrder) (this->*kindEntry(deviceKindClients, kind).reconcile)();
+}
 
 void DeviceOrchestration::reconcileVideohubs() {
     // The show's hubs, or the one hub of an older show.

@@ -8,6 +8,7 @@
 #include "model/MachineConfig.h"
 #include "model/OSCDestination.h"
 #include "platform/Text.h"
+#include "orchestration/DeviceKindClients.h"
 #include "services/AppServices.h"
 
 #include <algorithm>
@@ -27,17 +28,6 @@ std::optional<std::string> deviceStatusKnown(const std::string& field) {
     std::string trimmed = field.substr(first, last - first + 1);
     if (trimmed == "-") return std::nullopt;
     return trimmed;
-}
-
-// The live clients of a map, in the map's own (byte) order of names.
-template <class Client, class Text>
-void deviceStatusKind(const std::map<std::string, std::shared_ptr<Client>>& clients, std::vector<Line>& out,
-                      Text text) {
-    for (const auto& [name, client] : clients) {
-        if (!client) continue;
-        const auto [words, ok] = text(*client);
-        out.push_back({oneLine(name) + ": " + words, ok});
-    }
 }
 
 // How long a DMX frame keeps its universe "receiving".
@@ -247,12 +237,16 @@ std::vector<Line> lines(const AppServices& app, const DMXReceiver& rx, platform:
         for (const auto& hub : *s.videohubs) hubLine(hub.name);
     else hubLine(std::string(Settings::legacyVideohubName));
 
-    deviceStatusKind(app.hyperdecks, out, [](const HyperDeckClient& c) { return deckText(c.snapshot()); });
-    deviceStatusKind(app.galaxies, out, [](const GalaxyClient& c) { return galaxyText(c.state()); });
-    deviceStatusKind(app.ptzCameras, out, [](const PTZClient& c) { return ptzText(c.snapshot()); });
-    deviceStatusKind(app.helos, out, [](const HeloClient& c) { return heloText(c.snapshot()); });
-    deviceStatusKind(app.eosConsoles, out, [](const EosClient& c) { return eosText(c.snapshot()); });
-    deviceStatusKind(app.gpioBoxes, out, [](const ModbusClient& c) { return gpioText(c.snapshot()); });
+    // Every other kind by name, in the apply order; the hubs came first
+    // above, and a camera says its state in its own cells and rows.
+    for (const DeviceKind kind : applyOrder) {
+        const auto stateText = kindEntry(deviceKindClients, kind).stateText;
+        if (kind == DeviceKind::videohub || !stateText) continue;
+        forEachClient(app, kind, [&out, stateText](const std::string& name, const DeviceClient& client) {
+            const auto [words, ok] = stateText(client);
+            out.push_back({oneLine(name) + ": " + words, ok});
+        });
+    }
 
     const auto byName = [](const auto& a, const auto& b) { return a.name < b.name; };
     std::vector<const DMXAlias*> dmx;

@@ -1,16 +1,10 @@
 #include "orchestration/MACFollow.h"
 
-#include "devices/show/EosClient.h"
-#include "devices/show/GalaxyClient.h"
-#include "devices/show/HeloClient.h"
-#include "devices/video/CameraClient.h"
-#include "devices/video/HyperDeckClient.h"
-#include "devices/video/PTZClient.h"
-#include "devices/video/VideohubClient.h"
 #include "model/Settings.h"
-#include "services/AppServices.h"
+#include "orchestration/DeviceKindClients.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace MACFollow {
 
@@ -64,6 +58,17 @@ const std::vector<std::string>& AddressesOfMAC::of(const std::string& mac) {
 
 namespace {
 
+// Hands each followed kind's list in the show, in `macFollowOrder`, to
+// `use` with the kind's word for rows.
+template <class S, class Use>
+void macFollowLists(S& settings, Use use) {
+    for (const DeviceKind kind : macFollowOrder)
+        withDeviceList(settings, kind, [&use, kind](auto& list) {
+            using Def = typename std::remove_cvref_t<decltype(list)>::value_type::value_type;
+            if constexpr (MACFollowing<Def>) use(list, deviceKindInfo(kind).word);
+        });
+}
+
 template <MACFollowing D>
 void macFollowWanted(const std::optional<std::vector<D>>& list, const Reached& reached,
                      std::set<std::string>& wanted) {
@@ -79,21 +84,11 @@ std::vector<std::string> followAll(Settings& settings, const Table& table, const
     // Learning never adds a MAC to look for in the same pass: a definition
     // learns or moves, never both.
     std::set<std::string> wanted;
-    macFollowWanted(settings.cameras, reached, wanted);
-    macFollowWanted(settings.videohubs, reached, wanted);
-    macFollowWanted(settings.hyperdecks, reached, wanted);
-    macFollowWanted(settings.galaxies, reached, wanted);
-    macFollowWanted(settings.ptzCameras, reached, wanted);
-    macFollowWanted(settings.eosConsoles, reached, wanted);
-    macFollowWanted(settings.helos, reached, wanted);
+    macFollowLists(settings, [&](const auto& list, std::string_view) { macFollowWanted(list, reached, wanted); });
     AddressesOfMAC addresses(table, std::move(wanted));
-    follow(settings.cameras, cameraLabel, table, reached, addresses, rows);
-    follow(settings.videohubs, videohubLabel, table, reached, addresses, rows);
-    follow(settings.hyperdecks, hyperdeckLabel, table, reached, addresses, rows);
-    follow(settings.galaxies, galaxyLabel, table, reached, addresses, rows);
-    follow(settings.ptzCameras, ptzLabel, table, reached, addresses, rows);
-    follow(settings.eosConsoles, eosLabel, table, reached, addresses, rows);
-    follow(settings.helos, heloLabel, table, reached, addresses, rows);
+    macFollowLists(settings, [&](auto& list, std::string_view label) {
+        follow(list, label, table, reached, addresses, rows);
+    });
     return rows;
 }
 
@@ -105,12 +100,6 @@ bool macFollowNeeded(const std::optional<std::vector<D>>& list) {
     for (const D& def : *list)
         if (addressIsIPv4(def) && (!def.mac || effFollowMAC(def))) return true;
     return false;
-}
-
-template <class Map, class Connected>
-void macFollowAnswering(const Map& clients, Connected connected, Reached& out) {
-    for (const auto& [name, client] : clients)
-        if (client && connected(*client)) out.insert(name);
 }
 
 // Six groups of two lower-case hexadecimal digits joined by ":".
@@ -126,28 +115,17 @@ bool macFollowNormal(std::string_view mac) {
 }  // namespace
 
 bool passNeeded(const Settings& s) {
-    return macFollowNeeded(s.cameras) || macFollowNeeded(s.videohubs) || macFollowNeeded(s.hyperdecks) ||
-           macFollowNeeded(s.galaxies) || macFollowNeeded(s.ptzCameras) || macFollowNeeded(s.eosConsoles) ||
-           macFollowNeeded(s.helos);
+    bool needed = false;
+    macFollowLists(s, [&needed](const auto& list, std::string_view) { needed = needed || macFollowNeeded(list); });
+    return needed;
 }
 
 Reached reached(const AppServices& app) {
     Reached out;
-    macFollowAnswering(
-        app.cameras, [](const CameraClient& c) { return c.state() == CameraClient::State::connected; }, out);
-    macFollowAnswering(
-        app.videohubs, [](const VideohubClient& c) { return c.state() == VideohubClient::State::connected; }, out);
-    macFollowAnswering(
-        app.hyperdecks,
-        [](const HyperDeckClient& c) { return c.snapshot().state == HyperDeckClient::State::connected; }, out);
-    macFollowAnswering(
-        app.galaxies, [](const GalaxyClient& c) { return c.state() == GalaxyClient::State::connected; }, out);
-    macFollowAnswering(
-        app.ptzCameras, [](const PTZClient& c) { return c.snapshot().state == PTZClient::State::connected; }, out);
-    macFollowAnswering(
-        app.eosConsoles, [](const EosClient& c) { return c.snapshot().state == EosClient::State::connected; }, out);
-    macFollowAnswering(
-        app.helos, [](const HeloClient& c) { return c.snapshot().state == HeloClient::State::connected; }, out);
+    for (const DeviceKind kind : macFollowOrder)
+        forEachClient(app, kind, [&out](const std::string& name, const DeviceClient& client) {
+            if (client.connected()) out.insert(name);
+        });
     return out;
 }
 

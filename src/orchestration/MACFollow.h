@@ -28,14 +28,8 @@ using Table = std::map<std::string, std::string>;
 // The names of the device clients that answer right now.
 using Reached = std::set<std::string>;
 
-// The words a row names each followable kind by.
-inline constexpr std::string_view cameraLabel = "camera";
-inline constexpr std::string_view videohubLabel = "videohub";
-inline constexpr std::string_view hyperdeckLabel = "hyperdeck";
-inline constexpr std::string_view galaxyLabel = "galaxy";
-inline constexpr std::string_view ptzLabel = "ptz camera";
-inline constexpr std::string_view eosLabel = "eos console";
-inline constexpr std::string_view heloLabel = "helo";
+// A row names each followed kind by its word, `DeviceKindInfo::word`
+// (model/DeviceKinds.h).
 
 // A MAC learnt: "videohub 'Hub' is 02:00:00:00:00:07 at 10.0.0.7 — following
 // it by MAC from now on" (the same whether following is on or off).
@@ -111,18 +105,19 @@ bool follow(std::optional<std::vector<D>>& list, std::string_view label, const T
     return changed;
 }
 
-// Learning and moving over the seven followable lists, in kind order
+// Learning and moving over the followed kinds' lists, in `macFollowOrder`
 // (cameras first, HELOs last). The rows in the order collected; empty when
 // nothing changed.
 std::vector<std::string> followAll(Settings& settings, const Table& table, const Reached& reached);
 
-// A reading is worth taking for following when some definition of the seven
-// lists has an IPv4 address and either no MAC yet or following on; a
+// A reading is worth taking for following when some definition of the
+// followed kinds' lists has an IPv4 address and either no MAC yet or following on; a
 // suspended one counts like any other.
 bool passNeeded(const Settings& settings);
 
-// The names of the clients that answer now, by the seven kinds' client maps
-// in kind order (each kind's connected state; GPIO boxes are never asked).
+// The names of the clients that answer now (`DeviceClient::connected`), by
+// the followed kinds' client maps in `macFollowOrder` (GPIO boxes are never
+// asked).
 Reached reached(const AppServices& app);
 
 // The PTZOptics cameras of the table not at a PTZ definition's address, in

@@ -9,14 +9,7 @@
 // start-up has built the window and loaded the show.
 #include "shell/AppDelegate.h"
 
-#include "devices/show/EosClient.h"
-#include "devices/show/GalaxyClient.h"
-#include "devices/show/HeloClient.h"
-#include "devices/show/ModbusClient.h"
-#include "devices/video/CameraClient.h"
-#include "devices/video/HyperDeckClient.h"
-#include "devices/video/PTZClient.h"
-#include "devices/video/VideohubClient.h"
+#include "orchestration/DeviceKindClients.h"
 #include "net/NetIfaces.h"
 #include "shell/Supervision.h"
 
@@ -108,14 +101,8 @@ void AppDelegate::supervisionTick() {
 }
 
 void AppDelegate::superviseDeviceClients() {
-    for (auto& [name, c] : videohubs) c->supervise();
-    for (auto& [name, c] : hyperdecks) c->supervise();
-    for (auto& [name, c] : galaxies) c->supervise();
-    for (auto& [name, c] : ptzCameras) c->supervise();
-    for (auto& [name, c] : helos) c->supervise();
-    for (auto& [name, c] : eosConsoles) c->supervise();
-    for (auto& [name, c] : gpioBoxes) c->supervise();
-    for (auto& [name, c] : cameras) c->supervise();
+    for (const DeviceKind kind : applyOrder)
+        forEachClient(*this, kind, [](const std::string&, DeviceClient& client) { client.supervise(); });
 }
 
 // A name that arrives changes only what the operator reads: the interface

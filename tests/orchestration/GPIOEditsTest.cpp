@@ -3,6 +3,8 @@
 // and nothing at all for a box the show no longer has.
 #include "orchestration/GPIOEdits.h"
 
+#include "model/JsonCodec.h"
+
 #include <gtest/gtest.h>
 
 namespace {

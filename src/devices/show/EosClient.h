@@ -22,6 +22,7 @@
 // Socket work, timers and state live on the client's own serial queue
 // ("parlane.eos.<name>"); the snapshot is published under a lock and read
 // from any thread; callbacks are called on the queue.
+#include "net/DeviceClient.h"
 #include "devices/show/EosCue.h"
 #include "net/ConnectDeadline.h"
 #include "net/FaultOnce.h"
@@ -40,7 +41,7 @@
 
 class QTcpSocket;
 
-class EosClient : public std::enable_shared_from_this<EosClient> {
+class EosClient : public DeviceClient, public std::enable_shared_from_this<EosClient> {
 public:
     // The client's times, together so tests can shorten them (seconds).
     struct Timing {
@@ -80,7 +81,7 @@ public:
 
     // Queues the first connect and returns at once.
     static std::shared_ptr<EosClient> start(std::string name, std::string host, Timing timing, Callbacks callbacks);
-    virtual ~EosClient();
+    ~EosClient() override;
     EosClient(const EosClient&) = delete;
     EosClient& operator=(const EosClient&) = delete;
 
@@ -90,9 +91,15 @@ public:
     Snapshot snapshot() const;
     // The 10-second supervision tick: restarts a client whose retries stopped.
     // Virtual so that a test can stand in for a console.
-    virtual void supervise();
+    void supervise() override;
     // Stops for good.
-    void shutdown();
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return snapshot().state == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
     // Queues one message to the console; only the two questions in
     // EosCue::allowedOutbound ever go out, anything else is refused and
     // said. The client asks its own questions through here.

@@ -18,6 +18,7 @@
 // The commands and supervise() are virtual so that a test can stand in for a
 // processor; such a stand-in uses the Inert constructor, which makes no queue
 // and connects to nothing.
+#include "net/DeviceClient.h"
 #include "model/GalaxyDevice.h"
 #include "net/FaultOnce.h"
 #include "platform/Clock.h"
@@ -35,7 +36,7 @@
 
 class QTcpSocket;
 
-class GalaxyClient : public std::enable_shared_from_this<GalaxyClient> {
+class GalaxyClient : public DeviceClient, public std::enable_shared_from_this<GalaxyClient> {
 public:
     enum class State { connecting, connected, failed };
     static const char* rawValue(State state);
@@ -59,7 +60,7 @@ public:
 
     explicit GalaxyClient(GalaxyDevice device);
     GalaxyClient(GalaxyDevice device, Timing timing);
-    virtual ~GalaxyClient();
+    ~GalaxyClient() override;
     GalaxyClient(const GalaxyClient&) = delete;
     GalaxyClient& operator=(const GalaxyClient&) = delete;
 
@@ -87,8 +88,14 @@ public:
     // set: they are read on the client's queue from then on.
     void start();
 
-    virtual void supervise();
-    void shutdown();
+    void supervise() override;
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return state() == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(state())); }
 
 protected:
     struct Inert {};

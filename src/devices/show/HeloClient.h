@@ -19,6 +19,7 @@
 // in for a HELO: the two-argument constructor makes a client that starts
 // nothing (no queue, no request) and refuses every command as not
 // connected. start() makes the live one.
+#include "net/DeviceClient.h"
 #include "devices/show/HELOAnswer.h"
 #include "devices/show/HELOState.h"
 #include "net/FaultOnce.h"
@@ -38,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-class HeloClient : public std::enable_shared_from_this<HeloClient> {
+class HeloClient : public DeviceClient, public std::enable_shared_from_this<HeloClient> {
 public:
     // The client's times in seconds, together so tests can shorten them.
     struct Timing {
@@ -81,7 +82,7 @@ public:
                                              Callbacks callbacks);
     // A client that starts nothing, for stand-ins of a HELO.
     HeloClient(std::string name, std::string host);
-    virtual ~HeloClient();
+    ~HeloClient() override;
     HeloClient(const HeloClient&) = delete;
     HeloClient& operator=(const HeloClient&) = delete;
 
@@ -95,12 +96,18 @@ public:
     // repeated.
     virtual SendOutcome command(HELO::Command command);
     // The 10-second supervision tick: restarts a client whose retries stopped.
-    virtual void supervise();
+    void supervise() override;
     // The password saved for this HELO changed: forgets the session and a
     // refused password, and tries again at once unless connected.
     void passwordChanged();
     // Stops for good: nothing is asked again and no answer is reported.
-    void shutdown();
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return snapshot().state == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
 
 private:
     enum class SignIn { signedIn, refused, nothingSaved, noAnswer };

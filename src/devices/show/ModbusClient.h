@@ -17,6 +17,7 @@
 // for a box: the two-argument constructor makes a client that starts
 // nothing (no queue, no connection) and refuses every relay command as not
 // connected. start() makes the live one. Relays count from 1.
+#include "net/DeviceClient.h"
 #include "devices/show/Modbus.h"
 #include "net/ConnectDeadline.h"
 #include "net/FaultOnce.h"
@@ -37,7 +38,7 @@
 
 class QTcpSocket;
 
-class ModbusClient : public std::enable_shared_from_this<ModbusClient> {
+class ModbusClient : public DeviceClient, public std::enable_shared_from_this<ModbusClient> {
 public:
     // How a toggle is made: waveshare boxes invert a relay themselves on the
     // value 0x5500; a standard box is written the opposite of the relay's
@@ -103,7 +104,7 @@ public:
                                                Callbacks callbacks);
     // A client that starts nothing, for stand-ins of a box.
     ModbusClient(std::string name, std::string host);
-    virtual ~ModbusClient();
+    ~ModbusClient() override;
     ModbusClient(const ModbusClient&) = delete;
     ModbusClient& operator=(const ModbusClient&) = delete;
 
@@ -122,9 +123,15 @@ public:
     void setDebounce(const std::vector<double>& ms);
     // The 10-second supervision tick: restarts a client whose retries stopped
     // (none pending, and no attempt or drop for supervisionGrace).
-    virtual void supervise();
+    void supervise() override;
     // Stops for good: no connection is made again.
-    void shutdown();
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return snapshot().state == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
 
 private:
     struct Request {

@@ -20,6 +20,7 @@
 // stand in for a camera: the two-text constructor makes a client that
 // starts nothing (no queue, no requests), stays connecting and takes every
 // setting in silence.
+#include "net/DeviceClient.h"
 #include "devices/video/CameraWire.h"
 #include "model/CameraParam.h"
 #include "model/DeviceDef.h"
@@ -37,7 +38,7 @@
 #include <string>
 #include <vector>
 
-class CameraClient : public std::enable_shared_from_this<CameraClient> {
+class CameraClient : public DeviceClient, public std::enable_shared_from_this<CameraClient> {
 public:
     enum class State { connecting, connected, failed, notACamera };
     // The state as status texts and the support report show it.
@@ -68,7 +69,7 @@ public:
     // begins it.
     explicit CameraClient(const CameraDef& device);
     CameraClient(const CameraDef& device, Timing timing);
-    virtual ~CameraClient();
+    ~CameraClient() override;
     CameraClient(const CameraClient&) = delete;
     CameraClient& operator=(const CameraClient&) = delete;
 
@@ -97,10 +98,16 @@ public:
     void declare(std::set<std::string> endpoints);
     // The 10-second tick's check: asks a camera again that has not been
     // reached for a while.
-    virtual void supervise();
+    void supervise() override;
     // Stops for good: pending values are dropped, requests cancelled, and
     // nothing is asked again.
-    void shutdown();
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return state() == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(state())); }
 
 private:
     void post(std::function<void(CameraClient&)> work);

@@ -28,6 +28,7 @@
 // command(), snapshot() and supervise() are virtual so that a test can stand
 // in for a deck; such a stand-in uses the Inert constructor, which makes no
 // queue and connects to nothing.
+#include "net/DeviceClient.h"
 #include "net/FaultOnce.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -45,7 +46,7 @@
 
 class QTcpSocket;
 
-class HyperDeckClient : public std::enable_shared_from_this<HyperDeckClient> {
+class HyperDeckClient : public DeviceClient, public std::enable_shared_from_this<HyperDeckClient> {
 public:
     enum class State { connecting, connected, failed };
     static const char* rawValue(State state);
@@ -88,7 +89,7 @@ public:
 
     HyperDeckClient(std::string name, std::string host);
     HyperDeckClient(std::string name, std::string host, Timing timing);
-    virtual ~HyperDeckClient();
+    ~HyperDeckClient() override;
     HyperDeckClient(const HyperDeckClient&) = delete;
     HyperDeckClient& operator=(const HyperDeckClient&) = delete;
 
@@ -116,9 +117,15 @@ public:
     // set: they are read on the client's queue from then on.
     void start();
 
-    virtual void supervise();
+    void supervise() override;
     // Stops the client for good; commands are refused from then on.
-    void shutdown();
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return snapshot().state == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
 
 protected:
     // A stand-in's client: no queue, no connection; supervise() and

@@ -23,6 +23,7 @@
 // The commands and supervise() are virtual so that a test can stand in for a
 // camera; such a stand-in uses the Inert constructor, which makes no queue
 // and connects to nothing.
+#include "net/DeviceClient.h"
 #include "devices/video/PTZAwaited.h"
 #include "net/FaultOnce.h"
 #include "net/SendOutcome.h"
@@ -39,7 +40,7 @@
 
 class QTcpSocket;
 
-class PTZClient : public std::enable_shared_from_this<PTZClient> {
+class PTZClient : public DeviceClient, public std::enable_shared_from_this<PTZClient> {
 public:
     enum class State { connecting, connected, failed, standby };
     static const char* rawValue(State state);
@@ -71,7 +72,7 @@ public:
 
     PTZClient(std::string name, std::string host);
     PTZClient(std::string name, std::string host, Timing timing);
-    virtual ~PTZClient();
+    ~PTZClient() override;
     PTZClient(const PTZClient&) = delete;
     PTZClient& operator=(const PTZClient&) = delete;
 
@@ -96,8 +97,14 @@ public:
     // set: they are read on the client's queue from then on.
     void start();
 
-    virtual void supervise();
-    void shutdown();
+    void supervise() override;
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return host; }
+    bool connected() const override { return snapshot().state == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
 
 protected:
     struct Inert {};

@@ -94,8 +94,14 @@ void VideohubClient::setState(State s) {
 // ---- configuration and supervision
 
 void VideohubClient::configure(const std::string& host, bool enabled) {
+    {
+        std::lock_guard l(snapLock_);
+        configuredHost_ = enabled ? host : std::string();
+    }
     post([host, enabled](VideohubClient& c) { c.doConfigure(host, enabled); });
 }
+
+void VideohubClient::shutdown() { configure("", false); }
 
 void VideohubClient::doConfigure(const std::string& rawHost, bool enabled) {
     const std::string host = trimmed(rawHost);

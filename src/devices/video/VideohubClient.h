@@ -20,6 +20,7 @@
 // The route commands are virtual so that a test can stand in for a router;
 // such a stand-in uses the Inert constructor, which makes no queue and
 // connects to nothing.
+#include "net/DeviceClient.h"
 #include "net/ConnectDeadline.h"
 #include "net/FaultOnce.h"
 #include "platform/Clock.h"
@@ -40,7 +41,7 @@
 
 class QTcpSocket;
 
-class VideohubClient : public std::enable_shared_from_this<VideohubClient> {
+class VideohubClient : public DeviceClient, public std::enable_shared_from_this<VideohubClient> {
 public:
     enum class State { disabled, connecting, connected, failed };
     // The state's name, shown in status cells.
@@ -86,7 +87,7 @@ public:
 
     explicit VideohubClient(std::string name);
     VideohubClient(std::string name, Timing timing);
-    virtual ~VideohubClient();
+    ~VideohubClient() override;
     VideohubClient(const VideohubClient&) = delete;
     VideohubClient& operator=(const VideohubClient&) = delete;
 
@@ -105,7 +106,15 @@ public:
     void configure(const std::string& host, bool enabled);
     // The 10-second tick's check: restarts a client whose retries stopped.
     // Virtual so that a test can record the tick's calls.
-    virtual void supervise();
+    void supervise() override;
+    // Disconnects for good: the same as configure("", false).
+    void shutdown() override;
+
+    // What every device client answers (net/DeviceClient.h).
+    std::string clientName() const override { return name; }
+    std::string clientHost() const override { return configuredHost(); }
+    bool connected() const override { return state() == State::connected; }
+    std::string stateWord() const override { return std::string(rawValue(state())); }
 
     // A copy of the published state; any thread.
     Snapshot snapshot() const {
@@ -147,6 +156,10 @@ private:
 
     void post(std::function<void(VideohubClient&)> work);
     void doConfigure(const std::string& host, bool enabled);
+    std::string configuredHost() const {
+        std::lock_guard l(snapLock_);
+        return configuredHost_;
+    }
     void doSupervise();
     void reconnect();
     void tearDown();
@@ -172,6 +185,7 @@ private:
 
     mutable std::mutex snapLock_;
     Snapshot snap_;  // written on the queue under the lock; the queue reads it freely
+    std::string configuredHost_;  // the host configure() was last given to reach, under the lock
 
     const Timing timing_;
     platform::QueuePtr queue_;

@@ -1,9 +1,11 @@
 #include "ui/editor/InlineAlias.h"
 
+#include "model/DeviceKinds.h"
 #include "model/WhiteSpace.h"
 #include "ui/editor/FieldReading.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace InlineAlias {
 
@@ -43,6 +45,42 @@ Def& appendDef(std::optional<std::vector<Def>>& list, const std::string& name, c
     return def;
 }
 
+// Each device kind's inline dialog: the editor's code for it, the title,
+// the host field's placeholder and the words under the title. A kind with
+// no code has no inline dialog (cameras are added in Settings). A GALAXY
+// also asks its port.
+struct InlineDeviceDialog {
+    DeviceKind kind;
+    std::string_view code, message, hostField, informative;
+};
+constexpr auto inlineDeviceDialogs = deviceKindTable<InlineDeviceDialog>({
+    {DeviceKind::videohub, "vh", "New Videohub", "host, or host:port (TCP 9990)", ""},
+    {DeviceKind::hyperdeck, "hdk", "New HyperDeck", "host, or host:port (TCP 9993)", ""},
+    {DeviceKind::galaxy, "gal", "New GALAXY", "host", ""},
+    {DeviceKind::ptz, "ptz", "New PTZ camera", "host, or host:port (VISCA TCP 5678)", ""},
+    {DeviceKind::helo, "helo", "New HELO", "host, or host:port (HTTP 80)",
+     "An AJA HELO Plus or HELO. Parlane asks it what it is doing on its web port, and cues start "
+     "and stop its recording and its stream. If User Authentication is on at the HELO, give "
+     "Parlane its password afterwards: Settings \u2192 Aliases \u2192 Video, Password\u2026 under "
+     "the HELO table."},
+    {DeviceKind::gpio, "gpio", "New GPIO box", "host, or host:port (Modbus TCP 502)",
+     "A GPIO box on Modbus TCP. Set the box itself to Modbus TCP first (a Waveshare ships in RTU "
+     "over TCP). Name its channels afterwards in the GPIO view."},
+    {DeviceKind::eos, "eos", "New Eos console", "host, or host:port (TCP 3037)",
+     "The session HOST's address. Parlane connects on TCP 3037 (Third Party OSC), asks the console "
+     "its version and pings it every 10 s to keep the connection honest, and commands nothing "
+     "\u2014 it takes cue numbers."},
+    {DeviceKind::camera, "", "", "", ""},
+});
+static_assert(coversEveryKind(inlineDeviceDialogs));
+
+const InlineDeviceDialog* inlineDeviceDialog(const std::string& code) {
+    if (code.empty()) return nullptr;
+    for (const auto& dialog : inlineDeviceDialogs)
+        if (dialog.code == code) return &dialog;
+    return nullptr;
+}
+
 }  // namespace
 
 Dialog dialogFor(const std::string& kind) {
@@ -55,25 +93,15 @@ Dialog dialogFor(const std::string& kind) {
                       "New OSC destination",
                       "",
                       {name, Field{"host (the machine that listens)", ""}, Field{"port (QLab listens on 53000)", "53000"}}};
-    if (kind == "vh") return hostOnly("vh", "New Videohub", "host, or host:port (TCP 9990)");
-    if (kind == "hdk") return hostOnly("hdk", "New HyperDeck", "host, or host:port (TCP 9993)");
-    if (kind == "gal") return Dialog{"gal", "New GALAXY", "", {name, Field{"host", ""}, Field{"port (25003)", "25003"}}};
-    if (kind == "ptz") return hostOnly("ptz", "New PTZ camera", "host, or host:port (VISCA TCP 5678)");
-    if (kind == "helo")
-        return hostOnly("helo", "New HELO", "host, or host:port (HTTP 80)",
-                        "An AJA HELO Plus or HELO. Parlane asks it what it is doing on its web port, and cues start "
-                        "and stop its recording and its stream. If User Authentication is on at the HELO, give "
-                        "Parlane its password afterwards: Settings \u2192 Aliases \u2192 Video, Password\u2026 under "
-                        "the HELO table.");
-    if (kind == "gpio")
-        return hostOnly("gpio", "New GPIO box", "host, or host:port (Modbus TCP 502)",
-                        "A GPIO box on Modbus TCP. Set the box itself to Modbus TCP first (a Waveshare ships in RTU "
-                        "over TCP). Name its channels afterwards in the GPIO view.");
-    if (kind == "eos")
-        return hostOnly("eos", "New Eos console", "host, or host:port (TCP 3037)",
-                        "The session HOST's address. Parlane connects on TCP 3037 (Third Party OSC), asks the console "
-                        "its version and pings it every 10 s to keep the connection honest, and commands nothing "
-                        "\u2014 it takes cue numbers.");
+    if (const InlineDeviceDialog* device = inlineDeviceDialog(kind)) {
+        if (device->kind == DeviceKind::galaxy)
+            return Dialog{std::string(device->code),
+                          std::string(device->message),
+                          "",
+                          {name, Field{std::string(device->hostField), ""}, Field{"port (25003)", "25003"}}};
+        return hostOnly(std::string(device->code), std::string(device->message), std::string(device->hostField),
+                        std::string(device->informative));
+    }
     if (kind == "dmx")
         return Dialog{"dmx", "New DMX alias", "", {name, Field{"artnet or sacn", "sacn"}, Field{"universe number", "1"}}};
     return Dialog{"midi",
@@ -94,24 +122,21 @@ std::variant<std::string, Refusal> makeAlias(const std::string& kindAsked, const
     const std::string host(WhiteSpace::trimmedBlanks(fieldText(texts, 1)));
     if (isNetworkKind(kind) && host.empty()) return Refusal{"give the host it is reached at"};
 
-    if (kind == "osc" || kind == "gal") {
-        const std::uint16_t fallback = kind == "osc" ? 53000 : GalaxyDevice::defaultPort;
-        const auto port = typedPort(fieldText(texts, 2), fallback);
-        if (!port) return Refusal{"port 1\u201365535, or empty for " + std::to_string(fallback)};
-        if (kind == "osc") settings.oscDestinations.push_back(OSCDestination{name, host, *port, std::nullopt});
-        else appendDef(settings.galaxies, name, host).port = *port;
-    } else if (kind == "vh") {
-        appendDef(settings.videohubs, name, host);
-    } else if (kind == "hdk") {
-        appendDef(settings.hyperdecks, name, host);
-    } else if (kind == "ptz") {
-        appendDef(settings.ptzCameras, name, host);
-    } else if (kind == "helo") {
-        appendDef(settings.helos, name, host);
-    } else if (kind == "gpio") {
-        appendDef(settings.gpioBoxes, name, host);
-    } else if (kind == "eos") {
-        appendDef(settings.eosConsoles, name, host);
+    if (const InlineDeviceDialog* device = inlineDeviceDialog(kind)) {
+        std::optional<std::uint16_t> port;
+        if (device->kind == DeviceKind::galaxy) {
+            port = typedPort(fieldText(texts, 2), GalaxyDevice::defaultPort);
+            if (!port)
+                return Refusal{"port 1\u201365535, or empty for " + std::to_string(GalaxyDevice::defaultPort)};
+        }
+        withDeviceList(settings, device->kind, [&](auto& list) {
+            auto& def = appendDef(list, name, host);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(def)>, GalaxyDevice>) def.port = *port;
+        });
+    } else if (kind == "osc") {
+        const auto port = typedPort(fieldText(texts, 2), 53000);
+        if (!port) return Refusal{"port 1\u201365535, or empty for " + std::to_string(53000)};
+        settings.oscDestinations.push_back(OSCDestination{name, host, *port, std::nullopt});
     } else if (kind == "dmx") {
         std::string net = fieldText(texts, 1);
         std::transform(net.begin(), net.end(), net.begin(), [](unsigned char c) { return char(std::tolower(c)); });

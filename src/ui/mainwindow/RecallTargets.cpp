@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
 
 namespace {
 
@@ -34,6 +35,21 @@ std::optional<bool> channel(const std::optional<std::vector<bool>>& flags, std::
 RecallLamp::Target missing(const std::string& device, const std::string& word) {
     return {device, false, false, false, word, false};
 }
+
+// The steps whose effect no device reads back: they give no lamp target. A
+// step of a new kind is refused here until it is listed, or read back
+// above.
+template <class Step>
+constexpr bool readsNothingBack =
+    std::is_same_v<Step, action::OscSend> || std::is_same_v<Step, action::MscGo> ||
+    std::is_same_v<Step, action::MscGoList> || std::is_same_v<Step, action::MscCommand> ||
+    std::is_same_v<Step, action::MscFire> || std::is_same_v<Step, action::MidiNoteOut> ||
+    std::is_same_v<Step, action::MidiNoteOn> || std::is_same_v<Step, action::MidiNoteOff> ||
+    std::is_same_v<Step, action::MidiCCOut> || std::is_same_v<Step, action::MidiPCOut> ||
+    std::is_same_v<Step, action::MidiATOut> || std::is_same_v<Step, action::DmxSet> ||
+    std::is_same_v<Step, action::Ptz> || std::is_same_v<Step, action::Wait> ||
+    std::is_same_v<Step, action::LogMessage> || std::is_same_v<Step, action::GalaxyControl> ||
+    std::is_same_v<Step, action::GalaxyRecall>;
 
 }  // namespace
 
@@ -143,7 +159,9 @@ std::vector<RecallLamp::Target> RecallPage::recallTargets(const CueEntry& cue) c
                                                                            : "STOP";
                     targets.push_back({a.device, true, answering, asAsked, word, *command == HELO::Command::record});
                 },
-                [](const auto&) {},
+                []<class Step>(const Step&) {
+                    static_assert(readsNothingBack<Step>, "say whether the recall lamp reads this step back");
+                },
             },
             static_cast<const Action::JsonCases&>(action));
     }

@@ -1,9 +1,11 @@
 #include "ui/settings/AliasNamesUI.h"
 
+#include "model/DeviceKinds.h"
 #include "model/WhiteSpace.h"
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace AliasNamesUI {
 
@@ -14,20 +16,20 @@ std::vector<DefinedName> definedNames(const Settings& s) {
     auto add = [&out](const auto& list, Kind kind) {
         for (const auto& item : list) out.push_back({item.name, kind});
     };
-    auto addIf = [&add](const auto& optionalList, Kind kind) {
-        if (optionalList) add(*optionalList, kind);
-    };
     add(s.oscDestinations, Kind::oscDestination);
     add(s.midiAliases, Kind::midiAlias);
     add(s.dmxAliases, Kind::dmxAlias);
-    add(s.effVideohubs(), Kind::videohub);
-    addIf(s.hyperdecks, Kind::hyperDeck);
-    addIf(s.cameras, Kind::camera);
-    addIf(s.ptzCameras, Kind::ptzCamera);
-    addIf(s.eosConsoles, Kind::eosConsole);
-    addIf(s.gpioBoxes, Kind::gpioBox);
-    addIf(s.helos, Kind::helo);
-    addIf(s.galaxies, Kind::galaxy);
+    // The devices after the aliases, in the order a refusal has always
+    // looked in; Videohubs as the show runs them (an older show's single
+    // hub too).
+    static constexpr std::array<DeviceKind, deviceKindCount> order = {
+        DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::camera, DeviceKind::ptz,
+        DeviceKind::eos,      DeviceKind::gpio,      DeviceKind::helo,   DeviceKind::galaxy};
+    static_assert(isKindOrder(order));
+    for (const DeviceKind kind : order)
+        forEachDeviceDef(s, kind, [&out, kind](const auto& def) {
+            out.push_back({def.name, deviceKindInfo(kind).nameKind});
+        });
     return out;
 }
 

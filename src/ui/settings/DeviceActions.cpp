@@ -86,7 +86,11 @@ void DeviceTables::removeDeviceConfirmed(DeviceKind kind, int row, const std::st
         case DeviceKind::eos:
             shutDown(eosConsoles);
             break;
-        default:
+        case DeviceKind::videohub:
+        case DeviceKind::hyperdeck:
+        case DeviceKind::camera:
+        case DeviceKind::galaxy:
+            // Let go by the reconcile of the apply below (a GALAXY went above).
             break;
     }
     removedDevice(kind, name, links);

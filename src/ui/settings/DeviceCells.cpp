@@ -4,6 +4,8 @@
 // made or reused at every reload from the decisions of DeviceCellsUI.
 #include "ui/settings/DeviceTables.h"
 
+#include "orchestration/DeviceKindClients.h"
+
 #include "ui/plate/FollowCellView.h"
 #include "ui/plate/MonoCellView.h"
 #include "ui/plate/Plate.h"
@@ -42,42 +44,11 @@ QColor DeviceTables::cellInk(DeviceCellsUI::Ink ink) {
 
 namespace {
 
-template <class Client>
-void deviceCellsNames(const std::map<std::string, std::shared_ptr<Client>>& clients, std::set<std::string>& out) {
-    for (const auto& [name, client] : clients)
-        if (client) out.insert(name);
-}
-
 // The devices of a kind that have a live client, by name.
 DeviceCellsUI::Live deviceCellsLive(const AppServices& app, DeviceKind kind) {
     DeviceCellsUI::Live live;
     live.settling = app.settling();
-    switch (kind) {
-        case DeviceKind::videohub:
-            deviceCellsNames(app.videohubs, live.clients);
-            break;
-        case DeviceKind::hyperdeck:
-            deviceCellsNames(app.hyperdecks, live.clients);
-            break;
-        case DeviceKind::ptz:
-            deviceCellsNames(app.ptzCameras, live.clients);
-            break;
-        case DeviceKind::helo:
-            deviceCellsNames(app.helos, live.clients);
-            break;
-        case DeviceKind::gpio:
-            deviceCellsNames(app.gpioBoxes, live.clients);
-            break;
-        case DeviceKind::eos:
-            deviceCellsNames(app.eosConsoles, live.clients);
-            break;
-        case DeviceKind::camera:
-            deviceCellsNames(app.cameras, live.clients);
-            break;
-        case DeviceKind::galaxy:
-            deviceCellsNames(app.galaxies, live.clients);
-            break;
-    }
+    forEachClient(app, kind, [&live](const std::string& name, const DeviceClient&) { live.clients.insert(name); });
     live.stateOf = DeviceTables::deviceStateWords(app, kind);  // the state cells' words
     return live;
 }

@@ -4,6 +4,7 @@
 #include "ui/settings/DeviceSwitchesUI.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -63,35 +64,19 @@ Column columnOf(DeviceKind kind, std::string_view column) {
 }
 
 std::optional<DeviceRow> deviceRow(const Settings& s, DeviceKind kind, int row) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            return deviceCellsRowIn(s.videohubs, row);
-        case DeviceKind::hyperdeck:
-            return deviceCellsRowIn(s.hyperdecks, row);
-        case DeviceKind::ptz:
-            return deviceCellsRowIn(s.ptzCameras, row);
-        case DeviceKind::helo:
-            return deviceCellsRowIn(s.helos, row);
-        case DeviceKind::eos:
-            return deviceCellsRowIn(s.eosConsoles, row);
-        case DeviceKind::camera:
-            return deviceCellsRowIn(s.cameras, row);
-        case DeviceKind::galaxy: {
-            auto out = deviceCellsRowIn(s.galaxies, row);
-            if (out) out->port = (*s.galaxies)[std::size_t(row)].port;
-            return out;
+    return withDeviceList(s, kind, [row](const auto& list) -> std::optional<DeviceRow> {
+        auto out = deviceCellsRowIn(list, row);
+        if (!out) return out;
+        const auto& def = (*list)[std::size_t(row)];
+        using Def = std::remove_cvref_t<decltype(def)>;
+        // A GALAXY's port, a GPIO box's unit and kind.
+        if constexpr (std::is_same_v<Def, GalaxyDevice>) out->port = def.port;
+        if constexpr (std::is_same_v<Def, GPIOBoxDef>) {
+            out->unit = def.unit;
+            out->standard = def.isStandard();
         }
-        case DeviceKind::gpio: {
-            auto out = deviceCellsRowIn(s.gpioBoxes, row);
-            if (out) {
-                const auto& box = (*s.gpioBoxes)[std::size_t(row)];
-                out->unit = box.unit;
-                out->standard = box.isStandard();
-            }
-            return out;
-        }
-    }
-    return std::nullopt;
+        return out;
+    });
 }
 
 int linkCount(const Settings& s, const std::string& camera) {

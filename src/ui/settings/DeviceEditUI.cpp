@@ -13,41 +13,44 @@ namespace {
 
 using Field = DeviceColumn::Field;
 
-struct DeviceEditColumnRow {
-    std::string_view column;
-    DeviceColumn edits;
+// The columns a device table's cells commit are its kind's prefix, a
+// hyphen and one of these words; a kind has a name and a host, a MAC when
+// it is followed by MAC, and its own columns beside.
+struct DeviceEditFieldWord {
+    std::string_view word;
+    Field field;
 };
-
-// Every column a device cell commits; the GALAXY's are its cells' alone.
-constexpr std::array<DeviceEditColumnRow, 4> deviceEditGalaxyColumns = {{
-    {"g-name", {DeviceKind::galaxy, Field::name}},
-    {"g-host", {DeviceKind::galaxy, Field::host}},
-    {"g-port", {DeviceKind::galaxy, Field::port}},
-    {"g-mac", {DeviceKind::galaxy, Field::mac}},
+constexpr std::array<DeviceEditFieldWord, 5> deviceEditFieldWords = {{
+    {"name", Field::name},
+    {"host", Field::host},
+    {"mac", Field::mac},
+    {"port", Field::port},
+    {"unit", Field::unit},
 }};
 
-constexpr std::array<DeviceEditColumnRow, 25> deviceEditOtherColumns = {{
-    {"vh-name", {DeviceKind::videohub, Field::name}},   {"vh-host", {DeviceKind::videohub, Field::host}},
-    {"hdk-name", {DeviceKind::hyperdeck, Field::name}}, {"hdk-host", {DeviceKind::hyperdeck, Field::host}},
-    {"hdk-mac", {DeviceKind::hyperdeck, Field::mac}},   {"gpio-name", {DeviceKind::gpio, Field::name}},
-    {"gpio-host", {DeviceKind::gpio, Field::host}},     {"gpio-unit", {DeviceKind::gpio, Field::unit}},
-    {"ptz-name", {DeviceKind::ptz, Field::name}},       {"ptz-host", {DeviceKind::ptz, Field::host}},
-    {"ptz-mac", {DeviceKind::ptz, Field::mac}},         {"helo-name", {DeviceKind::helo, Field::name}},
-    {"helo-host", {DeviceKind::helo, Field::host}},     {"helo-mac", {DeviceKind::helo, Field::mac}},
-    {"eos-name", {DeviceKind::eos, Field::name}},       {"eos-host", {DeviceKind::eos, Field::host}},
-    {"eos-mac", {DeviceKind::eos, Field::mac}},         {"vh-mac", {DeviceKind::videohub, Field::mac}},
-    {"cam-name", {DeviceKind::camera, Field::name}},    {"cam-host", {DeviceKind::camera, Field::host}},
-    {"cam-mac", {DeviceKind::camera, Field::mac}},      {"cl-channel", {DeviceKind::camera, Field::linkChannel}},
-    {"cl-lo", {DeviceKind::camera, Field::linkLo}},     {"cl-hi", {DeviceKind::camera, Field::linkHi}},
-    {"cl-lost", {DeviceKind::camera, Field::linkLost}},
-}};
-
-template <std::size_t N>
-std::optional<DeviceColumn> deviceEditFind(const std::array<DeviceEditColumnRow, N>& rows, std::string_view column) {
-    for (const auto& row : rows)
-        if (row.column == column) return row.edits;
-    return std::nullopt;
+bool deviceEditKindHas(DeviceKind kind, Field field) {
+    switch (field) {
+        case Field::name:
+        case Field::host:
+            return true;
+        case Field::mac:
+            return followsMAC(kind);
+        case Field::port:
+            return kind == DeviceKind::galaxy;
+        case Field::unit:
+            return kind == DeviceKind::gpio;
+        default:
+            return false;
+    }
 }
+
+// The camera-link sheet's columns, which count as the camera's.
+constexpr std::array<DeviceEditFieldWord, 4> deviceEditLinkColumns = {{
+    {"cl-channel", Field::linkChannel},
+    {"cl-lo", Field::linkLo},
+    {"cl-hi", Field::linkHi},
+    {"cl-lost", Field::linkLost},
+}};
 
 template <class T>
 CellEdit<T> deviceEditStore(std::optional<T> value) {
@@ -72,8 +75,21 @@ std::string deviceEditQuoted(std::string_view text) { return "\u201C" + std::str
 }  // namespace
 
 std::optional<DeviceColumn> deviceColumn(std::string_view column, bool galaxyCell) {
-    return galaxyCell ? deviceEditFind(deviceEditGalaxyColumns, column)
-                      : deviceEditFind(deviceEditOtherColumns, column);
+    // A GALAXY cell commits only the GALAXY's columns, any other device
+    // cell only the other kinds' columns and the link sheet's.
+    for (const DeviceKind kind : allDeviceKinds) {
+        if ((kind == DeviceKind::galaxy) != galaxyCell) continue;
+        const std::string_view prefix = deviceKindWords(kind).prefix;
+        if (column.size() <= prefix.size() + 1 || !column.starts_with(prefix) || column[prefix.size()] != '-')
+            continue;
+        const std::string_view word = column.substr(prefix.size() + 1);
+        for (const auto& [fieldWord, field] : deviceEditFieldWords)
+            if (fieldWord == word && deviceEditKindHas(kind, field)) return DeviceColumn{kind, field};
+    }
+    if (!galaxyCell)
+        for (const auto& [linkColumn, field] : deviceEditLinkColumns)
+            if (linkColumn == column) return DeviceColumn{DeviceKind::camera, field};
+    return std::nullopt;
 }
 
 std::string deviceHost(std::string_view typed) { return std::string(WhiteSpace::trimmedBlanks(typed)); }

@@ -141,10 +141,9 @@ bool DeviceTables::addFound(DeviceCatalog::AliasKind kind, const std::string& ra
     FoundDevices::append(doc.settings, kind, unique, host, mac, port);
     persist();
     applySettings();
-    for (SettingsTableView* table :
-         {destTable.data(), vhTable.data(), hdkTable.data(), camTable.data(), ptzTable.data(), heloTable.data(),
-          galTable.data(), eosTable.data(), gpioTable.data()})
-        if (table) table->reloadUnlessTyping();
+    if (destTable) destTable->reloadUnlessTyping();
+    for (const DeviceKind table : allDeviceKinds)
+        if (SettingsTableView* view = deviceTable(table)) view->reloadUnlessTyping();
     addRow("device", "system", FoundDevices::addedRow(kind, unique, host, port));
     refreshFoundPopups();
     return true;

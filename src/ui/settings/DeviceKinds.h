@@ -1,13 +1,12 @@
 #pragma once
-// The eight kinds of network device the show declares in the Settings tab's
-// tables, and the words each kind's table, cells and rows are known by.
-// Plain data: the tables, their cells and their commits all read it.
-#include "model/AliasReferences.h"
+// The words each device kind's Settings table, cells and rows are known by.
+// Plain data: the tables, their cells and their commits all read it. The
+// kinds themselves and what the show says of each are model/DeviceKinds.h.
+#include "model/DeviceKinds.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
-
-enum class DeviceKind { videohub, hyperdeck, ptz, helo, gpio, eos, camera, galaxy };
 
 struct DeviceKindWords {
     std::string_view key;         // the table key: "vh", "hdk", …; the GALAXY table has none of its own
@@ -19,56 +18,33 @@ struct DeviceKindWords {
     AliasReferences::NameKind nameKind;
 };
 
-// In the order the tab makes their sections.
-inline constexpr std::array<DeviceKind, 8> allDeviceKinds = {
-    DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::ptz,    DeviceKind::helo,
-    DeviceKind::gpio,     DeviceKind::eos,       DeviceKind::camera, DeviceKind::galaxy};
+namespace DeviceKindTableWords {
+
+struct Entry {
+    DeviceKind kind;
+    std::string_view key, prefix, cellID, followKey, suspendKey;
+};
+
+// One entry per kind.
+inline constexpr auto entries = deviceKindTable<Entry>({
+    {DeviceKind::videohub, "vh", "vh", "vhcell", "vhfollow", "vhsusp"},
+    {DeviceKind::hyperdeck, "hdk", "hdk", "hdkcell", "hdkfollow", "hdksusp"},
+    {DeviceKind::ptz, "ptz", "ptz", "ptzcell", "ptzfollow", "ptzsusp"},
+    {DeviceKind::helo, "helo", "helo", "helocell", "helofollow", "helosusp"},
+    {DeviceKind::gpio, "gpio", "gpio", "gpiocell", "", "gpiosusp"},
+    {DeviceKind::eos, "eos", "eos", "eoscell", "eosfollow", "eossusp"},
+    {DeviceKind::camera, "cam", "cam", "camcell", "camfollow", "camsusp"},
+    {DeviceKind::galaxy, "", "g", "galcell", "galfollow", "galsusp"},
+});
+
+static_assert(coversEveryKind(entries));
+
+}  // namespace DeviceKindTableWords
 
 constexpr DeviceKindWords deviceKindWords(DeviceKind kind) {
-    using N = AliasReferences::NameKind;
-    switch (kind) {
-        case DeviceKind::videohub:
-            return {"vh", "vh", "vhcell", "vhfollow", "vhsusp", "videohub", N::videohub};
-        case DeviceKind::hyperdeck:
-            return {"hdk", "hdk", "hdkcell", "hdkfollow", "hdksusp", "hyperdeck", N::hyperDeck};
-        case DeviceKind::ptz:
-            return {"ptz", "ptz", "ptzcell", "ptzfollow", "ptzsusp", "ptz camera", N::ptzCamera};
-        case DeviceKind::helo:
-            return {"helo", "helo", "helocell", "helofollow", "helosusp", "helo", N::helo};
-        case DeviceKind::gpio:
-            return {"gpio", "gpio", "gpiocell", "", "gpiosusp", "", N::gpioBox};
-        case DeviceKind::eos:
-            return {"eos", "eos", "eoscell", "eosfollow", "eossusp", "eos console", N::eosConsole};
-        case DeviceKind::camera:
-            return {"cam", "cam", "camcell", "camfollow", "camsusp", "camera", N::camera};
-        case DeviceKind::galaxy:
-            return {"", "g", "galcell", "galfollow", "galsusp", "galaxy", N::galaxy};
-    }
-    return {};
-}
-
-// Hands the show's list of a kind (a `Settings` list, absent or not, as it
-// is stored) to `use` and gives back what it returns; the lists are of
-// different types.
-template <class S, class Use>
-decltype(auto) withDeviceList(S& settings, DeviceKind kind, Use&& use) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            return use(settings.videohubs);
-        case DeviceKind::hyperdeck:
-            return use(settings.hyperdecks);
-        case DeviceKind::ptz:
-            return use(settings.ptzCameras);
-        case DeviceKind::helo:
-            return use(settings.helos);
-        case DeviceKind::gpio:
-            return use(settings.gpioBoxes);
-        case DeviceKind::eos:
-            return use(settings.eosConsoles);
-        case DeviceKind::camera:
-            return use(settings.cameras);
-        case DeviceKind::galaxy:
-            break;
-    }
-    return use(settings.galaxies);
+    const auto& e = kindEntry(DeviceKindTableWords::entries, kind);
+    const auto& info = deviceKindInfo(kind);
+    DeviceKindWords words{e.key, e.prefix, e.cellID, e.followKey, e.suspendKey, {}, info.nameKind};
+    if (info.followsMAC) words.macWord = info.word;
+    return words;
 }

@@ -4,6 +4,7 @@
 // saves, reconciles and reloads the tables.
 #include "devices/discovery/ARPTable.h"
 #include "model/DeviceCatalog.h"
+#include "orchestration/DeviceKindClients.h"
 #include "orchestration/MACFollow.h"
 #include "platform/Dispatch.h"
 #include "ui/settings/DeviceTables.h"
@@ -53,18 +54,15 @@ void DeviceTables::applyARP(const MACFollow::Table& table, const MACFollow::Reac
     persist();
     if (alive.expired()) return;
     // A moved device gets a client at its new address; a learnt MAC alone
-    // changes no connection.
-    reconcileCameras();
-    reconcileVideohubs();
-    reconcileHyperDecks();
-    reconcileGalaxies();
-    reconcilePTZ();
-    reconcileHELO();
-    reconcileEos();
+    // changes no connection. Cameras first, then the other followed kinds
+    // in the order an apply takes them.
+    std::vector<DeviceKind> followed{DeviceKind::camera};
+    for (const DeviceKind kind : applyOrder)
+        if (followsMAC(kind) && kind != DeviceKind::camera) followed.push_back(kind);
+    for (const DeviceKind kind : followed) (this->*kindEntry(deviceKindClients, kind).reconcile)();
     if (alive.expired()) return;
-    for (SettingsTableView* table : {camTable.data(), vhTable.data(), hdkTable.data(), galTable.data(),
-                                     ptzTable.data(), heloTable.data(), eosTable.data()})
-        if (table) table->reloadUnlessTyping();
+    for (const DeviceKind kind : followed)
+        if (SettingsTableView* view = deviceTable(kind)) view->reloadUnlessTyping();
 }
 
 void DeviceTables::notePTZCamerasInARP(const MACFollow::Table& table) {

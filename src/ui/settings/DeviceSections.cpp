@@ -94,6 +94,15 @@ PlateButton* DeviceTables::deviceButton(std::string_view title, std::string_view
     return button;
 }
 
+PlateButton* DeviceTables::deviceKindButton(const DeviceTablesUI::Button& words, DeviceKind kind,
+                                            void (DeviceTables::*action)(DeviceKind)) {
+    PlateButton* button = deviceButton(words.title, words.objectName, words.tip, nullptr);
+    QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetime(), action, kind] {
+        if (!alive.expired()) (this->*action)(kind);
+    });
+    return button;
+}
+
 SettingsTableView* DeviceTables::makeDeviceTable(DeviceKind kind) {
     const auto& w = DeviceTablesUI::words(kind);
     const auto count = [this, alive = lifetime(), kind] {
@@ -173,20 +182,9 @@ QWidget* DeviceTables::buildDeviceSection(AliasPagesUI::Section section) {
     for (const auto& caption : w.captions) views.push_back(deviceSectionCaption(caption));
     views.push_back(makeDeviceTable(*kind));
 
-    using Action = void (DeviceTables::*)();
-    static constexpr std::array<std::pair<Action, Action>, 8> actions{{
-        {&DeviceTables::addVideohub, &DeviceTables::removeVideohub},
-        {&DeviceTables::addHyperDeck, &DeviceTables::removeHyperDeck},
-        {&DeviceTables::addPTZCamera, &DeviceTables::removePTZCamera},
-        {&DeviceTables::addHELO, &DeviceTables::removeHELO},
-        {&DeviceTables::addGPIOBox, &DeviceTables::removeGPIOBox},
-        {&DeviceTables::addEosConsole, &DeviceTables::removeEosConsole},
-        {&DeviceTables::addCamera, &DeviceTables::removeCamera},
-        {&DeviceTables::addGalaxy, &DeviceTables::removeGalaxy},
-    }};
-    const auto& [addAction, removeAction] = actions[std::size_t(*kind)];
-    std::vector<QWidget*> buttons{deviceButton(w.add.title, w.add.objectName, w.add.tip, addAction),
-                                  deviceButton(w.remove.title, w.remove.objectName, w.remove.tip, removeAction)};
+    // Every kind's buttons add and remove through the kind's words.
+    std::vector<QWidget*> buttons{deviceKindButton(w.add, *kind, &DeviceTables::addDevice),
+                                  deviceKindButton(w.remove, *kind, &DeviceTables::removeDevice)};
     if (*kind == DeviceKind::helo)
         buttons.push_back(deviceButton(DeviceTablesUI::heloPasswordTitle, DeviceTablesUI::heloPasswordName,
                                        // Not the store's own place: asking for it would

@@ -5,7 +5,7 @@
 #include "ui/settings/DeviceTables.h"
 
 #include "devices/video/CameraClient.h"
-#include "orchestration/DeviceOrchestration.h"
+#include "orchestration/DeviceKindClients.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/settings/SettingsLayout.h"
 #include "ui/settings/SettingsTable.h"
@@ -71,57 +71,37 @@ bool deviceStatusCellsEndsWith(const std::string& text, std::string_view tail) {
 std::function<std::optional<DeviceCellsUI::StateWords>(const std::string&)> DeviceTables::deviceStateWords(
     const AppServices& app, DeviceKind kind) {
     using D = DeviceOrchestration;
-    switch (kind) {
-        case DeviceKind::videohub:
-            return deviceStatusCellsOf(
-                app.videohubs, [](const VideohubClient& c) { return deviceStatusCellsWords(D::hubStateText(c)); });
-        case DeviceKind::hyperdeck:
-            // The deck's colour tells its media apart from its connection.
-            return deviceStatusCellsOf(app.hyperdecks, [](const HyperDeckClient& c) {
-                return DeviceCellsUI::StateWords{D::deckStateText(c).first, deviceStatusCellsInk(D::deckColour(c))};
-            });
-        case DeviceKind::galaxy:
-            return deviceStatusCellsOf(
-                app.galaxies, [](const GalaxyClient& c) { return deviceStatusCellsWords(D::galaxyStateText(c)); });
-        case DeviceKind::ptz:
-            return deviceStatusCellsOf(app.ptzCameras,
-                                       [](const PTZClient& c) { return deviceStatusCellsWords(D::ptzStateText(c)); });
-        case DeviceKind::helo:
-            return deviceStatusCellsOf(app.helos, [](const HeloClient& c) {
-                return DeviceCellsUI::StateWords{D::heloStateText(c).first,
-                                                 deviceStatusCellsInk(D::heloStateColour(c))};
-            });
-        case DeviceKind::eos:
-            return deviceStatusCellsOf(app.eosConsoles,
-                                       [](const EosClient& c) { return deviceStatusCellsWords(D::eosStateText(c)); });
-        case DeviceKind::gpio:
-            return deviceStatusCellsOf(
-                app.gpioBoxes, [](const ModbusClient& c) { return deviceStatusCellsWords(D::gpioStateText(c)); });
-        case DeviceKind::camera: {
-            // A failure in the settling after launch still reads as looking.
-            const AppServices* a = &app;
-            return deviceStatusCellsOf(app.cameras, [a](const CameraClient& c) {
-                return DeviceCellsUI::cameraStateWords(deviceStatusCellsSeen(c.state()), c.detail(), a->settling());
-            });
-        }
+    // The kinds whose cells say more than their status line.
+    if (kind == DeviceKind::hyperdeck)
+        // The deck's colour tells its media apart from its connection.
+        return deviceStatusCellsOf(app.hyperdecks, [](const HyperDeckClient& c) {
+            return DeviceCellsUI::StateWords{D::deckStateText(c).first, deviceStatusCellsInk(D::deckColour(c))};
+        });
+    if (kind == DeviceKind::helo)
+        return deviceStatusCellsOf(app.helos, [](const HeloClient& c) {
+            return DeviceCellsUI::StateWords{D::heloStateText(c).first, deviceStatusCellsInk(D::heloStateColour(c))};
+        });
+    if (kind == DeviceKind::camera) {
+        // A failure in the settling after launch still reads as looking.
+        const AppServices* a = &app;
+        return deviceStatusCellsOf(app.cameras, [a](const CameraClient& c) {
+            return DeviceCellsUI::cameraStateWords(deviceStatusCellsSeen(c.state()), c.detail(), a->settling());
+        });
     }
-    return {};
+    // Every other kind: its status line's words, in ok or alarm.
+    const auto stateText = kindEntry(deviceKindClients, kind).stateText;
+    const AppServices* a = &app;
+    return [a, kind, stateText](const std::string& name) -> std::optional<DeviceCellsUI::StateWords> {
+        const DeviceClient* client = clientOf(*a, kind, name);
+        if (!client || !stateText) return std::nullopt;
+        return deviceStatusCellsWords(stateText(*client));
+    };
 }
 
 void DeviceTables::refreshDeviceStateCells() {
-    const std::array<std::pair<SettingsTableView*, const char*>, 8> columns = {{
-        {vhTable.data(), "vh-state"},
-        {hdkTable.data(), "hdk-state"},
-        {galTable.data(), "g-state"},
-        {ptzTable.data(), "ptz-state"},
-        {heloTable.data(), "helo-state"},
-        {eosTable.data(), "eos-state"},
-        {camTable.data(), "cam-state"},
-        {gpioTable.data(), "gpio-state"},
-    }};
-    for (const auto& entry : columns) {
-        SettingsTableView* table = entry.first;
-        const std::string column = entry.second;
+    for (const DeviceKind kind : applyOrder) {
+        SettingsTableView* table = deviceTable(kind);
+        const std::string column = std::string(deviceKindWords(kind).prefix) + "-state";
         if (!table) continue;
         const int rows = table->model()->rowCount();
         if (rows == 0) continue;

@@ -31,27 +31,7 @@ std::optional<DeviceKind> suspendKind(std::string_view identifier) {
     return std::nullopt;
 }
 
-std::string_view rowWord(DeviceKind kind) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            return "videohub";
-        case DeviceKind::hyperdeck:
-            return "hyperdeck";
-        case DeviceKind::galaxy:
-            return "galaxy";
-        case DeviceKind::ptz:
-            return "ptz camera";
-        case DeviceKind::helo:
-            return "helo";
-        case DeviceKind::eos:
-            return "eos console";
-        case DeviceKind::camera:
-            return "camera";
-        case DeviceKind::gpio:
-            break;
-    }
-    return "GPIO box";
-}
+std::string_view rowWord(DeviceKind kind) { return deviceKindInfo(kind).word; }
 
 std::optional<bool> followStored(bool on) {
     if (on) return std::nullopt;

@@ -72,11 +72,12 @@ std::optional<std::string> suspend(Settings& settings, std::string_view identifi
 
 // The tables a click reloads, in this order. A suspension changes the GPIO
 // table too (a box can be stood down); the follow switch has no GPIO box.
-inline constexpr std::array<DeviceKind, 7> followReloads = {
-    DeviceKind::camera, DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::galaxy,
-    DeviceKind::ptz,    DeviceKind::eos,      DeviceKind::helo};
-inline constexpr std::array<DeviceKind, 8> suspendReloads = {
+// The follow switch's are the followed kinds in the order MAC following
+// takes them.
+inline constexpr auto followReloads = macFollowOrder;
+inline constexpr std::array<DeviceKind, deviceKindCount> suspendReloads = {
     DeviceKind::camera, DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::galaxy,
     DeviceKind::ptz,    DeviceKind::eos,      DeviceKind::gpio,      DeviceKind::helo};
+static_assert(isKindOrder(suspendReloads));
 
 }  // namespace DeviceSwitchesUI

@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+namespace DeviceTablesUI {
+struct Button;
+}
+
 class ElidingLabel;
 class FollowCellView;
 class GPIOKindCellView;
@@ -84,6 +88,9 @@ private:
     QWidget* makeFoundSection(std::vector<QWidget*>& views);
     PlateButton* deviceButton(std::string_view title, std::string_view name, std::string_view tip,
                               void (DeviceTables::*action)());
+    // A kind's add or remove button: `action` is asked with the kind.
+    PlateButton* deviceKindButton(const DeviceTablesUI::Button& words, DeviceKind kind,
+                                  void (DeviceTables::*action)(DeviceKind));
     // The add and remove of every kind: the kind's words say how each goes.
     void addDevice(DeviceKind kind);
     void removeDevice(DeviceKind kind);

@@ -22,7 +22,7 @@ std::vector<Column> deviceTablesSixColumns(std::string_view prefix) {
 
 std::string deviceTablesCaption(AliasPagesUI::Section section) { return AliasPagesUI::deviceCaption(section); }
 
-std::array<KindWords, 8> deviceTablesWords() {
+std::array<KindWords, deviceKindCount> deviceTablesWords() {
     using S = AliasPagesUI::Section;
     const Button remove{"- Remove", "", ""};
     auto removeButton = [&remove](std::string_view name, std::string_view tip) {
@@ -31,8 +31,10 @@ std::array<KindWords, 8> deviceTablesWords() {
         b.tip = tip;
         return b;
     };
-    return {{
-        {S::videohubs,
+    using K = DeviceKind;
+    return deviceKindTable<KindWords>({
+        {K::videohub,
+         S::videohubs,
          "videohubs",
          "vhTable",
          deviceTablesSixColumns("vh"),
@@ -48,7 +50,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          false,
          false},
-        {S::hyperdecks,
+        {K::hyperdeck,
+         S::hyperdecks,
          "hyperdecks",
          "hdkTable",
          deviceTablesSixColumns("hdk"),
@@ -64,7 +67,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          true,
          false,
          false},
-        {S::ptzCameras,
+        {K::ptz,
+         S::ptzCameras,
          "ptz-cameras",
          "ptzTable",
          deviceTablesSixColumns("ptz"),
@@ -81,7 +85,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::helos,
+        {K::helo,
+         S::helos,
          "helos",
          "heloTable",
          deviceTablesSixColumns("helo"),
@@ -98,7 +103,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::gpioBoxes,
+        {K::gpio,
+         S::gpioBoxes,
          "gpio-boxes",
          "gpioTable",
          {{"gpio-name", "Name", 190},
@@ -119,7 +125,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::eosConsoles,
+        {K::eos,
+         S::eosConsoles,
          "eos-consoles",
          "eosTable",
          deviceTablesSixColumns("eos"),
@@ -137,7 +144,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          true,
          true},
-        {S::cameras,
+        {K::camera,
+         S::cameras,
          "cameras",
          "camTable",
          {{"cam-name", "Name", 190},
@@ -161,7 +169,8 @@ std::array<KindWords, 8> deviceTablesWords() {
          true,
          false,
          false},
-        {S::galaxies,
+        {K::galaxy,
+         S::galaxies,
          "galaxies",
          "galTable",
          {{"g-name", "Name", 190},
@@ -182,7 +191,7 @@ std::array<KindWords, 8> deviceTablesWords() {
          false,
          false,
          false},
-    }};
+    });
 }
 
 std::string deviceTablesNumbered(std::string_view prefix, int n) { return std::string(prefix) + std::to_string(n); }
@@ -190,8 +199,8 @@ std::string deviceTablesNumbered(std::string_view prefix, int n) { return std::s
 }  // namespace
 
 const KindWords& words(DeviceKind kind) {
-    static const std::array<KindWords, 8> all = deviceTablesWords();
-    return all[std::size_t(kind)];
+    static const std::array<KindWords, deviceKindCount> all = deviceTablesWords();
+    return kindEntry(all, kind);
 }
 
 std::optional<DeviceKind> kindOf(AliasPagesUI::Section section) {

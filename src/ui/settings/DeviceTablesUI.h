@@ -31,6 +31,7 @@ struct Button {
 
 // What a kind's section and table are made of and how its removal goes.
 struct KindWords {
+    DeviceKind kind;
     AliasPagesUI::Section section;
     std::string_view sectionKey;  // the section box's "section" property
     std::string_view tableName;   // the table's object name

@@ -3,45 +3,43 @@
 // exist count: a suspended device has none and tints nothing.
 #include "ui/settings/SettingsPage.h"
 
-#include "devices/show/EosClient.h"
-#include "devices/show/GalaxyClient.h"
-#include "devices/show/HeloClient.h"
-#include "devices/video/CameraClient.h"
-#include "devices/video/HyperDeckClient.h"
-#include "devices/video/PTZClient.h"
-#include "devices/video/VideohubClient.h"
+#include "orchestration/DeviceKindClients.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/settings/AliasPagesUI.h"
 
 namespace {
 
-// Each live client of a map, whether it is connected.
-template <class Map, class IsUp>
-void aliasMarksCollect(const Map& clients, std::vector<bool>& into, IsUp isUp) {
-    for (const auto& [name, client] : clients)
-        if (client) into.push_back(isUp(*client));
-}
+// The category each kind's clients tint; none: GPIO boxes tint nothing.
+struct AliasMarksKind {
+    DeviceKind kind;
+    std::vector<bool> AliasPagesUI::DeviceStates::* category;
+};
+constexpr auto aliasMarksKinds = deviceKindTable<AliasMarksKind>({
+    {DeviceKind::videohub, &AliasPagesUI::DeviceStates::video},
+    {DeviceKind::hyperdeck, &AliasPagesUI::DeviceStates::video},
+    {DeviceKind::ptz, &AliasPagesUI::DeviceStates::video},
+    {DeviceKind::helo, &AliasPagesUI::DeviceStates::video},
+    {DeviceKind::gpio, nullptr},
+    {DeviceKind::eos, &AliasPagesUI::DeviceStates::lighting},
+    {DeviceKind::camera, &AliasPagesUI::DeviceStates::video},
+    {DeviceKind::galaxy, &AliasPagesUI::DeviceStates::audio},
+});
+static_assert(coversEveryKind(aliasMarksKinds));
 
 }  // namespace
 
 void SettingsPage::refreshAliasCategoryMarks() {
     if (aliasCategoryButtons.empty()) return;
     AliasPagesUI::DeviceStates states;
-    aliasMarksCollect(videohubs, states.video,
-                      [](const VideohubClient& c) { return c.state() == VideohubClient::State::connected; });
-    aliasMarksCollect(hyperdecks, states.video,
-                      [](const HyperDeckClient& c) { return c.snapshot().state == HyperDeckClient::State::connected; });
-    aliasMarksCollect(cameras, states.video,
-                      [](const CameraClient& c) { return c.state() == CameraClient::State::connected; });
-    aliasMarksCollect(ptzCameras, states.video,
-                      [](const PTZClient& c) { return c.snapshot().state == PTZClient::State::connected; });
-    aliasMarksCollect(helos, states.video,
-                      [](const HeloClient& c) { return c.snapshot().state == HeloClient::Snapshot::State::connected; });
-    aliasMarksCollect(galaxies, states.audio,
-                      [](const GalaxyClient& c) { return c.state() == GalaxyClient::State::connected; });
-    aliasMarksCollect(eosConsoles, states.lighting,
-                      [](const EosClient& c) { return c.snapshot().state == EosClient::State::connected; });
+    // Each live client of a kind, whether it is connected.
+    for (const auto& [kind, category] : aliasMarksKinds) {
+        if (!category) continue;
+        std::vector<bool>& into = states.*category;
+        forEachClient(*this, kind, [&into](const std::string&, const DeviceClient& client) {
+            into.push_back(client.connected());
+        });
+    }
     states.dmxSilent = !dmxSilentSlots.empty();
 
     const auto trouble = AliasPagesUI::trouble(states);

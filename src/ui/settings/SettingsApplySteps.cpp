@@ -38,13 +38,6 @@ void SettingsPage::applySettings() {
     // DMX listens and sends from here on, not from the first supervision tick.
     applyDMXConfig();
 
-    reconcileVideohubs();
-    reconcileHyperDecks();
-    reconcileGalaxies();
-    reconcilePTZ();
-    reconcileHELO();
-    reconcileEos();
-    reconcileGPIO();
-    reconcileCameras();
+    reconcileEveryKind();
     refreshDeviceStatus();
 }

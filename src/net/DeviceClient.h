@@ -1,0 +1,33 @@
+#pragma once
+// What every device client answers, whatever its device and protocol: the
+// questions the supervision tick, the reconciles, MAC following and the
+// status views ask of a client without knowing its kind. Each kind's own
+// commands and snapshot stay on its class.
+#include <string>
+
+class DeviceClient {
+public:
+    virtual ~DeviceClient() = default;
+    DeviceClient(const DeviceClient&) = delete;
+    DeviceClient& operator=(const DeviceClient&) = delete;
+
+    // The name the show gives the device.
+    virtual std::string clientName() const = 0;
+    // The host text the client was made with ("address" or
+    // "address:port"); a hub's is the one it was last configured to reach,
+    // empty while it is disabled.
+    virtual std::string clientHost() const = 0;
+    // The supervision tick's check: restarts a client whose retries
+    // stopped. Returns at once.
+    virtual void supervise() = 0;
+    // Stops the client for good (a hub: disconnects and stays disabled).
+    virtual void shutdown() = 0;
+    // Whether the device answers now, in its own protocol; any thread.
+    virtual bool connected() const = 0;
+    // The name of the published connection state ("connecting",
+    // "connected", "failed", and the kind's own); any thread.
+    virtual std::string stateWord() const = 0;
+
+protected:
+    DeviceClient() = default;
+};
