@@ -158,6 +158,10 @@ TEST_F(BeaconPasses, StatusRepliesComeFromTheBeaconsOwnSocketAndOnlyWhileItIsOn)
     ASSERT_TRUE(h);
     EXPECT_EQ(h->status, "ENABLED");
     EXPECT_EQ(h->lastIn, "OSC /parlane/status");
+    // The beacon notes a send in the ledger after the datagram has left, so
+    // the asker can hear it first: the note is in once the beacon's queue
+    // has done the reply.
+    (void)beacon->pokes();
     EXPECT_EQ(ledgerCount(""), repliesBefore + 1);
 
     // Switched off: no socket, so no multicast and no UDP answer; the bytes
