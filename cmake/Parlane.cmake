@@ -141,10 +141,10 @@ function(parlane_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} parlane_testsupport GTest::gtest GTest::gmock)
   parlane_test_code(${name})
-  target_compile_definitions(${name} PRIVATE
-    PARLANE_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    PARLANE_PEERS="${PROJECT_SOURCE_DIR}/tests/peers"
-    PARLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The paths of the checkout and the build reach the tests through one file
+  # of the support library, read at run time, so that no test file's compile
+  # line names the checkout's folder (a clone elsewhere hits the cache).
+  target_compile_options(${name} PRIVATE -include support/TestPaths.h)
   # Offscreen, on one screen large enough for the main window at every
   # text scale (the plugin's own screen is 800 × 800).
   set(props ENVIRONMENT "QT_QPA_PLATFORM=${PARLANE_TEST_QPA}")

@@ -36,7 +36,7 @@ struct SacnListenerPeer : ::testing::Test {
     // The peer listening to a universe on the namespace's lo.
     void listen(int universe) {
         NetnsProcess::Options options;
-        options.argv = {"/usr/bin/python3", PARLANE_PEERS "/sacn_listener.py", std::to_string(universe), "--iface",
+        options.argv = {"/usr/bin/python3", std::string(PARLANE_PEERS) + "/sacn_listener.py", std::to_string(universe), "--iface",
                         "lo"};
         options.output = heard;
         ASSERT_TRUE(listener.start(ns, options)) << listener.error();

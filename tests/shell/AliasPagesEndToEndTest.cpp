@@ -59,7 +59,7 @@ struct AliasPagesEndToEnd : shelltest::Home {
         const int out = ::open(heard.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(out, 0);
         listener = testsupport::spawn(
-            {"/usr/bin/python3", PARLANE_PEERS "/sacn_listener.py", "5", "--iface", "lo", "--timeout", "30"}, out);
+            {"/usr/bin/python3", std::string(PARLANE_PEERS) + "/sacn_listener.py", "5", "--iface", "lo", "--timeout", "30"}, out);
         ::close(out);
         ASSERT_GT(listener, 0);
         ASSERT_TRUE(testsupport::waitUntil([&] { return heardText().find("ready") != std::string::npos; }))

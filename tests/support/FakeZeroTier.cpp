@@ -21,7 +21,7 @@ FakeZeroTier::FakeZeroTier(const std::filesystem::path& dir, const std::string& 
     write(logFile_, "");
     write(tokenFile_, token + "\n");
 
-    QStringList args{QStringLiteral(PARLANE_PEERS "/zerotier_service.py"),
+    QStringList args{QString::fromUtf8(PARLANE_PEERS) + QStringLiteral("/zerotier_service.py"),
                      "--host", QString::fromStdString(options.host),
                      "--token", QString::fromStdString(token),
                      "--reply", QString::fromStdString(replyFile_.string()),

@@ -27,7 +27,7 @@ SacnDesk::SacnDesk(int universe, const std::string& name, int priority, std::chr
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_adddup2(&actions, toDesk[0], STDIN_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions, fromDesk[1], STDOUT_FILENO);
-    std::vector<std::string> args{"python3",  PARLANE_PEERS "/sacn_sender.py", std::to_string(universe),
+    std::vector<std::string> args{"python3",  std::string(PARLANE_PEERS) + "/sacn_sender.py", std::to_string(universe),
                                   "--name",   name,
                                   "--priority", std::to_string(priority),
                                   "--every-ms", std::to_string(every.count())};

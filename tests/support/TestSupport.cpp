@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "support/TestPaths.h"
 
 #include "beacon/HealthBeacon.h"
 
@@ -111,7 +112,7 @@ int freeUdpPort() { return freePort(SOCK_DGRAM); }
 int freeTcpPort() { return freePort(SOCK_STREAM); }
 
 fs::path grabDir(const std::string& folder) {
-    const auto dir = fs::path(PARLANE_GRABS) / folder;
+    const auto dir = fs::path(testpaths::grabs()) / folder;
     fs::create_directories(dir);
     return dir;
 }
@@ -154,7 +155,7 @@ private:
 // Every test executable runs inside a Qt application object, so the main
 // queue and widgets work as they do in the program.
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", PARLANE_TEST_QPA, 1);
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", testpaths::testQpa(), 1);
     QApplication app(argc, argv);
     // The application's health beacon multicasts on every interface of the
     // machine; in the tests it stays on the loopback. The beacon's own tests

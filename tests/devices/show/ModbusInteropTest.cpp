@@ -40,7 +40,7 @@ public:
         for (int attempt = 0; attempt < 3 && fd_ < 0; ++attempt) {
             stop();
             port_ = testsupport::freeTcpPort();
-            const std::string script = PARLANE_PEERS "/modbus_server.py";
+            const std::string script = std::string(PARLANE_PEERS) + "/modbus_server.py";
             const std::string port = std::to_string(port_);
             // Debian's own interpreter: the server library is a Debian package.
             std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),

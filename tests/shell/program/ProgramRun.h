@@ -22,7 +22,7 @@ namespace programtest {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-inline const char* const kProgram = PARLANE_BINARY_DIR "/src/parlane";
+inline const std::string kProgram = std::string(PARLANE_BINARY_DIR) + "/src/parlane";
 
 // One copy of the program running in `home`.
 class Program {
