@@ -211,7 +211,7 @@ void listenForDMX(AppDelegate& app) {
         return lo;
     };
     app.ifaceSource.defaultRoute = [] { return std::optional<std::string>(); };
-    app.wireVideohub();
+    app.wireDMXReceiver();
     app.applyDMXConfig();
     app.dmxRx.settle();
     app.dmxRx.settle();

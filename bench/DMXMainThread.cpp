@@ -39,7 +39,7 @@ std::unique_ptr<AppDelegate> makeApp() {
     app->setupWindow();
     app->window->resize(1280, 800);
     app->window->show();
-    app->wireVideohub();
+    app->wireDMXReceiver();
     for (int u = 1; u <= kUniverses; ++u) {
         DMXAlias a;
         a.name = "Load " + std::to_string(u);

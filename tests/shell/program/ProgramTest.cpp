@@ -222,7 +222,7 @@ public:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", QString::fromStdString(name_));
         std::string lsan = qEnvironmentVariable("LSAN_OPTIONS").toStdString();
-        lsan += (lsan.empty() ? "" : ":") + "suppressions=" + std::string(PARLANE_PEERS) + "/../support/xcb.lsan.supp";
+        lsan += std::string(lsan.empty() ? "" : ":") + "suppressions=" + PARLANE_PEERS + "/../support/xcb.lsan.supp";
         env.insert("LSAN_OPTIONS", QString::fromStdString(lsan));
         return env;
     }
