@@ -80,26 +80,59 @@ PlateButton* SettingsPage::sectionButton(const std::string& title, const char* n
 }
 
 void SettingsPage::buildSettingsView() {
-    settingsUIReady = false;
-    houseToggles.clear();
-    buildSettingsSections();
+    dropSettingsViewParts();
+    while (!buildSettingsViewStep()) {
+    }
+}
+
+void SettingsPage::dropSettingsViewParts() {
+    settingsViewParts.reset();
+    settingsViewStep = 0;
+}
+
+bool SettingsPage::buildSettingsViewStep() {
+    // The steps: the sections and the remote page; the network page; the
+    // aliases page; the frame around them. Each step's parts wait in the
+    // holder until the frame takes them.
+    const int step = settingsViewStep++;
+    if (step == 0) {
+        settingsUIReady = false;
+        houseToggles.clear();
+        settingsViewParts = std::make_unique<QWidget>();
+        buildSettingsSections();
+        for (QWidget* part : std::initializer_list<QWidget*>{listenSection, mscOutSection, showSection, machineSection})
+            if (part) part->setParent(settingsViewParts.get());
+        auto* remote = new RemotePageView(settingsViewParts.get());
+        remotePage = remote;
+        remoteOSCStatusLabel = remote->statusLabel();
+        remote->onChange = [this, alive = lifetime()] {
+            if (!alive.expired()) settingsChanged();
+        };
+        remote->onAddressTyped = [this, alive = lifetime()] {
+            if (!alive.expired()) refreshRemoteApplyState();
+        };
+        remote->onJumpToOSCInPort = [this, alive = lifetime()] {
+            if (!alive.expired()) jumpToOSCInPort();
+        };
+        return false;
+    }
+    if (step == 1) {
+        settingsNetworkPart = buildNetworkSection();
+        settingsNetworkPart->setParent(settingsViewParts.get());
+        return false;
+    }
+    if (step == 2) {
+        settingsAliasesPart = buildAliasesSection();
+        settingsAliasesPart->setParent(settingsViewParts.get());
+        return false;
+    }
+    settingsViewStep = 0;
     const auto& tabs = SettingsFrame::subTabs();
-    auto* remote = new RemotePageView;
-    remotePage = remote;
-    remoteOSCStatusLabel = remote->statusLabel();
-    remote->onChange = [this, alive = lifetime()] {
-        if (!alive.expired()) settingsChanged();
-    };
-    remote->onAddressTyped = [this, alive = lifetime()] {
-        if (!alive.expired()) refreshRemoteApplyState();
-    };
-    remote->onJumpToOSCInPort = [this, alive = lifetime()] {
-        if (!alive.expired()) jumpToOSCInPort();
-    };
+    RemotePageView* remote = remotePage;
     const std::vector<std::vector<QWidget*>> groups{
-        {buildNetworkSection(), nextStep("listen")},
+        {settingsNetworkPart, nextStep("listen")},
         {settingsSection(ListenSectionUI::title, {listenSection}), nextStep("aliases")},
-        {buildAliasesSection(), nextStep("cues")},
+        {settingsAliasesPart, nextStep("cues")},
         {settingsSection(RemotePageUI::title, {remote})},
         {settingsSection(ShowSectionUI::title, {showSection}),
          settingsSection(MachineSectionUI::title, {machineSection})},
@@ -169,6 +202,9 @@ void SettingsPage::buildSettingsView() {
     whole->addWidget(scroll, 1);
     PlateWidths::tameSpacers(view);
     settingsView = view;
+    // Every part has its place in the view now: the holder goes empty.
+    settingsViewParts.reset();
+    return true;
 }
 
 void SettingsPage::selectSettingsSubTab(int index) {
