@@ -48,24 +48,6 @@ void setTextColor(QWidget* w, const QColor& color) {
 
 int points(double value) { return static_cast<int>(std::lround(value)); }
 
-// The least size a layout gives a widget, as Qt's box layouts work it out:
-// a view measured before it joins the window's column.
-QSize layoutLeast(const QWidget* w) {
-    const QSize hint = w->sizeHint(), least = w->minimumSizeHint(), set = w->minimumSize();
-    const QSizePolicy policy = w->sizePolicy();
-    QSize s(0, 0);
-    if (policy.horizontalPolicy() != QSizePolicy::Ignored)
-        s.setWidth(policy.horizontalPolicy() & QSizePolicy::ShrinkFlag ? least.width()
-                                                                      : std::max(hint.width(), least.width()));
-    if (policy.verticalPolicy() != QSizePolicy::Ignored)
-        s.setHeight(policy.verticalPolicy() & QSizePolicy::ShrinkFlag ? least.height()
-                                                                     : std::max(hint.height(), least.height()));
-    s = s.boundedTo(w->maximumSize());
-    if (set.width() > 0) s.setWidth(set.width());
-    if (set.height() > 0) s.setHeight(set.height());
-    return s.expandedTo(QSize(0, 0));
-}
-
 }  // namespace
 
 WindowFrame::WindowFrame() = default;
@@ -328,14 +310,6 @@ void WindowFrame::buildWindow(bool withSettings) {
                                  : monitorTable->horizontalScrollBar()->sizeHint().height());
     }
     windowNeeds = needed;
-    if (!withSettings) {
-        // What the window needs besides a tab view, for the Settings tab's
-        // measure once it is made.
-        for (const auto& [view, tag] : tabViews)
-            if (view) view->setVisible(false);
-        column->layout()->activate();
-        windowChrome = w->minimumSizeHint();
-    }
     for (const auto& [view, tag] : tabViews)
         if (view) view->setVisible(tag == selectedTab);
     column->layout()->activate();
@@ -475,12 +449,21 @@ void WindowFrame::finishSettingsLater() {
     settingsView->setVisible(selectedTab == 2);
     rows->insertWidget(rows->count() - 1, settingsView, 1);  // above the bottom bar
 
-    // The window holds the largest tab view alone: the Settings tab's
-    // measure joins the others', each with the window around it.
-    const QMargins margins = rows->contentsMargins();
-    const QSize least = layoutLeast(settingsView);
-    windowNeeds = windowNeeds.expandedTo(QSize(std::max(windowChrome.width(), least.width() + margins.left() + margins.right()),
-                                               windowChrome.height() + rows->spacing() + least.height()));
+    // The window holds the largest tab view alone: the Settings tab is
+    // measured as the others were, alone in the column, within this turn
+    // (nothing is drawn in between); the tab on screen gets back its view
+    // and its focus.
+    QWidget* focused = window->focusWidget();
+    const std::pair<QWidget*, int> tabViews[] = {
+        {monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
+    for (const auto& [view, tag] : tabViews)
+        if (view) view->setVisible(tag == 2);
+    column->layout()->activate();
+    windowNeeds = windowNeeds.expandedTo(window->minimumSizeHint());
+    for (const auto& [view, tag] : tabViews)
+        if (view) view->setVisible(tag == selectedTab);
+    column->layout()->activate();
+    if (focused && focused != window->focusWidget() && focused->isVisible()) focused->setFocus(Qt::OtherFocusReason);
     const int bar = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : QRect();

@@ -80,7 +80,6 @@ public:
     bool settingsLater = false;  // the Settings tab of this window is still being made
     int settingsLaterRun = 0;    // which rebuild the steps on their way belong to
     QSize windowNeeds;           // the least size the tab views made so far ask, each alone
-    QSize windowChrome;          // the least size of the window with no tab view
     std::vector<QPointer<QMainWindow>> replacedWindows;  // go once the Settings tab is made
     void buildSettingsLaterStep(int run);
     void finishSettingsLater();
