@@ -55,6 +55,7 @@ WindowFrame::WindowFrame() = default;
 // The application object deletes the window before its parts go; a window
 // left here (a test's frame) goes with the frame.
 WindowFrame::~WindowFrame() {
+    dropSettingsViewParts();  // a Settings tab still being made
     for (const auto& replaced : replacedWindows) delete replaced.data();
     delete window.data();
 }

@@ -73,9 +73,9 @@ public:
     // The same build in steps, each a fraction of the whole, so that a
     // rebuild of the window can make the tab in later turns of the event
     // loop while the rest of the window is already back on screen. Each
-    // call makes the next step; true once `settingsView` is made. The parts
-    // made so far wait in a holder, which takes them with it when the build
-    // is given up (dropSettingsViewParts) before it ends.
+    // call makes the next step; true once `settingsView` is made. A build
+    // given up before it ends (dropSettingsViewParts) deletes the parts made
+    // so far that no view holds.
     bool buildSettingsViewStep();
     void dropSettingsViewParts();
     bool settingsViewBegun() const { return settingsViewStep > 0; }
@@ -121,8 +121,7 @@ private:
 public:
     // ---- The remote page (RemotePageView), on the remote sub-tab.
     QPointer<RemotePageView> remotePage;
-    int settingsViewStep = 0;                      // the next step of buildSettingsViewStep
-    std::unique_ptr<QWidget> settingsViewParts;    // holds the parts of a build in steps
+    int settingsViewStep = 0;  // the next step of buildSettingsViewStep
     QPointer<QWidget> settingsNetworkPart, settingsAliasesPart;
     // The remote OSC fields' Apply lights while they differ from the show.
     void refreshRemoteApplyState();

@@ -86,23 +86,26 @@ void SettingsPage::buildSettingsView() {
 }
 
 void SettingsPage::dropSettingsViewParts() {
-    settingsViewParts.reset();
+    // Parts made by the steps so far that no view holds yet.
+    if (settingsViewStep > 0)
+        for (QWidget* part : std::initializer_list<QWidget*>{listenSection, mscOutSection, showSection, machineSection,
+                                                             remotePage, settingsNetworkPart, settingsAliasesPart})
+            if (part && !part->parentWidget()) delete part;
     settingsViewStep = 0;
 }
 
 bool SettingsPage::buildSettingsViewStep() {
     // The steps: the sections and the remote page; the network page; the
-    // aliases page; the frame around them. Each step's parts wait in the
-    // holder until the frame takes them.
+    // aliases page; the frame around them, which takes the parts made
+    // before it.
     const int step = settingsViewStep++;
     if (step == 0) {
         settingsUIReady = false;
         houseToggles.clear();
-        settingsViewParts = std::make_unique<QWidget>();
+        settingsNetworkPart = nullptr;
+        settingsAliasesPart = nullptr;
         buildSettingsSections();
-        for (QWidget* part : std::initializer_list<QWidget*>{listenSection, mscOutSection, showSection, machineSection})
-            if (part) part->setParent(settingsViewParts.get());
-        auto* remote = new RemotePageView(settingsViewParts.get());
+        auto* remote = new RemotePageView;
         remotePage = remote;
         remoteOSCStatusLabel = remote->statusLabel();
         remote->onChange = [this, alive = lifetime()] {
@@ -118,12 +121,10 @@ bool SettingsPage::buildSettingsViewStep() {
     }
     if (step == 1) {
         settingsNetworkPart = buildNetworkSection();
-        settingsNetworkPart->setParent(settingsViewParts.get());
         return false;
     }
     if (step == 2) {
         settingsAliasesPart = buildAliasesSection();
-        settingsAliasesPart->setParent(settingsViewParts.get());
         return false;
     }
     settingsViewStep = 0;
@@ -202,8 +203,6 @@ bool SettingsPage::buildSettingsViewStep() {
     whole->addWidget(scroll, 1);
     PlateWidths::tameSpacers(view);
     settingsView = view;
-    // Every part has its place in the view now: the holder goes empty.
-    settingsViewParts.reset();
     return true;
 }
 
