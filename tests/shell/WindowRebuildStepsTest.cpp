@@ -106,3 +106,28 @@ TEST_F(WindowRebuildSteps, SettingsAskedForBeforeItsStepsAreDoneIsMadeAtOnce) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(app->settingsView.data(), made.data());
 }
+
+// A second rebuild while the first one's Settings tab is half made gives
+// that up (what it made goes with it: the sanitizer's leak check sees to
+// that) and makes its own, once.
+TEST_F(WindowRebuildSteps, ARebuildWhileSettingsIsBeingMadeMakesItAfresh) {
+    look(Plate::Mode::night, 1.25);
+    app->setupWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    QPointer<QMainWindow> first = app->window.data();
+    button("Night")->click();
+    QPointer<QMainWindow> second = app->window.data();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->settingsViewBegun(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(app->settingsLater);
+
+    button("Day")->click();
+    ASSERT_EQ(Plate::mode(), Plate::Mode::night);
+    EXPECT_TRUE(app->settingsLater);
+    EXPECT_FALSE(app->settingsViewBegun());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app->settingsLater; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(app->settingsView);
+    EXPECT_EQ(app->settingsView->window(), app->window.data());
+    EXPECT_EQ(app->window->findChildren<QWidget*>("settingsView").size(), 1);
+    // Both windows before it go.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !first && !second; }, std::chrono::seconds(20)));
+}
