@@ -14,6 +14,8 @@
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_rebuild
 // The show and the preferences live in a temporary home; every address is
 // on 127.0.0.1.
+#include "WindowBenchApp.h"
+
 #include "shell/AppDelegate.h"
 #include "shell/HouseSheet.h"
 #include "ui/settings/AliasPagesUI.h"
@@ -44,19 +46,14 @@ constexpr double kAimMs = 50;
 using Clock = std::chrono::steady_clock;
 
 std::filesystem::path benchHome() {
-    static const auto home =
-        std::filesystem::temp_directory_path() / ("parlane-bench-rebuild-" + std::to_string(::getpid()));
+    static const auto home = windowbench::home("rebuild");
     return home;
 }
 
 ParlaneDocument largeShow() {
     ParlaneDocument d;
     auto& s = d.settings;
-    OSCDestination lights;
-    lights.name = "Lights";
-    lights.host = "127.0.0.1";
-    lights.port = 9;
-    s.oscDestinations = {lights};
+    s.oscDestinations = {windowbench::lights()};
     for (int i = 0; i < kAliases; ++i) {
         DMXAlias a;
         a.name = "desk " + std::to_string(i + 1);
@@ -83,32 +80,20 @@ ParlaneDocument largeShow() {
     return d;
 }
 
-// Everything the command left for the main thread: the new window laid out
-// and drawn, the old one deleted.
-void drain() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using windowbench::drain;
 
-struct RebuildBenchApp {
-    platform::UserDefaults defaults;
-    std::unique_ptr<AppDelegate> app;
-
+struct RebuildBenchApp : windowbench::WindowApp {
     RebuildBenchApp(const std::string& name, bool large)
-        : defaults((benchHome() / (name + ".json")).string()), app(std::make_unique<AppDelegate>(defaults)) {
-        IfaceRule lo;
-        lo.name = "lo";
-        app->machine.ifaceRules = {lo};
-        if (large) {
-            app->doc = largeShow();
-            app->docURL = benchHome() / "Large.parlane";
-            for (int i = 0; i < kMonitorRows; ++i)
-                app->addRow("desk", "OSC", "/cue/" + std::to_string(i) + "/go", i % 3 ? "" : "Cue 1");
-        }
-        app->setupWindow();
-        app->window->resize(1040, 760);
+        : WindowApp(
+              benchHome() / (name + ".json"),
+              [large](AppDelegate& app) {
+                  if (!large) return;
+                  app.doc = largeShow();
+                  app.docURL = benchHome() / "Large.parlane";
+                  for (int i = 0; i < kMonitorRows; ++i)
+                      app.addRow("desk", "OSC", "/cue/" + std::to_string(i) + "/go", i % 3 ? "" : "Cue 1");
+              },
+              QSize(1040, 760)) {
         app->reloadCues();
         app->refreshSettingsUI();
         drain();
@@ -159,11 +144,7 @@ void print(const char* what, const Holds& h, double floor) {
 
 int main(int argc, char** argv) {
     const auto home = benchHome();
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);
     QApplication qt(argc, argv);
     std::printf("platform %s; %d cues, %d DMX aliases, %d Monitor rows; %d rounds each (aim: under %.0f ms)\n\n",
                 qPrintable(QGuiApplication::platformName()), kCues, kAliases, kMonitorRows, kRounds, kAimMs);
@@ -234,7 +215,7 @@ int main(int argc, char** argv) {
                                                   app.docURL = benchHome() / "Large.parlane";
                                                   app.reloadCues();
                                                   app.rebuildUI();
-                                                  drain();
+                                                  windowbench::settle(app);
                                                   app.newDoc();
                                                   drain();
                                               },
