@@ -5,6 +5,8 @@
 // Both are also taken in turn, pair by pair, for figures a loaded machine
 // sways less. The show and the preferences live in a temporary home; every
 // device and destination is on 127.0.0.1.
+#include "WindowBenchApp.h"
+
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
@@ -28,8 +30,7 @@ constexpr int kBenchCues = 2000;
 constexpr int kBenchDevicesPerKind = 10;  // five kinds: 50 devices
 
 std::filesystem::path benchHome() {
-    static const auto home =
-        std::filesystem::temp_directory_path() / ("parlane-bench-settings-" + std::to_string(::getpid()));
+    static const auto home = windowbench::home("settings");
     return home;
 }
 
@@ -45,11 +46,7 @@ Def benchDevice(const std::string& name, const std::string& host) {
 ParlaneDocument largeShow() {
     ParlaneDocument d;
     auto& s = d.settings;
-    OSCDestination lights;
-    lights.name = "Lights";
-    lights.host = "127.0.0.1";
-    lights.port = 9;
-    s.oscDestinations = {lights};
+    s.oscDestinations = {windowbench::lights()};
     RemoteTrigger note;
     note.kind = RemoteTrigger::Kind::note;
     note.number = 60;
@@ -89,18 +86,15 @@ ParlaneDocument largeShow() {
 
 // The program with the large show open from a file and its window built, the
 // Settings tab filled as after a launch.
-struct SettingsBenchApp {
-    platform::UserDefaults defaults{(benchHome() / "defaults.json").string()};
-    std::unique_ptr<AppDelegate> app = std::make_unique<AppDelegate>(defaults);
-
-    SettingsBenchApp() {
-        IfaceRule lo;
-        lo.name = "lo";
-        app->machine.ifaceRules = {lo};
-        app->doc = largeShow();
-        app->docURL = benchHome() / "Large.parlane";
-        app->setupWindow();
-        app->window->resize(1040, 660);
+struct SettingsBenchApp : windowbench::WindowApp {
+    SettingsBenchApp()
+        : WindowApp(
+              benchHome() / "defaults.json",
+              [](AppDelegate& app) {
+                  app.doc = largeShow();
+                  app.docURL = benchHome() / "Large.parlane";
+              },
+              QSize(1040, 660)) {
         app->refreshSettingsUI();
         app->settingsChanged();  // the first edit stores the shown defaults
         QApplication::processEvents();
@@ -174,11 +168,7 @@ BENCHMARK(BM_SettingsChanged)->UseRealTime()->Unit(benchmark::kMillisecond)->Min
 
 int main(int argc, char** argv) {
     const auto home = benchHome();
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    windowbench::useHome(home, windowbench::Platform::offscreenAlways);
     QApplication qt(argc, argv);
     benchmark::Initialize(&argc, argv);
     SettingsBenchReporter reporter;

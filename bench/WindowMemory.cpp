@@ -5,6 +5,8 @@
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Under heaptrack:
 //   heaptrack build/bench/bench/bench_window_memory 512
+#include "WindowBenchApp.h"
+
 #include "shell/AppDelegate.h"
 #include "ui/settings/AliasPagesUI.h"
 
@@ -35,33 +37,18 @@ double residentMiB() {
     return -1;
 }
 
-void drain() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using windowbench::drain;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int aliases = argc > 1 ? std::atoi(argv[1]) : 512;
-    const auto home =
-        std::filesystem::temp_directory_path() / ("parlane-bench-window-memory-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto home = windowbench::home("window-memory");
+    windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);
     QApplication qt(argc, argv);
 
-    platform::UserDefaults defaults((home / "prefs.json").string());
-    auto app = std::make_unique<AppDelegate>(defaults);
-    IfaceRule lo;
-    lo.name = "lo";
-    app->machine.ifaceRules = {lo};
-    app->setupWindow();
-    app->window->resize(1040, 760);
+    windowbench::WindowApp made(home / "prefs.json", {}, QSize(1040, 760));
+    auto& app = made.app;
     drain();
     const double floor = residentMiB();
 
@@ -72,7 +59,7 @@ int main(int argc, char** argv) {
         app->doc.settings.dmxAliases.push_back(a);
     }
     app->rebuildUI();
-    drain();
+    windowbench::settle(*app);
     const double launch = residentMiB();
 
     app->showSettings("aliases");

@@ -4,13 +4,18 @@
 // Day/Night and A+ / A−. The show has 1,000 cues and 100 DMX aliases and the
 // Monitor is full. A hold runs from the command to the window drawn and the
 // old one gone: everything the main thread does before it can take the next
-// message. Beside them, the floor: the same rebuild of a bare window (an
-// empty show, an empty Monitor). Aim: every hold under 50 ms.
+// message. A rebuild may spread its work over turns of the event loop: each
+// turn is a stretch the main thread is held, and the longest is the one
+// that counts (the whole, from the command to the old window gone, is
+// printed beside it). Beside them, the floor: the bare window (an empty
+// show, an empty Monitor) built whole. Aim: every stretch under 50 ms.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise: under Xvfb,
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_rebuild
 // The show and the preferences live in a temporary home; every address is
 // on 127.0.0.1.
+#include "WindowBenchApp.h"
+
 #include "shell/AppDelegate.h"
 #include "shell/HouseSheet.h"
 #include "ui/settings/AliasPagesUI.h"
@@ -41,19 +46,14 @@ constexpr double kAimMs = 50;
 using Clock = std::chrono::steady_clock;
 
 std::filesystem::path benchHome() {
-    static const auto home =
-        std::filesystem::temp_directory_path() / ("parlane-bench-rebuild-" + std::to_string(::getpid()));
+    static const auto home = windowbench::home("rebuild");
     return home;
 }
 
 ParlaneDocument largeShow() {
     ParlaneDocument d;
     auto& s = d.settings;
-    OSCDestination lights;
-    lights.name = "Lights";
-    lights.host = "127.0.0.1";
-    lights.port = 9;
-    s.oscDestinations = {lights};
+    s.oscDestinations = {windowbench::lights()};
     for (int i = 0; i < kAliases; ++i) {
         DMXAlias a;
         a.name = "desk " + std::to_string(i + 1);
@@ -80,32 +80,20 @@ ParlaneDocument largeShow() {
     return d;
 }
 
-// Everything the command left for the main thread: the new window laid out
-// and drawn, the old one deleted.
-void drain() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using windowbench::drain;
 
-struct RebuildBenchApp {
-    platform::UserDefaults defaults;
-    std::unique_ptr<AppDelegate> app;
-
+struct RebuildBenchApp : windowbench::WindowApp {
     RebuildBenchApp(const std::string& name, bool large)
-        : defaults((benchHome() / (name + ".json")).string()), app(std::make_unique<AppDelegate>(defaults)) {
-        IfaceRule lo;
-        lo.name = "lo";
-        app->machine.ifaceRules = {lo};
-        if (large) {
-            app->doc = largeShow();
-            app->docURL = benchHome() / "Large.parlane";
-            for (int i = 0; i < kMonitorRows; ++i)
-                app->addRow("desk", "OSC", "/cue/" + std::to_string(i) + "/go", i % 3 ? "" : "Cue 1");
-        }
-        app->setupWindow();
-        app->window->resize(1040, 760);
+        : WindowApp(
+              benchHome() / (name + ".json"),
+              [large](AppDelegate& app) {
+                  if (!large) return;
+                  app.doc = largeShow();
+                  app.docURL = benchHome() / "Large.parlane";
+                  for (int i = 0; i < kMonitorRows; ++i)
+                      app.addRow("desk", "OSC", "/cue/" + std::to_string(i) + "/go", i % 3 ? "" : "Cue 1");
+              },
+              QSize(1040, 760)) {
         app->reloadCues();
         app->refreshSettingsUI();
         drain();
@@ -113,47 +101,73 @@ struct RebuildBenchApp {
 };
 
 struct Holds {
-    double median, most;
+    double median, most;  // of the longest stretch of each round
+    double whole;         // median of the whole, command to the old window gone
 };
 
-Holds measure(const std::function<void()>& before, const std::function<void()>& command) {
-    std::vector<double> ms;
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// The command, then turn after turn of the event loop until the rebuild has
+// nothing left to do: each a stretch of its own.
+Holds measure(AppDelegate& app, const std::function<void()>& before, const std::function<void()>& command) {
+    std::vector<double> longest, whole;
     for (int i = 0; i < kRounds; ++i) {
         if (before) before();
         drain();
         const auto t0 = Clock::now();
         command();
-        drain();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        double most = msSince(t0);
+        // Three turns more once nothing is owed: the drawing and the old
+        // window's deletion come after the last step.
+        for (int quiet = 0, turns = 0; quiet < 3 && turns < 200; ++turns) {
+            const bool owed = app.settingsLater || !app.replacedWindows.empty();
+            const auto t = Clock::now();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            most = std::max(most, msSince(t));
+            quiet = owed ? 0 : quiet + 1;
+        }
+        whole.push_back(msSince(t0));
+        longest.push_back(most);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    std::sort(longest.begin(), longest.end());
+    std::sort(whole.begin(), whole.end());
+    return {longest[longest.size() / 2], longest.back(), whole[whole.size() / 2]};
 }
 
-void print(const char* what, const Holds& h, const Holds& floor) {
-    std::printf("%-34s median %8.2f ms   longest %8.2f ms   floor %7.2f ms   %s\n", what, h.median, h.most, floor.median,
-                h.most < kAimMs ? "under the aim" : "OVER THE AIM");
+void print(const char* what, const Holds& h, double floor) {
+    std::printf("%-30s longest stretch: median %7.2f ms, longest %7.2f ms   whole %7.2f ms   floor %7.2f ms   %s\n",
+                what, h.median, h.most, h.whole, floor, h.most < kAimMs ? "under the aim" : "OVER THE AIM");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const auto home = benchHome();
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);
     QApplication qt(argc, argv);
     std::printf("platform %s; %d cues, %d DMX aliases, %d Monitor rows; %d rounds each (aim: under %.0f ms)\n\n",
                 qPrintable(QGuiApplication::platformName()), kCues, kAliases, kMonitorRows, kRounds, kAimMs);
 
-    Holds floor{};
+    double floor = 0;
     {
+        // The bare window built whole, as at start-up, the window before
+        // deleted within the same stretch.
         RebuildBenchApp bare("bare", false);
-        floor = measure({}, [&] { bare.app->rebuildUI(); });
-        std::printf("%-34s median %8.2f ms   longest %8.2f ms\n", "floor: the bare window rebuilt", floor.median,
-                    floor.most);
+        std::vector<double> ms;
+        for (int i = 0; i < kRounds; ++i) {
+            drain();
+            QMainWindow* old = bare.app->window;
+            const auto t0 = Clock::now();
+            bare.app->setupWindow();
+            delete old;
+            drain();
+            ms.push_back(msSince(t0));
+        }
+        std::sort(ms.begin(), ms.end());
+        floor = ms[ms.size() / 2];
+        std::printf("%-30s median %7.2f ms, longest %7.2f ms\n", "floor: the bare window built", floor, ms.back());
+        print("the bare window rebuilt", measure(*bare.app, {}, [&] { bare.app->rebuildUI(); }), floor);
     }
 
     RebuildBenchApp large("large", true);
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
     print(
         "add a DMX alias (Settings)",
         measure(
+            app,
             [&] {
                 if (app.doc.settings.dmxAliases.size() > std::size_t(kAliases)) app.doc.settings.dmxAliases.pop_back();
             },
@@ -180,26 +195,27 @@ int main(int argc, char** argv) {
     // The look, on the Cues tab.
     app.selectedTab = 1;
     app.tabChanged();
-    print("Day/Night (Cues)", measure({}, [&] { app.toggleMode(); }), floor);
+    print("Day/Night (Cues)", measure(app, {}, [&] { app.toggleMode(); }), floor);
     int step = +1;
-    print("A+ / A- (Cues)", measure({}, [&] {
+    print("A+ / A- (Cues)", measure(app, {}, [&] {
               app.stepScale(step);
               step = -step;
           }),
           floor);
     app.selectedTab = 0;
     app.tabChanged();
-    print("Day/Night (Monitor)", measure({}, [&] { app.toggleMode(); }), floor);
+    print("Day/Night (Monitor)", measure(app, {}, [&] { app.toggleMode(); }), floor);
 
     // File → New on the loaded show, timed from the click on "New Show";
     // the show is put back outside the timing.
     print("File > New (New Show clicked)", measure(
+                                              app,
                                               [&] {
                                                   app.doc = largeShow();
                                                   app.docURL = benchHome() / "Large.parlane";
                                                   app.reloadCues();
                                                   app.rebuildUI();
-                                                  drain();
+                                                  windowbench::settle(app);
                                                   app.newDoc();
                                                   drain();
                                               },

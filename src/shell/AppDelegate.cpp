@@ -31,6 +31,11 @@ AppDelegate::~AppDelegate() {
     ifaceCheckTimer.reset();
     activityTimer.reset();
     delete window.data();
+    // And what a rebuild had still to finish: the window it replaced, the
+    // Settings tab it was making.
+    for (const auto& replaced : replacedWindows) delete replaced.data();
+    replacedWindows.clear();
+    dropSettingsViewParts();
     if (instanceLockFD >= 0) ::close(instanceLockFD);
     // The last turn's lines are written before the file closes.
     flushLog();

@@ -54,9 +54,21 @@ WindowFrame::WindowFrame() = default;
 
 // The application object deletes the window before its parts go; a window
 // left here (a test's frame) goes with the frame.
-WindowFrame::~WindowFrame() { delete window.data(); }
+WindowFrame::~WindowFrame() {
+    dropSettingsViewParts();  // a Settings tab still being made
+    for (const auto& replaced : replacedWindows) delete replaced.data();
+    delete window.data();
+}
 
 void WindowFrame::setupWindow() {
+    // A whole build: no Settings steps from an earlier rebuild are owed.
+    settingsLater = false;
+    ++settingsLaterRun;
+    dropSettingsViewParts();
+    buildWindow(true);
+}
+
+void WindowFrame::buildWindow(bool withSettings) {
     tabButtons.clear();
     logChrome.clear();
     const double scale = Plate::scale();
@@ -164,7 +176,13 @@ void WindowFrame::setupWindow() {
     buildMonitorView();
     buildCuesView();
     buildRecallView();
-    buildSettingsView();
+    if (withSettings) buildSettingsView();
+    else {
+        // Made in the turns after (buildSettingsLaterStep); until then no
+        // part of the replaced window's tab is taken for this one's.
+        settingsView = nullptr;
+        forgetAliasSections();
+    }
 
     // 9. Status line.
     auto* status = new ElidingLabel;
@@ -246,7 +264,7 @@ void WindowFrame::setupWindow() {
     rows->addWidget(header);
     rows->addWidget(banner);
     for (QWidget* view : {monitorView.data(), cuesView.data(), recallView.data(), settingsView.data()})
-        rows->addWidget(view, 1);
+        if (view) rows->addWidget(view, 1);
     rows->addWidget(bottom);
 
     // 15. The red border over everything, above the column; clicks go
@@ -292,6 +310,7 @@ void WindowFrame::setupWindow() {
                                  ? 0
                                  : monitorTable->horizontalScrollBar()->sizeHint().height());
     }
+    windowNeeds = needed;
     for (const auto& [view, tag] : tabViews)
         if (view) view->setVisible(tag == selectedTab);
     column->layout()->activate();
@@ -348,19 +367,27 @@ void WindowFrame::rebuildUI() {
     const int tab = selectedTab;
     const KeptPlaces places = old ? placesNow() : KeptPlaces{};
     keptPlaces = {};
+    // A Settings tab still being made for the window before is given up:
+    // this build makes its own.
+    ++settingsLaterRun;
+    dropSettingsViewParts();
+    // Made whole while its tab is on screen; otherwise after the window is
+    // back (the steps below). The window replaced stays, hidden, until then:
+    // it is deleted later in any case, in case the rebuild was asked from
+    // inside one of its handlers.
+    settingsLater = old && tab != 2;
     QRect frame;
     if (old) {
         frame = old->geometry();
         showWindowOnSetup = old->isVisible();
         activateOnSetup = false;  // a rebuild never takes the focus from another program
         old->hide();
-        // Later, in case the rebuild was asked from inside one of its handlers.
-        old->deleteLater();
+        replacedWindows.emplace_back(old);
     }
     protoChips.clear();
     tabButtons.clear();
 
-    setupWindow();
+    buildWindow(!settingsLater);
     if (old) window->setGeometry(frame);
     selectedTab = tab;
     tabChanged();
@@ -382,9 +409,84 @@ void WindowFrame::rebuildUI() {
     keptPlaces = places;
     givePlacesBack();
     log(WindowChrome::scaleLogLine(Plate::scale()));
+    if (settingsLater) {
+        const int run = settingsLaterRun;
+        QMetaObject::invokeMethod(
+            window, [this, alive = lifetime(), run] {
+                if (!alive.expired()) buildSettingsLaterStep(run);
+            },
+            Qt::QueuedConnection);
+    } else {
+        dropReplacedWindows();
+    }
+}
+
+void WindowFrame::buildSettingsLaterStep(int run) {
+    if (!settingsLater || run != settingsLaterRun || !window) return;
+    if (!buildSettingsViewStep()) {
+        QMetaObject::invokeMethod(
+            window, [this, alive = lifetime(), run] {
+                if (!alive.expired()) buildSettingsLaterStep(run);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    finishSettingsLater();
+}
+
+void WindowFrame::finishSettingsLater() {
+    if (!settingsLater) return;
+    // Any steps not made yet, at once (the tab is to show now).
+    if (!settingsView || settingsViewBegun())
+        while (!buildSettingsViewStep()) {
+        }
+    settingsLater = false;
+    auto* column = window ? window->findChild<QWidget*>("column") : nullptr;
+    auto* rows = column ? qobject_cast<QVBoxLayout*>(column->layout()) : nullptr;
+    if (!rows || !settingsView) {
+        dropReplacedWindows();
+        return;
+    }
+    settingsView->setVisible(selectedTab == 2);
+    rows->insertWidget(rows->count() - 1, settingsView, 1);  // above the bottom bar
+
+    // The window holds the largest tab view alone: the Settings tab is
+    // measured as the others were, alone in the column, within this turn
+    // (nothing is drawn in between); the tab on screen gets back its view
+    // and its focus.
+    QWidget* focused = window->focusWidget();
+    const std::pair<QWidget*, int> tabViews[] = {
+        {monitorView, 0}, {cuesView, 1}, {recallView, 3}, {settingsView, 2}};
+    for (const auto& [view, tag] : tabViews)
+        if (view) view->setVisible(tag == 2);
+    column->layout()->activate();
+    windowNeeds = windowNeeds.expandedTo(window->minimumSizeHint());
+    for (const auto& [view, tag] : tabViews)
+        if (view) view->setVisible(tag == selectedTab);
+    column->layout()->activate();
+    if (focused && focused != window->focusWidget() && focused->isVisible()) focused->setFocus(Qt::OtherFocusReason);
+    const int bar = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    window->setMinimumSize(WindowChrome::leastSize(
+        windowNeeds.expandedTo(window->minimumSizeHint()).expandedTo(QSize(820, 440 + bar)), visible));
+
+    refreshSettingsUI();
+    if (selectedTab == 2) tabChanged();
+    dropReplacedWindows();
+}
+
+void WindowFrame::dropReplacedWindows() {
+    for (const auto& replaced : replacedWindows)
+        if (replaced) replaced->deleteLater();
+    replacedWindows.clear();
 }
 
 void WindowFrame::tabChanged() {
+    if (selectedTab == 2 && settingsLater) {
+        finishSettingsLater();  // shows it as it ends
+        return;
+    }
     for (PlateButton* b : tabButtons) {
         if (!b) continue;
         b->setKind(b->property("tag").toInt() == selectedTab ? PlateButton::Kind::prominent

@@ -66,8 +66,24 @@ public:
     QPointer<PassThroughView> disabledBorder;  // the red frame while DISABLED
     QPointer<ElidingLabel> statusLabel;
     std::vector<QPointer<QWidget>> logChrome;  // the bottom-bar controls of the Monitor tab
+private:
+    void buildWindow(bool withSettings);
+
+public:
     void setupWindow();
     void rebuildUI() override;
+    // A rebuild while the Settings tab is not on screen puts the window back
+    // without it, then makes the tab a step a turn of the event loop (so no
+    // turn holds the messages waiting behind it for long) and the window
+    // that was replaced goes after; the tab is made at once when it is to
+    // show before that.
+    bool settingsLater = false;  // the Settings tab of this window is still being made
+    int settingsLaterRun = 0;    // which rebuild the steps on their way belong to
+    QSize windowNeeds;           // the least size the tab views made so far ask, each alone
+    std::vector<QPointer<QMainWindow>> replacedWindows;  // go once the Settings tab is made
+    void buildSettingsLaterStep(int run);
+    void finishSettingsLater();
+    void dropReplacedWindows();
     void tabChanged();
     void tabTapped(PlateButton* button);
     void showWindow();

@@ -72,17 +72,7 @@ QWidget* SettingsPage::buildAliasesSection() {
     // Every section once, in the order of the pages; a section that two
     // makers shared would still be one view. The sections with a row per
     // alias wait for their page.
-    aliasCategoryDefs.clear();
-    aliasMakerButtons.clear();
-    aliasSectionViews.clear();
-    aliasPageWaiting = false;
-    // The last window's rows go with it, made again or not.
-    dmxNameFields.clear();
-    dmxUniverseFields.clear();
-    dmxNetPopups.clear();
-    dmxIfacePopups.clear();
-    addDMXAliasButton = nullptr;
-    removeDMXAliasButton = nullptr;
+    forgetAliasSections();
     auto& made = aliasSectionViews;
     for (const auto& category : AliasPagesUI::pages()) {
         AliasCategoryDef def{category.name, {}};
@@ -155,6 +145,20 @@ QWidget* SettingsPage::buildAliasesSection() {
     // shows the first page.
     if (!placeAliasPage(aliasCategory)) placeAliasPage(0);
     return section;
+}
+
+void SettingsPage::forgetAliasSections() {
+    aliasCategoryDefs.clear();
+    aliasMakerButtons.clear();
+    aliasSectionViews.clear();
+    aliasPageWaiting = false;
+    // The last window's rows go with it, made again or not.
+    dmxNameFields.clear();
+    dmxUniverseFields.clear();
+    dmxNetPopups.clear();
+    dmxIfacePopups.clear();
+    addDMXAliasButton = nullptr;
+    removeDMXAliasButton = nullptr;
 }
 
 bool SettingsPage::aliasPagesShowing() const {

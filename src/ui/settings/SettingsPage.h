@@ -70,6 +70,18 @@ public:
     // False from the start of a build until the controls are filled.
     bool settingsUIReady = false;
     void buildSettingsView();
+    // The same build in steps, each a fraction of the whole, so that a
+    // rebuild of the window can make the tab in later turns of the event
+    // loop while the rest of the window is already back on screen. Each
+    // call makes the next step; true once `settingsView` is made. A build
+    // given up before it ends (dropSettingsViewParts) deletes the parts made
+    // so far that no view holds.
+    bool buildSettingsViewStep();
+    void dropSettingsViewParts();
+    bool settingsViewBegun() const { return settingsViewStep > 0; }
+    // The aliases page's sections and rows of the window being replaced are
+    // no longer the ones in use.
+    void forgetAliasSections();
     // Brings the Settings tab forward on the named sub-tab; a name that is
     // none leaves the sub-tab as it was.
     void showSettings(const std::string& sub);
@@ -109,6 +121,8 @@ private:
 public:
     // ---- The remote page (RemotePageView), on the remote sub-tab.
     QPointer<RemotePageView> remotePage;
+    int settingsViewStep = 0;  // the next step of buildSettingsViewStep
+    QPointer<QWidget> settingsNetworkPart, settingsAliasesPart;
     // The remote OSC fields' Apply lights while they differ from the show.
     void refreshRemoteApplyState();
 

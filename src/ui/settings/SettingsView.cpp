@@ -80,26 +80,60 @@ PlateButton* SettingsPage::sectionButton(const std::string& title, const char* n
 }
 
 void SettingsPage::buildSettingsView() {
-    settingsUIReady = false;
-    houseToggles.clear();
-    buildSettingsSections();
+    dropSettingsViewParts();
+    while (!buildSettingsViewStep()) {
+    }
+}
+
+void SettingsPage::dropSettingsViewParts() {
+    // Parts made by the steps so far that no view holds yet.
+    if (settingsViewStep > 0)
+        for (QWidget* part : std::initializer_list<QWidget*>{listenSection, mscOutSection, showSection, machineSection,
+                                                             remotePage, settingsNetworkPart, settingsAliasesPart})
+            if (part && !part->parentWidget()) delete part;
+    settingsViewStep = 0;
+}
+
+bool SettingsPage::buildSettingsViewStep() {
+    // The steps: the sections and the remote page; the network page; the
+    // aliases page; the frame around them, which takes the parts made
+    // before it.
+    const int step = settingsViewStep++;
+    if (step == 0) {
+        settingsUIReady = false;
+        houseToggles.clear();
+        settingsNetworkPart = nullptr;
+        settingsAliasesPart = nullptr;
+        buildSettingsSections();
+        auto* remote = new RemotePageView;
+        remotePage = remote;
+        remoteOSCStatusLabel = remote->statusLabel();
+        remote->onChange = [this, alive = lifetime()] {
+            if (!alive.expired()) settingsChanged();
+        };
+        remote->onAddressTyped = [this, alive = lifetime()] {
+            if (!alive.expired()) refreshRemoteApplyState();
+        };
+        remote->onJumpToOSCInPort = [this, alive = lifetime()] {
+            if (!alive.expired()) jumpToOSCInPort();
+        };
+        return false;
+    }
+    if (step == 1) {
+        settingsNetworkPart = buildNetworkSection();
+        return false;
+    }
+    if (step == 2) {
+        settingsAliasesPart = buildAliasesSection();
+        return false;
+    }
+    settingsViewStep = 0;
     const auto& tabs = SettingsFrame::subTabs();
-    auto* remote = new RemotePageView;
-    remotePage = remote;
-    remoteOSCStatusLabel = remote->statusLabel();
-    remote->onChange = [this, alive = lifetime()] {
-        if (!alive.expired()) settingsChanged();
-    };
-    remote->onAddressTyped = [this, alive = lifetime()] {
-        if (!alive.expired()) refreshRemoteApplyState();
-    };
-    remote->onJumpToOSCInPort = [this, alive = lifetime()] {
-        if (!alive.expired()) jumpToOSCInPort();
-    };
+    RemotePageView* remote = remotePage;
     const std::vector<std::vector<QWidget*>> groups{
-        {buildNetworkSection(), nextStep("listen")},
+        {settingsNetworkPart, nextStep("listen")},
         {settingsSection(ListenSectionUI::title, {listenSection}), nextStep("aliases")},
-        {buildAliasesSection(), nextStep("cues")},
+        {settingsAliasesPart, nextStep("cues")},
         {settingsSection(RemotePageUI::title, {remote})},
         {settingsSection(ShowSectionUI::title, {showSection}),
          settingsSection(MachineSectionUI::title, {machineSection})},
@@ -169,6 +203,7 @@ void SettingsPage::buildSettingsView() {
     whole->addWidget(scroll, 1);
     PlateWidths::tameSpacers(view);
     settingsView = view;
+    return true;
 }
 
 void SettingsPage::selectSettingsSubTab(int index) {
