@@ -82,8 +82,14 @@ TEST_F(Faults, ARouterThatStopsTalkingIsDroppedForSilence) {
     // One that accepts and never speaks, and one that stops answering
     // after its dump: both end in the silence fault, and a retry.
     for (const bool afterDump : {false, true}) {
-        heard->clear();
+        // The round before left a retry under way, which may still connect
+        // and say so: its news is all in once the client says it is off
+        // (it does things in order), and only then is the record cleared,
+        // or a late "connected" would pass for this round's.
+        const int offs = heard->count("state: disabled");
         hub->configure("", false);
+        ASSERT_TRUE(heard->waitFor("state: disabled", offs + 1));
+        heard->clear();
         ASSERT_TRUE(fake.command(afterDump ? "serve" : "mute"));
         hub->configure(host(), true);
         if (afterDump) {
