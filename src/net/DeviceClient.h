@@ -31,3 +31,22 @@ public:
 protected:
     DeviceClient() = default;
 };
+
+// The answers every client gives the same way, from its own `name`, `host`,
+// `state()` and `rawValue`: a client derives from DeviceClientOf<itself>
+// and overrides only what it answers otherwise.
+template <class Client>
+class DeviceClientOf : public DeviceClient {
+public:
+    std::string clientName() const override { return self().name; }
+    // A client with no `host` of its own (the hub) answers this itself.
+    std::string clientHost() const override {
+        if constexpr (requires(const Client& c) { c.host; }) return self().host;
+        else return {};
+    }
+    bool connected() const override { return self().state() == Client::State::connected; }
+    std::string stateWord() const override { return std::string(Client::rawValue(self().state())); }
+
+private:
+    const Client& self() const { return static_cast<const Client&>(*this); }
+};

@@ -41,7 +41,7 @@
 
 class QTcpSocket;
 
-class EosClient : public DeviceClient, public std::enable_shared_from_this<EosClient> {
+class EosClient : public DeviceClientOf<EosClient>, public std::enable_shared_from_this<EosClient> {
 public:
     // The client's times, together so tests can shorten them (seconds).
     struct Timing {
@@ -95,11 +95,8 @@ public:
     // Stops for good.
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return snapshot().state == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
+    // The published connection state (the device-client answers read it).
+    State state() const { return snapshot().state; }
     // Queues one message to the console; only the two questions in
     // EosCue::allowedOutbound ever go out, anything else is refused and
     // said. The client asks its own questions through here.

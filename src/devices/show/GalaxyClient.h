@@ -36,7 +36,7 @@
 
 class QTcpSocket;
 
-class GalaxyClient : public DeviceClient, public std::enable_shared_from_this<GalaxyClient> {
+class GalaxyClient : public DeviceClientOf<GalaxyClient>, public std::enable_shared_from_this<GalaxyClient> {
 public:
     enum class State { connecting, connected, failed };
     static const char* rawValue(State state);
@@ -91,11 +91,6 @@ public:
     void supervise() override;
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return state() == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(state())); }
 
 protected:
     struct Inert {};

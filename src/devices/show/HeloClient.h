@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-class HeloClient : public DeviceClient, public std::enable_shared_from_this<HeloClient> {
+class HeloClient : public DeviceClientOf<HeloClient>, public std::enable_shared_from_this<HeloClient> {
 public:
     // The client's times in seconds, together so tests can shorten them.
     struct Timing {
@@ -103,11 +103,8 @@ public:
     // Stops for good: nothing is asked again and no answer is reported.
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return snapshot().state == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
+    // The published connection state (the device-client answers read it).
+    State state() const { return snapshot().state; }
 
 private:
     enum class SignIn { signedIn, refused, nothingSaved, noAnswer };

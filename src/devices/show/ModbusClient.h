@@ -38,7 +38,7 @@
 
 class QTcpSocket;
 
-class ModbusClient : public DeviceClient, public std::enable_shared_from_this<ModbusClient> {
+class ModbusClient : public DeviceClientOf<ModbusClient>, public std::enable_shared_from_this<ModbusClient> {
 public:
     // How a toggle is made: waveshare boxes invert a relay themselves on the
     // value 0x5500; a standard box is written the opposite of the relay's
@@ -127,11 +127,8 @@ public:
     // Stops for good: no connection is made again.
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return snapshot().state == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
+    // The published connection state (the device-client answers read it).
+    State state() const { return snapshot().state; }
 
 private:
     struct Request {

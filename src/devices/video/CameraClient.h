@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-class CameraClient : public DeviceClient, public std::enable_shared_from_this<CameraClient> {
+class CameraClient : public DeviceClientOf<CameraClient>, public std::enable_shared_from_this<CameraClient> {
 public:
     enum class State { connecting, connected, failed, notACamera };
     // The state as status texts and the support report show it.
@@ -103,11 +103,6 @@ public:
     // nothing is asked again.
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return state() == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(state())); }
 
 private:
     void post(std::function<void(CameraClient&)> work);

@@ -46,7 +46,7 @@
 
 class QTcpSocket;
 
-class HyperDeckClient : public DeviceClient, public std::enable_shared_from_this<HyperDeckClient> {
+class HyperDeckClient : public DeviceClientOf<HyperDeckClient>, public std::enable_shared_from_this<HyperDeckClient> {
 public:
     enum class State { connecting, connected, failed };
     static const char* rawValue(State state);
@@ -121,11 +121,8 @@ public:
     // Stops the client for good; commands are refused from then on.
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return snapshot().state == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
+    // The published connection state (the device-client answers read it).
+    State state() const { return snapshot().state; }
 
 protected:
     // A stand-in's client: no queue, no connection; supervise() and

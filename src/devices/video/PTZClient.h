@@ -40,7 +40,7 @@
 
 class QTcpSocket;
 
-class PTZClient : public DeviceClient, public std::enable_shared_from_this<PTZClient> {
+class PTZClient : public DeviceClientOf<PTZClient>, public std::enable_shared_from_this<PTZClient> {
 public:
     enum class State { connecting, connected, failed, standby };
     static const char* rawValue(State state);
@@ -100,11 +100,8 @@ public:
     void supervise() override;
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
-    std::string clientHost() const override { return host; }
-    bool connected() const override { return snapshot().state == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(snapshot().state)); }
+    // The published connection state (the device-client answers read it).
+    State state() const { return snapshot().state; }
 
 protected:
     struct Inert {};

@@ -41,7 +41,7 @@
 
 class QTcpSocket;
 
-class VideohubClient : public DeviceClient, public std::enable_shared_from_this<VideohubClient> {
+class VideohubClient : public DeviceClientOf<VideohubClient>, public std::enable_shared_from_this<VideohubClient> {
 public:
     enum class State { disabled, connecting, connected, failed };
     // The state's name, shown in status cells.
@@ -110,11 +110,8 @@ public:
     // Disconnects for good: the same as configure("", false).
     void shutdown() override;
 
-    // What every device client answers (net/DeviceClient.h).
-    std::string clientName() const override { return name; }
+    // The hub's host is the one it was last configured to reach.
     std::string clientHost() const override { return configuredHost(); }
-    bool connected() const override { return state() == State::connected; }
-    std::string stateWord() const override { return std::string(rawValue(state())); }
 
     // A copy of the published state; any thread.
     Snapshot snapshot() const {
