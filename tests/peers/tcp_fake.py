@@ -33,6 +33,8 @@ Commands (stdin):
     flood N           write N bytes of "A" with no line end at all (an oversized reply)
     close             close every open connection (FIN)
     reset             abort every open connection (RST)
+    sync              do nothing; its "ok" tells the reader every line the fake
+                      printed before it has been read
     quit              exit
 
 --full-backlog makes a listener that never accepts and whose accept queue is
@@ -202,6 +204,8 @@ class TcpFake:
                 self.drop(conn, rst=True)
         elif word == "quit":
             self.running = False
+        elif word == "sync":
+            pass
         elif not self.on_command(words):
             say("unknown %s" % word)
             return

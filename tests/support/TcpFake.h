@@ -50,6 +50,12 @@ public:
 
     // Every line the fake printed so far, in order.
     std::vector<std::string> lines() const;
+    // Returns once every line the fake printed before this call has been
+    // read, so the counts below are no older than what the client under test
+    // has already seen (the fake's report and the client's socket are two
+    // roads, and under load the report can be the slower one).
+    bool sync() { return command("sync"); }
+
     // How many connections it accepted, and how many of them ended.
     int accepted() const;
     int closed() const;

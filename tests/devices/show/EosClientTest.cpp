@@ -170,6 +170,7 @@ TEST(EosClient, AConsoleThatHungUpWhileStartingIsHeldOnceItAnswers) {
     ASSERT_TRUE(waitUntil([&] { return fake.closed() >= 6; }, 30s)) << eos.log.dump();
     ASSERT_TRUE(fake.command("hangup off"));
     ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    ASSERT_TRUE(fake.sync());
     const int held = fake.accepted();
 
     // Every earlier attempt's deadline falls due while this connection holds.
@@ -205,6 +206,7 @@ TEST(EosClient, AConsoleThatDropsAndComesBackSilentIsOneFaultUntilItAnswers) {
     const std::string back = "resolved: eos 'Main' is answering at " + eosHost(fake);
     ASSERT_TRUE(waitUntil([&] { return eos.connected() && eos.log.count("system", back) == 1; }, 15s))
         << eos.log.dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(fake.accepted(), 3);
     EXPECT_EQ(eosFaultRows(eos.log), 1) << eos.log.dump();
     EXPECT_EQ(eos.log.count("fault", dropped), 1) << eos.log.dump();
