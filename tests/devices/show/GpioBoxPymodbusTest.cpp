@@ -145,9 +145,13 @@ TEST(GpioBoxPymodbus, ABoxThatHangsUpIsSaidOnceAndWaitedForLongerEachTimeUntilIt
     EXPECT_EQ(box.log.count("fault", closed), 1) << box.log.dump();
     EXPECT_EQ(box.log.containing("GPIO box 'Stage'"), 1) << box.log.dump();
 
+    // The client's state and its rows reach the test by two roads: wait
+    // for the row, then check it came once.
     ASSERT_TRUE(server.command("hangup off"));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 15s)) << box.log.dump();
-    EXPECT_EQ(box.log.count("system", "resolved: GPIO box 'Stage' is answering at " + host), 1) << box.log.dump();
+    const std::string back = "resolved: GPIO box 'Stage' is answering at " + host;
+    ASSERT_TRUE(waitUntil([&] { return box.connected() && box.log.count("system", back) >= 1; }, 15s))
+        << box.log.dump();
+    EXPECT_EQ(box.log.count("system", back), 1) << box.log.dump();
 }
 
 // The connect deadline of every attempt outlives the quick retries here, so
