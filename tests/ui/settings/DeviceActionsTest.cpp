@@ -451,7 +451,9 @@ TEST_F(DeviceActionsOnHome, ARemovedConsoleIsShutDownThoughACueStillHoldsItsClie
     app.sheet->action();
     EXPECT_TRUE(app.eosConsoles.empty());
     EXPECT_TRUE(console.waitFor([&] { return console.closed() == 1; })) << "the removed console is still connected";
-    EXPECT_EQ(eos->snapshot().state, EosClient::State::failed);
+    // The client closes its socket and marks itself ended in one step of its
+    // own queue, so the fake can hear the close before the mark is made.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return eos->snapshot().state == EosClient::State::failed; }));
     EXPECT_EQ(console.accepted(), 1) << "and it is not dialled again";
 }
 
