@@ -11,6 +11,7 @@
 #include "ui/plate/PlateButton.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -72,6 +73,39 @@ inline bool richText(const QLabel* l) {
     return l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
 }
 
+// The box layout, at any depth under `layout`, that holds `w` itself.
+inline QBoxLayout* boxHolding(QLayout* layout, const QWidget* w) {
+    if (!layout) return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) return qobject_cast<QBoxLayout*>(layout);
+        if (QBoxLayout* inner = boxHolding(item->layout(), w)) return inner;
+    }
+    return nullptr;
+}
+
+// The width a row leaves empty beside a widget: what the free space of
+// the row it stands in (its stretches, and views with nothing in them)
+// holds beyond what that space itself needs.
+inline int spareBeside(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    QBoxLayout* row = parent ? boxHolding(parent->layout(), w) : nullptr;
+    if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+        return 0;
+    int spare = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        if (item->spacerItem()) {
+            spare += std::max(0, item->geometry().width() - item->sizeHint().width());
+        } else if (const QWidget* v = item->widget(); v && v != w && !v->isHidden() &&
+                                                      v->metaObject() == &QWidget::staticMetaObject && !v->layout() &&
+                                                      v->children().isEmpty()) {
+            spare += std::max(0, v->width() - v->minimumWidth());
+        }
+    }
+    return spare;
+}
+
 inline void checkLabel(QLabel* l, std::vector<std::string>& out) {
     const QString text = l->text();
     if (text.isEmpty()) return;
@@ -116,6 +150,11 @@ inline void checkLabel(QLabel* l, std::vector<std::string>& out) {
             out.push_back("eliding label " + quoted(text) + " is cut with no “…”" + needs(need, inside.width()));
         else if (!tipAt(l, l->rect().center()).startsWith(text))
             out.push_back("elided label " + quoted(text) + " has not its whole text as tooltip");
+        // A text cut short beside room its row leaves empty: the room is
+        // the text's to take.
+        if (const int spare = spareBeside(l); spare > 1)
+            out.push_back("elided label " + quoted(text) + " is cut while its row leaves " + std::to_string(spare) +
+                          " empty" + needs(need, inside.width()));
         return;
     }
     out.push_back("label " + quoted(text) + " is cut" + needs(need, inside.width()));
