@@ -24,6 +24,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -216,21 +217,42 @@ inline void checkTable(QTableView* t, std::vector<std::string>& out) {
     if (first < 0) return;
     int last = t->rowAt(viewport->height() - 1);
     if (last < 0) last = model->rowCount() - 1;
+    std::vector<bool> holds(std::size_t(model->columnCount()), false);
+    std::string cutText;
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
             if (t->isColumnHidden(c)) continue;
+            if (t->indexWidget(model->index(r, c))) holds[std::size_t(c)] = true;
             const QModelIndex index = model->index(r, c);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
+            holds[std::size_t(c)] = true;
             const QRect cell = t->visualRect(index);
-            if (MonoCellView::fittingWidth(text) <= cell.width()) continue;
+            // Cut when the text cannot stand in its cell even at the least
+            // insets a cell keeps (2 each side): a mono text that fits so
+            // tightly is cut by the room it keeps from the next column and
+            // answers with its tooltip, and a switch's chip carries its word
+            // in its own font within that width.
+            const double least = std::ceil(QFontMetricsF(Plate::rowFont()).horizontalAdvance(text)) + 4;
+            if (least <= cell.width()) continue;
+            if (cutText.empty()) cutText = quoted(text);
             const QString tip = tipAt(viewport, cell.center());
             if (tip != text)
                 out.push_back("cell " + quoted(text) + " of column " +
                               quoted(model->headerData(c, Qt::Horizontal).toString()) +
-                              " is cut with its tooltip " + quoted(tip) +
-                              needs(MonoCellView::fittingWidth(text), cell.width()));
+                              " is cut with its tooltip " + quoted(tip) + needs(least, cell.width()));
         }
+    }
+    // A column with nothing in it keeps no more than its title while a
+    // text beside it is cut: its room is the texts'.
+    if (cutText.empty() || !header) return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (t->isColumnHidden(c) || holds[std::size_t(c)]) continue;
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const double titled = title.isEmpty() ? 0 : QFontMetricsF(header->font()).horizontalAdvance(title) + 12;
+        if (header->sectionSize(c) > titled + 4)
+            out.push_back("column " + quoted(title) + " stands empty " + std::to_string(header->sectionSize(c)) +
+                          " wide while " + cutText + " is cut");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <QHBoxLayout>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -103,5 +104,27 @@ TEST_F(TextFitCheck, ALabelCutBesideEmptyRoomIsNamed) {
             EXPECT_TRUE(cuts.empty()) << textfit::listed(cuts);
             EXPECT_EQ(label->shown(), label->text());
         }
+    }
+}
+
+// A column with nothing in it, wider than its title, beside a cut text is
+// named; one held to its title is not.
+TEST_F(TextFitCheck, AnEmptyColumnWideBesideACutTextIsNamed) {
+    look(Plate::Mode::night, 1.25);
+    for (const int emptyWidth : {200, 0}) {
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({"Trigger", ""});
+        for (int r = 0; r < 2; ++r) model.setItem(r, 0, new QStandardItem(kLong));
+        QTableView table;
+        table.setModel(&model);
+        table.horizontalHeader()->resizeSection(0, 150);
+        table.horizontalHeader()->resizeSection(1, emptyWidth);
+        table.resize(500, 200);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const auto cuts = textfit::cutTexts(&table);
+        const bool named = std::any_of(cuts.begin(), cuts.end(),
+                                       [](const std::string& c) { return c.find("stands empty") != std::string::npos; });
+        EXPECT_EQ(named, emptyWidth > 0) << textfit::listed(cuts);
     }
 }
