@@ -3,7 +3,9 @@
 // short in silence: every shown label, button, pop-up, field, column title
 // and table cell either fits its place, wraps within it, or ends in "…"
 // with its whole text as its tooltip. It names each text that does none of
-// these, with the width it needs and the width it has.
+// these, with the width it needs and the width it has; and a text cut short
+// while room beside it stands empty (a row's free space, a table column
+// with nothing in it), since that room is the text's.
 #include "ui/plate/ClampedLabel.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/MonoCellView.h"
