@@ -224,11 +224,9 @@ inline void checkTable(QTableView* t, std::vector<std::string>& out) {
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
             if (t->isColumnHidden(c)) continue;
-            if (t->indexWidget(model->index(r, c))) holds[std::size_t(c)] = true;
             const QModelIndex index = model->index(r, c);
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
-            holds[std::size_t(c)] = true;
             const QRect cell = t->visualRect(index);
             // Cut when the text cannot stand in its cell even at the least
             // insets a cell keeps (2 each side): a mono text that fits so
@@ -245,9 +243,15 @@ inline void checkTable(QTableView* t, std::vector<std::string>& out) {
                               " is cut with its tooltip " + quoted(tip) + needs(least, cell.width()));
         }
     }
-    // A column with nothing in it keeps no more than its title while a
-    // text beside it is cut: its room is the texts'.
+    // A column with nothing in any row (shown or scrolled away) keeps no
+    // more than its title while a text beside it is cut: its room is the
+    // texts'.
     if (cutText.empty() || !header) return;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!holds[std::size_t(c)])
+                holds[std::size_t(c)] = t->indexWidget(model->index(r, c)) ||
+                                        !model->index(r, c).data(Qt::DisplayRole).toString().isEmpty();
     for (int c = 0; c < model->columnCount(); ++c) {
         if (t->isColumnHidden(c) || holds[std::size_t(c)]) continue;
         const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
