@@ -1,5 +1,5 @@
 // Every Settings page, the Cues, Recall and Monitor tabs at the text scales
-// 1.0, 1.25 and 2.0, night and day, in a window built at that scale's start
+// 1.0, 1.25, 1.5 and 2.0, night and day, in a window built at that scale's start
 // size, saved as grabs/fit/<tab>-<plate>-<scale>.png. Each picture is
 // checked for what an operator reads from it: no text is cut short without
 // "…" and its whole text as its tooltip; the window starts tall enough for
@@ -66,6 +66,9 @@ struct TextFit : Window {
 
     void check(const std::string& where) {
         QApplication::processEvents();
+        // A text set in that turn (the status line's tick) has its row laid
+        // out anew in the next: the grab shows the window as it then stands.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const auto path = dir() / (where + ".png");
         EXPECT_TRUE(app->window->grab().save(QString::fromStdString(path.string()))) << path;
         const auto cuts = textfit::cutTexts(app->window);
@@ -83,7 +86,7 @@ struct TextFit : Window {
 
 TEST_F(TextFit, NoTextIsCutInSilenceOnAnyPageAtAnyScale) {
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
-        for (const double scale : {1.0, 1.25, 2.0}) {
+        for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
             build(mode, scale);
             const std::string look = Plate::rawValue(mode) + "-" + WindowChrome::scaleText(scale);
             SCOPED_TRACE(look);

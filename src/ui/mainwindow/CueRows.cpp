@@ -11,6 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 CueRows::CueRows() {
     if (auto groups = defaults().stringArray("Parlane.collapsedGroups"))
@@ -69,6 +71,14 @@ void CueRows::reloadCues() {
 void CueRows::fitCueColumns() {
     auto* fitted = cuesTable ? cuesTable->findChild<FittedColumns*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!fitted) return;
+    // The test buttons' column stands only in Test Mode: outside it, it
+    // holds nothing, has no title to keep, and its room is the texts'.
+    bool shownChanged = false;
+    for (int c = 0; c < int(std::size(CueCells::columns)); ++c)
+        if (std::string_view(CueCells::columns[c].id) == "test" && cuesTable->isColumnHidden(c) == testMode) {
+            cuesTable->setColumnHidden(c, !testMode);
+            shownChanged = true;
+        }
     std::vector<bool> empty;
     const int rows = int(cueDisplayRows.size());
     for (const auto& column : CueCells::columns) {
@@ -77,6 +87,7 @@ void CueRows::fitCueColumns() {
         empty.push_back(none);
     }
     fitted->setEmpty(empty);
+    if (shownChanged) fitted->refit();
 }
 
 bool CueRows::groupEnabled(const std::string& group) const {

@@ -177,7 +177,9 @@ void CueRows::buildCuesView() {
     QObject::connect(cancel, &QAbstractButton::clicked, cancel, [this, alive = lifetime()] {
         if (!alive.expired()) cancelRecallPickTapped();
     });
-    bannerRow->addWidget(label, 1);
+    // The line takes the room it needs before the row's free space takes
+    // any: it is cut only when the row has no more to give.
+    bannerRow->addWidget(label);
     bannerRow->addWidget(cancel);
     bannerRow->addStretch(1);
     banner->hide();

@@ -31,16 +31,29 @@ void MonoCellView::setIndent(double indent) {
     update();
 }
 
-// The text starts 2 in from the cell's edge after the indent, and ends
-// 2 before the other edge.
+// The text starts 2 in from the cell's edge after the indent.
 constexpr double kInset = 2;
 
+namespace {
+
+// Where a text must end short of its cell's far edge: with the next cell's
+// own inset, a space of the row font lies between the two cells' texts,
+// as the columns of a monospaced listing stand apart. (A text that filled
+// its cell to within a few points ran into the next column's, and read
+// as one word with it: "House to half 0DMX desk".)
+double trailingInset(double space) { return std::max(kInset, std::ceil(space) - kInset); }
+double trailingInset(const QFontMetricsF& m) { return trailingInset(m.horizontalAdvance(QChar(0x20))); }
+
+}  // namespace
+
 double MonoCellView::fittingWidth(const QString& text, double indent) {
-    return std::ceil(QFontMetricsF(Plate::rowFont()).horizontalAdvance(text)) + indent + 2 * kInset;
+    const QFontMetricsF m(Plate::rowFont());
+    return std::ceil(m.horizontalAdvance(text)) + indent + kInset + trailingInset(m);
 }
 
 QString MonoCellView::shownText(const QString& text, double width, double indent) {
-    return QFontMetricsF(Plate::rowFont()).elidedText(text, Qt::ElideRight, width - indent - 2 * kInset);
+    const QFontMetricsF m(Plate::rowFont());
+    return m.elidedText(text, Qt::ElideRight, width - indent - kInset - trailingInset(m));
 }
 
 namespace {
@@ -59,6 +72,7 @@ struct RowMeasures {
     QFontMetricsF metrics{QFont()};
     double lineHeight = 0;
     double narrowest = 0;
+    double trailing = 0;  // trailingInset in this font
 };
 
 const RowMeasures& measuresOf(const QFont& font) {
@@ -69,6 +83,7 @@ const RowMeasures& measuresOf(const QFont& font) {
     kept.metrics = QFontMetricsF(font);
     kept.lineHeight = kept.metrics.ascent() + kept.metrics.descent();
     kept.narrowest = kept.metrics.horizontalAdvance(QChar(0x20));
+    kept.trailing = trailingInset(kept.narrowest);
     for (char16_t c = 0x21; c < 0x7f; ++c)
         kept.narrowest = std::min(kept.narrowest, kept.metrics.horizontalAdvance(QChar(c)));
     made = true;
@@ -105,7 +120,7 @@ void MonoCellView::draw(QPainter& p, const QRectF& bounds, const QString& text, 
     const QFontMetricsF& m = measures.metrics;
     const double lineHeight = measures.lineHeight;
     const QRectF r(bounds.left() + indent + kInset, bounds.top() + (bounds.height() - lineHeight) * 0.5,
-                   bounds.width() - 2 * kInset - indent, lineHeight + 2);
+                   bounds.width() - kInset - measures.trailing - indent, lineHeight + 2);
     if (r.width() <= 0) return;
     p.save();
     p.setFont(a.font);

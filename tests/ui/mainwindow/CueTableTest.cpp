@@ -464,3 +464,27 @@ TEST_F(CueTable, TheFlashOfEveryRowIsAsAtTheTickWhereverItIsScrolled) {
     app.firedAt[app.doc.entries[151].id] = now + std::chrono::milliseconds(20);
     EXPECT_EQ(app.cueRowFlashOf(late), (FireFlash::RowFlash{0.3, std::nullopt}));
 }
+
+// The test buttons' column stands only in Test Mode: outside it, it holds
+// nothing and its room goes to the texts; the TEST MODE chip brings it
+// back, as wide as its buttons need, and takes it away again.
+TEST_F(CueTable, TheTestButtonsColumnStandsOnlyInTestMode) {
+    app.doc.entries = {cue("House to half for the second act", "Act 1"), cue("Blackout", std::nullopt)};
+    build();
+    auto* header = app.cuesTable->horizontalHeader();
+    const int test = column("test"), name = column("name");
+    EXPECT_TRUE(app.cuesTable->isColumnHidden(test));
+    const int nameWidth = header->sectionSize(name);
+    ASSERT_TRUE(app.testModeButton);
+    QTest::mouseClick(app.testModeButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(app.testMode);
+    EXPECT_FALSE(app.cuesTable->isColumnHidden(test));
+    EXPECT_GE(header->sectionSize(test), int(Plate::colW(60)));
+    EXPECT_LT(header->sectionSize(name), nameWidth);
+    QTest::mouseClick(app.testModeButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(app.testMode);
+    EXPECT_TRUE(app.cuesTable->isColumnHidden(test));
+    EXPECT_NEAR(header->sectionSize(name), nameWidth, 1);  // the shares' rounding
+}

@@ -154,6 +154,42 @@ TEST_F(Plated, MonoCellRedrawsOnlyOnChange) {
     EXPECT_GT(counter.paints, before);
 }
 
+// A text that just fits its cell stands a space's width (less the glyphs'
+// own sides) clear of the next column's text at every scale, so two
+// columns never read as one word, indented or not.
+TEST_F(Plated, AFittingCellTextStandsClearOfTheNextColumns) {
+    for (const double scale : {1.0, 1.25, 1.5, 2.0})
+        for (const double indent : {0.0, 12.0}) {
+            look(Plate::Mode::night, scale);
+            const QString name = QStringLiteral("House to half 0"), next = QStringLiteral("DMX desk ch1");
+            const double width = std::ceil(MonoCellView::fittingWidth(name, indent));
+            EXPECT_EQ(MonoCellView::shownText(name, width, indent), name) << scale;
+            QImage image(int(width) + 300, 60, QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            {
+                QPainter p(&image);
+                MonoCellView::draw(p, QRectF(0, 0, width, 60), name, Qt::white, indent);
+                MonoCellView::draw(p, QRectF(width, 0, 300, 60), next, Qt::white, 0);
+            }
+            const auto inked = [&](int x) {
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) > 60) return true;
+                return false;
+            };
+            int lastOfName = -1, firstOfNext = -1;
+            for (int x = 0; x < int(width); ++x)
+                if (inked(x)) lastOfName = x;
+            for (int x = int(width); x < image.width() && firstOfNext < 0; ++x)
+                if (inked(x)) firstOfNext = x;
+            ASSERT_GE(lastOfName, 0) << scale;
+            ASSERT_GE(firstOfNext, 0) << scale;
+            const double space = QFontMetricsF(Plate::rowFont()).horizontalAdvance(QChar(0x20));
+            EXPECT_GE(firstOfNext - lastOfName - 1, 0.75 * space)
+                << "at " << scale << " indent " << indent << ": the texts are " << firstOfNext - lastOfName - 1
+                << " apart, a space is " << space;
+        }
+}
+
 TEST_F(Plated, OverrideCellReportsTheOperatorsMovesOnly) {
     OverrideCellView cell;
     std::vector<std::string> calls;

@@ -3,7 +3,9 @@
 // short in silence: every shown label, button, pop-up, field, column title
 // and table cell either fits its place, wraps within it, or ends in "…"
 // with its whole text as its tooltip. It names each text that does none of
-// these, with the width it needs and the width it has.
+// these, with the width it needs and the width it has; and a text cut short
+// while room beside it stands empty (a row's free space, a table column
+// with nothing in it), since that room is the text's.
 #include "ui/plate/ClampedLabel.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/MonoCellView.h"
@@ -11,6 +13,7 @@
 #include "ui/plate/PlateButton.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -23,6 +26,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -72,6 +76,39 @@ inline bool richText(const QLabel* l) {
     return l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
 }
 
+// The box layout, at any depth under `layout`, that holds `w` itself.
+inline QBoxLayout* boxHolding(QLayout* layout, const QWidget* w) {
+    if (!layout) return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) return qobject_cast<QBoxLayout*>(layout);
+        if (QBoxLayout* inner = boxHolding(item->layout(), w)) return inner;
+    }
+    return nullptr;
+}
+
+// The width a row leaves empty beside a widget: what the free space of
+// the row it stands in (its stretches, and views with nothing in them)
+// holds beyond what that space itself needs.
+inline int spareBeside(const QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    QBoxLayout* row = parent ? boxHolding(parent->layout(), w) : nullptr;
+    if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+        return 0;
+    int spare = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        if (item->spacerItem()) {
+            spare += std::max(0, item->geometry().width() - item->sizeHint().width());
+        } else if (const QWidget* v = item->widget(); v && v != w && !v->isHidden() &&
+                                                      v->metaObject() == &QWidget::staticMetaObject && !v->layout() &&
+                                                      v->children().isEmpty()) {
+            spare += std::max(0, v->width() - v->minimumWidth());
+        }
+    }
+    return spare;
+}
+
 inline void checkLabel(QLabel* l, std::vector<std::string>& out) {
     const QString text = l->text();
     if (text.isEmpty()) return;
@@ -116,6 +153,11 @@ inline void checkLabel(QLabel* l, std::vector<std::string>& out) {
             out.push_back("eliding label " + quoted(text) + " is cut with no “…”" + needs(need, inside.width()));
         else if (!tipAt(l, l->rect().center()).startsWith(text))
             out.push_back("elided label " + quoted(text) + " has not its whole text as tooltip");
+        // A text cut short beside room its row leaves empty: the room is
+        // the text's to take.
+        if (const int spare = spareBeside(l); spare > 1)
+            out.push_back("elided label " + quoted(text) + " is cut while its row leaves " + std::to_string(spare) +
+                          " empty" + needs(need, inside.width()));
         return;
     }
     out.push_back("label " + quoted(text) + " is cut" + needs(need, inside.width()));
@@ -177,6 +219,8 @@ inline void checkTable(QTableView* t, std::vector<std::string>& out) {
     if (first < 0) return;
     int last = t->rowAt(viewport->height() - 1);
     if (last < 0) last = model->rowCount() - 1;
+    std::vector<bool> holds(std::size_t(model->columnCount()), false);
+    std::string cutText;
     for (int r = first; r <= last; ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
             if (t->isColumnHidden(c)) continue;
@@ -184,14 +228,37 @@ inline void checkTable(QTableView* t, std::vector<std::string>& out) {
             const QString text = index.data(Qt::DisplayRole).toString();
             if (text.isEmpty()) continue;
             const QRect cell = t->visualRect(index);
-            if (MonoCellView::fittingWidth(text) <= cell.width()) continue;
+            // Cut when the text cannot stand in its cell even at the least
+            // insets a cell keeps (2 each side): a mono text that fits so
+            // tightly is cut by the room it keeps from the next column and
+            // answers with its tooltip, and a switch's chip carries its word
+            // in its own font within that width.
+            const double least = std::ceil(QFontMetricsF(Plate::rowFont()).horizontalAdvance(text)) + 4;
+            if (least <= cell.width()) continue;
+            if (cutText.empty()) cutText = quoted(text);
             const QString tip = tipAt(viewport, cell.center());
             if (tip != text)
                 out.push_back("cell " + quoted(text) + " of column " +
                               quoted(model->headerData(c, Qt::Horizontal).toString()) +
-                              " is cut with its tooltip " + quoted(tip) +
-                              needs(MonoCellView::fittingWidth(text), cell.width()));
+                              " is cut with its tooltip " + quoted(tip) + needs(least, cell.width()));
         }
+    }
+    // A column with nothing in any row (shown or scrolled away) keeps no
+    // more than its title while a text beside it is cut: its room is the
+    // texts'.
+    if (cutText.empty() || !header) return;
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!holds[std::size_t(c)])
+                holds[std::size_t(c)] = t->indexWidget(model->index(r, c)) ||
+                                        !model->index(r, c).data(Qt::DisplayRole).toString().isEmpty();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (t->isColumnHidden(c) || holds[std::size_t(c)]) continue;
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const double titled = title.isEmpty() ? 0 : QFontMetricsF(header->font()).horizontalAdvance(title) + 12;
+        if (header->sectionSize(c) > titled + 4)
+            out.push_back("column " + quoted(title) + " stands empty " + std::to_string(header->sectionSize(c)) +
+                          " wide while " + cutText + " is cut");
     }
 }
 

@@ -4,6 +4,8 @@
 #include "ui/plate/TextFitCheck.h"
 
 #include <QTest>
+#include <QHBoxLayout>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,4 +78,53 @@ TEST_F(TextFitCheck, ATextLaidOverAnotherIsNamed) {
     EXPECT_NE(cuts[0].find("lies under"), std::string::npos) << cuts[0];
     button->move(200, 0);
     EXPECT_TRUE(textfit::cutTexts(&window).empty());
+}
+
+// A line cut short while the row it stands in leaves room empty is named;
+// one that has all the room its row can give is not.
+TEST_F(TextFitCheck, ALabelCutBesideEmptyRoomIsNamed) {
+    look(Plate::Mode::night, 1.25);
+    for (const int labelStretch : {1, 0}) {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* label = new ElidingLabel;
+        label->setText(kLong);
+        label->setMinimumWidth(100);
+        row->addWidget(label, labelStretch);
+        row->addWidget(new PlateButton("Cancel"));
+        row->addStretch(1);
+        window.resize(int(label->sizeHint().width() * 1.5), 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto cuts = textfit::cutTexts(&window);
+        if (labelStretch == 1) {
+            ASSERT_EQ(cuts.size(), 1u) << textfit::listed(cuts);
+            EXPECT_NE(cuts[0].find("empty"), std::string::npos) << cuts[0];
+        } else {
+            EXPECT_TRUE(cuts.empty()) << textfit::listed(cuts);
+            EXPECT_EQ(label->shown(), label->text());
+        }
+    }
+}
+
+// A column with nothing in it, wider than its title, beside a cut text is
+// named; one held to its title is not.
+TEST_F(TextFitCheck, AnEmptyColumnWideBesideACutTextIsNamed) {
+    look(Plate::Mode::night, 1.25);
+    for (const int emptyWidth : {200, 0}) {
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({"Trigger", ""});
+        for (int r = 0; r < 2; ++r) model.setItem(r, 0, new QStandardItem(kLong));
+        QTableView table;
+        table.setModel(&model);
+        table.horizontalHeader()->resizeSection(0, 150);
+        table.horizontalHeader()->resizeSection(1, emptyWidth);
+        table.resize(500, 200);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const auto cuts = textfit::cutTexts(&table);
+        const bool named = std::any_of(cuts.begin(), cuts.end(),
+                                       [](const std::string& c) { return c.find("stands empty") != std::string::npos; });
+        EXPECT_EQ(named, emptyWidth > 0) << textfit::listed(cuts);
+    }
 }

@@ -103,13 +103,13 @@ TEST_F(UniverseGrabs, ACellsTextsStandClearOfEachOtherAtEveryScale) {
     }
 }
 
-// The window at the three text scales, night and day: saved for review,
+// The window at the four text scales, night and day: saved for review,
 // and no text in it cut short in silence.
 TEST_F(UniverseGrabs, NoTextCutAtAnyScale) {
     const auto dir = std::filesystem::path(PARLANE_BINARY_DIR) / "grabs" / "windows";
     std::filesystem::create_directories(dir);
     for (const auto mode : {Plate::Mode::night, Plate::Mode::day})
-        for (const double scale : {1.0, 1.25, 2.0}) {
+        for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
             look(mode, scale);
             DMXReceiver::Frame frame;
             for (std::size_t i = 0; i < 512; ++i) {
@@ -121,7 +121,7 @@ TEST_F(UniverseGrabs, NoTextCutAtAnyScale) {
             c->window->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(c->window.get()));
             const std::string name = std::string("universe-fit-") + (mode == Plate::Mode::day ? "day" : "night") +
-                                     "-" + (scale == 2.0 ? "2.0" : scale == 1.0 ? "1.0" : "1.25") + ".png";
+                                     "-" + (scale == 2.0 ? "2.0" : scale == 1.5 ? "1.5" : scale == 1.0 ? "1.0" : "1.25") + ".png";
             EXPECT_TRUE(platetest::grabOf(*c->window).save(QString::fromStdString((dir / name).string()))) << name;
             const auto cuts = textfit::cutTexts(c->window.get());
             EXPECT_TRUE(cuts.empty()) << name << textfit::listed(cuts);
