@@ -28,6 +28,13 @@ constexpr std::array<DeviceEditFieldWord, 5> deviceEditFieldWords = {{
     {"unit", Field::unit},
 }};
 
+// Whether the kind's table has a column of the role.
+bool deviceEditKindShows(DeviceKind kind, DeviceColumnRole role) {
+    for (const DeviceColumnDef& c : deviceKindUI(kind).columns)
+        if (c.role == role) return true;
+    return false;
+}
+
 bool deviceEditKindHas(DeviceKind kind, Field field) {
     switch (field) {
         case Field::name:
@@ -36,9 +43,9 @@ bool deviceEditKindHas(DeviceKind kind, Field field) {
         case Field::mac:
             return followsMAC(kind);
         case Field::port:
-            return kind == DeviceKind::galaxy;
+            return deviceEditKindShows(kind, DeviceColumnRole::port);
         case Field::unit:
-            return kind == DeviceKind::gpio;
+            return deviceEditKindShows(kind, DeviceColumnRole::unit);
         default:
             return false;
     }
@@ -80,8 +87,7 @@ std::optional<DeviceColumn> deviceColumn(std::string_view column, bool galaxyCel
     for (const DeviceKind kind : allDeviceKinds) {
         if ((kind == DeviceKind::galaxy) != galaxyCell) continue;
         const std::string_view prefix = deviceKindWords(kind).prefix;
-        if (column.size() <= prefix.size() + 1 || !column.starts_with(prefix) || column[prefix.size()] != '-')
-            continue;
+        if (column.size() <= prefix.size() + 1 || !column.starts_with(prefix) || column[prefix.size()] != '-') continue;
         const std::string_view word = column.substr(prefix.size() + 1);
         for (const auto& [fieldWord, field] : deviceEditFieldWords)
             if (fieldWord == word && deviceEditKindHas(kind, field)) return DeviceColumn{kind, field};
