@@ -65,11 +65,10 @@ Dialog dialogFor(const std::string& kind) {
         return Dialog{std::move(k), std::move(message), std::move(informative), {name, Field{std::move(host), ""}}};
     };
     if (kind == "osc")
-        return Dialog{
-            "osc",
-            "New OSC destination",
-            "",
-            {name, Field{"host (the machine that listens)", ""}, Field{"port (QLab listens on 53000)", "53000"}}};
+        return Dialog{"osc",
+                      "New OSC destination",
+                      "",
+                      {name, Field{"host (the machine that listens)", ""}, Field{"port (QLab listens on 53000)", "53000"}}};
     if (const DeviceKindUI* device = inlineDeviceDialog(kind)) {
         const DeviceKindDialog& d = device->dialog;
         if (d.asksPort)
@@ -81,8 +80,7 @@ Dialog dialogFor(const std::string& kind) {
                         std::string(d.informative));
     }
     if (kind == "dmx")
-        return Dialog{
-            "dmx", "New DMX alias", "", {name, Field{"artnet or sacn", "sacn"}, Field{"universe number", "1"}}};
+        return Dialog{"dmx", "New DMX alias", "", {name, Field{"artnet or sacn", "sacn"}, Field{"universe number", "1"}}};
     return Dialog{"midi",
                   "New MIDI alias",
                   "Wire it to a real port afterwards in Settings \u2192 Aliases \u2014 ports are per-machine.",
@@ -105,7 +103,8 @@ std::variant<std::string, Refusal> makeAlias(const std::string& kindAsked, const
         std::optional<std::uint16_t> port;
         if (device->dialog.asksPort) {
             port = typedPort(fieldText(texts, 2), GalaxyDevice::defaultPort);
-            if (!port) return Refusal{"port 1\u201365535, or empty for " + std::to_string(GalaxyDevice::defaultPort)};
+            if (!port)
+                return Refusal{"port 1\u201365535, or empty for " + std::to_string(GalaxyDevice::defaultPort)};
         }
         withDeviceList(settings, device->kind, [&](auto& list) {
             auto& def = appendDef(list, name, host);
@@ -155,7 +154,7 @@ void aliasMade(TriggerControls& controls, const std::string& kind, const std::st
     insertPickBeforeNew(*list, name, name);
     const int inserted = list->selected;
     list->selected = kept >= inserted ? kept + 1 : kept;
-    const std::string from = kind == "dmx"    ? TriggerTitles::noDMXAliasYet
+    const std::string from = kind == "dmx" ? TriggerTitles::noDMXAliasYet
                              : kind == "gpio" ? TriggerTitles::noGPIOBoxYet
                                               : std::string();
     if (from.empty()) return;
@@ -184,8 +183,8 @@ void interceptTriggerNewAlias(TriggerControls& controls, TriggerLast& last,
         }
         const auto remembered = last.find(kind);
         if (remembered != last.end() && remembered->second && selectPick(*list, *remembered->second)) continue;
-        const auto placeholder =
-            std::find_if(list->items.begin(), list->items.end(), [](const PickItem& i) { return !i.value; });
+        const auto placeholder = std::find_if(list->items.begin(), list->items.end(),
+                                              [](const PickItem& i) { return !i.value; });
         list->selected = placeholder != list->items.end() ? int(placeholder - list->items.begin()) : 0;
         if (list->items.empty()) list->selected = -1;
     }

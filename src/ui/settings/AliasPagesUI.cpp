@@ -24,24 +24,27 @@ constexpr bool aliasPagesPlaceEveryKind() {
 }
 static_assert(aliasPagesPlaceEveryKind(), "a device kind's category is one of the alias pages'");
 
-// The categories with the sections that are no device kind's; each kind's
-// section joins its category under its maker (a maker's first kind places
-// it after those already there).
+// The categories, each with its makers and their sections: first the
+// sections that are no device kind's, then each kind's under its category
+// and maker, in the kinds' order (a maker's first section places it after
+// the makers already there).
 std::vector<Category> aliasPagesTable() {
-    using S = Section;
     std::vector<Category> table;
     for (const std::string_view name : aliasPagesCategories) table.push_back({std::string(name), {}});
-    table[0].makers = {{"", {S::oscDestinations}}};
-    table[1].makers = {{"", {S::mscOut, S::midiAliases}}};
-    table[2].makers = {{"DMX universes", {S::dmxAliases}}};
-    for (const DeviceKindUI& ui : deviceKindUIs) {
-        const auto category =
-            std::find_if(table.begin(), table.end(), [&ui](const Category& c) { return c.name == ui.category; });
+    const auto place = [&table](std::string_view categoryName, std::string_view makerName, Section section) {
+        const auto category = std::find_if(table.begin(), table.end(),
+                                           [categoryName](const Category& c) { return c.name == categoryName; });
+        if (category == table.end()) return;
         auto maker = std::find_if(category->makers.begin(), category->makers.end(),
-                                  [&ui](const Maker& m) { return m.name == ui.maker; });
-        if (maker == category->makers.end()) maker = category->makers.insert(maker, Maker{std::string(ui.maker), {}});
-        maker->sections.push_back(deviceSection(ui.kind));
-    }
+                                  [makerName](const Maker& m) { return m.name == makerName; });
+        if (maker == category->makers.end()) maker = category->makers.insert(maker, Maker{std::string(makerName), {}});
+        maker->sections.push_back(section);
+    };
+    place("OSC", "", Section::oscDestinations);
+    place("MIDI \u00b7 MSC", "", Section::mscOut);
+    place("MIDI \u00b7 MSC", "", Section::midiAliases);
+    place("Lighting", "DMX universes", Section::dmxAliases);
+    for (const DeviceKindUI& ui : deviceKindUIs) place(ui.category, ui.maker, deviceSection(ui.kind));
     return table;
 }
 

@@ -87,7 +87,8 @@ std::optional<DeviceColumn> deviceColumn(std::string_view column, bool galaxyCel
     for (const DeviceKind kind : allDeviceKinds) {
         if ((kind == DeviceKind::galaxy) != galaxyCell) continue;
         const std::string_view prefix = deviceKindWords(kind).prefix;
-        if (column.size() <= prefix.size() + 1 || !column.starts_with(prefix) || column[prefix.size()] != '-') continue;
+        if (column.size() <= prefix.size() + 1 || !column.starts_with(prefix) || column[prefix.size()] != '-')
+            continue;
         const std::string_view word = column.substr(prefix.size() + 1);
         for (const auto& [fieldWord, field] : deviceEditFieldWords)
             if (fieldWord == word && deviceEditKindHas(kind, field)) return DeviceColumn{kind, field};
