@@ -2,8 +2,26 @@
 // A Blackmagic camera in the Settings tab. It has no inline dialog (cameras
 // are added in Settings, or from the found-on-the-network list under its
 // table), and its DMX links are a sheet of their own (CameraLinkSheet*.cpp)
-// that a removal takes with it (DeviceTablesUI).
+// that a removal takes with it (the hooks below).
 #include "ui/kinds/DeviceKindUI.h"
+
+namespace CameraUI {
+
+// The camera's links go with it.
+inline std::string askMore(const DeviceRemoval& r) {
+    if (r.links < 1) return {};
+    return " \u2014 and the " + std::to_string(r.links) + (r.links == 1 ? " link" : " links") + " that name it";
+}
+inline std::string removedMore(int links) { return links < 1 ? "" : " and " + std::to_string(links) + " link(s)"; }
+// The links naming the camera, the list dropped when none is left.
+inline int takesWith(Settings& s, const std::string& name) {
+    if (!s.cameraLinks) return 0;
+    const int taken = int(std::erase_if(*s.cameraLinks, [&name](const CameraLink& l) { return l.camera == name; }));
+    if (s.cameraLinks->empty()) s.cameraLinks.reset();
+    return taken;
+}
+
+}  // namespace CameraUI
 
 template <>
 struct KindUI<DeviceKind::camera> {
@@ -41,6 +59,9 @@ struct KindUI<DeviceKind::camera> {
         .askTail = "\u201d",
         .noun = "camera",
         .emptiedListAbsent = true,
+        .askMore = CameraUI::askMore,
+        .removedMore = CameraUI::removedMore,
+        .takesWith = CameraUI::takesWith,
         .otherColumns = R::mac,
         .tint = DeviceKindTint::video,
         .namesPlace = 2,

@@ -8,7 +8,9 @@
 // Settings tab and the editor read them only through the registry.
 #include "model/DeviceKinds.h"
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // What a column of a kind's table shows and an edit of it stores.
@@ -34,6 +36,15 @@ enum class DeviceKindTint { none, video, audio, lighting };
 struct DeviceKindDialog {
     std::string_view code, message, hostField, informative;
     bool asksPort = false;  // a third field: the port, empty for the default
+};
+
+// What is known of a definition when its removal is asked about.
+struct DeviceRemoval {
+    int links = 0;  // the camera links that name it
+    // Where a HELO's password is kept, when one is kept for it, and whether
+    // that place keeps it after a quit.
+    std::optional<std::string> password;
+    bool passwordLasts = true;
 };
 
 struct DeviceKindUI {
@@ -78,6 +89,14 @@ struct DeviceKindUI {
     bool endsEditingFirst = false;
     // After the removal a FAULT row says whether cues still name it.
     bool reportsStillNamed = false;
+    // The hooks of a kind whose removal takes more than its definition;
+    // none for any other. The words the question adds after its tail, and
+    // the monitor row after its name.
+    std::string (*askMore)(const DeviceRemoval&) = nullptr;
+    std::string (*removedMore)(int links) = nullptr;
+    // Takes from the show what goes with the named definition, once that is
+    // gone; gives how many were taken.
+    int (*takesWith)(Settings&, const std::string& name) = nullptr;
     // The removal shuts the device's client down and lets it go at once,
     // rather than leaving it to the reconcile of the apply that follows.
     bool clientGoesAtRemoval = false;

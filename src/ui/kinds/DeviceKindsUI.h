@@ -21,12 +21,18 @@
 #include <cstddef>
 #include <utility>
 
+namespace DeviceKindsUIGather {
+
+template <std::size_t... K>
+constexpr std::array<DeviceKindUI, deviceKindCount> entries(std::index_sequence<K...>) {
+    return {KindUI<DeviceKind(K)>::entry...};
+}
+
+}  // namespace DeviceKindsUIGather
+
 // In the kinds' order (`allDeviceKinds`).
 inline constexpr std::array<DeviceKindUI, deviceKindCount> deviceKindUIs =
-    []<std::size_t... I>(std::index_sequence<I...>) {
-    return std::array<DeviceKindUI, deviceKindCount>{KindUI<DeviceKind(I)>::entry...};
-}
-(std::make_index_sequence<deviceKindCount>{});
+    DeviceKindsUIGather::entries(std::make_index_sequence<deviceKindCount>{});
 
 constexpr const DeviceKindUI& deviceKindUI(DeviceKind kind) { return kindEntry(deviceKindUIs, kind); }
 

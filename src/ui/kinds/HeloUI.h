@@ -1,8 +1,20 @@
 #pragma once
 // An AJA HELO Plus or HELO in the Settings tab and the cue editor. Its
-// password button and what a removal or rename does with the password are
-// the HELO's own (DeviceHeloPassword.cpp, DeviceTablesUI, DeviceEditing.cpp).
+// password button, and what a removal or a rename does with the password,
+// are the HELO's own (DeviceHeloPassword.cpp, DeviceActions.cpp,
+// DeviceEditing.cpp); its removal's question says so (the hook below).
 #include "ui/kinds/DeviceKindUI.h"
+
+namespace HeloUI {
+
+// The password kept for it is forgotten with it.
+inline std::string askMore(const DeviceRemoval& r) {
+    if (!r.password) return {};
+    return std::string(r.passwordLasts ? ". The password saved for it" : ". The password kept for it") +
+           (r.password->empty() ? "" : " " + *r.password) + " is forgotten";
+}
+
+}  // namespace HeloUI
 
 template <>
 struct KindUI<DeviceKind::helo> {
@@ -43,6 +55,7 @@ struct KindUI<DeviceKind::helo> {
         .noun = "HELO",
         .endsEditingFirst = true,
         .reportsStillNamed = true,
+        .askMore = HeloUI::askMore,
         .clientGoesAtRemoval = true,
         .tint = DeviceKindTint::video,
         .namesPlace = 6,

@@ -119,17 +119,14 @@ std::string removalMessage(DeviceKind kind, const std::string& name, int links,
                            const std::optional<std::string>& heloPassword, bool heloPasswordLasts) {
     const KindWords& w = words(kind);
     std::string out = std::string(w.askHead) + name + std::string(w.askTail);
-    if (kind == DeviceKind::camera && links >= 1)
-        out += " \u2014 and the " + std::to_string(links) + (links == 1 ? " link" : " links") + " that name it";
-    if (kind == DeviceKind::helo && heloPassword)
-        out += std::string(heloPasswordLasts ? ". The password saved for it" : ". The password kept for it") +
-               (heloPassword->empty() ? "" : " " + *heloPassword) + " is forgotten";
+    if (const auto more = deviceKindUI(kind).askMore)
+        out += more(DeviceRemoval{links, heloPassword, heloPasswordLasts});
     return out;
 }
 
 std::string removedMessage(DeviceKind kind, const std::string& name, int links) {
     std::string out = "removed " + std::string(words(kind).noun) + " '" + name + "'";
-    if (kind == DeviceKind::camera && links >= 1) out += " and " + std::to_string(links) + " link(s)";
+    if (const auto more = deviceKindUI(kind).removedMore) out += more(links);
     return out;
 }
 
@@ -151,13 +148,8 @@ int removeDefinition(Settings& s, DeviceKind kind, std::size_t row) {
         if (list->empty() && words(kind).emptiedListAbsent) list.reset();
         return true;
     });
-    if (!removed || kind != DeviceKind::camera) return 0;
-    int taken = 0;
-    if (s.cameraLinks) {
-        taken = int(std::erase_if(*s.cameraLinks, [&name](const CameraLink& l) { return l.camera == name; }));
-        if (s.cameraLinks->empty()) s.cameraLinks.reset();
-    }
-    return taken;
+    const auto takesWith = deviceKindUI(kind).takesWith;
+    return removed && takesWith ? takesWith(s, name) : 0;
 }
 
 }  // namespace DeviceTablesUI
