@@ -3,6 +3,7 @@
 #include "model/DeviceKinds.h"
 #include "model/WhiteSpace.h"
 #include "ui/editor/FieldReading.h"
+#include "ui/kinds/DeviceKindsUI.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -45,39 +46,14 @@ Def& appendDef(std::optional<std::vector<Def>>& list, const std::string& name, c
     return def;
 }
 
-// Each device kind's inline dialog: the editor's code for it, the title,
-// the host field's placeholder and the words under the title. A kind with
-// no code has no inline dialog (cameras are added in Settings). A GALAXY
-// also asks its port.
-struct InlineDeviceDialog {
-    DeviceKind kind;
-    std::string_view code, message, hostField, informative;
-};
-constexpr auto inlineDeviceDialogs = deviceKindTable<InlineDeviceDialog>({
-    {DeviceKind::videohub, "vh", "New Videohub", "host, or host:port (TCP 9990)", ""},
-    {DeviceKind::hyperdeck, "hdk", "New HyperDeck", "host, or host:port (TCP 9993)", ""},
-    {DeviceKind::galaxy, "gal", "New GALAXY", "host", ""},
-    {DeviceKind::ptz, "ptz", "New PTZ camera", "host, or host:port (VISCA TCP 5678)", ""},
-    {DeviceKind::helo, "helo", "New HELO", "host, or host:port (HTTP 80)",
-     "An AJA HELO Plus or HELO. Parlane asks it what it is doing on its web port, and cues start "
-     "and stop its recording and its stream. If User Authentication is on at the HELO, give "
-     "Parlane its password afterwards: Settings \u2192 Aliases \u2192 Video, Password\u2026 under "
-     "the HELO table."},
-    {DeviceKind::gpio, "gpio", "New GPIO box", "host, or host:port (Modbus TCP 502)",
-     "A GPIO box on Modbus TCP. Set the box itself to Modbus TCP first (a Waveshare ships in RTU "
-     "over TCP). Name its channels afterwards in the GPIO view."},
-    {DeviceKind::eos, "eos", "New Eos console", "host, or host:port (TCP 3037)",
-     "The session HOST's address. Parlane connects on TCP 3037 (Third Party OSC), asks the console "
-     "its version and pings it every 10 s to keep the connection honest, and commands nothing "
-     "\u2014 it takes cue numbers."},
-    {DeviceKind::camera, "", "", "", ""},
-});
-static_assert(coversEveryKind(inlineDeviceDialogs));
-
-const InlineDeviceDialog* inlineDeviceDialog(const std::string& code) {
+// A device kind's inline dialog by the editor's code for it, as the kind's
+// file writes it: the title, the host field's placeholder and the words
+// under the title. A kind with no code has no inline dialog (cameras are
+// added in Settings); a dialog that asks a port (GALAXY's) has a third field.
+const DeviceKindUI* inlineDeviceDialog(const std::string& code) {
     if (code.empty()) return nullptr;
-    for (const auto& dialog : inlineDeviceDialogs)
-        if (dialog.code == code) return &dialog;
+    for (const DeviceKindUI& ui : deviceKindUIs)
+        if (ui.dialog.code == code) return &ui;
     return nullptr;
 }
 
@@ -93,14 +69,15 @@ Dialog dialogFor(const std::string& kind) {
                       "New OSC destination",
                       "",
                       {name, Field{"host (the machine that listens)", ""}, Field{"port (QLab listens on 53000)", "53000"}}};
-    if (const InlineDeviceDialog* device = inlineDeviceDialog(kind)) {
-        if (device->kind == DeviceKind::galaxy)
-            return Dialog{std::string(device->code),
-                          std::string(device->message),
-                          "",
-                          {name, Field{std::string(device->hostField), ""}, Field{"port (25003)", "25003"}}};
-        return hostOnly(std::string(device->code), std::string(device->message), std::string(device->hostField),
-                        std::string(device->informative));
+    if (const DeviceKindUI* device = inlineDeviceDialog(kind)) {
+        const DeviceKindDialog& d = device->dialog;
+        if (d.asksPort)
+            return Dialog{std::string(d.code),
+                          std::string(d.message),
+                          std::string(d.informative),
+                          {name, Field{std::string(d.hostField), ""}, Field{"port (25003)", "25003"}}};
+        return hostOnly(std::string(d.code), std::string(d.message), std::string(d.hostField),
+                        std::string(d.informative));
     }
     if (kind == "dmx")
         return Dialog{"dmx", "New DMX alias", "", {name, Field{"artnet or sacn", "sacn"}, Field{"universe number", "1"}}};
@@ -122,9 +99,9 @@ std::variant<std::string, Refusal> makeAlias(const std::string& kindAsked, const
     const std::string host(WhiteSpace::trimmedBlanks(fieldText(texts, 1)));
     if (isNetworkKind(kind) && host.empty()) return Refusal{"give the host it is reached at"};
 
-    if (const InlineDeviceDialog* device = inlineDeviceDialog(kind)) {
+    if (const DeviceKindUI* device = inlineDeviceDialog(kind)) {
         std::optional<std::uint16_t> port;
-        if (device->kind == DeviceKind::galaxy) {
+        if (device->dialog.asksPort) {
             port = typedPort(fieldText(texts, 2), GalaxyDevice::defaultPort);
             if (!port)
                 return Refusal{"port 1\u201365535, or empty for " + std::to_string(GalaxyDevice::defaultPort)};

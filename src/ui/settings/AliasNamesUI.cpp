@@ -3,6 +3,7 @@
 #include "model/DeviceKinds.h"
 #include "model/WhiteSpace.h"
 #include "platform/Text.h"
+#include "ui/kinds/DeviceKindsUI.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,15 @@
 namespace AliasNamesUI {
 
 using platform::text::canonicallyEqual;
+
+namespace {
+
+// The device kinds by their place among the defined names.
+constexpr std::array<DeviceKind, deviceKindCount> aliasNamesOrder =
+    deviceKindsByPlace([](const DeviceKindUI& ui) { return ui.namesPlace; });
+static_assert(isKindOrder(aliasNamesOrder));
+
+}  // namespace
 
 std::vector<DefinedName> definedNames(const Settings& s) {
     std::vector<DefinedName> out;
@@ -22,11 +32,7 @@ std::vector<DefinedName> definedNames(const Settings& s) {
     // The devices after the aliases, in the order a refusal has always
     // looked in; Videohubs as the show runs them (an older show's single
     // hub too).
-    static constexpr std::array<DeviceKind, deviceKindCount> order = {
-        DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::camera, DeviceKind::ptz,
-        DeviceKind::eos,      DeviceKind::gpio,      DeviceKind::helo,   DeviceKind::galaxy};
-    static_assert(isKindOrder(order));
-    for (const DeviceKind kind : order)
+    for (const DeviceKind kind : aliasNamesOrder)
         forEachDeviceDef(s, kind, [&out, kind](const auto& def) {
             out.push_back({def.name, deviceKindInfo(kind).nameKind});
         });
@@ -40,30 +46,12 @@ std::set<std::string> knownNames(const Settings& settings) {
 }
 
 std::string_view kindNoun(Kind kind) {
-    switch (kind) {
-        case Kind::midiAlias:
-            return "a MIDI alias";
-        case Kind::dmxAlias:
-            return "a DMX alias";
-        case Kind::oscDestination:
-            return "an OSC destination";
-        case Kind::videohub:
-            return "a Videohub";
-        case Kind::hyperDeck:
-            return "a HyperDeck";
-        case Kind::ptzCamera:
-            return "a PTZ camera";
-        case Kind::helo:
-            return "a HELO";
-        case Kind::eosConsole:
-            return "an Eos console";
-        case Kind::gpioBox:
-            return "a GPIO box";
-        case Kind::galaxy:
-            return "a GALAXY";
-        case Kind::camera:
-            return "a camera";
-    }
+    if (kind == Kind::midiAlias) return "a MIDI alias";
+    if (kind == Kind::dmxAlias) return "a DMX alias";
+    if (kind == Kind::oscDestination) return "an OSC destination";
+    // Every other name kind is a device kind's.
+    for (const DeviceKindUI& ui : deviceKindUIs)
+        if (deviceKindInfo(ui.kind).nameKind == kind) return ui.definedNoun;
     return "an alias";
 }
 

@@ -1,23 +1,57 @@
 #include "ui/settings/AliasPagesUI.h"
 
+#include "ui/kinds/DeviceKindsUI.h"
+
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace AliasPagesUI {
 
-const std::vector<Category>& pages() {
-    using S = Section;
-    static const std::vector<Category> table{
-        {"OSC", {{"", {S::oscDestinations}}}},
-        {"MIDI \u00b7 MSC", {{"", {S::mscOut, S::midiAliases}}}},
-        {"Lighting", {{"DMX universes", {S::dmxAliases}}, {"ETC", {S::eosConsoles}}}},
-        {"Audio", {{"Meyer Sound", {S::galaxies}}}},
-        {"Video",
-         {{"Blackmagic Design", {S::videohubs, S::hyperdecks, S::cameras}},
-          {"PTZOptics", {S::ptzCameras}},
-          {"AJA Video Systems", {S::helos}}}},
-        {"GPIO", {{"", {S::gpioBoxes}}}},
+namespace {
+
+// The categories in the order of their buttons.
+constexpr std::array<std::string_view, 6> aliasPagesCategories = {"OSC",   "MIDI \u00b7 MSC", "Lighting",
+                                                                  "Audio", "Video",           "GPIO"};
+
+// Every kind's section sits in one of them.
+constexpr bool aliasPagesPlaceEveryKind() {
+    for (const DeviceKindUI& ui : deviceKindUIs)
+        if (std::find(aliasPagesCategories.begin(), aliasPagesCategories.end(), ui.category) ==
+            aliasPagesCategories.end())
+            return false;
+    return true;
+}
+static_assert(aliasPagesPlaceEveryKind(), "a device kind's category is one of the alias pages'");
+
+// The categories, each with its makers and their sections: first the
+// sections that are no device kind's, then each kind's under its category
+// and maker, in the kinds' order (a maker's first section places it after
+// the makers already there).
+std::vector<Category> aliasPagesTable() {
+    std::vector<Category> table;
+    for (const std::string_view name : aliasPagesCategories) table.push_back({std::string(name), {}});
+    const auto place = [&table](std::string_view categoryName, std::string_view makerName, Section section) {
+        const auto category = std::find_if(table.begin(), table.end(),
+                                           [categoryName](const Category& c) { return c.name == categoryName; });
+        if (category == table.end()) return;
+        auto maker = std::find_if(category->makers.begin(), category->makers.end(),
+                                  [makerName](const Maker& m) { return m.name == makerName; });
+        if (maker == category->makers.end()) maker = category->makers.insert(maker, Maker{std::string(makerName), {}});
+        maker->sections.push_back(section);
     };
+    place("OSC", "", Section::oscDestinations);
+    place("MIDI \u00b7 MSC", "", Section::mscOut);
+    place("MIDI \u00b7 MSC", "", Section::midiAliases);
+    place("Lighting", "DMX universes", Section::dmxAliases);
+    for (const DeviceKindUI& ui : deviceKindUIs) place(ui.category, ui.maker, deviceSection(ui.kind));
+    return table;
+}
+
+}  // namespace
+
+const std::vector<Category>& pages() {
+    static const std::vector<Category> table = aliasPagesTable();
     return table;
 }
 
@@ -82,34 +116,9 @@ bool marked(const std::map<std::string, bool>& troubleByCategory, std::string_vi
 }
 
 std::string deviceCaption(Section section) {
-    switch (section) {
-        case Section::videohubs:
-            return "Blackmagic Videohubs \u2014 actions and triggers name the hub";
-        case Section::hyperdecks:
-            return "Blackmagic HyperDecks \u2014 record/stop/play/goto; transport + timecode report back";
-        case Section::ptzCameras:
-            return "PTZOptics cameras \u2014 recall and store presets, and send home, from a cue";
-        case Section::helos:
-            return "AJA HELO Plus and HELO \u2014 record, stream and stop each from a cue; what each is doing reports "
-                   "back";
-        case Section::gpioBoxes:
-            return "GPIO boxes on Modbus TCP \u2014 inputs fire cues, and cues switch relays. Set the box to Modbus "
-                   "TCP "
-                   "first";
-        case Section::eosConsoles:
-            return "ETC Eos consoles \u2014 lighting cue numbers, heard, never sent; use them in an \u201cEos "
-                   "cue\u201d trigger";
-        case Section::cameras:
-            return "Blackmagic cameras \u2014 gain, white balance and colour correction, driven from DMX";
-        case Section::galaxies:
-            return "Meyer GALAXY devices \u2014 ASCII control, default port 25003";
-        case Section::oscDestinations:
-        case Section::mscOut:
-        case Section::midiAliases:
-        case Section::dmxAliases:
-            break;
-    }
-    return {};
+    const auto kind = sectionKind(section);
+    if (!kind) return {};
+    return std::string(deviceKindUI(*kind).caption);
 }
 
 }  // namespace AliasPagesUI

@@ -6,6 +6,7 @@
 // which category buttons are tinted because something of theirs is not
 // working. The widgets (SettingsAliasPages.cpp) show what this decides.
 #include "model/DeviceCatalog.h"
+#include "model/DeviceKinds.h"
 
 #include <map>
 #include <optional>
@@ -16,21 +17,33 @@
 namespace AliasPagesUI {
 
 // The sections the pages show. Each is made once per build of the tab and
-// moved onto the page that shows it.
+// moved onto the page that shows it. A device kind's section follows the
+// others at the kind's place (`deviceSection`); the first kinds' have
+// names of their own.
 enum class Section {
     oscDestinations,
     mscOut,
     midiAliases,
     dmxAliases,
-    eosConsoles,
-    galaxies,
-    videohubs,
-    hyperdecks,
-    cameras,
-    ptzCameras,
-    helos,
-    gpioBoxes,
+    firstDevice,
+    videohubs = firstDevice + int(DeviceKind::videohub),
+    hyperdecks = firstDevice + int(DeviceKind::hyperdeck),
+    ptzCameras = firstDevice + int(DeviceKind::ptz),
+    helos = firstDevice + int(DeviceKind::helo),
+    gpioBoxes = firstDevice + int(DeviceKind::gpio),
+    eosConsoles = firstDevice + int(DeviceKind::eos),
+    cameras = firstDevice + int(DeviceKind::camera),
+    galaxies = firstDevice + int(DeviceKind::galaxy),
 };
+
+constexpr Section deviceSection(DeviceKind kind) { return Section(int(Section::firstDevice) + int(kind)); }
+// The kind whose section it is; none for a section that is no device
+// kind's.
+constexpr std::optional<DeviceKind> sectionKind(Section section) {
+    const int k = int(section) - int(Section::firstDevice);
+    if (k < 0 || k >= int(deviceKindCount)) return std::nullopt;
+    return DeviceKind(k);
+}
 
 // A maker with an empty name is a page without maker buttons or caption.
 struct Maker {
@@ -92,7 +105,8 @@ std::map<std::string, bool> trouble(const DeviceStates& states);
 bool marked(const std::map<std::string, bool>& troubleByCategory, std::string_view category);
 
 // A device section still without its table: its caption, by which the
-// operator knows where the devices of that kind will be.
+// operator knows where the devices of that kind will be; empty for a
+// section that is no device kind's.
 std::string deviceCaption(Section section);
 
 }  // namespace AliasPagesUI

@@ -6,6 +6,7 @@
 #include "ui/settings/DeviceTables.h"
 
 #include "devices/show/HeloPasswords.h"
+#include "orchestration/DeviceKindClients.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/DeviceTablesUI.h"
 #include "ui/settings/SettingsTable.h"
@@ -17,7 +18,7 @@ void DeviceTables::addDevice(DeviceKind kind) {
     SettingsTableView* table = deviceTable(kind);
     if (!table) return;
     table->reload();
-    if (kind == DeviceKind::galaxy) return;
+    if (!deviceKindUI(kind).nameInEditAtAdd) return;
     // The operator names the new device at once.
     const int last = int(DeviceTablesUI::names(doc.settings, kind).size()) - 1;
     table->scrollTo(table->model()->index(last, 0));
@@ -57,42 +58,21 @@ void DeviceTables::removeDeviceConfirmed(DeviceKind kind, int row, const std::st
     // Only the device asked about: the rows may have moved while the
     // question waited.
     if (!DeviceTablesUI::stillHolds(doc.settings, kind, row, name)) return;
-    if (kind == DeviceKind::galaxy) {
-        removeGalaxyConfirmed(std::size_t(row));
-        return;
-    }
     const int links = DeviceTablesUI::removeDefinition(doc.settings, kind, std::size_t(row));
-    // The client goes from the registry now, not at the next reconcile, so
-    // that nothing reaches a device the show no longer names.
-    // It is shut down, not only let go: a running cue may still hold it.
+    // A kind whose client goes at removal loses it from the registry now,
+    // not at the next reconcile, so that nothing reaches a device the show
+    // no longer names. It is shut down, not only let go: a running cue may
+    // still hold it.
     const auto shutDown = [&name](auto& clients) {
         if (auto it = clients.find(name); it != clients.end()) {
             if (it->second) it->second->shutdown();
             clients.erase(it);
         }
     };
+    if (deviceKindUI(kind).clientGoesAtRemoval) withClientMap(*this, kind, shutDown);
+    // A HELO's password goes with it.
     std::optional<std::string> forgetFailed;
-    switch (kind) {
-        case DeviceKind::ptz:
-            shutDown(ptzCameras);
-            break;
-        case DeviceKind::helo:
-            shutDown(helos);
-            forgetFailed = HeloPasswords::store()->set(std::nullopt, name);
-            break;
-        case DeviceKind::gpio:
-            shutDown(gpioBoxes);
-            break;
-        case DeviceKind::eos:
-            shutDown(eosConsoles);
-            break;
-        case DeviceKind::videohub:
-        case DeviceKind::hyperdeck:
-        case DeviceKind::camera:
-        case DeviceKind::galaxy:
-            // Let go by the reconcile of the apply below (a GALAXY went above).
-            break;
-    }
+    if (kind == DeviceKind::helo) forgetFailed = HeloPasswords::store()->set(std::nullopt, name);
     removedDevice(kind, name, links);
     if (forgetFailed) addRow("helo", "FAULT", DeviceTablesUI::heloForgetFailed(name, *forgetFailed));
     if (DeviceTablesUI::words(kind).reportsStillNamed) reportRemovedAliasStillNamed(name);
@@ -108,28 +88,3 @@ void DeviceTables::removedDevice(DeviceKind kind, const std::string& name, int l
     }
     addRow("\u2014", "system", DeviceTablesUI::removedMessage(kind, name, links));
 }
-
-void DeviceTables::removeGalaxyConfirmed(std::size_t row) {
-    const auto names = DeviceTablesUI::names(doc.settings, DeviceKind::galaxy);
-    if (row >= names.size()) return;
-    const std::string name = names[row];
-    DeviceTablesUI::removeDefinition(doc.settings, DeviceKind::galaxy, row);
-    removedDevice(DeviceKind::galaxy, name, 0);
-}
-
-void DeviceTables::addVideohub() { addDevice(DeviceKind::videohub); }
-void DeviceTables::addHyperDeck() { addDevice(DeviceKind::hyperdeck); }
-void DeviceTables::addPTZCamera() { addDevice(DeviceKind::ptz); }
-void DeviceTables::addHELO() { addDevice(DeviceKind::helo); }
-void DeviceTables::addGPIOBox() { addDevice(DeviceKind::gpio); }
-void DeviceTables::addEosConsole() { addDevice(DeviceKind::eos); }
-void DeviceTables::addCamera() { addDevice(DeviceKind::camera); }
-void DeviceTables::addGalaxy() { addDevice(DeviceKind::galaxy); }
-void DeviceTables::removeVideohub() { removeDevice(DeviceKind::videohub); }
-void DeviceTables::removeHyperDeck() { removeDevice(DeviceKind::hyperdeck); }
-void DeviceTables::removePTZCamera() { removeDevice(DeviceKind::ptz); }
-void DeviceTables::removeHELO() { removeDevice(DeviceKind::helo); }
-void DeviceTables::removeGPIOBox() { removeDevice(DeviceKind::gpio); }
-void DeviceTables::removeEosConsole() { removeDevice(DeviceKind::eos); }
-void DeviceTables::removeCamera() { removeDevice(DeviceKind::camera); }
-void DeviceTables::removeGalaxy() { removeDevice(DeviceKind::galaxy); }

@@ -25,13 +25,17 @@ std::optional<DeviceCellsUI::DeviceRow> deviceCellsRowIn(const std::optional<std
     return deviceCellsRowOf((*list)[std::size_t(row)]);
 }
 
-// A Videohub's and a HyperDeck's columns are told by their ending alone;
-// every other table's by the whole identifier.
-bool deviceCellsIs(DeviceKind kind, std::string_view column, std::string_view field) {
-    const bool bySuffix = kind == DeviceKind::videohub || kind == DeviceKind::hyperdeck;
+// A kind's columns are told by their whole identifier, or (the first
+// tables') by their ending alone but for the name and the MAC.
+bool deviceCellsIs(const DeviceKindUI& ui, std::string_view column, std::string_view field) {
     const std::string suffix = "-" + std::string(field);
-    if (bySuffix && field != "name" && field != "mac") return column.ends_with(suffix);
-    return column == std::string(deviceKindWords(kind).prefix) + suffix;
+    if (ui.columnsByEnding && field != "name" && field != "mac") return column.ends_with(suffix);
+    return column == std::string(ui.prefix) + suffix;
+}
+
+// A column's word: its identifier after the kind's prefix and hyphen.
+std::string_view deviceCellsWord(const DeviceKindUI& ui, const DeviceColumnDef& c) {
+    return c.id.substr(ui.prefix.size() + 1);
 }
 
 }  // namespace
@@ -39,28 +43,31 @@ bool deviceCellsIs(DeviceKind kind, std::string_view column, std::string_view fi
 namespace DeviceCellsUI {
 
 Column columnOf(DeviceKind kind, std::string_view column) {
-    const auto is = [&](std::string_view field) { return deviceCellsIs(kind, column, field); };
-    if (kind != DeviceKind::gpio && is("follow")) return Column::follow;
+    const DeviceKindUI& ui = deviceKindUI(kind);
+    const auto is = [&](std::string_view field) { return deviceCellsIs(ui, column, field); };
+    if (!ui.followKey.empty() && is("follow")) return Column::follow;
     if (is("susp")) return Column::suspend;
     if (is("state")) return Column::state;
     if (is("name")) return Column::name;
-    switch (kind) {
-        case DeviceKind::camera:
-            if (is("links")) return Column::links;
-            if (is("host")) return Column::host;
-            return Column::mac;
-        case DeviceKind::galaxy:
-            if (is("mac")) return Column::mac;
-            if (is("host")) return Column::host;
-            return Column::port;
-        case DeviceKind::gpio:
-            if (is("kind")) return Column::gpioKind;
-            if (is("unit")) return Column::unit;
-            return Column::host;
-        default:
-            if (is("mac")) return Column::mac;
-            return Column::host;
+    // The kind's own columns, then what it takes any other for.
+    for (const DeviceColumnDef& c : ui.columns) {
+        switch (c.role) {
+            case Column::follow:
+            case Column::suspend:
+            case Column::state:
+            case Column::name:
+                continue;
+            case Column::mac:
+            case Column::host:
+            case Column::port:
+            case Column::links:
+            case Column::gpioKind:
+            case Column::unit:
+                if (is(deviceCellsWord(ui, c))) return c.role;
+                continue;
+        }
     }
+    return ui.otherColumns;
 }
 
 std::optional<DeviceRow> deviceRow(const Settings& s, DeviceKind kind, int row) {

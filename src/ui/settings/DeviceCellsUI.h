@@ -19,9 +19,10 @@ namespace DeviceCellsUI {
 // The plate's inks a cell is drawn in.
 enum class Ink { ink, inkFaint, ok, alarm, context, warn };
 
-// What a column of a kind's table edits or shows. A column no rule names is
-// the host's (the camera's: its MAC; GALAXY's: its port).
-enum class Column { follow, suspend, state, name, mac, host, port, links, gpioKind, unit };
+// What a column of a kind's table edits or shows, as the kind's file says
+// of its columns. A column none of the kind's matches is what the kind
+// takes any other for: the host (the camera's: its MAC; GALAXY's: its port).
+using Column = DeviceColumnRole;
 Column columnOf(DeviceKind kind, std::string_view column);
 
 // The fields of one definition that its row shows, whatever its kind.

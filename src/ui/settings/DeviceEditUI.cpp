@@ -28,6 +28,13 @@ constexpr std::array<DeviceEditFieldWord, 5> deviceEditFieldWords = {{
     {"unit", Field::unit},
 }};
 
+// Whether the kind's table has a column of the role.
+bool deviceEditKindShows(DeviceKind kind, DeviceColumnRole role) {
+    for (const DeviceColumnDef& c : deviceKindUI(kind).columns)
+        if (c.role == role) return true;
+    return false;
+}
+
 bool deviceEditKindHas(DeviceKind kind, Field field) {
     switch (field) {
         case Field::name:
@@ -36,9 +43,9 @@ bool deviceEditKindHas(DeviceKind kind, Field field) {
         case Field::mac:
             return followsMAC(kind);
         case Field::port:
-            return kind == DeviceKind::galaxy;
+            return deviceEditKindShows(kind, DeviceColumnRole::port);
         case Field::unit:
-            return kind == DeviceKind::gpio;
+            return deviceEditKindShows(kind, DeviceColumnRole::unit);
         default:
             return false;
     }

@@ -116,7 +116,7 @@ void deviceEditLinkCell(DeviceTables& app, PlateField* field, DeviceEditField co
 void DeviceTables::commitDeviceCell(PlateField* field, const std::string& identifier, const std::string& column,
                                     int tag) {
     if (!field || tag < 0) return;
-    const auto edits = DeviceEditUI::deviceColumn(column, identifier == "galcell");
+    const auto edits = DeviceEditUI::deviceColumn(column, identifier == deviceKindUI(DeviceKind::galaxy).cellID);
     if (!edits) return;
     const auto index = static_cast<std::size_t>(tag);
     auto& s = doc.settings;

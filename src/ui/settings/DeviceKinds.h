@@ -1,11 +1,12 @@
 #pragma once
 // The words each device kind's Settings table, cells and rows are known by.
 // Plain data: the tables, their cells and their commits all read it. The
-// kinds themselves and what the show says of each are model/DeviceKinds.h.
+// kinds themselves and what the show says of each are model/DeviceKinds.h;
+// each kind's entry for the Settings tab and the editor is its own file,
+// gathered by ui/kinds/DeviceKindsUI.h.
 #include "model/DeviceKinds.h"
+#include "ui/kinds/DeviceKindsUI.h"
 
-#include <array>
-#include <cstddef>
 #include <string_view>
 
 struct DeviceKindWords {
@@ -18,31 +19,8 @@ struct DeviceKindWords {
     AliasReferences::NameKind nameKind;
 };
 
-namespace DeviceKindTableWords {
-
-struct Entry {
-    DeviceKind kind;
-    std::string_view key, prefix, cellID, followKey, suspendKey;
-};
-
-// One entry per kind.
-inline constexpr auto entries = deviceKindTable<Entry>({
-    {DeviceKind::videohub, "vh", "vh", "vhcell", "vhfollow", "vhsusp"},
-    {DeviceKind::hyperdeck, "hdk", "hdk", "hdkcell", "hdkfollow", "hdksusp"},
-    {DeviceKind::ptz, "ptz", "ptz", "ptzcell", "ptzfollow", "ptzsusp"},
-    {DeviceKind::helo, "helo", "helo", "helocell", "helofollow", "helosusp"},
-    {DeviceKind::gpio, "gpio", "gpio", "gpiocell", "", "gpiosusp"},
-    {DeviceKind::eos, "eos", "eos", "eoscell", "eosfollow", "eossusp"},
-    {DeviceKind::camera, "cam", "cam", "camcell", "camfollow", "camsusp"},
-    {DeviceKind::galaxy, "", "g", "galcell", "galfollow", "galsusp"},
-});
-
-static_assert(coversEveryKind(entries));
-
-}  // namespace DeviceKindTableWords
-
 constexpr DeviceKindWords deviceKindWords(DeviceKind kind) {
-    const auto& e = kindEntry(DeviceKindTableWords::entries, kind);
+    const DeviceKindUI& e = deviceKindUI(kind);
     const auto& info = deviceKindInfo(kind);
     DeviceKindWords words{e.key, e.prefix, e.cellID, e.followKey, e.suspendKey, {}, info.nameKind};
     if (info.followsMAC) words.macWord = info.word;

@@ -48,27 +48,7 @@ void deviceSectionHeader(SettingsTableView* table, double size) {
 
 }  // namespace
 
-QPointer<SettingsTableView>& DeviceTables::deviceTableSlot(DeviceKind kind) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            return vhTable;
-        case DeviceKind::hyperdeck:
-            return hdkTable;
-        case DeviceKind::ptz:
-            return ptzTable;
-        case DeviceKind::helo:
-            return heloTable;
-        case DeviceKind::gpio:
-            return gpioTable;
-        case DeviceKind::eos:
-            return eosTable;
-        case DeviceKind::camera:
-            return camTable;
-        case DeviceKind::galaxy:
-            break;
-    }
-    return galTable;
-}
+QPointer<SettingsTableView>& DeviceTables::deviceTableSlot(DeviceKind kind) { return deviceTables[std::size_t(kind)]; }
 
 SettingsTableView* DeviceTables::deviceTable(DeviceKind kind) const {
     return const_cast<DeviceTables*>(this)->deviceTableSlot(kind).data();
@@ -119,7 +99,7 @@ SettingsTableView* DeviceTables::makeDeviceTable(DeviceKind kind) {
     auto* table =
         new SettingsTableView(deviceSectionColumns(w.columns), count, text, cell, deviceSectionText(w.headerTip));
     table->setObjectName(deviceSectionText(w.tableName));
-    if (kind == DeviceKind::galaxy) {
+    if (deviceKindUI(kind).fourRowTable) {
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     } else {
         deviceSectionHeader(table, 9);

@@ -75,9 +75,10 @@ std::optional<std::string> suspend(Settings& settings, std::string_view identifi
 // The follow switch's are the followed kinds in the order MAC following
 // takes them.
 inline constexpr auto followReloads = macFollowOrder;
-inline constexpr std::array<DeviceKind, deviceKindCount> suspendReloads = {
-    DeviceKind::camera, DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::galaxy,
-    DeviceKind::ptz,    DeviceKind::eos,      DeviceKind::gpio,      DeviceKind::helo};
+// The suspend switch's are every kind's in the order their files place
+// them.
+inline constexpr std::array<DeviceKind, deviceKindCount> suspendReloads =
+    deviceKindsByPlace([](const DeviceKindUI& ui) { return ui.suspendReloadPlace; });
 static_assert(isKindOrder(suspendReloads));
 
 }  // namespace DeviceSwitchesUI

@@ -9,21 +9,19 @@
 #include "orchestration/MACFollow.h"
 #include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/DeviceKinds.h"
+#include "ui/settings/DeviceTablesUI.h"
 #include "ui/settings/SettingsPage.h"
 
 #include <QColor>
 #include <QPointer>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace DeviceTablesUI {
-struct Button;
-}
 
 class ElidingLabel;
 class FollowCellView;
@@ -43,7 +41,18 @@ class DeviceTables : public virtual SettingsPage {
 public:
     // ---- The sections and tables (DeviceSections.cpp, DeviceActions.cpp;
     // decisions in DeviceTablesUI). Made at every window build.
-    QPointer<SettingsTableView> vhTable, hdkTable, ptzTable, heloTable, gpioTable, eosTable, camTable, galTable;
+    // One table per kind, in the kinds' order.
+    std::array<QPointer<SettingsTableView>, deviceKindCount> deviceTables;
+    // The first kinds' tables under the names the windows and the tests
+    // know them by.
+    QPointer<SettingsTableView>& vhTable = deviceTables[std::size_t(DeviceKind::videohub)];
+    QPointer<SettingsTableView>& hdkTable = deviceTables[std::size_t(DeviceKind::hyperdeck)];
+    QPointer<SettingsTableView>& ptzTable = deviceTables[std::size_t(DeviceKind::ptz)];
+    QPointer<SettingsTableView>& heloTable = deviceTables[std::size_t(DeviceKind::helo)];
+    QPointer<SettingsTableView>& gpioTable = deviceTables[std::size_t(DeviceKind::gpio)];
+    QPointer<SettingsTableView>& eosTable = deviceTables[std::size_t(DeviceKind::eos)];
+    QPointer<SettingsTableView>& camTable = deviceTables[std::size_t(DeviceKind::camera)];
+    QPointer<SettingsTableView>& galTable = deviceTables[std::size_t(DeviceKind::galaxy)];
     // The found-on-the-network table and its row: no rows and its buttons
     // disabled until devices are found on the network.
     QPointer<SettingsTableView> discTable;
@@ -57,30 +66,6 @@ public:
     // The section of a device kind for the alias pages; the Settings tab's
     // part asks for every section that is a device kind's.
     QWidget* buildDeviceSection(AliasPagesUI::Section section) override;
-
-    // Each adds a definition with its default name and values, saves and
-    // applies, and puts the new row's name cell in edit (the GALAXY add only
-    // reloads its table).
-    void addVideohub();
-    void addHyperDeck();
-    void addPTZCamera();
-    void addHELO();
-    void addGPIOBox();
-    void addEosConsole();
-    void addCamera();
-    void addGalaxy();
-    // Each asks first, naming the selected row's definition; at "Remove" it
-    // removes that definition only if its row still holds that name.
-    void removeVideohub();
-    void removeHyperDeck();
-    void removePTZCamera();
-    void removeHELO();
-    void removeGPIOBox();
-    void removeEosConsole();
-    void removeCamera();
-    void removeGalaxy();
-    // The GALAXY removal once confirmed; a row outside the list does nothing.
-    void removeGalaxyConfirmed(std::size_t row);
 
 private:
     QPointer<SettingsTableView>& deviceTableSlot(DeviceKind kind);
@@ -110,8 +95,8 @@ public:
     // the text in its ink, in the rows' font, tagged with its row and
     // column, with its tip; no placeholder and no suggested value.
     PlateField* deviceTextCell(SettingsTableView& table, QWidget* reusable, const std::string& identifier,
-                             const std::string& text, DeviceCellsUI::Ink ink, int row, const std::string& column,
-                             const std::string& tooltip);
+                               const std::string& text, DeviceCellsUI::Ink ink, int row, const std::string& column,
+                               const std::string& tooltip);
     static QColor cellInk(DeviceCellsUI::Ink ink);
     // How many camera links name the camera.
     int linkCount(const std::string& camera) const;
@@ -269,7 +254,6 @@ private:
     void linkSheetStored();
 
 public:
-
     // ---- The GPIO window's ways in from the Settings tab.
     // Opens the GPIO window on the box of the GPIO table's selected row
     // ("Channels…"); the windows part above answers it.

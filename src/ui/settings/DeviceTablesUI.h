@@ -1,7 +1,8 @@
 #pragma once
-// The device tables of the Settings tab as plain decisions, one table of
-// words per kind: the section each kind's table sits in, its columns and
-// header tip, its captions, its buttons' titles and tips; the definition an
+// The device tables of the Settings tab as plain decisions, the words of
+// each kind read from its file (ui/kinds/<Kind>UI.h): the section each
+// kind's table sits in, its columns and header tip, its captions, its
+// buttons' titles and tips; the definition an
 // add appends and its name; the removal's question, its check when it is
 // answered, what the removal takes with it (a camera's links), whether an
 // emptied list is kept as an empty list or dropped, and the monitor row. The

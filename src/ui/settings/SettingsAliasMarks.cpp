@@ -4,28 +4,27 @@
 #include "ui/settings/SettingsPage.h"
 
 #include "orchestration/DeviceKindClients.h"
+#include "ui/kinds/DeviceKindsUI.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/settings/AliasPagesUI.h"
 
 namespace {
 
-// The category each kind's clients tint; none: GPIO boxes tint nothing.
-struct AliasMarksKind {
-    DeviceKind kind;
-    std::vector<bool> AliasPagesUI::DeviceStates::* category;
-};
-constexpr auto aliasMarksKinds = deviceKindTable<AliasMarksKind>({
-    {DeviceKind::videohub, &AliasPagesUI::DeviceStates::video},
-    {DeviceKind::hyperdeck, &AliasPagesUI::DeviceStates::video},
-    {DeviceKind::ptz, &AliasPagesUI::DeviceStates::video},
-    {DeviceKind::helo, &AliasPagesUI::DeviceStates::video},
-    {DeviceKind::gpio, nullptr},
-    {DeviceKind::eos, &AliasPagesUI::DeviceStates::lighting},
-    {DeviceKind::camera, &AliasPagesUI::DeviceStates::video},
-    {DeviceKind::galaxy, &AliasPagesUI::DeviceStates::audio},
-});
-static_assert(coversEveryKind(aliasMarksKinds));
+// The connections a kind's tint collects; none: the kind tints nothing.
+std::vector<bool>* aliasMarksInto(AliasPagesUI::DeviceStates& states, DeviceKindTint tint) {
+    switch (tint) {
+        case DeviceKindTint::none:
+            return nullptr;
+        case DeviceKindTint::video:
+            return &states.video;
+        case DeviceKindTint::audio:
+            return &states.audio;
+        case DeviceKindTint::lighting:
+            return &states.lighting;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -33,12 +32,11 @@ void SettingsPage::refreshAliasCategoryMarks() {
     if (aliasCategoryButtons.empty()) return;
     AliasPagesUI::DeviceStates states;
     // Each live client of a kind, whether it is connected.
-    for (const auto& [kind, category] : aliasMarksKinds) {
-        if (!category) continue;
-        std::vector<bool>& into = states.*category;
-        forEachClient(*this, kind, [&into](const std::string&, const DeviceClient& client) {
-            into.push_back(client.connected());
-        });
+    for (const DeviceKindUI& ui : deviceKindUIs) {
+        std::vector<bool>* into = aliasMarksInto(states, ui.tint);
+        if (!into) continue;
+        forEachClient(*this, ui.kind,
+                      [into](const std::string&, const DeviceClient& client) { into->push_back(client.connected()); });
     }
     states.dmxSilent = !dmxSilentSlots.empty();
 

@@ -5,6 +5,7 @@
 // field: the operator's own act, never a refill) commits the text.
 #include "ui/settings/SettingsPage.h"
 
+#include "ui/kinds/DeviceKindsUI.h"
 #include "ui/plate/PlateField.h"
 #include "ui/settings/AliasNamesUI.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string_view>
@@ -46,8 +48,15 @@ std::optional<int> aliasFieldTag(const PlateField* field) {
 
 constexpr std::array<std::string_view, 6> aliasFieldIdentifiers = {"aliasname",  "dmxname",    "dmxuni",
                                                                    "aliasmscrx", "aliasmsctx", "aliaschan"};
-constexpr std::array<std::string_view, 9> aliasCellIdentifiers = {
-    "destcell", "vhcell", "hdkcell", "camcell", "clcell", "ptzcell", "helocell", "eoscell", "gpiocell"};
+// The cells that are no device table's: the destinations' and the camera
+// link sheet's. Every device kind's cells are admitted by its cell
+// identifier.
+constexpr std::array<std::string_view, 2> aliasCellIdentifiers = {"destcell", "clcell"};
+
+bool aliasEditDeviceCell(std::string_view identifier) {
+    return std::any_of(deviceKindUIs.begin(), deviceKindUIs.end(),
+                       [identifier](const DeviceKindUI& ui) { return ui.cellID == identifier; });
+}
 
 template <std::size_t N>
 bool aliasEditListed(const std::array<std::string_view, N>& list, std::string_view identifier) {
@@ -106,13 +115,13 @@ void SettingsPage::controlTextDidEndEditing(PlateField* field) {
     if (*tag < 0 || !field->columnID) return;
     const std::string column = field->columnID->toStdString();
     // A GALAXY cell edits only the GALAXY table's columns.
-    if (identifier == "galcell") {
+    if (identifier == deviceKindUI(DeviceKind::galaxy).cellID) {
         commitDeviceCell(field, identifier, column, *tag);
         return;
     }
     // The column alone says what the cell edits; the identifier only admits
     // the field.
-    if (!aliasEditListed(aliasCellIdentifiers, identifier)) return;
+    if (!aliasEditListed(aliasCellIdentifiers, identifier) && !aliasEditDeviceCell(identifier)) return;
     if (column.starts_with("d-")) commitDestinationCell(field, column, static_cast<std::size_t>(*tag));
     else commitDeviceCell(field, identifier, column, *tag);
 }

@@ -5,7 +5,11 @@
 // missed in one of the tables is caught here, where the compiler cannot.
 #include "model/DeviceKinds.h"
 #include "orchestration/DeviceKindClients.h"
+#include "ui/editor/InlineAlias.h"
+#include "ui/kinds/DeviceKindsUI.h"
 #include "ui/settings/AliasNamesUI.h"
+#include "ui/settings/AliasPagesUI.h"
+#include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/DeviceEditUI.h"
 #include "ui/settings/DeviceKinds.h"
 #include "ui/settings/DeviceTablesUI.h"
@@ -13,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -143,4 +149,66 @@ TEST(DeviceKindTable, EveryKindHasItsOwnClientMapAndReconcile) {
     for (const DeviceKind a : allDeviceKinds)
         for (const DeviceKind b : allDeviceKinds)
             if (a != b) EXPECT_NE(kindEntry(deviceKindClients, a).reconcile, kindEntry(deviceKindClients, b).reconcile);
+}
+
+// The registry of the Settings tab's and the editor's entries, each kind
+// written in its own file: every kind has each entry, and the tab and the
+// editor read them as the kind wrote them.
+TEST(DeviceKindTable, EveryKindHasItsSettingsAndEditorEntriesInTheRegistry) {
+    std::set<std::string> dialogs;
+    for (const DeviceKind kind : allDeviceKinds) {
+        SCOPED_TRACE(int(kind));
+        const DeviceKindUI& ui = deviceKindUI(kind);
+        EXPECT_EQ(ui.kind, kind);
+
+        // Its section sits on exactly one page, under its category and
+        // maker, and says what it is for until its table is made.
+        const AliasPagesUI::Section section = AliasPagesUI::deviceSection(kind);
+        EXPECT_EQ(AliasPagesUI::sectionKind(section), kind);
+        EXPECT_EQ(DeviceTablesUI::words(kind).section, section);
+        int placed = 0;
+        for (const auto& category : AliasPagesUI::pages())
+            for (const auto& maker : category.makers)
+                for (const auto s : maker.sections)
+                    if (s == section) {
+                        ++placed;
+                        EXPECT_EQ(category.name, ui.category);
+                        EXPECT_EQ(maker.name, ui.maker);
+                    }
+        EXPECT_EQ(placed, 1);
+        EXPECT_FALSE(AliasPagesUI::deviceCaption(section).empty());
+        EXPECT_EQ(DeviceTablesUI::words(kind).captions.front(), AliasPagesUI::deviceCaption(section));
+
+        // Its table's columns as it wrote them, each telling its cells what
+        // it is.
+        const auto& columns = DeviceTablesUI::words(kind).columns;
+        ASSERT_EQ(columns.size(), ui.columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(columns[i].id, ui.columns[i].id);
+            EXPECT_EQ(DeviceCellsUI::columnOf(kind, columns[i].id), ui.columns[i].role) << columns[i].id;
+        }
+
+        // The category it tints is the one its section sits in; a kind
+        // that tints none sits in a category never tinted.
+        const auto trouble = AliasPagesUI::trouble({});
+        const std::map<DeviceKindTint, std::string> tinted{
+            {DeviceKindTint::video, "Video"}, {DeviceKindTint::audio, "Audio"}, {DeviceKindTint::lighting, "Lighting"}};
+        if (ui.tint == DeviceKindTint::none) EXPECT_FALSE(trouble.contains(std::string(ui.category)));
+        else EXPECT_EQ(tinted.at(ui.tint), ui.category);
+
+        // Its noun when a name is refused, and its inline dialog (or none).
+        EXPECT_EQ(AliasNamesUI::kindNoun(deviceKindInfo(kind).nameKind), ui.definedNoun);
+        if (ui.dialog.code.empty()) continue;
+        EXPECT_TRUE(dialogs.insert(std::string(ui.dialog.code)).second);
+        const InlineAlias::Dialog dialog = InlineAlias::dialogFor(std::string(ui.dialog.code));
+        EXPECT_EQ(dialog.kind, ui.dialog.code);
+        EXPECT_EQ(dialog.message, ui.dialog.message);
+        EXPECT_EQ(dialog.fields.size(), ui.dialog.asksPort ? 3u : 2u);
+        Settings s;
+        const auto made = InlineAlias::makeAlias(dialog.kind, {"made inline", "127.0.0.9"}, {}, s);
+        ASSERT_TRUE(std::holds_alternative<std::string>(made));
+        EXPECT_EQ(DeviceTablesUI::names(s, kind), std::vector<std::string>{"made inline"});
+    }
+    // Every kind but the camera can be made from a cue.
+    EXPECT_EQ(dialogs.size(), deviceKindCount - 1);
 }
