@@ -92,6 +92,19 @@ inline constexpr std::array<DeviceKind, deviceKindCount> allDeviceKinds = {
     DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::ptz,    DeviceKind::helo,
     DeviceKind::gpio,     DeviceKind::eos,       DeviceKind::camera, DeviceKind::galaxy};
 
+// Calls `use.template operator()<K>()` with `kind` as the constant `K`,
+// for what is written for each kind as a type of its own (the device
+// clients' registry); every kind's call gives the same type back.
+template <std::size_t I = 0, class Use>
+decltype(auto) withKind(DeviceKind kind, Use&& use) {
+    if constexpr (I + 1 >= deviceKindCount) {
+        return use.template operator()<DeviceKind(I)>();
+    } else {
+        if (std::size_t(kind) == I) return use.template operator()<DeviceKind(I)>();
+        return withKind<I + 1>(kind, std::forward<Use>(use));
+    }
+}
+
 // The order an apply reconciles the kinds in, and the supervision tick
 // asks their clients in.
 inline constexpr std::array<DeviceKind, deviceKindCount> applyOrder = {
