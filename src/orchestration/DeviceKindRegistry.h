@@ -1,9 +1,12 @@
 #pragma once
 // The device kinds as the device clients' part knows them: one entry a
 // kind, naming its client, its map on the services and how its clients are
-// made. Everything else the part does for a kind is written in the kind's
-// own file (orchestration/kinds/<Kind>Kind.cpp), which defines the hooks
-// its entry declares:
+// made. A kind's map is `app.deviceClients.template of<Client>()`
+// (services/DeviceClientMaps.h); the eight kinds the rest of the program
+// names reach theirs by the name the services bind to it. Everything else
+// the part does for a kind is written in the kind's own file
+// (orchestration/kinds/<Kind>Kind.cpp), which defines the hooks its entry
+// declares:
 //
 //   live       puts the kind's live makers into the makers the part uses
 //              (a test puts fakes in their place);
