@@ -24,18 +24,22 @@
 namespace AliasReferences {
 
 // What a name field names: which list of the show defines it.
-enum class NameKind {
+enum class NameKind : int {
     midiAlias,       // MSC and MIDI triggers and steps
     dmxAlias,        // DMX level triggers and set steps (and camera links' slot)
     oscDestination,  // OSC send steps
+    // A device kind's names follow, one value a `DeviceKind` in its order:
+    // the kind's `DeviceKindInfo` gives its value (model/DeviceKinds.h), so a
+    // kind needs no entry here. These are the ones the code names, each
+    // checked against its kind where the kinds are described.
     videohub,
     hyperDeck,
     ptzCamera,
     helo,
-    eosConsole,
     gpioBox,
-    galaxy,
+    eosConsole,
     camera,  // named by camera links only, never by a cue
+    galaxy,
 };
 
 // The kind of alias a trigger's or a step's name field names; none for

@@ -56,8 +56,17 @@ constexpr const auto& kindEntry(const Table& table, DeviceKind kind) {
     return table[0];
 }
 
+// What a cue's name field naming a device of the kind is: the kind's own
+// value after the alias kinds.
+constexpr AliasReferences::NameKind deviceNameKind(DeviceKind kind) {
+    return AliasReferences::NameKind(int(AliasReferences::NameKind::oscDestination) + 1 + int(kind));
+}
+
 // What the show says of a kind.
 struct DeviceKindInfo {
+    constexpr DeviceKindInfo(DeviceKind k, std::string_view w, bool follows)
+        : kind(k), word(w), followsMAC(follows), nameKind(deviceNameKind(k)) {}
+
     DeviceKind kind;
     // The kind's word in rows about a definition ("videohub", "ptz camera",
     // "GPIO box"): the source of a refused MAC's row, the MAC-following rows'
@@ -71,16 +80,26 @@ struct DeviceKindInfo {
 
 // One entry per kind.
 inline constexpr auto deviceKindInfos = deviceKindTable<DeviceKindInfo>({
-    {DeviceKind::videohub, "videohub", true, AliasReferences::NameKind::videohub},
-    {DeviceKind::hyperdeck, "hyperdeck", true, AliasReferences::NameKind::hyperDeck},
-    {DeviceKind::ptz, "ptz camera", true, AliasReferences::NameKind::ptzCamera},
-    {DeviceKind::helo, "helo", true, AliasReferences::NameKind::helo},
-    {DeviceKind::gpio, "GPIO box", false, AliasReferences::NameKind::gpioBox},
-    {DeviceKind::eos, "eos console", true, AliasReferences::NameKind::eosConsole},
-    {DeviceKind::camera, "camera", true, AliasReferences::NameKind::camera},
-    {DeviceKind::galaxy, "galaxy", true, AliasReferences::NameKind::galaxy},
+    {DeviceKind::videohub, "videohub", true},
+    {DeviceKind::hyperdeck, "hyperdeck", true},
+    {DeviceKind::ptz, "ptz camera", true},
+    {DeviceKind::helo, "helo", true},
+    {DeviceKind::gpio, "GPIO box", false},
+    {DeviceKind::eos, "eos console", true},
+    {DeviceKind::camera, "camera", true},
+    {DeviceKind::galaxy, "galaxy", true},
 });
 static_assert(coversEveryKind(deviceKindInfos));
+
+// The name kinds the code names are the kinds' own.
+static_assert(deviceNameKind(DeviceKind::videohub) == AliasReferences::NameKind::videohub);
+static_assert(deviceNameKind(DeviceKind::hyperdeck) == AliasReferences::NameKind::hyperDeck);
+static_assert(deviceNameKind(DeviceKind::ptz) == AliasReferences::NameKind::ptzCamera);
+static_assert(deviceNameKind(DeviceKind::helo) == AliasReferences::NameKind::helo);
+static_assert(deviceNameKind(DeviceKind::gpio) == AliasReferences::NameKind::gpioBox);
+static_assert(deviceNameKind(DeviceKind::eos) == AliasReferences::NameKind::eosConsole);
+static_assert(deviceNameKind(DeviceKind::camera) == AliasReferences::NameKind::camera);
+static_assert(deviceNameKind(DeviceKind::galaxy) == AliasReferences::NameKind::galaxy);
 
 constexpr const DeviceKindInfo& deviceKindInfo(DeviceKind kind) { return kindEntry(deviceKindInfos, kind); }
 
@@ -91,6 +110,19 @@ constexpr bool followsMAC(DeviceKind kind) { return deviceKindInfo(kind).follows
 inline constexpr std::array<DeviceKind, deviceKindCount> allDeviceKinds = {
     DeviceKind::videohub, DeviceKind::hyperdeck, DeviceKind::ptz,    DeviceKind::helo,
     DeviceKind::gpio,     DeviceKind::eos,       DeviceKind::camera, DeviceKind::galaxy};
+
+// Calls `use.template operator()<K>()` with `kind` as the constant `K`,
+// for what is written for each kind as a type of its own (the device
+// clients' registry); every kind's call gives the same type back.
+template <std::size_t I = 0, class Use>
+decltype(auto) withKind(DeviceKind kind, Use&& use) {
+    if constexpr (I + 1 >= deviceKindCount) {
+        return use.template operator()<DeviceKind(I)>();
+    } else {
+        if (std::size_t(kind) == I) return use.template operator()<DeviceKind(I)>();
+        return withKind<I + 1>(kind, std::forward<Use>(use));
+    }
+}
 
 // The order an apply reconciles the kinds in, and the supervision tick
 // asks their clients in.

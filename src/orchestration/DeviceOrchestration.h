@@ -26,8 +26,9 @@ class DeviceOrchestration : public virtual DMXInput {
 public:
     ~DeviceOrchestration() override;
 
-    // ---- The reconciles, in the order applySettings runs them. Virtual so
-    // a test of the Settings tab can count them instead.
+    // ---- The reconciles, in the order applySettings runs them, each written
+    // in its kind's file (kinds/) and reached through its registry entry.
+    // Virtual so a test of the Settings tab can count them instead.
     virtual void reconcileVideohubs();
     virtual void reconcileHyperDecks();
     virtual void reconcileGalaxies();
@@ -36,7 +37,7 @@ public:
     virtual void reconcileEos();
     virtual void reconcileGPIO();
     virtual void reconcileCameras();
-    // Every kind's reconcile above, in the order an apply runs them
+    // Every kind's reconcile, in the order an apply runs them
     // (`applyOrder`).
     void reconcileEveryKind();
     // Drops every device client reached through a virtual or switched-off
@@ -163,7 +164,7 @@ public:
     virtual void reloadLinkSheet() = 0;
 
 private:
-    // The callbacks each kind's client is made with (DeviceEvents.cpp).
+    // The callbacks each kind's client is made with (its file in kinds/).
     DeviceFactories::HubCallbacks hubCallbacks(const std::string& name);
     DeviceFactories::Callbacks deckCallbacks(const std::string& name);
     DeviceFactories::GalaxyCallbacks galaxyCallbacks();

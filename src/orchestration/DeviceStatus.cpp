@@ -2,7 +2,6 @@
 // snapshots and the document: nothing here changes a client or the show.
 #include "orchestration/DeviceStatus.h"
 
-#include "devices/show/HELOState.h"
 #include "dmx/DMXReceiver.h"
 #include "model/DMXAlias.h"
 #include "model/MachineConfig.h"
@@ -19,17 +18,6 @@ namespace DeviceStatus {
 
 namespace {
 
-// A deck's field trimmed of blanks and tabs, when it tells anything: the
-// deck writes "-" for a field it has no value for.
-std::optional<std::string> deviceStatusKnown(const std::string& field) {
-    const auto first = field.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = field.find_last_not_of(" \t");
-    std::string trimmed = field.substr(first, last - first + 1);
-    if (trimmed == "-") return std::nullopt;
-    return trimmed;
-}
-
 // How long a DMX frame keeps its universe "receiving".
 const auto deviceStatusFrameFresh = std::chrono::duration_cast<platform::MonoClock::duration>(std::chrono::seconds(3));
 
@@ -42,138 +30,6 @@ bool deviceStatusFresh(const std::optional<DMXReceiver::Frame>& frame, platform:
 }  // namespace
 
 std::string oneLine(const std::string& text) { return platform::text::escapeControls(text); }
-
-StateText hubText(const VideohubClient::Snapshot& s) {
-    if (s.state == VideohubClient::State::connected)
-        return {oneLine(s.deviceName) + " (" + std::to_string(s.inputs) + "\u00d7" + std::to_string(s.outputs) + ")",
-                true};
-    return {VideohubClient::rawValue(s.state), false};
-}
-
-std::optional<DeckMedia::State> deckMedia(const HyperDeckClient::Snapshot& s) {
-    if (s.state != HyperDeckClient::State::connected) return std::nullopt;
-    return DeckMedia::state(s.slot, s.slotStatus, s.recordingTime, s.fault);
-}
-
-StateText deckText(const HyperDeckClient::Snapshot& s) {
-    switch (s.state) {
-        case HyperDeckClient::State::connecting:
-            return {"connecting", false};
-        case HyperDeckClient::State::failed:
-            return {"failed", false};
-        case HyperDeckClient::State::connected:
-            break;
-    }
-    std::string text;
-    if (auto transport = deviceStatusKnown(s.transport)) text = *transport;
-    else if (auto model = deviceStatusKnown(s.model)) text = *model;
-    else text = "connected";
-    if (auto timecode = deviceStatusKnown(s.timecode)) text += " \u00b7 " + *timecode;
-    bool ok = true;
-    if (const auto media = deckMedia(s)) {
-        text += " \u00b7 " + media->text;
-        ok = media->level != DeckMedia::Level::warning && media->level != DeckMedia::Level::fault;
-    }
-    return {oneLine(text), ok};
-}
-
-Colour deckColour(const HyperDeckClient::Snapshot& s) {
-    if (s.state != HyperDeckClient::State::connected) return Colour::alarm;
-    const auto media = deckMedia(s);
-    if (!media) return Colour::ok;
-    switch (media->level) {
-        case DeckMedia::Level::plain:
-            return Colour::ok;
-        case DeckMedia::Level::info:
-            return Colour::ink;
-        case DeckMedia::Level::warning:
-            return Colour::warn;
-        case DeckMedia::Level::fault:
-            return Colour::alarm;
-    }
-    return Colour::alarm;
-}
-
-StateText galaxyText(GalaxyClient::State state) {
-    switch (state) {
-        case GalaxyClient::State::connected:
-            return {"connected", true};
-        case GalaxyClient::State::failed:
-            return {"failed", false};
-        case GalaxyClient::State::connecting:
-            break;
-    }
-    return {"connecting", false};
-}
-
-StateText ptzText(const PTZClient::Snapshot& s) {
-    switch (s.state) {
-        case PTZClient::State::standby:
-            return {"standby \u2014 the camera is asleep", false};
-        case PTZClient::State::connected:
-            if (s.pan && s.tilt)
-                return {"pan " + std::to_string(*s.pan) + " \u00b7 tilt " + std::to_string(*s.tilt), true};
-            return {"connected", true};
-        case PTZClient::State::connecting:
-            return {s.lastRefusal ? oneLine(*s.lastRefusal) : "connecting", false};
-        case PTZClient::State::failed:
-            break;
-    }
-    return {s.lastRefusal ? oneLine(*s.lastRefusal) : "failed", false};
-}
-
-StateText heloText(const HeloClient::Snapshot& s) {
-    using State = HeloClient::Snapshot::State;
-    switch (s.state) {
-        case State::connected: {
-            const std::string engines = HELO::stateText(s.record, s.stream);
-            return {engines.empty() ? "connected" : oneLine(engines), s.faults.empty()};
-        }
-        case State::connecting:
-            return {s.detail ? oneLine(*s.detail) : "connecting", false};
-        case State::failed:
-            break;
-    }
-    return {s.detail ? oneLine(*s.detail) : "not connected", false};
-}
-
-Colour heloColour(const HeloClient::Snapshot& s) {
-    if (s.state != HeloClient::Snapshot::State::connected || !s.faults.empty()) return Colour::alarm;
-    const bool failing = (s.record && s.record->isFailing()) || (s.stream && s.stream->isFailing());
-    return failing ? Colour::ink : Colour::ok;
-}
-
-StateText eosText(const EosClient::Snapshot& s) {
-    switch (s.state) {
-        case EosClient::State::connecting:
-            return {"waiting for the console to answer", false};
-        case EosClient::State::connected:
-            if (s.activeCue && !s.activeCue->empty()) return {"active cue " + oneLine(*s.activeCue), true};
-            if (s.version) return {"connected \u00b7 Eos " + oneLine(*s.version), true};
-            return {"connected", true};
-        case EosClient::State::failed:
-            break;
-    }
-    return {"not connected", false};
-}
-
-StateText gpioText(const ModbusClient::Snapshot& s) {
-    using State = ModbusClient::Snapshot::State;
-    const auto count = [](const std::optional<std::vector<bool>>& bits) {
-        return bits ? std::count(bits->begin(), bits->end(), true) : 0;
-    };
-    switch (s.state) {
-        case State::connected:
-            return {"connected \u00b7 " + std::to_string(count(s.inputs)) + " in closed \u00b7 " +
-                        std::to_string(count(s.relays)) + " relay(s) on",
-                    true};
-        case State::connecting:
-            return {s.lastRefusal ? oneLine(*s.lastRefusal) : "connecting", false};
-        case State::failed:
-            break;
-    }
-    return {s.lastRefusal ? oneLine(*s.lastRefusal) : "not connected", false};
-}
 
 DMXHeard::DMXHeard(const DMXReceiver& rx) {
     for (auto& seen : rx.observedUniverses()) ifaces_[{seen.net, seen.universe}].push_back(std::move(seen.iface));

@@ -47,6 +47,7 @@ struct Line {
 // splits or restyles what the operator reads.
 std::string oneLine(const std::string& text);
 
+// The state words of each kind, written in the kind's file (kinds/).
 StateText hubText(const VideohubClient::Snapshot& s);
 StateText deckText(const HyperDeckClient::Snapshot& s);
 std::optional<DeckMedia::State> deckMedia(const HyperDeckClient::Snapshot& s);

@@ -18,6 +18,7 @@
 #include "model/Uuid.h"
 #include "net/NetInterface.h"
 #include "platform/Clock.h"
+#include "services/DeviceClientMaps.h"
 
 #include <cstdint>
 #include <map>
@@ -70,16 +71,20 @@ public:
     HealthBeacon beacon;
 
     // The live device clients by device name (a suspended device has none),
-    // kept by the device orchestration. Shared: a list that waits keeps the
-    // clients it started with.
-    std::map<std::string, std::shared_ptr<VideohubClient>> videohubs;
-    std::map<std::string, std::shared_ptr<HyperDeckClient>> hyperdecks;
-    std::map<std::string, std::shared_ptr<PTZClient>> ptzCameras;
-    std::map<std::string, std::shared_ptr<HeloClient>> helos;
-    std::map<std::string, std::shared_ptr<EosClient>> eosConsoles;
-    std::map<std::string, std::shared_ptr<GalaxyClient>> galaxies;
-    std::map<std::string, std::shared_ptr<ModbusClient>> gpioBoxes;
-    std::map<std::string, std::shared_ptr<CameraClient>> cameras;
+    // kept by the device orchestration, one map per kind of client: a kind's
+    // registry entry (orchestration/DeviceKindRegistry.h) reaches its map
+    // through `deviceClients.of<Client>()`. Shared: a list that waits keeps
+    // the clients it started with.
+    DeviceClientMaps deviceClients;
+    // The maps of the kinds the rest of the program names, by their names.
+    ClientMap<VideohubClient>& videohubs = deviceClients.of<VideohubClient>();
+    ClientMap<HyperDeckClient>& hyperdecks = deviceClients.of<HyperDeckClient>();
+    ClientMap<PTZClient>& ptzCameras = deviceClients.of<PTZClient>();
+    ClientMap<HeloClient>& helos = deviceClients.of<HeloClient>();
+    ClientMap<EosClient>& eosConsoles = deviceClients.of<EosClient>();
+    ClientMap<GalaxyClient>& galaxies = deviceClients.of<GalaxyClient>();
+    ClientMap<ModbusClient>& gpioBoxes = deviceClients.of<ModbusClient>();
+    ClientMap<CameraClient>& cameras = deviceClients.of<CameraClient>();
     // Camera links the operator holds at a level of their own (link id →
     // level 0-255): DMX does not move them, and a DMX loss leaves them be.
     std::map<Uuid, int> manualOverrides;

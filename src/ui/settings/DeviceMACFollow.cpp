@@ -59,7 +59,7 @@ void DeviceTables::applyARP(const MACFollow::Table& table, const MACFollow::Reac
     std::vector<DeviceKind> followed{DeviceKind::camera};
     for (const DeviceKind kind : applyOrder)
         if (followsMAC(kind) && kind != DeviceKind::camera) followed.push_back(kind);
-    for (const DeviceKind kind : followed) (this->*kindEntry(deviceKindClients, kind).reconcile)();
+    for (const DeviceKind kind : followed) kindEntry(deviceKindClients, kind).reconcile(*this);
     if (alive.expired()) return;
     for (const DeviceKind kind : followed)
         if (SettingsTableView* view = deviceTable(kind)) view->reloadUnlessTyping();

@@ -1,0 +1,120 @@
+// GPIO boxes: what the device clients' part does for them. A box keeps its
+// client through debounce edits (they apply without a reconnect) and gets a
+// new one when anything else it was made with changes. An input brings
+// the client's own time of the reading, so a busy main thread does not
+// move the time the matcher judges it at.
+#include "orchestration/DeviceKindClients.h"
+#include "orchestration/MainHop.h"
+#include "orchestration/ReconcileSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+void KindClients<DeviceKind::gpio>::live(Makers& f) {
+    f.gpio = [](const GPIOBoxDef& def, const ModbusClient::Options& options, ModbusClient::Callbacks cb) {
+        return ModbusClient::start(def.name, def.host, options, std::move(cb));
+    };
+    f.setDebounce = [](ModbusClient& box, const std::vector<double>& ms) { box.setDebounce(ms); };
+}
+
+void KindClients<DeviceKind::gpio>::reconcile(DeviceOrchestration& part) { part.reconcileGPIO(); }
+
+namespace {
+
+std::vector<double> gpioDebounceMs(const GPIOBoxDef& def) {
+    std::vector<double> ms;
+    for (const auto d : def.inputDebounces()) ms.push_back(double(d));
+    return ms;
+}
+
+}  // namespace
+
+void DeviceOrchestration::reconcileGPIO() {
+    ReconcileSteps::Kind<GPIOBoxDef, ModbusClient> kind;
+    kind.replaced = [this](const ModbusClient& box, const GPIOBoxDef& def) {
+        const auto made = gpioBoxesMade.find(box.name);
+        // A client this part has no record of cannot be said to match.
+        if (made == gpioBoxesMade.end() || made->second.client.lock().get() != &box) return true;
+        const GPIOBoxMade& m = made->second;
+        return m.host != def.host || m.unit != def.effUnit() || m.inputs != def.effInputs() ||
+               m.relays != def.effRelays() || m.standard != def.isStandard() ||
+               std::abs(m.pollMs / 1000.0 - double(def.effPollMs()) / 1000.0) >= 0.0005;
+    };
+    kind.tearDown = [this](const std::string& name, ModbusClient& box) {
+        box.shutdown();
+        gpioBoxesMade.erase(name);
+    };
+    kind.create = [this](const GPIOBoxDef& def) {
+        ModbusClient::Options options;
+        options.unit = static_cast<std::uint8_t>(def.effUnit());
+        options.inputs = int(def.effInputs());
+        options.relays = int(def.effRelays());
+        options.profile = def.isStandard() ? ModbusClient::Profile::standard : ModbusClient::Profile::waveshare;
+        options.pollMs = double(def.effPollMs());
+        options.debounceMs = gpioDebounceMs(def);
+        auto box = deviceFactories.gpio(def, options, gpioCallbacks(def.name));
+        if (box)
+            gpioBoxesMade[def.name] = GPIOBoxMade{
+                box, def.host, def.effUnit(), def.effInputs(), def.effRelays(), def.isStandard(), options.pollMs};
+        return box;
+    };
+    // Debounce edits apply without a reconnect.
+    kind.kept = [this](ModbusClient& box, const GPIOBoxDef& def) {
+        deviceFactories.setDebounce(box, gpioDebounceMs(def));
+    };
+    ReconcileSteps::run(gpioBoxes, ReconcileSteps::notSuspended(doc.settings.gpioBoxes), kind);
+    refreshGPIOViews();
+}
+
+ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const std::string& name) {
+    const MainHop hop{lifetime()};
+    ModbusClient::Callbacks cb;
+    cb.onEvent = deviceEvent("gpio", "GPIO", {{"modbus", "GPIO"}});
+    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onInput = [this, hop, name](int index, bool closed, platform::MonoTime at) {
+        hop([this, name, index, closed, at] {
+            handling(at, [&] { handleGPIOInput(name, std::int64_t(index) + 1, closed); });
+        });
+    };
+    cb.onBaseline = [this, hop, name](const std::vector<bool>& inputs) {
+        hop([this, name, inputs] { gpioBaseline(name, inputs); });
+    };
+    return cb;
+}
+
+void DeviceOrchestration::gpioBaseline(const std::string& box, const std::vector<bool>& inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        router.prime(InEvent(inevent::Gpio{std::int64_t(i) + 1, bool(inputs[i]), box}));
+    // Applied once per run: the apply records the box only when it acted
+    // (ENABLED, and the show applies its state), so a box first read while
+    // DISABLED is tried again at its next first read.
+    if (!appliedStateBoxes.contains(box)) applyCurrentGPIOState("first read of " + box, box);
+}
+
+DeviceStatus::StateText DeviceStatus::gpioText(const ModbusClient::Snapshot& s) {
+    using State = ModbusClient::Snapshot::State;
+    const auto count = [](const std::optional<std::vector<bool>>& bits) {
+        return bits ? std::count(bits->begin(), bits->end(), true) : 0;
+    };
+    switch (s.state) {
+        case State::connected:
+            return {"connected \u00b7 " + std::to_string(count(s.inputs)) + " in closed \u00b7 " +
+                        std::to_string(count(s.relays)) + " relay(s) on",
+                    true};
+        case State::connecting:
+            return {s.lastRefusal ? oneLine(*s.lastRefusal) : "connecting", false};
+        case State::failed:
+            break;
+    }
+    return {s.lastRefusal ? oneLine(*s.lastRefusal) : "not connected", false};
+}
+
+DeviceStatus::StateText DeviceOrchestration::gpioStateText(const ModbusClient& client) {
+    return DeviceStatus::gpioText(client.snapshot());
+}
+
+DeviceStatus::StateText KindClients<DeviceKind::gpio>::stateText(const DeviceClient& client) {
+    return DeviceStatus::gpioText(static_cast<const ModbusClient&>(client).snapshot());
+}
