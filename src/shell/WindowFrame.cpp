@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QLabel>
@@ -548,6 +549,16 @@ bool WindowFrame::stageOneStep() {
         case 6:  // filled from the show and the view state
             fillRebuiltWindow();
             break;
+        case 7:  // in the old one's place, every control dressed in its style
+            if (windowBeingMade && window) windowBeingMade->setGeometry(window->geometry());
+            if (windowBeingMade) windowBeingMade->ensurePolished();
+            break;
+        case 8:  // shown, but not on the screen: laid out at that size
+            if (windowBeingMade) {
+                windowBeingMade->setAttribute(Qt::WA_DontShowOnScreen, true);
+                windowBeingMade->show();
+            }
+            break;
         default:
             swapStagedWindow();
             return true;
@@ -578,6 +589,8 @@ void WindowFrame::swapStagedWindow() {
     windowBeingMade = nullptr;
     if (!made) return;
     window = made;
+    made->hide();
+    made->setAttribute(Qt::WA_DontShowOnScreen, false);
     if (old) {
         // In the old one's place, shown as it was: a window the operator
         // closed meanwhile stays closed.
@@ -606,6 +619,7 @@ void WindowFrame::swapStagedWindow() {
     keptPlaces = stagedPlaces;
     stagedPlaces = {};
     givePlacesBack();
+    // The old window goes in the turns after the new one is drawn.
     dropReplacedWindows();
 }
 
@@ -692,9 +706,52 @@ void WindowFrame::finishSettingsLater() {
 }
 
 void WindowFrame::dropReplacedWindows() {
-    for (const auto& replaced : replacedWindows)
-        if (replaced) replaced->deleteLater();
-    replacedWindows.clear();
+    if (replacedWindows.empty() || takingApartReplaced) return;
+    takingApartReplaced = true;
+    QMetaObject::invokeMethod(
+        qApp, [this, alive = lifetime()] {
+            if (!alive.expired()) takeApartReplacedWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowFrame::takeApartReplacedWindow() {
+    takingApartReplaced = false;
+    std::erase_if(replacedWindows, [](const QPointer<QMainWindow>& w) { return !w; });
+    if (replacedWindows.empty()) return;
+    // A window holds thousands of controls with a big show: deleting them
+    // all at once would hold the messages waiting. Its content goes some
+    // controls a turn, a part whole where it fits what is left of the
+    // turn's share, the last laid out first; a part that does not fit is
+    // taken apart only where it is a container of ours (a view with a
+    // layout, a scroll area's page), never inside one of Qt's own controls.
+    // The window itself goes last, as a deferred delete: a sheet on it may
+    // still be running its own loop.
+    QMainWindow* old = replacedWindows.front();
+    int share = kReplacedPartsPerTurn;
+    bool deleted = false;
+    std::function<void(QWidget*)> trim = [&](QWidget* parent) {
+        const QList<QWidget*> parts = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto it = parts.rbegin(); it != parts.rend() && share > 0; ++it) {
+            QWidget* part = *it;
+            if (part->isWindow()) continue;
+            const int size = int(part->findChildren<QWidget*>().size()) + 1;
+            auto* area = qobject_cast<QScrollArea*>(part);
+            if (size > share && area && area->widget()) trim(area->widget());
+            else if (size > share && !area && part->layout()) trim(part);
+            else {
+                share -= size;
+                deleted = true;
+                delete part;
+            }
+        }
+    };
+    if (QWidget* content = old->centralWidget()) trim(content);
+    if (!deleted) {
+        old->deleteLater();
+        replacedWindows.erase(replacedWindows.begin());
+    }
+    if (!replacedWindows.empty()) dropReplacedWindows();
 }
 
 void WindowFrame::tabChanged() {

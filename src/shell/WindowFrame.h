@@ -86,7 +86,11 @@ public:
     std::vector<QPointer<QMainWindow>> replacedWindows;  // go once the Settings tab is made
     void buildSettingsLaterStep(int run);
     void finishSettingsLater();
+    // Takes the replaced windows apart, some controls a turn.
     void dropReplacedWindows();
+    static constexpr int kReplacedPartsPerTurn = 400;
+    bool takingApartReplaced = false;
+    void takeApartReplacedWindow();
     void tabChanged();
     void tabTapped(PlateButton* button);
     void showWindow();
