@@ -88,7 +88,7 @@ public:
     void finishSettingsLater();
     // Takes the replaced windows apart, some controls a turn.
     void dropReplacedWindows();
-    static constexpr int kReplacedPartsPerTurn = 400;
+    static constexpr int kReplacedPartsPerTurn = 200;
     bool takingApartReplaced = false;
     void takeApartReplacedWindow();
     void tabChanged();
