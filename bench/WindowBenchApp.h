@@ -46,10 +46,17 @@ inline void drain() {
     }
 }
 
+// Whether a rebuild of the window still has work on its way: a window
+// being made behind the one on screen, a Settings tab still to make, a
+// window replaced still to go.
+inline bool rebuildOwed(const AppDelegate& app) {
+    return app.rebuildStaged || app.settingsLater || !app.replacedWindows.empty();
+}
+
 // Turns of the event loop until a rebuild of the window has made all it
 // makes after the window is back and the window it replaced is gone.
 inline void settle(AppDelegate& app) {
-    for (int turns = 0; (app.settingsLater || !app.replacedWindows.empty()) && turns < 200; ++turns) drain();
+    for (int turns = 0; rebuildOwed(app) && turns < 400; ++turns) drain();
     drain();
 }
 

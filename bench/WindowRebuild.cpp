@@ -1,8 +1,8 @@
 // How long the main thread is held when the window is built again, for each
 // of the operator's four commands that do it: adding a DMX alias on the
 // aliases page, File → New on a loaded show (after "New Show" is clicked),
-// Day/Night and A+ / A−. The show has 1,000 cues and 100 DMX aliases and the
-// Monitor is full. A hold runs from the command to the window drawn and the
+// Day/Night (on Settings, Cues and the Monitor) and A+ / A−. The show has
+// 1,000 cues and 100 DMX aliases and the Monitor is full. A hold runs from the command to the window drawn and the
 // old one gone: everything the main thread does before it can take the next
 // message. A rebuild may spread its work over turns of the event loop: each
 // turn is a stretch the main thread is held, and the longest is the one
@@ -10,6 +10,7 @@
 // printed beside it). Beside them, the floor: the bare window (an empty
 // show, an empty Monitor) built whole. Aim: every stretch under 50 ms.
 //
+// PARLANE_BENCH_TURNS=1 prints each turn of every command's first round.
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise: under Xvfb,
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_rebuild
 // The show and the preferences live in a temporary home; every address is
@@ -119,12 +120,16 @@ Holds measure(AppDelegate& app, const std::function<void()>& before, const std::
         double most = msSince(t0);
         // Three turns more once nothing is owed: the drawing and the old
         // window's deletion come after the last step.
-        for (int quiet = 0, turns = 0; quiet < 3 && turns < 200; ++turns) {
-            const bool owed = app.settingsLater || !app.replacedWindows.empty();
+        const bool showTurns = i == 0 && std::getenv("PARLANE_BENCH_TURNS");
+        if (showTurns) std::printf("  command %.2f ms\n", most);
+        for (int quiet = 0, turns = 0; quiet < 3 && turns < 400; ++turns) {
+            const bool owed = windowbench::rebuildOwed(app);
+            const int step = app.stagedStep;
             const auto t = Clock::now();
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             most = std::max(most, msSince(t));
+            if (showTurns) std::printf("  turn %d (step %d) %.2f ms\n", turns, step, msSince(t));
             quiet = owed ? 0 : quiet + 1;
         }
         whole.push_back(msSince(t0));
@@ -191,6 +196,8 @@ int main(int argc, char** argv) {
             [&] { app.addDMXAlias(); }),
         floor);
     app.doc.settings.dmxAliases.resize(kAliases);
+    // The look, with the alias rows on screen.
+    print("Day/Night (Settings)", measure(app, {}, [&] { app.toggleMode(); }), floor);
 
     // The look, on the Cues tab.
     app.selectedTab = 1;

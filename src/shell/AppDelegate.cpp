@@ -30,6 +30,7 @@ AppDelegate::~AppDelegate() {
     if (actionQueue) actionQueue->sync([] {});
     ifaceCheckTimer.reset();
     activityTimer.reset();
+    dropStagedBuild();  // a window being made behind this one
     delete window.data();
     // And what a rebuild had still to finish: the window it replaced, the
     // Settings tab it was making.

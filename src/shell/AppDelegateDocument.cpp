@@ -7,6 +7,8 @@
 // so the late-document retry and the open that follows the panel wait too.
 #include "shell/AppDelegate.h"
 
+#include "ui/settings/SettingsFrame.h"
+
 #include "model/DocStore.h"
 #include "shell/ReplaceShowWarning.h"
 
@@ -224,7 +226,13 @@ void AppDelegate::newDoc() {
         router.resetEdgeState();
         applySettings();
         reloadCues();
-        if (window) rebuildUI();
+        if (window) {
+            // The new show starts on Settings → network: the window is made
+            // for that page, not made without it and then finished at once.
+            selectedTab = 2;
+            if (const auto network = SettingsFrame::subTabIndex("network")) settingsSubTab = *network;
+            rebuildUI();
+        }
         refreshHeader();
         showSettings("network");
         addRow("—", "system", "new show — no file yet (File → Save As)");

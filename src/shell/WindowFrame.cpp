@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QLabel>
@@ -50,25 +51,76 @@ int points(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
+// While the next window is made in steps, the one on screen stays as it is
+// but takes no input: nothing the operator does to it could reach the show
+// through controls that are no longer the program's. Menu keys wait too.
+// It is not greyed: it is only for a moment, and must not flicker.
+class WindowFrame::StagedInputFilter : public QObject {
+public:
+    explicit StagedInputFilter(QMainWindow* shown) : shown_(shown) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Shortcut:
+                return true;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::HoverEnter:
+            case QEvent::HoverMove:
+            case QEvent::HoverLeave:
+            case QEvent::ToolTip:
+            case QEvent::InputMethod:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop: {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                return widget && shown_ && widget->window() == shown_.data();
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    QPointer<QMainWindow> shown_;
+};
+
+namespace {
+
+}  // namespace
+
 WindowFrame::WindowFrame() = default;
 
 // The application object deletes the window before its parts go; a window
 // left here (a test's frame) goes with the frame.
 WindowFrame::~WindowFrame() {
+    dropStagedBuild();        // a window still being made
     dropSettingsViewParts();  // a Settings tab still being made
     for (const auto& replaced : replacedWindows) delete replaced.data();
     delete window.data();
 }
 
 void WindowFrame::setupWindow() {
-    // A whole build: no Settings steps from an earlier rebuild are owed.
+    // A whole build: no steps from an earlier rebuild are owed.
+    dropStagedBuild();
     settingsLater = false;
     ++settingsLaterRun;
     dropSettingsViewParts();
     buildWindow(true);
 }
 
-void WindowFrame::buildWindow(bool withSettings) {
+QMainWindow* WindowFrame::buildWindow(bool withSettings, bool viewsMade) {
     tabButtons.clear();
     logChrome.clear();
     const double scale = Plate::scale();
@@ -172,16 +224,19 @@ void WindowFrame::buildWindow(bool withSettings) {
     headerRow->addSpacing(16);
     headerRow->addWidget(gate, 0, Qt::AlignVCenter);
 
-    // 8. The tab views.
-    buildMonitorView();
-    buildCuesView();
-    buildRecallView();
-    if (withSettings) buildSettingsView();
-    else {
-        // Made in the turns after (buildSettingsLaterStep); until then no
-        // part of the replaced window's tab is taken for this one's.
-        settingsView = nullptr;
-        forgetAliasSections();
+    // 8. The tab views, unless a build in steps made them in the turns
+    // before.
+    if (!viewsMade) {
+        buildMonitorView();
+        buildCuesView();
+        buildRecallView();
+        if (withSettings) buildSettingsView();
+        else {
+            // Made in the turns after (buildSettingsLaterStep); until then no
+            // part of the replaced window's tab is taken for this one's.
+            settingsView = nullptr;
+            forgetAliasSections();
+        }
     }
 
     // 9. Status line.
@@ -283,7 +338,7 @@ void WindowFrame::buildWindow(bool withSettings) {
     // 16, 17.
     PlateWidths::tameSpacers(content);
     w->setCentralWidget(content);
-    window = w;
+    if (!viewsMade) window = w;  // a window made in steps takes over at its swap
     installMenus(w);
 
     // Content 1040 × 660, at least 820 × 440, centred on the screen. The
@@ -326,6 +381,7 @@ void WindowFrame::buildWindow(bool withSettings) {
         frame.moveCenter(visible.center());
         w->move(frame.topLeft());
     }
+    if (viewsMade) return w;
     tabChanged();
 
     // 18. Showing. Only a build that is to activate takes the focus; a rebuild
@@ -353,6 +409,7 @@ void WindowFrame::buildWindow(bool withSettings) {
     // 19.
     showWindowOnSetup = true;
     activateOnSetup = true;
+    return w;
 }
 
 void WindowFrame::rebuildUI() {
@@ -365,7 +422,16 @@ void WindowFrame::rebuildUI() {
     }
     QMainWindow* old = window;
     const int tab = selectedTab;
-    const KeptPlaces places = old ? placesNow() : KeptPlaces{};
+    // With the Settings tab to show on screen, the window is made in steps
+    // behind the one on screen.
+    if (old && old->isVisible() && tab == 2) {
+        startStagedRebuild();
+        return;
+    }
+    // A window being made in steps is given up for this whole build; the
+    // places kept are still those of the window on screen.
+    const KeptPlaces places = rebuildStaged ? stagedPlaces : old ? placesNow() : KeptPlaces{};
+    dropStagedBuild();
     keptPlaces = {};
     // A Settings tab still being made for the window before is given up:
     // this build makes its own.
@@ -419,6 +485,169 @@ void WindowFrame::rebuildUI() {
     } else {
         dropReplacedWindows();
     }
+}
+
+void WindowFrame::startStagedRebuild() {
+    // A build in steps already on its way starts afresh: the places kept
+    // are those of the window on screen, not of the half-made one.
+    const KeptPlaces places = rebuildStaged ? stagedPlaces : placesNow();
+    dropStagedBuild();
+    keptPlaces = {};
+    stagedPlaces = places;
+    // A Settings tab still owed by an earlier rebuild is made by this one.
+    settingsLater = false;
+    ++settingsLaterRun;
+    dropSettingsViewParts();
+    dropReplacedWindows();
+
+    rebuildStaged = true;
+    stagedStep = 0;
+    aliasRowsInBatches = true;
+    const int run = ++stagedRun;
+    stagedInput = std::make_unique<StagedInputFilter>(window);
+    qApp->installEventFilter(stagedInput.get());
+    log(WindowChrome::scaleLogLine(Plate::scale()));
+    QMetaObject::invokeMethod(
+        qApp, [this, alive = lifetime(), run] {
+            if (!alive.expired()) runStagedStep(run);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowFrame::runStagedStep(int run) {
+    if (!rebuildStaged || run != stagedRun) return;
+    if (!stageOneStep()) {
+        QMetaObject::invokeMethod(
+            qApp, [this, alive = lifetime(), run] {
+                if (!alive.expired()) runStagedStep(run);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+bool WindowFrame::stageOneStep() {
+    switch (stagedStep) {
+        case 0:  // the Monitor
+            protoChips.clear();
+            buildMonitorView();
+            break;
+        case 1:
+            buildCuesView();
+            break;
+        case 2:
+            buildRecallView();
+            break;
+        case 3:  // the Settings tab, a part a turn
+            if (!buildSettingsViewStep()) return false;
+            break;
+        case 4:  // the alias rows of the page on screen, a few a turn
+            if (aliasRowsOwed() && !makeOwedAliasRows(kAliasRowsPerTurn)) return false;
+            break;
+        case 5:  // the frame around the tab views, measured, not shown yet
+            windowBeingMade = buildWindow(true, true);
+            break;
+        case 6:  // filled from the show and the view state
+            fillRebuiltWindow();
+            break;
+        case 7:  // in the old one's place, every control dressed in its style
+            if (windowBeingMade && window) windowBeingMade->setGeometry(window->geometry());
+            if (windowBeingMade) windowBeingMade->ensurePolished();
+            break;
+        case 8:  // shown, but not on the screen: laid out at that size
+            if (windowBeingMade) {
+                windowBeingMade->setAttribute(Qt::WA_DontShowOnScreen, true);
+                windowBeingMade->show();
+            }
+            break;
+        default:
+            swapStagedWindow();
+            return true;
+    }
+    ++stagedStep;
+    return false;
+}
+
+void WindowFrame::fillRebuiltWindow() {
+    // The view state lives on the application object, not in the views.
+    if (filterField) filterField->setText(QString::fromStdString(filterText));
+    if (testModeButton) testModeButton->setToggledOn(testMode);
+    if (testLogScroll) testLogScroll->setVisible(testMode);
+    if (holdButton) {
+        holdButton->setLabel(logPaused ? "Paused" : "Pause");
+        holdButton->setStateTint(logPaused ? std::optional<QColor>(Plate::warn()) : std::nullopt);
+    }
+    reloadCues();
+    refreshSettingsUI();
+    applyFilter();
+    refreshHeader();
+}
+
+void WindowFrame::swapStagedWindow() {
+    QMainWindow* old = window;
+    QMainWindow* made = windowBeingMade;
+    endStaging();
+    windowBeingMade = nullptr;
+    if (!made) return;
+    window = made;
+    made->hide();
+    made->setAttribute(Qt::WA_DontShowOnScreen, false);
+    if (old) {
+        // In the old one's place, shown as it was: a window the operator
+        // closed meanwhile stays closed.
+        made->setGeometry(old->geometry());
+        showWindowOnSetup = old->isVisible();
+        activateOnSetup = false;  // a rebuild never takes the focus from another program
+    }
+    const auto how = WindowChrome::showing(showWindowOnSetup, activateOnSetup,
+                                           QGuiApplication::applicationState() == Qt::ApplicationActive);
+    if (how != WindowChrome::Showing::offScreen) {
+        const bool key = how != WindowChrome::Showing::orderFront;
+        made->setAttribute(Qt::WA_ShowWithoutActivating, !key);
+        made->show();
+        made->raise();
+        if (key) made->activateWindow();
+    }
+    showWindowOnSetup = true;
+    activateOnSetup = true;
+    // The old window goes on a later turn: the swap may run inside one of
+    // its handlers.
+    if (old) {
+        old->hide();
+        replacedWindows.emplace_back(old);
+    }
+    tabChanged();
+    keptPlaces = stagedPlaces;
+    stagedPlaces = {};
+    givePlacesBack();
+    // The old window goes in the turns after the new one is drawn.
+    dropReplacedWindows();
+}
+
+void WindowFrame::endStaging() {
+    if (stagedInput) qApp->removeEventFilter(stagedInput.get());
+    stagedInput.reset();
+    rebuildStaged = false;
+    aliasRowsInBatches = false;
+    ++stagedRun;
+}
+
+void WindowFrame::dropStagedBuild() {
+    if (!rebuildStaged) return;
+    endStaging();
+    // What was made so far: the window, once framed, holds every part;
+    // before that each tab view made stands alone. The window on screen
+    // keeps its own.
+    if (windowBeingMade) delete windowBeingMade.data();
+    windowBeingMade = nullptr;
+    dropSettingsViewParts();
+    for (QWidget* view : {monitorView.data(), cuesView.data(), recallView.data(), settingsView.data()})
+        if (view && !view->parent()) delete view;
+}
+
+void WindowFrame::finishRebuildNow() {
+    while (rebuildStaged && !stageOneStep()) {
+    }
+    finishSettingsLater();
 }
 
 void WindowFrame::buildSettingsLaterStep(int run) {
@@ -477,12 +706,58 @@ void WindowFrame::finishSettingsLater() {
 }
 
 void WindowFrame::dropReplacedWindows() {
-    for (const auto& replaced : replacedWindows)
-        if (replaced) replaced->deleteLater();
-    replacedWindows.clear();
+    if (replacedWindows.empty() || takingApartReplaced) return;
+    takingApartReplaced = true;
+    QMetaObject::invokeMethod(
+        qApp, [this, alive = lifetime()] {
+            if (!alive.expired()) takeApartReplacedWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowFrame::takeApartReplacedWindow() {
+    takingApartReplaced = false;
+    std::erase_if(replacedWindows, [](const QPointer<QMainWindow>& w) { return !w; });
+    if (replacedWindows.empty()) return;
+    // A window holds thousands of controls with a big show: deleting them
+    // all at once would hold the messages waiting. Its content goes some
+    // controls a turn, a part whole where it fits what is left of the
+    // turn's share, the last laid out first; a part that does not fit is
+    // taken apart only where it is a container of ours (a view with a
+    // layout, a scroll area's page), never inside one of Qt's own controls.
+    // The window itself goes last, as a deferred delete: a sheet on it may
+    // still be running its own loop.
+    QMainWindow* old = replacedWindows.front();
+    int share = kReplacedPartsPerTurn;
+    bool deleted = false;
+    std::function<void(QWidget*)> trim = [&](QWidget* parent) {
+        const QList<QWidget*> parts = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (auto it = parts.rbegin(); it != parts.rend() && share > 0; ++it) {
+            QWidget* part = *it;
+            if (part->isWindow()) continue;
+            const int size = int(part->findChildren<QWidget*>().size()) + 1;
+            auto* area = qobject_cast<QScrollArea*>(part);
+            if (size > share && area && area->widget()) trim(area->widget());
+            else if (size > share && !area && part->layout()) trim(part);
+            else {
+                share -= size;
+                deleted = true;
+                delete part;
+            }
+        }
+    };
+    if (QWidget* content = old->centralWidget()) trim(content);
+    if (!deleted) {
+        old->deleteLater();
+        replacedWindows.erase(replacedWindows.begin());
+    }
+    if (!replacedWindows.empty()) dropReplacedWindows();
 }
 
 void WindowFrame::tabChanged() {
+    // A window being made in steps shows the tab chosen at its swap; the
+    // one on screen stays as it is until then.
+    if (rebuildStaged) return;
     if (selectedTab == 2 && settingsLater) {
         finishSettingsLater();  // shows it as it ends
         return;

@@ -67,7 +67,10 @@ public:
     QPointer<ElidingLabel> statusLabel;
     std::vector<QPointer<QWidget>> logChrome;  // the bottom-bar controls of the Monitor tab
 private:
-    void buildWindow(bool withSettings);
+    // The window and its tab views; with viewsMade, around the tab views a
+    // build in steps made already, returned without being shown or taking
+    // over from the window on screen.
+    QMainWindow* buildWindow(bool withSettings, bool viewsMade = false);
 
 public:
     void setupWindow();
@@ -83,7 +86,11 @@ public:
     std::vector<QPointer<QMainWindow>> replacedWindows;  // go once the Settings tab is made
     void buildSettingsLaterStep(int run);
     void finishSettingsLater();
+    // Takes the replaced windows apart, some controls a turn.
     void dropReplacedWindows();
+    static constexpr int kReplacedPartsPerTurn = 200;
+    bool takingApartReplaced = false;
+    void takeApartReplacedWindow();
     void tabChanged();
     void tabTapped(PlateButton* button);
     void showWindow();
@@ -113,6 +120,32 @@ public:
     KeptPlaces keptPlaces;  // what is not given back yet
     KeptPlaces placesNow() const;
     void givePlacesBack();
+
+    // A rebuild while the Settings tab is on screen, where the tab would
+    // have to be made at once: the window on screen stays in charge (taking
+    // no input) while the new one is made behind it, a part a turn (the
+    // Monitor; the cues; Recall; the Settings tab's parts; the alias rows a
+    // few at a time; the frame; its filling), then takes its place in one
+    // short turn, and the old one goes a turn later. A rebuild asked
+    // meanwhile starts afresh; finishRebuildNow makes what is owed at once.
+    static constexpr int kAliasRowsPerTurn = 8;
+    bool rebuildStaged = false;  // a window is being made behind the one on screen
+    int stagedStep = 0;
+    int stagedRun = 0;
+    QPointer<QMainWindow> windowBeingMade;  // once framed
+    KeptPlaces stagedPlaces;                 // the places of the window on screen
+    class StagedInputFilter;
+    std::unique_ptr<StagedInputFilter> stagedInput;
+    void startStagedRebuild();
+    void runStagedStep(int run);
+    bool stageOneStep();  // true once the new window has taken over
+    void fillRebuiltWindow();
+    void swapStagedWindow();
+    void endStaging();
+    void dropStagedBuild();
+    // Whatever a rebuild still owes (a window being made, a Settings tab
+    // still to come), made now.
+    void finishRebuildNow();
 
     // ---- The header and the banner (WindowFrameHeader.cpp,
     // WindowFrameBanner.cpp), drawn afresh from the state of the moment.

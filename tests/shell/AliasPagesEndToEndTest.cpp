@@ -172,6 +172,7 @@ TEST_F(AliasPagesEndToEnd, ADestinationAndADMXAliasTypedInCarryTheCueToItsPeersB
     click(app->aliasCategoryButtons[2]);
     click(app->addDMXAliasButton);
     // Adding rebuilds the window: the new row's controls are the new window's.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return app->dmxNameFields.size() == 1 && app->dmxNameFields[0]; }));
     EXPECT_EQ(app->dmxNameFields[0]->text(), "universe 1");
     typeAndFinish(app->dmxNameFields[0], "house");

@@ -109,6 +109,7 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
     for (const DeviceGrabLook& l : looks) {
         look(l.mode, l.scale);
         app->rebuildUI();
+        app->finishRebuildNow();
         app->window->resize(1040, 660);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
         for (const DeviceGrabPage& p : deviceGrabPages()) {
@@ -173,6 +174,7 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
 TEST_F(DeviceGrabs, TheCameraSectionScrolledIntoView) {
     look(Plate::Mode::night, 1.25);
     app->rebuildUI();
+    app->finishRebuildNow();
     app->window->resize(1040, 660);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
     ASSERT_TRUE(showPage(*app, "Video", "Blackmagic Design"));
@@ -200,6 +202,7 @@ TEST_F(DeviceGrabs, TheCameraSectionScrolledIntoView) {
 TEST_F(DeviceGrabs, TheHeloPasswordDialogInTheNightPlate) {
     look(Plate::Mode::night, 1.25);
     app->rebuildUI();
+    app->finishRebuildNow();
     app->window->resize(1040, 660);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
     ASSERT_TRUE(showPage(*app, "Video", "AJA Video Systems"));

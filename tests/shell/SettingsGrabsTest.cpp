@@ -110,6 +110,7 @@ TEST_F(SettingsGrabs, EveryPageInBothPlatesAtBothLargeScales) {
     for (const SettingsGrabLook& l : looks) {
         look(l.mode, l.scale);
         app->rebuildUI();
+        app->finishRebuildNow();
         app->window->resize(std::max(1040, app->window->width()), std::max(660, app->window->height()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
         ASSERT_EQ(app->settingsSubTabNames.size(), app->settingsSubTabs.size());

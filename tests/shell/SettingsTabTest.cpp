@@ -113,6 +113,7 @@ TEST_F(SettingsTab, EveryPageInBothPlatesWithTheFootnoteInView) {
     for (const Look& l : {Look{Plate::Mode::night, 1.25, "night-1.25"}, Look{Plate::Mode::day, 1.5, "day-1.5"}}) {
         look(l.mode, l.scale);
         app->rebuildUI();
+        app->finishRebuildNow();
         app->window->resize(std::max(1040, app->window->width()), std::max(660, app->window->height()));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
         for (const std::string& sub : app->settingsSubTabNames) {

@@ -127,6 +127,7 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     EXPECT_EQ(app->window, first);
     field->setReadOnly(true);
     app->supervisionTick();
+    app->finishRebuildNow();
     EXPECT_FALSE(app->hardwareChangePending);
     ASSERT_TRUE(app->window);
     EXPECT_NE(app->window, first);
@@ -146,6 +147,7 @@ TEST_F(Ticks, SupervisionRowsInterfaceChangesAndRebuildsOnlyWhenTheWindowIsFree)
     sheet->findChild<QPushButton*>()->click();  // "OK"
     ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet || !sheet->isVisible(); }));
     app->supervisionTick();
+    app->finishRebuildNow();
     EXPECT_FALSE(app->hardwareChangePending);
     EXPECT_NE(app->window, second);
 }

@@ -163,7 +163,9 @@ TEST_F(WindowRebuild, KeepsWhatTheWindowShowed) {
 
         QMainWindow* old = app->window;
         c.run(*this);
-        ASSERT_NE(app->window.data(), old);  // built again
+        // Built again: at once, or behind the window on screen and then in
+        // its place.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app->window.data() != old; }, std::chrono::seconds(20)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -227,6 +229,7 @@ TEST_F(Window, TheAliasRowsAreMadeWhenTheirPageFirstShows) {
         c.leave();
         app->doc.settings.dmxAliases.back().name = std::string("last seen ") + c.where;
         app->rebuildUI();
+        app->finishRebuildNow();
         EXPECT_EQ(rowsInWindow(), 0) << "the rows were made with the window while their page was hidden";
         EXPECT_TRUE(app->dmxNameFields.empty());
         c.come();

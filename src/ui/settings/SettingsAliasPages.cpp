@@ -159,6 +159,23 @@ void SettingsPage::forgetAliasSections() {
     dmxIfacePopups.clear();
     addDMXAliasButton = nullptr;
     removeDMXAliasButton = nullptr;
+    dmxRowsBox = nullptr;
+    midiRowsBox = nullptr;
+    dmxRowsDone = 0;
+    midiRowsDone = 0;
+}
+
+bool SettingsPage::aliasRowsOwed() const {
+    return (dmxRowsBox && dmxRowsDone < doc.settings.dmxAliases.size()) ||
+           (midiRowsBox && midiRowsDone < doc.settings.midiAliases.size());
+}
+
+bool SettingsPage::makeOwedAliasRows(int most) {
+    for (int made = 0; made < most && aliasRowsOwed(); ++made) {
+        if (dmxRowsBox && dmxRowsDone < doc.settings.dmxAliases.size()) makeDMXAliasRow();
+        else makeMIDIAliasRow();
+    }
+    return !aliasRowsOwed();
 }
 
 bool SettingsPage::aliasPagesShowing() const {

@@ -57,13 +57,12 @@ QWidget* SettingsPage::buildDMXAliasSection() {
     dmxUniverseFields.clear();
     dmxNetPopups.clear();
     dmxIfacePopups.clear();
+    dmxRowsDone = 0;
 
     auto* body = PlateLabels::wrapped(dmxRowsText(DMXAliasRowsUI::body), 600, 10.5);
     std::vector<QWidget*> views{body};
 
     const auto& aliases = doc.settings.dmxAliases;
-    std::vector<DMXAliasRowsUI::Row> rows;
-    for (const auto& alias : aliases) rows.push_back(DMXAliasRowsUI::row(alias, machine, knownIfaces));
     // Every interface pop-up as wide as the longest title of any of them
     // needs, one width for all rows, able to give way to the window down
     // to 150.
@@ -71,46 +70,10 @@ QWidget* SettingsPage::buildDMXAliasSection() {
     double widest = 0;
     for (const auto& label : SettingsFrame::ifacePickerLabels(knownIfaces))
         widest = std::max(widest, metrics.horizontalAdvance(dmxRowsText(label)));
-    for (const auto& row : rows)
-        for (const auto& item : row.iface.popup.items)
+    for (const auto& alias : aliases)
+        for (const auto& item : DMXAliasRowsUI::row(alias, machine, knownIfaces).iface.popup.items)
             widest = std::max(widest, metrics.horizontalAdvance(dmxRowsText(item)));
-    const double pickerWidth = SettingsFrame::ifacePickerWidth(widest, Plate::scale());
-
-    for (std::size_t i = 0; i < aliases.size(); ++i) {
-        const auto& row = rows[i];
-        const int tag = int(i);
-        auto* name = SettingsLayout::settingsField(row.name);
-        name->setObjectName("dmxname");
-        name->setProperty("tag", tag);
-        wireAliasField(name);
-        auto* universe = SettingsLayout::settingsField(row.universe);
-        universe->setObjectName("dmxuni");
-        universe->setProperty("tag", tag);
-        wireAliasField(universe);
-        auto* net = dmxRowsPopup(row.net, {}, tag);
-        net->setObjectName("dmxnet");
-        net->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        QObject::connect(net, &QComboBox::activated, net, [this, alive = lifetime(), net] {
-            if (!alive.expired()) dmxAliasNetChanged(net);
-        });
-        auto* iface = dmxRowsPopup(row.iface.popup, row.iface.values, tag);
-        iface->setObjectName("dmxiface");
-        PlateWidths::giveWidth(iface, pickerWidth, 150);
-        QObject::connect(iface, &QComboBox::activated, iface, [this, alive = lifetime(), iface] {
-            if (!alive.expired()) dmxAliasIfaceChanged(iface);
-        });
-        dmxNameFields.emplace_back(name);
-        dmxUniverseFields.emplace_back(universe);
-        dmxNetPopups.emplace_back(net);
-        dmxIfacePopups.emplace_back(iface);
-        // The captions keep to their text; the room to spare is the
-        // pop-up's, then the row's end.
-        auto* universeCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::universeCaption);
-        auto* onCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::onCaption);
-        for (QLabel* caption : {universeCaption, onCaption})
-            caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        views.push_back(SettingsLayout::settingsRow({name, net, universeCaption, universe, onCaption, iface}, 8));
-    }
+    dmxPickerWidth = SettingsFrame::ifacePickerWidth(widest, Plate::scale());
     if (aliases.empty()) views.push_back(PlateLabels::caption(dmxRowsText(DMXAliasRowsUI::emptyCaption)));
 
     auto* add =
@@ -122,7 +85,55 @@ QWidget* SettingsPage::buildDMXAliasSection() {
     views.push_back(SettingsLayout::settingsRow({add, remove}, 8));
     auto* box = SettingsLayout::settingsSubBox(views);
     box->setProperty("section", "dmx-aliases");
+    dmxRowsBox = box;
+    // The rows go between the body and the buttons: all now, or a few a
+    // turn when the window is being made in steps.
+    if (!aliasRowsInBatches)
+        while (dmxRowsDone < aliases.size()) makeDMXAliasRow();
     return box;
+}
+
+void SettingsPage::makeDMXAliasRow() {
+    const auto& aliases = doc.settings.dmxAliases;
+    auto* rows = dmxRowsBox ? qobject_cast<QBoxLayout*>(dmxRowsBox->layout()) : nullptr;
+    if (!rows || dmxRowsDone >= aliases.size()) return;
+    const std::size_t i = dmxRowsDone++;
+    const auto row = DMXAliasRowsUI::row(aliases[i], machine, knownIfaces);
+    const int tag = int(i);
+    auto* name = SettingsLayout::settingsField(row.name);
+    name->setObjectName("dmxname");
+    name->setProperty("tag", tag);
+    wireAliasField(name);
+    auto* universe = SettingsLayout::settingsField(row.universe);
+    universe->setObjectName("dmxuni");
+    universe->setProperty("tag", tag);
+    wireAliasField(universe);
+    auto* net = dmxRowsPopup(row.net, {}, tag);
+    net->setObjectName("dmxnet");
+    net->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QObject::connect(net, &QComboBox::activated, net, [this, alive = lifetime(), net] {
+        if (!alive.expired()) dmxAliasNetChanged(net);
+    });
+    auto* iface = dmxRowsPopup(row.iface.popup, row.iface.values, tag);
+    iface->setObjectName("dmxiface");
+    PlateWidths::giveWidth(iface, dmxPickerWidth, 150);
+    QObject::connect(iface, &QComboBox::activated, iface, [this, alive = lifetime(), iface] {
+        if (!alive.expired()) dmxAliasIfaceChanged(iface);
+    });
+    dmxNameFields.emplace_back(name);
+    dmxUniverseFields.emplace_back(universe);
+    dmxNetPopups.emplace_back(net);
+    dmxIfacePopups.emplace_back(iface);
+    // The captions keep to their text; the room to spare is the
+    // pop-up's, then the row's end.
+    auto* universeCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::universeCaption);
+    auto* onCaption = SettingsLayout::settingsLabel(DMXAliasRowsUI::onCaption);
+    for (QLabel* caption : {universeCaption, onCaption})
+        caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    QWidget* line = SettingsLayout::settingsRow({name, net, universeCaption, universe, onCaption, iface}, 8);
+    PlateWidths::tameSpacers(line);
+    rows->insertWidget(rows->count() - 1, line);  // above the buttons
+    ++aliasRowsMade;
 }
 
 void SettingsPage::dmxAliasNetChanged(QComboBox* sender) {

@@ -121,77 +121,13 @@ SettingsPage::MIDIEndpointNames SettingsPage::midiEndpointNames() {
 }
 
 QWidget* SettingsPage::buildMIDIAliasSection() {
-    const auto ports = midiEndpointNames();
+    midiPorts = midiEndpointNames();
+    midiRowsDone = 0;
     const auto& aliases = doc.settings.midiAliases;
 
     std::vector<QWidget*> views;
     auto* body = PlateLabels::wrapped(midiAliasText(RowsUI::bodyText), 600, 10.5);
     views.push_back(body);
-
-    for (std::size_t i = 0; i < aliases.size(); ++i) {
-        const MIDIAlias& alias = aliases[i];
-        const int tag = static_cast<int>(i);
-        const auto bound = machine.midiBindings.find(alias.name);
-        const MIDIBinding binding = bound != machine.midiBindings.end() ? bound->second : MIDIBinding();
-
-        auto* name = midiAliasField("aliasname", alias.name, RowsUI::namePlaceholder, RowsUI::nameTip, 150, tag);
-        wireAliasField(name);
-
-        const auto portPopup = [&](const std::vector<std::string>& names, const std::optional<std::string>& current,
-                                   const std::string& tip, bool input) {
-            const auto plan = RowsUI::portPopup(names, current, tip);
-            QComboBox* box = midiAliasPopup(plan.popup, tag);
-            for (int item = 0; item < box->count(); ++item)
-                if (const auto& port = plan.ports[static_cast<std::size_t>(item)])
-                    box->setItemData(item, midiAliasText(*port));
-            box->setObjectName(input ? "aliasin" : "aliasout");
-            QPointer<QComboBox> guarded(box);
-            QObject::connect(box, &QComboBox::activated, box, [this, guarded, input](int) {
-                if (!guarded) return;
-                if (input) midiAliasInChanged(guarded);
-                else midiAliasOutChanged(guarded);
-            });
-            PlateWidths::giveWidth(box, 210 * Plate::scale(), 130);
-            return box;
-        };
-        QComboBox* in = portPopup(ports.sources, binding.inPort, RowsUI::inTip, true);
-        QComboBox* out = portPopup(ports.destinations, binding.outPort, RowsUI::outTip, false);
-
-        const auto chip = [&](const char* title, bool on, const QColor& tint, const std::string& tip,
-                              const char* identifier) {
-            auto* c = new PlateCheck(title);
-            c->setObjectName(identifier);
-            c->setProperty("tag", tag);
-            c->setStateTint(tint);
-            c->setState(on ? Qt::Checked : Qt::Unchecked);
-            c->setToolTip(midiAliasText(tip));
-            return c;
-        };
-        PlateCheck* rx = chip("RX", binding.rx, Plate::ok(), RowsUI::rxTip, "aliasrx");
-        PlateCheck* tx = chip("TX", binding.tx, Plate::warn(), RowsUI::txTip, "aliastx");
-        QObject::connect(rx, &QAbstractButton::clicked, rx, [this, rx] { midiAliasRXChanged(rx); });
-        QObject::connect(tx, &QAbstractButton::clicked, tx, [this, tx] { midiAliasTXChanged(tx); });
-
-        QComboBox* pc = midiAliasPopup(RowsUI::pcPopup(alias.pcBase1), tag);
-        pc->setObjectName("aliaspc");
-        QObject::connect(pc, &QComboBox::activated, pc, [this, pc](int) { midiAliasPCChanged(pc); });
-
-        auto* channel = midiAliasField("aliaschan", RowsUI::numberText(alias.defaultChannel),
-                                       RowsUI::channelPlaceholder, RowsUI::channelTip, 56, tag);
-        wireAliasField(channel);
-
-        views.push_back(midiAliasLine(
-            {name, PlateLabels::caption("in"), in, PlateLabels::caption("out"), out, rx, tx, pc, channel}));
-        QWidget* mscLine = mscAddressRow(alias, tag);
-        const auto follow = [&](QWidget* leader, const char* field, const char* beside) {
-            auto* f = mscLine->findChild<QWidget*>(field);
-            auto* b = mscLine->findChild<QWidget*>(beside);
-            if (f && b) new MIDIAliasWidthFollower(leader, b, f->width() + 8);
-        };
-        follow(in, "aliasmscrx", "aliasmscformats");
-        follow(out, "aliasmsctx", "aliasmsctxformat");
-        views.push_back(mscLine);
-    }
     if (aliases.empty()) views.push_back(PlateLabels::caption(midiAliasText(RowsUI::emptyCaption)));
 
     auto* add = sectionButton(RowsUI::addTitle, "addMIDIAlias", RowsUI::addTip, &SettingsPage::addMIDIAlias);
@@ -202,7 +138,87 @@ QWidget* SettingsPage::buildMIDIAliasSection() {
     QWidget* section = SettingsLayout::settingsSubBox(views);
     section->setObjectName("midiAliasSection");
     PlateWidths::tameSpacers(section);
+    midiRowsBox = section;
+    // The rows go between the body and the buttons: all now, or a few a
+    // turn when the window is being made in steps.
+    if (!aliasRowsInBatches)
+        while (midiRowsDone < aliases.size()) makeMIDIAliasRow();
     return section;
+}
+
+void SettingsPage::makeMIDIAliasRow() {
+    const auto& aliases = doc.settings.midiAliases;
+    auto* lines = midiRowsBox ? qobject_cast<QBoxLayout*>(midiRowsBox->layout()) : nullptr;
+    if (!lines || midiRowsDone >= aliases.size()) return;
+    const std::size_t i = midiRowsDone++;
+    const auto& ports = midiPorts;
+    const MIDIAlias& alias = aliases[i];
+    const int tag = static_cast<int>(i);
+    const auto bound = machine.midiBindings.find(alias.name);
+    const MIDIBinding binding = bound != machine.midiBindings.end() ? bound->second : MIDIBinding();
+
+    auto* name = midiAliasField("aliasname", alias.name, RowsUI::namePlaceholder, RowsUI::nameTip, 150, tag);
+    wireAliasField(name);
+
+    const auto portPopup = [&](const std::vector<std::string>& names, const std::optional<std::string>& current,
+                               const std::string& tip, bool input) {
+        const auto plan = RowsUI::portPopup(names, current, tip);
+        QComboBox* box = midiAliasPopup(plan.popup, tag);
+        for (int item = 0; item < box->count(); ++item)
+            if (const auto& port = plan.ports[static_cast<std::size_t>(item)])
+                box->setItemData(item, midiAliasText(*port));
+        box->setObjectName(input ? "aliasin" : "aliasout");
+        QPointer<QComboBox> guarded(box);
+        QObject::connect(box, &QComboBox::activated, box, [this, guarded, input](int) {
+            if (!guarded) return;
+            if (input) midiAliasInChanged(guarded);
+            else midiAliasOutChanged(guarded);
+        });
+        PlateWidths::giveWidth(box, 210 * Plate::scale(), 130);
+        return box;
+    };
+    QComboBox* in = portPopup(ports.sources, binding.inPort, RowsUI::inTip, true);
+    QComboBox* out = portPopup(ports.destinations, binding.outPort, RowsUI::outTip, false);
+
+    const auto chip = [&](const char* title, bool on, const QColor& tint, const std::string& tip,
+                          const char* identifier) {
+        auto* c = new PlateCheck(title);
+        c->setObjectName(identifier);
+        c->setProperty("tag", tag);
+        c->setStateTint(tint);
+        c->setState(on ? Qt::Checked : Qt::Unchecked);
+        c->setToolTip(midiAliasText(tip));
+        return c;
+    };
+    PlateCheck* rx = chip("RX", binding.rx, Plate::ok(), RowsUI::rxTip, "aliasrx");
+    PlateCheck* tx = chip("TX", binding.tx, Plate::warn(), RowsUI::txTip, "aliastx");
+    QObject::connect(rx, &QAbstractButton::clicked, rx, [this, rx] { midiAliasRXChanged(rx); });
+    QObject::connect(tx, &QAbstractButton::clicked, tx, [this, tx] { midiAliasTXChanged(tx); });
+
+    QComboBox* pc = midiAliasPopup(RowsUI::pcPopup(alias.pcBase1), tag);
+    pc->setObjectName("aliaspc");
+    QObject::connect(pc, &QComboBox::activated, pc, [this, pc](int) { midiAliasPCChanged(pc); });
+
+    auto* channel = midiAliasField("aliaschan", RowsUI::numberText(alias.defaultChannel), RowsUI::channelPlaceholder,
+                                   RowsUI::channelTip, 56, tag);
+    wireAliasField(channel);
+
+    QWidget* line =
+        midiAliasLine({name, PlateLabels::caption("in"), in, PlateLabels::caption("out"), out, rx, tx, pc, channel});
+    QWidget* mscLine = mscAddressRow(alias, tag);
+    const auto follow = [&](QWidget* leader, const char* field, const char* beside) {
+        auto* f = mscLine->findChild<QWidget*>(field);
+        auto* b = mscLine->findChild<QWidget*>(beside);
+        if (f && b) new MIDIAliasWidthFollower(leader, b, f->width() + 8);
+    };
+    follow(in, "aliasmscrx", "aliasmscformats");
+    follow(out, "aliasmsctx", "aliasmsctxformat");
+    // Above the buttons, the MSC line under its row.
+    for (QWidget* made : {line, mscLine}) {
+        PlateWidths::tameSpacers(made);
+        lines->insertWidget(lines->count() - 1, made);
+    }
+    ++aliasRowsMade;
 }
 
 QWidget* SettingsPage::mscAddressRow(const MIDIAlias& alias, int index) {

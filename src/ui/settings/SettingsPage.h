@@ -275,8 +275,24 @@ public:
     // only if the list still holds it there.
     void removeMIDIAlias();
 
+    // ---- The alias rows of a window made in steps: the DMX and MIDI
+    // sections are made without their rows, which follow a few a turn of
+    // the event loop (makeOwedAliasRows), so no turn holds the messages
+    // waiting behind it for long. Otherwise a section is made with its rows.
+    bool aliasRowsInBatches = false;
+    int aliasRowsMade = 0;  // DMX and MIDI alias rows made, each counted once
+    bool aliasRowsOwed() const;
+    // Makes up to `most` of the rows owed, in order; true once none is.
+    bool makeOwedAliasRows(int most);
+
 private:
     std::optional<std::size_t> midiAliasIndex(const QObject* control) const;
+    QPointer<QWidget> dmxRowsBox, midiRowsBox;  // the sections taking rows
+    std::size_t dmxRowsDone = 0, midiRowsDone = 0;
+    double dmxPickerWidth = 0;  // one width for every row's interface pop-up
+    MIDIEndpointNames midiPorts;  // read once per section
+    void makeDMXAliasRow();
+    void makeMIDIAliasRow();
     void midiAliasPortPicked(QComboBox* popup, bool input);
     void midiAliasWiringChanged(std::size_t index, const std::function<void(MIDIBinding&)>& change);
 
