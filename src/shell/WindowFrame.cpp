@@ -457,20 +457,7 @@ void WindowFrame::rebuildUI() {
     if (old) window->setGeometry(frame);
     selectedTab = tab;
     tabChanged();
-
-    // The view state lives on the application object, not in the views.
-    if (filterField) filterField->setText(QString::fromStdString(filterText));
-    if (testModeButton) testModeButton->setToggledOn(testMode);
-    if (testLogScroll) testLogScroll->setVisible(testMode);
-    if (holdButton) {
-        holdButton->setLabel(logPaused ? "Paused" : "Pause");
-        holdButton->setStateTint(logPaused ? std::optional<QColor>(Plate::warn()) : std::nullopt);
-    }
-
-    reloadCues();
-    refreshSettingsUI();
-    applyFilter();
-    refreshHeader();
+    fillRebuiltWindow();
     // Where the operator was: the tab on screen now, the others as they show.
     keptPlaces = places;
     givePlacesBack();
