@@ -4,8 +4,9 @@
 set -euo pipefail
 
 packages=(
-  # build
-  g++ clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
+  # build (the test build links with lld: its sanitized programs link
+  # many times faster than with the default linker)
+  g++ clang libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
   # libraries
   qt6-base-dev nlohmann-json3-dev libasound2-dev
   # tests and benchmarks
