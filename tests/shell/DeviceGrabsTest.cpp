@@ -3,13 +3,18 @@
 // address, some suspended), in both plates at three text scales, through
 // the real start-up and window; saved under the build folder as
 // grabs/settings/devices-<page>-<plate>-<scale>.png. At the largest scale
-// the window is widened until every table shows all its columns. Each
-// picture is checked for what the operator reads from it: the page's tables
-// stand inside the page's width, every value in their cells reads whole, and
-// the first table's add button is in view.
+// the window is widened until every value reads whole. Each picture is
+// checked for what the operator reads from it: the page's tables stand
+// inside the page's width, every column stands inside its table with no
+// horizontal scroll bar, every value in their cells reads whole, and the
+// first table's add button is in view. In the narrowest window at the
+// largest scale every column still stands inside, and a value that cannot
+// read whole ends in "…" with its whole text as its tip.
 // The HELO password dialog is saved as grabs/settings/helo-password-night-1.25.png.
+#include "shell/ColumnsInView.h"
 #include "shell/DevicePages.h"
 #include "shell/WindowTestSupport.h"
+#include "ui/plate/TextFitCheck.h"
 
 #include <QHeaderView>
 #include <QScrollArea>
@@ -58,6 +63,17 @@ struct DeviceGrabs : Window {
     // A widget's place in the page's visible part.
     QRect inView(const QWidget* w) const { return QRect(w->mapTo(viewport(), QPoint()), w->size()); }
     // How much wider the widest table must be to show all its columns.
+    // How much wider the tables must be for every value to read whole.
+    static int deviceGrabsValuesCut(const std::vector<SettingsTableView*>& tables) {
+        int most = 0;
+        for (auto* t : tables) {
+            const auto needs = t->columnNeeds();
+            int keep = 0;
+            for (int k : needs.keep) keep += k;
+            most = std::max(most, keep - t->viewport()->width());
+        }
+        return most;
+    }
     static int deviceGrabsShortfall(const std::vector<SettingsTableView*>& tables) {
         int most = 0;
         for (auto* t : tables)
@@ -119,10 +135,11 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
             const auto tables = p.tables(*app);
             ASSERT_FALSE(tables.empty());
             for (auto* t : tables) ASSERT_TRUE(t) << where << ": a table is missing";
-            // The largest text: the window grows until every table is whole.
+            // The largest text: the window grows until every value reads
+            // whole.
             if (l.scale >= 2.0)
-                for (int round = 0; round < 4 && deviceGrabsShortfall(tables) > 0; ++round) {
-                    app->window->resize(std::min(2600, app->window->width() + deviceGrabsShortfall(tables) + 8),
+                for (int round = 0; round < 4 && deviceGrabsValuesCut(tables) > 0; ++round) {
+                    app->window->resize(std::min(2600, app->window->width() + deviceGrabsValuesCut(tables) + 8),
                                         std::max(900, app->window->height()));
                     QApplication::processEvents();
                 }
@@ -142,8 +159,12 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
                 EXPECT_GE(r.left(), 0) << where << ": " << t->objectName().toStdString();
                 EXPECT_LE(r.right(), view->width() - 1) << where << ": " << t->objectName().toStdString();
             }
-            if (l.scale >= 2.0)
-                EXPECT_LE(deviceGrabsShortfall(tables), 0) << where << ": a table's columns do not all show";
+            // Every column of every table inside it, at every scale.
+            EXPECT_LE(deviceGrabsShortfall(tables), 0) << where << ": a table's columns do not all show";
+            for (auto* t : tables) {
+                const auto past = columnsinview::pastView(t);
+                EXPECT_TRUE(past.empty()) << where << columnsinview::listed(past);
+            }
             // Every value a cell holds reads whole: no address or MAC shows
             // without its first or last characters.
             for (auto* t : tables) {
@@ -169,6 +190,37 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
         }
     }
     EXPECT_EQ(pictures, 36);
+}
+
+TEST_F(DeviceGrabs, TheNarrowestWindowAtTheLargestScaleKeepsEveryColumnInside) {
+    look(Plate::Mode::night, 2.0);
+    app->rebuildUI();
+    app->finishRebuildNow();
+    app->window->resize(400, 900);  // held at its least width
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
+    for (const DeviceGrabPage& p : deviceGrabPages()) {
+        const std::string where = std::string(p.file) + " narrowest";
+        ASSERT_TRUE(showPage(*app, p.category, p.maker)) << where;
+        QApplication::processEvents();
+        const auto path = settingsGrabDir() / ("devices-" + std::string(p.file) + "-night-2.0-narrowest.png");
+        EXPECT_TRUE(app->window->grab().save(QString::fromStdString(path.string()))) << path;
+        for (auto* t : p.tables(*app)) {
+            ASSERT_TRUE(t) << where;
+            const auto past = columnsinview::pastView(t);
+            EXPECT_TRUE(past.empty()) << where << columnsinview::listed(past);
+            // No text of the table cut in silence: its titles, its cells,
+            // a value that cannot read whole shown with "…".
+            const auto cuts = textfit::cutTexts(t);
+            EXPECT_TRUE(cuts.empty()) << where << textfit::listed(cuts);
+            for (int row = 0; row < t->model()->rowCount(); ++row)
+                for (const auto& column : t->columns()) {
+                    auto* field = textCell(t, row, column.id);
+                    if (!field || field->text().isEmpty() || field->shownText() == field->text()) continue;
+                    EXPECT_TRUE(field->shownText().endsWith(QChar(0x2026))) << where << ": " << column.id;
+                    EXPECT_EQ(textfit::tipAt(field, field->rect().center()), field->text()) << where << ": " << column.id;
+                }
+        }
+    }
 }
 
 TEST_F(DeviceGrabs, TheCameraSectionScrolledIntoView) {

@@ -2,8 +2,10 @@
 // 1.0, 1.25, 1.5 and 2.0, night and day, in a window built at that scale's start
 // size, saved as grabs/fit/<tab>-<plate>-<scale>.png. Each picture is
 // checked for what an operator reads from it: no text is cut short without
-// "…" and its whole text as its tooltip; the window starts tall enough for
-// eight Monitor rows.
+// "…" and its whole text as its tooltip; every column of every table stands
+// inside its table, with no horizontal scroll bar to reach it; the window
+// starts tall enough for eight Monitor rows.
+#include "shell/ColumnsInView.h"
 #include "shell/WindowTestSupport.h"
 
 #include "shell/WindowChrome.h"
@@ -27,6 +29,22 @@ struct TextFit : Window {
         auto& s = app->doc.settings;
         s.dmxAliases.push_back(DMXAlias{.name = "desk", .net = "sacn", .universe = 1});
         s.oscDestinations.push_back(OSCDestination{.name = "Lighting console", .host = "127.0.0.1", .port = 8000});
+        // A device or two of every kind, addressed or not, one suspended,
+        // so that every device table has rows to fit (none is dialled: the
+        // show is not applied).
+        s.videohubs = std::vector{VideohubDef{.name = "Stage router", .host = "127.0.0.1:9990",
+                                              .mac = "e8:9f:80:01:f9:69"},
+                                  VideohubDef{.name = "Broadcast", .suspended = true}};
+        s.hyperdecks = std::vector{HyperDeckDef{.name = "Deck A", .host = "127.0.0.1:9994"}};
+        s.cameras = std::vector{CameraDef{.name = "camera 1", .host = "127.0.0.1:8081"},
+                                CameraDef{.name = "camera 2", .suspended = true}};
+        s.ptzCameras = std::vector{PTZDef{.name = "ptz 1", .host = "127.0.0.1:5678", .suspended = true}};
+        s.helos = std::vector{HeloDef{.name = "Stream", .host = "127.0.0.1:8080"}, HeloDef{.name = "Record"}};
+        s.gpioBoxes = std::vector{GPIOBoxDef{.name = "doors", .host = "127.0.0.1:1502", .profile = "standard"},
+                                  GPIOBoxDef{.name = "pit", .unit = 3, .suspended = true}};
+        s.eosConsoles = std::vector{EosDef{.name = "Eos main", .host = "127.0.0.1:3037"}};
+        s.galaxies = std::vector{GalaxyDevice{.name = "galaxy1", .host = "127.0.0.1", .port = 25003},
+                                 GalaxyDevice{.name = "galaxy2", .host = "127.0.0.1", .port = 25004, .suspended = true}};
         for (int i = 0; i < 6; ++i) {
             CueEntry cue;
             cue.name = "House to half " + std::to_string(i);
@@ -73,6 +91,8 @@ struct TextFit : Window {
         EXPECT_TRUE(app->window->grab().save(QString::fromStdString(path.string()))) << path;
         const auto cuts = textfit::cutTexts(app->window);
         EXPECT_TRUE(cuts.empty()) << where << textfit::listed(cuts);
+        const auto past = columnsinview::pastView(app->window);
+        EXPECT_TRUE(past.empty()) << where << columnsinview::listed(past);
     }
 
     void showTab(int tag) {

@@ -10,14 +10,14 @@ namespace {
 
 // Gives `amount` (more room when positive, less when negative) to the
 // columns picked, in proportion to the room each has to move (its width
-// to grow, what it holds above its least to shrink). Returns what is left.
-int share(std::vector<int>& widths, const std::vector<Column>& columns, const std::vector<std::size_t>& picked,
+// to grow, what it holds above its floor to shrink). Returns what is left.
+int share(std::vector<int>& widths, const std::vector<int>& floors, const std::vector<std::size_t>& picked,
           int amount) {
     if (amount == 0 || picked.empty()) return amount;
     std::vector<long long> rooms;
     long long room = 0;
     for (std::size_t i : picked) {
-        rooms.push_back(amount > 0 ? std::max(widths[i], 1) : std::max(widths[i] - columns[i].least, 0));
+        rooms.push_back(amount > 0 ? std::max(widths[i], 1) : std::max(widths[i] - floors[i], 0));
         room += rooms.back();
     }
     if (room <= 0) return amount;
@@ -31,7 +31,7 @@ int share(std::vector<int>& widths, const std::vector<Column>& columns, const st
     // What rounding left goes to the last picked columns that can take it.
     int rest = take - given;
     for (auto it = picked.rbegin(); it != picked.rend() && rest != 0; ++it) {
-        const int can = rest > 0 ? rest : std::max(rest, columns[*it].least - widths[*it]);
+        const int can = rest > 0 ? rest : std::max(rest, floors[*it] - widths[*it]);
         widths[*it] += can;
         rest -= can;
     }
@@ -46,7 +46,8 @@ std::vector<int> fit(const std::vector<Column>& columns, int available, std::opt
     std::vector<int> widths;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
-        widths.push_back(empty(i) ? std::max(c.least, std::min(c.title, c.wanted)) : std::max(c.wanted, c.least));
+        widths.push_back(empty(i) ? std::max(c.least, std::min(c.title, c.wanted))
+                                  : std::max({c.wanted, c.least, c.keep}));
     }
     int delta = available - std::accumulate(widths.begin(), widths.end(), 0);
     if (delta == 0) return widths;
@@ -57,18 +58,35 @@ std::vector<int> fit(const std::vector<Column>& columns, int available, std::opt
         else if (columns[i].flexible && !empty(i)) flexible.push_back(i);
         else fixed.push_back(i);
     }
+    std::vector<int> least, kept;
+    for (const Column& c : columns) {
+        least.push_back(c.least);
+        kept.push_back(std::max(c.least, c.keep));
+    }
     if (delta > 0) {
         // Room to spare goes to the flexible columns with something to show;
         // with none (or only the held one) to the other columns, so the
         // table is filled.
         if (flexible.empty()) flexible = heldOnly.empty() ? fixed : heldOnly;
-        if (!flexible.empty()) share(widths, columns, flexible, delta);
+        if (!flexible.empty()) share(widths, least, flexible, delta);
         return widths;
     }
-    for (const auto* picked : {&flexible, &fixed, &heldOnly}) {
-        delta = share(widths, columns, *picked, delta);
-        if (delta == 0) break;
-    }
+    // What each keeps first, then down to the least widths.
+    for (const auto* floors : {&kept, &least})
+        for (const auto* picked : {&flexible, &fixed, &heldOnly}) {
+            // Rank by rank, lowest first, each sharing what it gives.
+            std::vector<int> ranks;
+            for (std::size_t i : *picked) ranks.push_back(columns[i].rank);
+            std::sort(ranks.begin(), ranks.end());
+            ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+            for (int rank : ranks) {
+                std::vector<std::size_t> ofRank;
+                for (std::size_t i : *picked)
+                    if (columns[i].rank == rank) ofRank.push_back(i);
+                delta = share(widths, *floors, ofRank, delta);
+                if (delta == 0) return widths;
+            }
+        }
     return widths;
 }
 

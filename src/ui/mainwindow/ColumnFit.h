@@ -8,7 +8,10 @@
 // nothing in it wants only the width of its title (or its least) and takes
 // no spare room: its width goes to the columns that have texts to show.
 // When no column has anything, or while the operator drags one, the
-// columns share as they would full.
+// columns share as they would full. Among the columns that give, those of a
+// lower rank give all they can before those of a higher rank give anything:
+// a table can have its values give their spare room before a text that
+// ends in "…" gives any.
 #include <optional>
 #include <vector>
 
@@ -20,6 +23,10 @@ struct Column {
     bool flexible = false;
     bool empty = false;  // nothing to show in any of its cells
     int title = 0;       // the width its title needs: what an empty column keeps
+    int rank = 0;        // lower ranks give first
+    // What it keeps (its text's width) until every column has given down to
+    // its own keep or least; only then does it give on towards its least.
+    int keep = 0;
 };
 
 // The columns' widths (in their order) that fill `available` exactly when

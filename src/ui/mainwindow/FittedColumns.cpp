@@ -53,6 +53,17 @@ void FittedColumns::setEmpty(const std::vector<bool>& empty) {
     if (changed) refit();
 }
 
+void FittedColumns::setLeast(const std::vector<int>& least, const std::vector<int>& keep) {
+    bool changed = false;
+    for (std::size_t i = 0; i < columns_.size() && i < least.size(); ++i) {
+        const int kept = i < keep.size() ? keep[i] : 0;
+        changed |= columns_[i].least != least[i] || columns_[i].keep != kept;
+        columns_[i].least = least[i];
+        columns_[i].keep = kept;
+    }
+    if (changed) refit();
+}
+
 void FittedColumns::refit(std::optional<int> held) {
     // A table not on screen has no width yet: it is fitted when it shows,
     // from the widths its columns want.
@@ -92,6 +103,8 @@ void FittedColumns::resized(int logical, int newSize) {
 }
 
 bool FittedColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == viewport_.data()) refit();
+    // A table laid out while its page was hidden has its width only when
+    // the page shows.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == viewport_.data()) refit();
     return QObject::eventFilter(watched, event);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Keeps a table's columns inside its width: at every change of the table's
-// width, and whenever a column is resized (by the operator's drag or by a
-// restored layout), the columns are shared out again by ColumnFit. A
-// resized column keeps the width it was given while the others make room,
-// and the layout that results is the one the columns want from then on, so
-// the operator's drags outlast any later change of the window's width.
+// width, whenever the table comes on screen, and whenever a column is
+// resized (by the operator's drag or by a restored layout), the columns are
+// shared out again by ColumnFit. A resized column keeps the width it was
+// given while the others make room, and the layout that results is the one
+// the columns want from then on, so the operator's drags outlast any later
+// change of the window's width.
 #include "ui/mainwindow/ColumnFit.h"
 
 #include <QObject>
@@ -35,6 +36,11 @@ public:
     // Which columns (by logical index) have nothing to show now: they keep
     // their least width and their room goes to the others.
     void setEmpty(const std::vector<bool>& empty);
+    // The least width of each column (by logical index) now, and what it
+    // keeps until every other has given (none: nothing more than its
+    // least): what its texts or its controls cannot give up changed with
+    // them.
+    void setLeast(const std::vector<int>& least, const std::vector<int>& keep = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

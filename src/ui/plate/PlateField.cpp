@@ -4,8 +4,10 @@
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 PlateField::PlateField(const QString& text, QWidget* parent) : QLineEdit(text, parent) { hideOwnPlaceholder(); }
 
@@ -50,13 +52,56 @@ void PlateField::focusOutEvent(QFocusEvent* event) {
     update();
 }
 
-void PlateField::paintEvent(QPaintEvent* event) {
-    QLineEdit::paintEvent(event);
-    if (hasFocus() || !text().isEmpty() || placeholderText().isEmpty()) return;
+QRectF PlateField::textRect() const {
     QStyleOptionFrame option;
     initStyleOption(&option);
-    QRectF r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    r = r.marginsRemoved(textMargins()).adjusted(2, 1, -2, -1);  // QLineEdit's own text inset
+    const QRectF r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return r.marginsRemoved(textMargins()).adjusted(2, 1, -2, -1);  // QLineEdit's own text inset
+}
+
+void PlateField::setElidesWhenCut(bool elides) {
+    if (elidesWhenCut_ == elides) return;
+    elidesWhenCut_ = elides;
+    update();
+}
+
+bool PlateField::showsCut() const {
+    return elidesWhenCut_ && !hasFocus() && echoMode() == QLineEdit::Normal && !text().isEmpty() &&
+           QFontMetricsF(font()).horizontalAdvance(text()) > textRect().width();
+}
+
+QString PlateField::shownText() const {
+    if (!showsCut()) return text();
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textRect().width());
+}
+
+bool PlateField::event(QEvent* event) {
+    // A text shown cut reads whole in its tip.
+    if (event->type() == QEvent::ToolTip && showsCut()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), PlateLabels::plainTip(text()), this, rect());
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void PlateField::paintEvent(QPaintEvent* event) {
+    if (showsCut()) {
+        // Drawn here rather than scrolled to its cursor: its ground as the
+        // field draws it, then the text cut with "…".
+        QPainter p(this);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        p.drawText(textRect(), Qt::AlignVCenter | (alignment() & Qt::AlignHorizontal_Mask) | Qt::TextSingleLine,
+                   shownText());
+        return;
+    }
+    QLineEdit::paintEvent(event);
+    if (hasFocus() || !text().isEmpty() || placeholderText().isEmpty()) return;
+    const QRectF r = textRect();
     const auto look = PlateLabels::placeholderText(placeholderText());
     QPainter p(this);
     p.setFont(look.attributes.font);

@@ -21,15 +21,26 @@ public:
 
     // The placeholder put aside while the field is being edited.
     std::optional<QString> stashedPlaceholder() const { return stashed_; }
+    // A field that elides, when its text is wider than it and it is not
+    // being edited, shows the text cut with "…" and its whole text as its
+    // tool tip; being edited, it scrolls its whole text as any field does.
+    void setElidesWhenCut(bool elides);
+    // The text as the field shows it now.
+    QString shownText() const;
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void hideOwnPlaceholder();
+    // Where the text stands: QLineEdit's own inset inside the margins.
+    QRectF textRect() const;
+    bool showsCut() const;
+    bool elidesWhenCut_ = false;
 
     std::optional<QString> stashed_;
 };

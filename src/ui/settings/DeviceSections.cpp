@@ -99,12 +99,12 @@ SettingsTableView* DeviceTables::makeDeviceTable(DeviceKind kind) {
     auto* table =
         new SettingsTableView(deviceSectionColumns(w.columns), count, text, cell, deviceSectionText(w.headerTip));
     table->setObjectName(deviceSectionText(w.tableName));
-    if (deviceKindUI(kind).fourRowTable) {
-        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    } else {
-        deviceSectionHeader(table, 9);
-    }
+    // The four-row table keeps the tables' own header; its scroll bar shows
+    // only when it holds more rows than it shows.
+    if (!deviceKindUI(kind).fourRowTable) deviceSectionHeader(table, 9);
     table->setFixedHeight(DeviceTablesUI::tableHeight(kind, Plate::rowPitch()));
+    // After the header's font: the titles are measured in it.
+    table->fitColumns(DeviceTablesUI::columnGives(w.columns));
     deviceTableSlot(kind) = table;
     return table;
 }
@@ -126,6 +126,7 @@ QWidget* DeviceTables::makeFoundSection(std::vector<QWidget*>& views) {
     found->setObjectName(deviceSectionText(DeviceTablesUI::foundTableName));
     deviceSectionHeader(found, 9);
     found->setFixedHeight(DeviceTablesUI::tableHeight(DeviceKind::camera, Plate::rowPitch()));
+    found->fitColumns(DeviceTablesUI::columnGives(DeviceTablesUI::foundColumns));
     discTable = found;
     views.push_back(found);
 

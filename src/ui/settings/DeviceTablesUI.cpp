@@ -31,7 +31,8 @@ KindWords deviceTablesWords(const DeviceKindUI& ui) {
                 ui.emptiedListAbsent,
                 ui.endsEditingFirst,
                 ui.reportsStillNamed};
-    for (const DeviceColumnDef& c : ui.columns) w.columns.push_back({std::string(c.id), c.title, c.width});
+    for (const DeviceColumnDef& c : ui.columns)
+        w.columns.push_back({std::string(c.id), c.title, c.width, columnGive(c.role)});
     for (const std::string_view caption : ui.moreCaptions) w.captions.emplace_back(caption);
     return w;
 }
@@ -47,6 +48,32 @@ const KindWords& words(DeviceKind kind) {
         return out;
     }();
     return kindEntry(all, kind);
+}
+
+ColumnGive columnGive(DeviceColumnRole role) {
+    using R = DeviceColumnRole;
+    switch (role) {
+        case R::state:
+            return ColumnGive::elides;
+        case R::follow:
+        case R::suspend:
+        case R::links:
+        case R::gpioKind:
+            return ColumnGive::never;
+        case R::name:
+        case R::mac:
+        case R::host:
+        case R::port:
+        case R::unit:
+            break;
+    }
+    return ColumnGive::value;
+}
+
+std::vector<ColumnGive> columnGives(const std::vector<Column>& columns) {
+    std::vector<ColumnGive> out;
+    for (const Column& c : columns) out.push_back(c.give);
+    return out;
 }
 
 std::optional<DeviceKind> kindOf(AliasPagesUI::Section section) { return AliasPagesUI::sectionKind(section); }

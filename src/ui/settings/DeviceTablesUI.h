@@ -10,6 +10,7 @@
 // decides.
 #include "model/Settings.h"
 #include "ui/settings/AliasPagesUI.h"
+#include "ui/settings/ColumnGive.h"
 #include "ui/settings/DeviceKinds.h"
 
 #include <cstddef>
@@ -25,7 +26,15 @@ struct Column {
     std::string id;
     std::string_view title;  // an empty title leaves the header cell blank
     double width;            // points at text scale 1
+    ColumnGive give;         // how it gives way in a table too narrow for every column
 };
+// How a column of what it shows gives way: the values (names, addresses,
+// MACs, ports, units) their spare room first, the state next (ending in "…"
+// with its whole words as its tip), the chips, switches and buttons never,
+// so no control and no control's title is cut.
+ColumnGive columnGive(DeviceColumnRole role);
+// The same for each of a table's columns, in order.
+std::vector<ColumnGive> columnGives(const std::vector<Column>& columns);
 struct Button {
     std::string_view title, objectName, tip;
 };
@@ -68,10 +77,11 @@ std::optional<DeviceKind> kindOf(AliasPagesUI::Section section);
 int tableHeight(DeviceKind kind, double rowPitch);
 
 // ---- The found-on-the-network part of the camera section.
+// What answered is the text that gives, read whole in its tip.
 inline const std::vector<Column> foundColumns{
-    {"disc-host", "Address", 190},
-    {"disc-what", "What answered", 430},
-    {"disc-via", "Found by", 110},
+    {"disc-host", "Address", 190, ColumnGive::value},
+    {"disc-what", "What answered", 430, ColumnGive::elides},
+    {"disc-via", "Found by", 110, ColumnGive::value},
 };
 inline constexpr std::string_view foundTableName = "discTable";
 inline const std::string foundCaption =

@@ -1,5 +1,7 @@
 #include "ui/settings/SettingsTable.h"
 
+#include "ui/mainwindow/FittedColumns.h"
+#include "ui/plate/MonoCellView.h"
 #include "ui/plate/NestedScrollView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateField.h"
@@ -7,6 +9,8 @@
 #include "ui/plate/PlateLabels.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -34,6 +38,15 @@ double settingsColumnWidth(double width) {
 
 constexpr const char* kSettingsTableTyping = "settingsTableTyping";
 
+// Points at text scale 1. The room kept after a value's text, so that it
+// never runs into the next column's; and what a text that ends in "…" keeps
+// at the least: a few characters and the ellipsis.
+constexpr double kSettingsValueGap = 6;
+constexpr double kSettingsElidedLeast = 44;
+// What a field of one line takes beside its text: the line edit's own
+// margin of two pixels each side, and a pixel for the cursor at its end.
+constexpr int kSettingsFieldInsets = 5;
+
 // Under the cells' widgets only the row's ground and selection are drawn:
 // the cell's text is the widget's to show.
 class SettingsCellUnderlay : public QStyledItemDelegate {
@@ -46,6 +59,12 @@ public:
         const QWidget* view = option.widget;
         QStyle* style = view ? view->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, view);
+    }
+    // A cell's text cut at its column's width shows whole as its tip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (MonoCellView::showWholeText(event, view, option.rect, index.data(Qt::DisplayRole).toString())) return true;
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 };
 
@@ -131,6 +150,88 @@ void SettingsTableView::reload() {
     model_->recount();
     for (int row = 0; row < model_->rowCount(); ++row)
         if (row != editing) fillRow(row);
+    refitColumns();
+}
+
+void SettingsTableView::fitColumns(const std::vector<ColumnGive>& gives) {
+    gives_ = gives;
+    gives_.resize(columns_.size(), ColumnGive::value);
+    std::vector<ColumnFit::Column> fit;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const int title = titleNeed(c);
+        const int scaled = horizontalHeader()->sectionSize(int(c));
+        switch (gives_[c]) {
+            case ColumnGive::value:
+                fit.push_back({std::max(scaled, title), title, true, false, title, 0, title});
+                break;
+            case ColumnGive::elides:
+                fit.push_back({std::max(scaled, title), title, true, false, title, 1, title});
+                break;
+            case ColumnGive::never:
+                // As wide as its control and its title, whatever width the
+                // column was first given: its room is the texts'.
+                fit.push_back({title, title, false, false, title, 0, title});
+                break;
+        }
+    }
+    fitted_ = FittedColumns::install(this, std::move(fit));
+    refitColumns();
+}
+
+int SettingsTableView::titleNeed(std::size_t column) const {
+    const QString title = model_->headerData(int(column), Qt::Horizontal, Qt::DisplayRole).toString();
+    if (title.isEmpty()) return 0;
+    const QFontMetricsF metrics(horizontalHeader()->font());
+    return int(std::ceil(metrics.horizontalAdvance(title))) + 2 * PlateHeaderView::titleInset + 1;
+}
+
+int SettingsTableView::cellNeed(std::size_t column, int row) const {
+    const QModelIndex at = model_->index(row, int(column));
+    const QWidget* cell = indexWidget(at);
+    const int gap = int(std::lround(Plate::colW(kSettingsValueGap)));
+    if (const auto* field = qobject_cast<const PlateField*>(cell)) {
+        const QString text = field->text().isEmpty() ? field->placeholderText() : field->text();
+        if (text.isEmpty()) return 0;
+        const QMargins inner = field->textMargins();
+        const QMargins outer = field->contentsMargins();
+        return int(std::ceil(QFontMetricsF(field->font()).horizontalAdvance(text))) + inner.left() + inner.right() +
+               outer.left() + outer.right() + kSettingsFieldInsets + gap;
+    }
+    if (const auto* mono = qobject_cast<const MonoCellView*>(cell))
+        return mono->text().isEmpty() ? 0 : int(std::ceil(MonoCellView::fittingWidth(mono->text(), mono->indent())));
+    if (cell && !cell->isHidden()) return std::max(cell->sizeHint().width(), cell->minimumSizeHint().width());
+    const QString text = model_->data(at, Qt::DisplayRole).toString();
+    return text.isEmpty() ? 0 : int(std::ceil(MonoCellView::fittingWidth(text)));
+}
+
+SettingsTableView::Needs SettingsTableView::columnNeeds() const {
+    Needs needs;
+    for (std::size_t c = 0; c < gives_.size(); ++c) {
+        int need = 0;
+        for (int row = 0; row < model_->rowCount(); ++row) need = std::max(need, cellNeed(c, row));
+        // A cut text keeps a few characters: no more than it has.
+        if (gives_[c] == ColumnGive::elides)
+            need = std::min(need, int(std::lround(Plate::colW(kSettingsElidedLeast))));
+        const int title = titleNeed(c);
+        needs.keep.push_back(std::max(need, title));
+        // Only a value gives on past its text, when nothing else can give.
+        needs.least.push_back(gives_[c] == ColumnGive::value ? title : needs.keep.back());
+    }
+    return needs;
+}
+
+void SettingsTableView::refitColumns() {
+    if (!fitted_) return;
+    // A column with nothing in any row keeps only its title's width.
+    std::vector<bool> empty;
+    for (std::size_t c = 0; c < gives_.size(); ++c) {
+        bool none = true;
+        for (int row = 0; row < model_->rowCount() && none; ++row) none = cellNeed(c, row) == 0;
+        empty.push_back(none);
+    }
+    fitted_->setEmpty(empty);
+    const Needs needs = columnNeeds();
+    fitted_->setLeast(needs.least, needs.keep);
 }
 
 bool SettingsTableView::windowTyping() const {
@@ -148,6 +249,7 @@ void SettingsTableView::reloadRow(int row) {
     if (row < 0 || row >= model_->rowCount() || row == rowBeingEdited()) return;
     model_->rowChanged(row);
     fillRow(row);
+    refitColumns();
 }
 
 void SettingsTableView::reloadCells(const std::vector<int>& rows, const std::vector<std::string>& columns) {
@@ -163,6 +265,7 @@ void SettingsTableView::reloadCells(const std::vector<int>& rows, const std::vec
             Q_EMIT model_->dataChanged(at, at);
         }
     }
+    refitColumns();
 }
 
 void SettingsTableView::fillRow(int row) {
@@ -204,6 +307,8 @@ PlateField* SettingsTableView::editableCell(QWidget* reusable, const QString& id
     field->setAutoFillBackground(false);
     field->setStyleSheet("QLineEdit { background: transparent; border: none; }");
     field->setReadOnly(false);
+    // A value too long for its column reads "…" and whole in its tip.
+    field->setElidesWhenCut(true);
     connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(kSettingsTableTyping, true); });
     connect(field, &QLineEdit::editingFinished, field, [field] { field->setProperty(kSettingsTableTyping, false); });
     if (onNew) onNew(field);

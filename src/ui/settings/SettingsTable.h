@@ -10,6 +10,12 @@
 // unfinished text is never overwritten. A field counts as being typed in
 // from its first typed key until its end of editing, which comes before any
 // commit wired to it.
+//
+// Once told how each column gives way, the columns share the table's width
+// and none stands past its edge: what each column cannot give is measured
+// again at every reload from what its cells show.
+#include "ui/settings/ColumnGive.h"
+
 #include <QAbstractTableModel>
 #include <QTableView>
 
@@ -18,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class FittedColumns;
 class PlateField;
 
 class SettingsTableModel : public QAbstractTableModel {
@@ -68,6 +75,18 @@ public:
     // rather than disturb an operator typing in another table. Returns
     // whether it reloaded.
     bool reloadUnlessTyping();
+    // From now on the columns (in order, as each gives) share the table's
+    // width: see above.
+    void fitColumns(const std::vector<ColumnGive>& gives);
+    // What each column (by its order) needs now, from its title and what its
+    // cells show: the width it keeps while any other column can still give
+    // (a value's longest text, a cut text's few characters, a control), and
+    // the least it gives down to after that (a value cut with "…", never
+    // narrower than its title). Empty before fitColumns.
+    struct Needs {
+        std::vector<int> keep, least;
+    };
+    Needs columnNeeds() const;
     // A text field of the table's window has the focus and takes typing.
     bool windowTyping() const;
     // One entry changed: its row is filled again, unless it is being typed
@@ -97,8 +116,16 @@ protected:
 
 private:
     void fillRow(int row);
+    // The columns' least widths and empty columns again, from the cells of
+    // now; nothing before fitColumns.
+    void refitColumns();
+    // What a column needs for its title, and for one cell's text or control.
+    int titleNeed(std::size_t column) const;
+    int cellNeed(std::size_t column, int row) const;
 
     std::vector<Column> columns_;
+    std::vector<ColumnGive> gives_;
+    FittedColumns* fitted_ = nullptr;
     SettingsTableModel* model_ = nullptr;
     CellMaker cell_;
 };

@@ -1,6 +1,7 @@
 // How the columns share a table's width: the flexible ones take and give,
-// down to their least widths, before any other; a held column keeps what it
-// was dragged to while the others can make room.
+// down to their least widths, before any other, and a lower rank before a
+// higher; a held column keeps what it was dragged to while the others can
+// make room.
 #include "ui/mainwindow/ColumnFit.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,40 @@ TEST(ColumnFit, TheFlexibleColumnsTakeAndGiveTheWidth) {
          500,
          {},
          {100, 96, 304}},
+        // A device table's shape: two values that give first, a state text
+        // of a higher rank that gives next, a chip that never gives.
+        {"less room: the values of the lower rank give alone",
+         {{200, 100, true}, {200, 150, true}, {72, 72, false}, {300, 60, true, false, 0, 1}},
+         672,
+         {},
+         {134, 166, 72, 300}},
+        {"the values at their least: the higher rank gives",
+         {{200, 100, true}, {200, 150, true}, {72, 72, false}, {300, 60, true, false, 0, 1}},
+         500,
+         {},
+         {100, 150, 72, 178}},
+        {"more room: every rank takes its share",
+         {{200, 100, true}, {200, 150, true}, {72, 72, false}, {300, 60, true, false, 0, 1}},
+         772 + 70,
+         {},
+         {220, 220, 72, 330}},
+        {"what the values keep goes last: the state gives first",
+         {{200, 40, true, false, 0, 0, 150}, {200, 40, true, false, 0, 0, 120}, {72, 72, false},
+          {300, 60, true, false, 0, 1}},
+         500,
+         {},
+         {150, 120, 72, 158}},
+        {"everything else at its least: the values give what they kept",
+         {{200, 40, true, false, 0, 0, 150}, {200, 40, true, false, 0, 0, 120}, {72, 72, false},
+          {300, 60, true, false, 0, 1}},
+         300,
+         {},
+         {91, 77, 72, 60}},
+        {"ranks among the fixed columns too",
+         {{100, 40, false, false, 0, 1}, {100, 40, false}, {200, 200, true}},
+         340,
+         {},
+         {100, 40, 200}},
     };
     for (const auto& c : cases) {
         const auto widths = ColumnFit::fit(c.columns, c.available, c.held);

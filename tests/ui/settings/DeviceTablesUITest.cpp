@@ -115,6 +115,36 @@ TEST(DeviceTablesUI, TheColumnsThatDifferFromTheSharedSixAreThoseOfGPIOCameraAnd
     EXPECT_EQ(words(DeviceKind::camera).columns[5].width, 104);
 }
 
+TEST(DeviceTablesUI, ValuesGiveWayFirstTheStateNextAndControlsNever) {
+    using G = ColumnGive;
+    // Every table's columns, each by what it shows: the values give their
+    // spare room, the state ends in "…", a chip, a switch or the links
+    // button keeps its width.
+    struct Case {
+        DeviceKind kind;
+        std::vector<G> gives;
+    };
+    const Case cases[] = {
+        {DeviceKind::videohub, {G::value, G::value, G::value, G::never, G::never, G::elides}},
+        {DeviceKind::helo, {G::value, G::value, G::value, G::never, G::never, G::elides}},
+        {DeviceKind::gpio, {G::value, G::value, G::never, G::value, G::never, G::elides}},
+        {DeviceKind::camera, {G::value, G::value, G::value, G::never, G::never, G::never, G::elides}},
+        {DeviceKind::galaxy, {G::value, G::value, G::value, G::value, G::never, G::never, G::elides}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceTablesUI::columnGives(words(c.kind).columns), c.gives) << int(c.kind);
+    // Every kind: its state column gives, its suspend chip never.
+    for (const DeviceKind kind : allDeviceKinds)
+        for (const auto& column : words(kind).columns) {
+            if (column.id.ends_with("-state")) EXPECT_EQ(column.give, G::elides) << column.id;
+            if (column.id.ends_with("-susp")) EXPECT_EQ(column.give, G::never) << column.id;
+            if (column.id.ends_with("-name")) EXPECT_EQ(column.give, G::value) << column.id;
+        }
+    // The found table: the address and the finder read whole, what
+    // answered gives.
+    EXPECT_EQ(DeviceTablesUI::columnGives(DeviceTablesUI::foundColumns), (std::vector<G>{G::value, G::elides, G::value}));
+}
+
 TEST(DeviceTablesUI, ATableShowsMoreThanThreeRowsAndAGALAXYTableFourAtEitherPitch) {
     struct Case {
         DeviceKind kind;
