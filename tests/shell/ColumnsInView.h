@@ -18,7 +18,7 @@ inline std::string tableName(const QTableView* t) {
 }
 
 // Every table shown in the window of `root` whose columns do not all stand
-// inside it, said as the operator would say it.
+// inside it, said as the operator would say it (textfit::listed lists them).
 inline std::vector<std::string> pastView(QWidget* root) {
     std::vector<std::string> out;
     QWidget* window = root->window();
@@ -37,12 +37,6 @@ inline std::vector<std::string> pastView(QWidget* root) {
             out.push_back(tableName(t) + ": a horizontal scroll bar shows");
     }
     return out;
-}
-
-inline std::string listed(const std::vector<std::string>& past) {
-    std::string s;
-    for (const auto& p : past) s += "\n  " + p;
-    return s;
 }
 
 }  // namespace columnsinview

@@ -163,7 +163,7 @@ TEST_F(DeviceGrabs, EveryDevicePageInBothPlatesAtThreeScales) {
             EXPECT_LE(deviceGrabsShortfall(tables), 0) << where << ": a table's columns do not all show";
             for (auto* t : tables) {
                 const auto past = columnsinview::pastView(t);
-                EXPECT_TRUE(past.empty()) << where << columnsinview::listed(past);
+                EXPECT_TRUE(past.empty()) << where << textfit::listed(past);
             }
             // Every value a cell holds reads whole: no address or MAC shows
             // without its first or last characters.
@@ -207,7 +207,7 @@ TEST_F(DeviceGrabs, TheNarrowestWindowAtTheLargestScaleKeepsEveryColumnInside) {
         for (auto* t : p.tables(*app)) {
             ASSERT_TRUE(t) << where;
             const auto past = columnsinview::pastView(t);
-            EXPECT_TRUE(past.empty()) << where << columnsinview::listed(past);
+            EXPECT_TRUE(past.empty()) << where << textfit::listed(past);
             // No text of the table cut in silence: its titles, its cells,
             // a value that cannot read whole shown with "…".
             const auto cuts = textfit::cutTexts(t);

@@ -92,7 +92,7 @@ struct TextFit : Window {
         const auto cuts = textfit::cutTexts(app->window);
         EXPECT_TRUE(cuts.empty()) << where << textfit::listed(cuts);
         const auto past = columnsinview::pastView(app->window);
-        EXPECT_TRUE(past.empty()) << where << columnsinview::listed(past);
+        EXPECT_TRUE(past.empty()) << where << textfit::listed(past);
     }
 
     void showTab(int tag) {
