@@ -38,11 +38,14 @@ double settingsColumnWidth(double width) {
 
 constexpr const char* kSettingsTableTyping = "settingsTableTyping";
 
-// Points at text scale 1. The room kept after a value's text, so that it
-// never runs into the next column's; and what a text that ends in "…" keeps
-// at the least: a few characters and the ellipsis.
-constexpr double kSettingsValueGap = 6;
-constexpr double kSettingsElidedLeast = 44;
+// The room kept after a value's text, so that it never runs into the next
+// column's: a blank of the rows' font.
+int settingsValueGap() {
+    return int(std::ceil(QFontMetricsF(Plate::rowFont()).horizontalAdvance(QLatin1Char(' '))));
+}
+// What a text that ends in "…" keeps at the least: four characters and the
+// ellipsis.
+int settingsElidedLeast() { return int(std::ceil(MonoCellView::fittingWidth(QStringLiteral("0000\u2026")))); }
 // What a field of one line takes beside its text: the line edit's own
 // margin of two pixels each side, and a pixel for the cursor at its end.
 constexpr int kSettingsFieldInsets = 5;
@@ -188,7 +191,7 @@ int SettingsTableView::titleNeed(std::size_t column) const {
 int SettingsTableView::cellNeed(std::size_t column, int row) const {
     const QModelIndex at = model_->index(row, int(column));
     const QWidget* cell = indexWidget(at);
-    const int gap = int(std::lround(Plate::colW(kSettingsValueGap)));
+    const int gap = settingsValueGap();
     if (const auto* field = qobject_cast<const PlateField*>(cell)) {
         const QString text = field->text().isEmpty() ? field->placeholderText() : field->text();
         if (text.isEmpty()) return 0;
@@ -211,7 +214,7 @@ SettingsTableView::Needs SettingsTableView::columnNeeds() const {
         for (int row = 0; row < model_->rowCount(); ++row) need = std::max(need, cellNeed(c, row));
         // A cut text keeps a few characters: no more than it has.
         if (gives_[c] == ColumnGive::elides)
-            need = std::min(need, int(std::lround(Plate::colW(kSettingsElidedLeast))));
+            need = std::min(need, settingsElidedLeast());
         const int title = titleNeed(c);
         needs.keep.push_back(std::max(need, title));
         // Only a value gives on past its text, when nothing else can give.
