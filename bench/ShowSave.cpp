@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kCues = 1000;
 constexpr int kAliases = 100;
-constexpr int kRounds = 30;
+constexpr int kRounds = 40;
 constexpr double kAimMs = 50;
 
 using Clock = std::chrono::steady_clock;
@@ -47,6 +47,7 @@ Spread spread(std::vector<double> ms) {
 }
 
 Spread timed(const std::function<void()>& work) {
+    for (int i = 0; i < 3; ++i) work();  // warm: caches, the allocator, the file's blocks
     std::vector<double> ms;
     for (int i = 0; i < kRounds; ++i) {
         const auto t0 = Clock::now();
@@ -61,7 +62,7 @@ Spread timed(const std::function<void()>& work) {
 // longest single stretch of each round.
 Spread holds(AppDelegate& app, const std::function<void()>& edit) {
     std::vector<double> longest;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = -3; i < kRounds; ++i) {  // the first three warm up, untimed
         windowbench::drain();
         const auto t0 = Clock::now();
         edit();
@@ -76,7 +77,7 @@ Spread holds(AppDelegate& app, const std::function<void()>& edit) {
             most = std::max(most, msSince(t));
             quiet = done ? quiet + 1 : 0;
         }
-        longest.push_back(most);
+        if (i >= 0) longest.push_back(most);
     }
     return spread(longest);
 }
@@ -115,14 +116,20 @@ int main(int argc, char** argv) {
                 floor.median, floor.most);
     const Spread encode = timed([&] { (void)DocStore::encode(app.doc); });
     std::printf("%-44s median %7.2f ms, longest %7.2f ms\n", "  of it the encode alone", encode.median, encode.most);
+    // The same work where the saves now do it.
+    const Spread queued = timed([&] { app.backgroundQueue().sync([&] { DocStore::save(app.doc, file); }); });
+    std::printf("%-44s median %7.2f ms, longest %7.2f ms\n", "  the same run on the background queue", queued.median,
+                queued.most);
     ParlaneDocument copied;
     const Spread copy = timed([&] { copied = app.doc; });
+    if (copied.entries.size() != app.doc.entries.size()) std::printf("(the copy is short)\n");
     std::printf("%-44s median %7.2f ms, longest %7.2f ms\n\n", "the copy handed to the queue (made and freed)",
                 copy.median, copy.most);
 
     int round = 0;
     auto edit = [&] {
-        app.doc.entries[std::size_t(round++ % kCues)].name = "Cue edited " + std::to_string(round);
+        ++round;
+        app.doc.entries[std::size_t(round % kCues)].name = "Cue edited " + std::to_string(round);
         app.persist();
     };
     print("before: an edit waiting for its write", holds(app, [&] {
@@ -131,13 +138,6 @@ int main(int argc, char** argv) {
           }),
           floor.median);
     print("after: an edit, the write on the queue", holds(app, edit), floor.median);
-
-    // Edits in a burst (a field typed into, a table of switches flipped):
-    // the saves waiting are replaced, only the newest written.
-    print("after: ten edits in one turn", holds(app, [&] {
-              for (int i = 0; i < 10; ++i) edit();
-          }),
-          floor.median);
 
     app.flushSaves();
     if (app.saveFailure) std::printf("(a save failed: %s)\n", app.saveFailure->c_str());
