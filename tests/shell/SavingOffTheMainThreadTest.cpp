@@ -106,7 +106,9 @@ TEST_F(Saving, QuittingWritesAndReportsTheSavesOnTheirWay) {
 TEST_F(Saving, OpenNewAndSaveAsReportTheSavesOfTheShowTheyReplace) {
     struct Case {
         const char* what;
-        std::function<void(Saving&)> act;
+        // Opens the gate just before the step that replaces or moves the
+        // show, so the save is still on its way then.
+        std::function<void(Saving&, QueueGate&)> act;
         std::optional<std::string> nextRow;  // the row the command itself writes
     };
     const fs::path otherShow = home.path() / "Other.parlane";
@@ -115,17 +117,24 @@ TEST_F(Saving, OpenNewAndSaveAsReportTheSavesOfTheShowTheyReplace) {
     ASSERT_FALSE(DocStore::save(other, otherShow));
     const fs::path savedAs = home.path() / "Moved.parlane";
     const std::vector<Case> cases = {
-        {"File > Open", [&](Saving& t) { t.app->openDocument(otherShow); }, "opened Other.parlane: 0 entries"},
+        {"File > Open",
+         [&](Saving& t, QueueGate& gate) {
+             gate.open();
+             t.app->openDocument(otherShow);
+         },
+         "opened Other.parlane: 0 entries"},
         {"File > New",
-         [](Saving& t) {
+         [](Saving& t, QueueGate& gate) {
              t.app->newDoc();
              ASSERT_TRUE(t.app->confirmSheet);
+             gate.open();
              t.app->confirmOKTapped();
          },
          "new show \u2014 no file yet (File \u2192 Save As)"},
         {"Save As",
-         [&](Saving& t) {
+         [&](Saving& t, QueueGate& gate) {
              t.app->chooseFile = [&](AppDelegate::FilePanel, AppDelegate::FileChosen done) { done(savedAs); };
+             gate.open();
              t.app->saveDocAs();
          },
          std::nullopt},
@@ -147,10 +156,11 @@ TEST_F(Saving, OpenNewAndSaveAsReportTheSavesOfTheShowTheyReplace) {
         // It is back; an edit's save is on its way when the command comes.
         fs::remove(folder);
         fs::create_directory(folder);
+        QueueGate gate(app->backgroundQueue());
         app->doc.entries.emplace_back().name = "Last edit";
         app->persist();
 
-        c.act(*this);
+        c.act(*this, gate);
 
         // The show's own file holds the edit, and its recovery was reported
         // under its name before the command went on.
