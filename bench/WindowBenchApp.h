@@ -2,8 +2,8 @@
 // What the benchmarks of the main window share: a home of the run's own (so
 // no setting or show of the user's is read or written), the turns of the
 // event loop that let a command's work end, the lighting destination of
-// their shows, and the program with a show of the benchmark's and its
-// window built. Every address is on 127.0.0.1.
+// their shows, a large show, and the program with a show of the
+// benchmark's and its window built. Every address is on 127.0.0.1.
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
@@ -66,6 +66,38 @@ inline OSCDestination lights() {
     d.name = "Lights";
     d.host = "127.0.0.1";
     d.port = 9;
+    return d;
+}
+
+// A show of `cues` cues over `aliases` DMX aliases: every other cue an OSC
+// trigger, the rest DMX levels; each cue sends OSC, sets a channel and logs.
+inline ParlaneDocument largeShow(int cues, int aliases) {
+    ParlaneDocument d;
+    auto& s = d.settings;
+    s.oscDestinations = {lights()};
+    for (int i = 0; i < aliases; ++i) {
+        DMXAlias a;
+        a.name = "desk " + std::to_string(i + 1);
+        a.universe = i + 1;
+        s.dmxAliases.push_back(a);
+    }
+    for (int i = 0; i < cues; ++i) {
+        CueEntry e;
+        e.name = "Cue " + std::to_string(i);
+        e.group = "Act " + std::to_string(i / 100 + 1);
+        if (i % 2)
+            e.trigger = trigger::OscAddress{"/cue/" + std::to_string(i) + "/go"};
+        else
+            e.trigger = trigger::DmxLevel{.slot = "desk " + std::to_string(i % aliases + 1),
+                                          .channel = 1 + i % 512,
+                                          .lo = 128,
+                                          .hi = 255};
+        e.actions = {
+            action::OscSend{.dest = "Lights", .address = "/eos/cue/" + std::to_string(i) + "/fire", .args = {}},
+            action::DmxSet{.slot = "desk " + std::to_string(i % aliases + 1), .channel = 1 + i % 512, .value = 255},
+            action::LogMessage{.text = "cue " + std::to_string(i)}};
+        d.entries.push_back(std::move(e));
+    }
     return d;
 }
 

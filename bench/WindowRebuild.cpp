@@ -51,36 +51,6 @@ std::filesystem::path benchHome() {
     return home;
 }
 
-ParlaneDocument largeShow() {
-    ParlaneDocument d;
-    auto& s = d.settings;
-    s.oscDestinations = {windowbench::lights()};
-    for (int i = 0; i < kAliases; ++i) {
-        DMXAlias a;
-        a.name = "desk " + std::to_string(i + 1);
-        a.universe = i + 1;
-        s.dmxAliases.push_back(a);
-    }
-    for (int i = 0; i < kCues; ++i) {
-        CueEntry e;
-        e.name = "Cue " + std::to_string(i);
-        e.group = "Act " + std::to_string(i / 100 + 1);
-        if (i % 2)
-            e.trigger = trigger::OscAddress{"/cue/" + std::to_string(i) + "/go"};
-        else
-            e.trigger = trigger::DmxLevel{.slot = "desk " + std::to_string(i % kAliases + 1),
-                                          .channel = 1 + i % 512,
-                                          .lo = 128,
-                                          .hi = 255};
-        e.actions = {
-            action::OscSend{.dest = "Lights", .address = "/eos/cue/" + std::to_string(i) + "/fire", .args = {}},
-            action::DmxSet{.slot = "desk " + std::to_string(i % kAliases + 1), .channel = 1 + i % 512, .value = 255},
-            action::LogMessage{.text = "cue " + std::to_string(i)}};
-        d.entries.push_back(std::move(e));
-    }
-    return d;
-}
-
 using windowbench::drain;
 
 struct RebuildBenchApp : windowbench::WindowApp {
@@ -89,7 +59,7 @@ struct RebuildBenchApp : windowbench::WindowApp {
               benchHome() / (name + ".json"),
               [large](AppDelegate& app) {
                   if (!large) return;
-                  app.doc = largeShow();
+                  app.doc = windowbench::largeShow(kCues, kAliases);
                   app.docURL = benchHome() / "Large.parlane";
                   for (int i = 0; i < kMonitorRows; ++i)
                       app.addRow("desk", "OSC", "/cue/" + std::to_string(i) + "/go", i % 3 ? "" : "Cue 1");
@@ -218,7 +188,7 @@ int main(int argc, char** argv) {
     print("File > New (New Show clicked)", measure(
                                               app,
                                               [&] {
-                                                  app.doc = largeShow();
+                                                  app.doc = windowbench::largeShow(kCues, kAliases);
                                                   app.docURL = benchHome() / "Large.parlane";
                                                   app.reloadCues();
                                                   app.rebuildUI();

@@ -14,7 +14,8 @@
 // a document that cannot be encoded (NaN or infinity) included, the old
 // file stays as it was. Neither ever writes the file it failed to load.
 //
-// Main thread only, like the document itself.
+// load, save and encode touch nothing but their arguments: the show's saves
+// run them on a background queue, with a copy of the document.
 #include "model/ParlaneDocument.h"
 
 #include <filesystem>

@@ -102,7 +102,7 @@ public:
                         const std::optional<Trigger>& suggested = std::nullopt) = 0;
     // One line of the session log, without a row.
     virtual void log(const std::string& text) = 0;
-    // Ends every edit of the show: it is written at once.
+    // Ends every edit of the show: it goes to be written, off the main thread.
     virtual void persist() = 0;
     virtual void refreshHeader() = 0;
     virtual void refreshRecall() = 0;

@@ -19,6 +19,7 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "shell/HelpWindow.h"
+#include "shell/ShowSaves.h"
 #include "shell/SupportReport.h"
 #include "shell/WindowFrame.h"
 #include "ui/editor/CueEditor.h"
@@ -202,9 +203,20 @@ public:
     void runWaitingForSheet();
 
     // Saving after every edit and backups (AppDelegatePersist.cpp, AppDelegateBackups.cpp)
-    // Ends every edit: the document is written at once, the router follows
-    // the cue table, and a backup is noted.
+    // Ends every edit: a copy of the document goes to be written on the
+    // background queue, the router follows the cue table, and a backup is
+    // noted. What the write did is reported on a later turn of the main loop.
     void persist() override;
+    // The writes of the show's file, made on first use.
+    std::unique_ptr<ShowSaves> saves;
+    ShowSaves& showSaves();
+    // Reports the writes done since the last report: a failure as a FAULT
+    // row and the banner, the first success after one as "saving again: ".
+    void deliverSaveResults();
+    void reportSave(const ShowSaves::Result& result);
+    // Waits until every save handed to the queue is written and reported:
+    // at quit, and before the show is replaced or moved to another file.
+    void flushSaves();
     // The router takes the show's cue table, disabled groups and debounce.
     void pushCueTable();
     void noteBackupNeeded();

@@ -106,6 +106,9 @@ void AppDelegate::retryPendingDocument() {
 }
 
 void AppDelegate::openDocument(const fs::path& url) {
+    // The show being replaced is on disk and its saves reported first; and
+    // opening its own file again reads the newest edit.
+    flushSaves();
     const std::string fileName = fileNameOf(url);
     auto loaded = DocStore::load(url);
     if (!loaded.ok()) {
@@ -216,6 +219,7 @@ void AppDelegate::openDoc() {
 
 void AppDelegate::newDoc() {
     confirmReplacingShow("A new show", "New Show", [this] {
+        flushSaves();        // the show being replaced is on disk and reported
         writeBackup(false);  // owed by the show being replaced, of its file
         doc = ParlaneDocument();
         docURL.reset();
@@ -257,8 +261,12 @@ void AppDelegate::saveDocAs() {
         if (!chosen) return;
         fs::path url = *chosen;
         if (!url.has_extension()) url += ".parlane";
+        // The saves of the old file are reported under its name; the new
+        // file is remembered only once its own write is known to succeed.
+        flushSaves();
         docURL = url;
         persist();
+        flushSaves();
         if (!saveFailure) DocStore::setLastURL(url, defaults());
     });
 }

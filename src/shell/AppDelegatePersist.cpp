@@ -1,6 +1,7 @@
 // Saving after every edit. While the show has a file there are no unsaved
-// changes: every edit ends here, the whole document is written at once, and
-// a failing write stays in front of the operator until a write succeeds.
+// changes: every edit ends here and the whole document goes to be written,
+// off the main thread, and a failing write stays in front of the operator
+// until a write succeeds.
 #include "shell/AppDelegate.h"
 
 #include "model/DocStore.h"
@@ -54,9 +55,37 @@ void AppDelegate::persist() {
         return;
     }
 
-    const std::string fileName = docURL->filename().string();
-    if (auto failed = DocStore::save(doc, *docURL)) {
-        log("SAVE FAILED: " + MonitorText::escapeControls(fullText(*failed, *docURL)));
+    // Encoding and the synced write take tens of milliseconds on a large
+    // show: they run on the background queue, on a copy, while the main
+    // thread goes on. The queue is the one backups run on, so a backup
+    // noted below copies a file that already holds this edit.
+    showSaves().save(doc, *docURL);
+    noteBackupNeeded();
+    applyDMXConfig();
+    refreshHeader();
+}
+
+ShowSaves& AppDelegate::showSaves() {
+    if (!saves) {
+        backgroundQueue();
+        saves = std::make_unique<ShowSaves>(backgroundWork, [this, alive = lifetime()] {
+            platform::DispatchQueue::main()->async([this, alive] {
+                if (!alive.expired()) deliverSaveResults();
+            });
+        });
+    }
+    return *saves;
+}
+
+void AppDelegate::deliverSaveResults() {
+    if (!saves) return;
+    for (const auto& result : saves->takeResults()) reportSave(result);
+}
+
+void AppDelegate::reportSave(const ShowSaves::Result& result) {
+    const std::string fileName = result.file.filename().string();
+    if (const auto& failed = result.error) {
+        log("SAVE FAILED: " + MonitorText::escapeControls(fullText(*failed, result.file)));
         if (saveFailure != failed->description) {
             addRow("\u2014", "FAULT", "SAVE FAILED \u2014 " + fileName + ": " + failed->description);
         }
@@ -69,7 +98,10 @@ void AppDelegate::persist() {
         addRow("\u2014", "system", "saving again: " + fileName);
         refreshBanner();
     }
-    noteBackupNeeded();
-    applyDMXConfig();
-    refreshHeader();
+}
+
+void AppDelegate::flushSaves() {
+    if (!saves) return;
+    saves->waitUntilWritten();
+    deliverSaveResults();
 }

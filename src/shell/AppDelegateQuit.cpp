@@ -45,6 +45,8 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // The last edits are on disk, and reported, before anything else ends.
+    flushSaves();
     // No timed backup may start during the quit; one still owed is written
     // now, before the process ends.
     backupTimer.reset();

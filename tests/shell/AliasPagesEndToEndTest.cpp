@@ -81,6 +81,7 @@ struct AliasPagesEndToEnd : shelltest::Home {
     }
 
     Settings saved() const {
+        app->flushSaves();
         auto loaded = DocStore::load(showPath);
         EXPECT_TRUE(loaded.ok()) << showPath;
         return loaded.ok() ? loaded.document->settings : Settings{};

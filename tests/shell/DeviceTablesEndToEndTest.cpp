@@ -45,6 +45,7 @@ struct DeviceTablesEndToEnd : shelltest::Home {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
     }
     ParlaneDocument saved() const {
+        app->flushSaves();
         auto loaded = DocStore::load(showPath);
         EXPECT_TRUE(loaded.ok()) << showPath;
         return loaded.ok() ? *loaded.document : ParlaneDocument{};

@@ -375,6 +375,7 @@ TEST_F(Lifecycle, SaveAndSaveAs) {
     // Save with a file writes there without a panel.
     app->doc.entries.push_back(CueEntry{});
     app->saveDoc();
+    app->flushSaves();
     EXPECT_EQ(panels.size(), 3u);
     EXPECT_EQ(DocStore::load(written).document->entries.size(), 2u);
 }
@@ -399,6 +400,7 @@ TEST_F(Lifecycle, SaveEndsEditingAndSaveAsDoesNot) {
     EXPECT_EQ(committed, 0);
 
     app->saveDoc();
+    app->flushSaves();
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(committed, 1);
     EXPECT_TRUE(fs::exists(home.path() / "Show.parlane"));

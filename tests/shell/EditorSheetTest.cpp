@@ -151,6 +151,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, testsupport::patience)) << "Return did not add the cue";
 
     // In the file: the cue and Desk.
+    app->flushSaves();
     auto saved = DocStore::load(showPath).document;
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->entries.size(), 1u);
@@ -192,9 +193,11 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     EXPECT_EQ(row->popup(0)->currentText(), "Desk");
     EXPECT_EQ(row->field(0)->text(), "/cue/1");
     EXPECT_EQ(row->field(1)->text(), "1 2.5 \"3\" abc");
+    app->flushSaves();
     const std::string before = fileBytes(showPath);
     QTest::mouseClick(app->editorSaveButton, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, testsupport::patience));
+    app->flushSaves();
     EXPECT_EQ(fileBytes(showPath), before);
 
     // A bad field: refused over the sheet, which stays open; nothing written.
@@ -209,6 +212,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     EXPECT_EQ(app->editorRefusal->parentWidget(), sheet);
     EXPECT_TRUE(app->editorSheet && app->editorSheet->isVisible());
     EXPECT_EQ(app->editorP1->text(), " /go");
+    app->flushSaves();
     EXPECT_EQ(fileBytes(showPath), before);
     app->editorRefusal->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorRefusal; }, testsupport::patience));
@@ -224,6 +228,7 @@ TEST_F(EditorSheetEndToEnd, ANewUsersFirstCueIsAddedWithItsDestinationAndFires) 
     QTest::keyClick(app->editorActions->rows()[1]->field(0), Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }, testsupport::patience)) << "Esc did not close the sheet";
     EXPECT_FALSE(app->sheetIsUp());
+    app->flushSaves();
     saved = DocStore::load(showPath).document;
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->entries.size(), 1u);

@@ -43,6 +43,7 @@ TEST_F(Persist, AnEditIsWrittenAtOnceAndTheRouterFollows) {
     app->router.disabledGroups = {"left over"};
 
     app->persist();
+    app->flushSaves();
 
     // The interface pins leave the document itself, and the file holds
     // exactly what the document store writes for it.
@@ -58,6 +59,7 @@ TEST_F(Persist, AnEditIsWrittenAtOnceAndTheRouterFollows) {
     app->doc.settings.debounceMs = -40;
     app->doc.entries.emplace_back().name = "Stop";
     app->persist();
+    app->flushSaves();
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
     EXPECT_EQ(app->router.entries.size(), 2u);
     EXPECT_EQ(app->router.disabledGroups, (std::set<std::string, std::less<>>{"Act 2", "House"}));
@@ -71,8 +73,10 @@ TEST_F(Persist, WithoutAFileNothingIsWrittenAndTheOperatorIsToldOnce) {
     auto app = editing(std::nullopt);
     app->doc.entries.emplace_back().name = "Go";
     app->persist();
+    app->flushSaves();
     app->doc.entries.emplace_back().name = "Stop";
     app->persist();
+    app->flushSaves();
 
     EXPECT_EQ(
         messages(*app, "FAULT"),
@@ -87,6 +91,7 @@ TEST_F(Persist, WithoutAFileNothingIsWrittenAndTheOperatorIsToldOnce) {
     // Save As gives the show a file: the next edit is written.
     app->docURL = home.path() / "Later.parlane";
     app->persist();
+    app->flushSaves();
     EXPECT_EQ(bytesOf(*app->docURL), DocStore::encode(app->doc).text);
     EXPECT_EQ(messages(*app, "FAULT").size(), 1u);
 }
@@ -112,8 +117,11 @@ TEST_F(Persist, AFailingWriteIsReportedOncePerErrorAndTheOldFileStays) {
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     app->persist();
+    app->flushSaves();
     app->persist();
+    app->flushSaves();
     app->persist();
+    app->flushSaves();
     ::setrlimit(RLIMIT_FSIZE, &saved);
 
     auto faults = messages(*app, "FAULT");
@@ -128,7 +136,9 @@ TEST_F(Persist, AFailingWriteIsReportedOncePerErrorAndTheOldFileStays) {
     // Another error text is another row; its repeat is not.
     app->doc.settings.dmxLossSeconds = std::nan("");
     app->persist();
+    app->flushSaves();
     app->persist();
+    app->flushSaves();
     faults = messages(*app, "FAULT");
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[1].find("settings.dmxLossSeconds"), std::string::npos) << faults[1];
@@ -138,7 +148,9 @@ TEST_F(Persist, AFailingWriteIsReportedOncePerErrorAndTheOldFileStays) {
     // Writable again: one row says so, and the banner's fields clear.
     app->doc.settings.dmxLossSeconds.reset();
     app->persist();
+    app->flushSaves();
     app->persist();
+    app->flushSaves();
     EXPECT_EQ(shellMessages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_FALSE(app->saveFailure);
     EXPECT_FALSE(app->saveFailureFile);
@@ -156,7 +168,9 @@ TEST_F(Persist, AFolderThatCannotHoldTheFileFailsUntilItIsBack) {
     auto app = editing(file);
     app->doc.settings.backupsEnabled = false;
     app->persist();
+    app->flushSaves();
     app->persist();
+    app->flushSaves();
     auto faults = messages(*app, "FAULT");
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0].rfind("SAVE FAILED \u2014 Show.parlane: ", 0), 0u) << faults[0];
@@ -165,6 +179,7 @@ TEST_F(Persist, AFolderThatCannotHoldTheFileFailsUntilItIsBack) {
     fs::remove(folder);
     fs::create_directory(folder);
     app->persist();
+    app->flushSaves();
     EXPECT_EQ(shellMessages(*app, "system"), std::vector<std::string>{"saving again: Show.parlane"});
     EXPECT_EQ(bytesOf(file), DocStore::encode(app->doc).text);
 }
@@ -178,10 +193,12 @@ TEST_F(Persist, AShowFolderThatIsGoneIsNotMadeAgain) {
     auto app = editing(file);
     app->doc.settings.backupsEnabled = false;
     app->persist();
+    app->flushSaves();
     ASSERT_TRUE(fs::exists(file));
     fs::remove_all(share);
 
     app->persist();
+    app->flushSaves();
     EXPECT_FALSE(fs::exists(share));
     auto faults = messages(*app, "FAULT");
     ASSERT_EQ(faults.size(), 1u);

@@ -54,6 +54,7 @@ struct RemoteEndToEnd : shelltest::Home {
 
     // The show as the program last wrote it.
     Settings saved() const {
+        app->flushSaves();
         auto loaded = DocStore::load(showPath);
         EXPECT_TRUE(loaded.ok()) << showPath;
         return loaded.ok() ? loaded.document->settings : Settings{};

@@ -110,6 +110,7 @@ TEST_F(SettingsListen, OSCInOnAFreePortIsSavedAppliedAndHeard) {
     EXPECT_EQ(app->rows.back().source, "—");
     EXPECT_EQ(app->rows.back().proto, "system");
 
+    app->flushSaves();
     const auto saved = nlohmann::json::parse(listenFileText(file), nullptr, false);
     ASSERT_FALSE(saved.is_discarded());
     EXPECT_EQ(saved["settings"]["oscInEnabled"], true);
@@ -136,6 +137,7 @@ TEST_F(SettingsListen, LaunchAtLoginWritesTheAutostartEntryBeforeTheShowIsSaved)
     ASSERT_FALSE(fs::exists(entry));
     ASSERT_TRUE(app->loginCheck);
     click(app->loginCheck);
+    app->flushSaves();
     ASSERT_TRUE(fs::exists(entry));
     ASSERT_TRUE(fs::exists(file));
     EXPECT_LE(fs::last_write_time(entry), fs::last_write_time(file));

@@ -89,7 +89,15 @@ TEST(MACFollowProgram, AHubWhoseMACMovedIsFollowedAtTheNextSupervisionTick) {
         << parlane.stderrText();
     EXPECT_TRUE(moved.waitFor([&] { return moved.accepted() >= 1; }, 20s)) << parlane.stderrText();
 
-    const auto saved = DocStore::load(home.path / "Show.parlane");
+    // The show is written off the program's main thread: its file follows the row.
+    DocStore::Loaded saved;
+    testsupport::waitUntil(
+        [&] {
+            saved = DocStore::load(home.path / "Show.parlane");
+            return saved.ok() && saved.document->settings.videohubs && !saved.document->settings.videohubs->empty() &&
+                   saved.document->settings.videohubs->front().host == "10.9.0.7:9990";
+        },
+        30s);
     ASSERT_TRUE(saved.ok()) << saved.error.description;
     const auto& hubs = *saved.document->settings.videohubs;
     ASSERT_EQ(hubs.size(), 2u);
