@@ -38,7 +38,12 @@ endif()
 # One static library per subsystem folder, made of every .cpp in it.
 # NO_WIDGETS: the library sits below the windows, so neither it nor anything
 # it links may bring in Qt Widgets; the configure step checks it.
-option(PARLANE_UNITY_LIBRARIES "Compile each library's files in batches (the test build)" OFF)
+option(PARLANE_UNITY_LIBRARIES "Compile each library's files in batches" OFF)
+# How many files make one batch, for the libraries and the tests alike. Each
+# batch reads the headers its files share once, and the application object's
+# headers are most of what any file costs to compile: batches of 32 took a
+# third less compiler time than batches of 8, at about 1.5 GB a compile.
+set(PARLANE_UNITY_BATCH 32 CACHE STRING "Files compiled together in one batch")
 
 function(parlane_library name)
   cmake_parse_arguments(ARG "NO_WIDGETS" "DIR" "DEPS" ${ARGN})
@@ -49,9 +54,9 @@ function(parlane_library name)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${ARG_DIR}/*.h")
     add_library(${name} STATIC ${sources} ${headers})
     if(PARLANE_UNITY_LIBRARIES)
-      # The test build compiles a library's files in batches of eight (one
-      # translation unit each), reading the headers they share once a batch.
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # A library's files compile in batches (one translation unit each),
+      # reading the headers they share once a batch.
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PARLANE_UNITY_BATCH})
     endif()
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -126,12 +131,12 @@ function(parlane_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  # The test files of a folder compile in batches of eight, each batch one
+  # The test files of a folder compile in batches, each batch one
   # translation unit: the headers they share (GoogleTest, Qt, the model) are
   # read once a batch, which halves the time the tests take to build. A file
   # whose file-local names or using-directives clash with another's in its
   # batch is listed in PARLANE_TESTS_APART and compiles on its own.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PARLANE_UNITY_BATCH})
   foreach(apart ${PARLANE_TESTS_APART})
     set(apartFile "${PROJECT_SOURCE_DIR}/tests/${apart}")
     if(apartFile IN_LIST sources)
@@ -241,6 +246,10 @@ function(parlane_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # A target's own file and the codec files it names compile as one unit:
+  # they share their headers, and each target is built only to be run for
+  # a few seconds over its corpus.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   set(PARLANE_FUZZERS ${PARLANE_FUZZERS} ${name} CACHE INTERNAL "")
   set(PARLANE_FUZZ_DEPS ${PARLANE_FUZZ_DEPS} ${ARG_DEPS} CACHE INTERNAL "")
 endfunction()

@@ -20,12 +20,17 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
+// Outside the file's anonymous namespace: the outbox below, a member of the
+// application object, holds these.
+namespace backupcopy {
 struct BackupResult {
     bool ok = false;
     std::string text;  // the session-log line, or the description of the failure
 };
+} // namespace backupcopy
+using backupcopy::BackupResult;
+
+namespace {
 
 std::string errnoText(int e) { return std::system_category().message(e); }
 

@@ -7,6 +7,10 @@
 #include <clocale>
 #include <locale>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace camera_loss_test {
+
 using namespace std::chrono_literals;
 using dmxin::iface;
 using dmxin::link;
@@ -184,3 +188,5 @@ TEST(CameraLoss, TheTimerRunsTheCheck) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !rig.cameraRows().empty(); }));
     EXPECT_EQ(rig.cam1->all(), std::vector<std::string>{"gain=0 dB"});
 }
+
+}  // namespace camera_loss_test

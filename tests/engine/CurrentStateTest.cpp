@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace current_state_test {
+
 using dmxin::cue;
 using dmxin::iface;
 using dmxin::link;
@@ -322,3 +326,5 @@ TEST(CurrentDMXState, EnableUsesOnlyUniversesArrivingNow) {
         rig.settle();
     }
 }
+
+}  // namespace current_state_test

@@ -11,6 +11,10 @@
 
 #include <fstream>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace machine_config_test {
+
 using jsonio::decodeText;
 using jsonio::encodeText;
 using jsonio::Style;
@@ -257,3 +261,5 @@ TEST_F(MachineConfigStore, ASaveThatDoesNotReachTheStoreKeepsTheFailure) {
     EXPECT_FALSE(sample().save());
     EXPECT_TRUE(MachineConfig::loadFailed);
 }
+
+}  // namespace machine_config_test

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace osc_arrivals_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -40,3 +44,5 @@ TEST(OSCArrivals, EmptyInterfaceNameRecordsNothing) {
     EXPECT_EQ(a, before);
     EXPECT_EQ(a.entry(""), std::nullopt);
 }
+
+}  // namespace osc_arrivals_test

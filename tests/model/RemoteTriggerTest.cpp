@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace remote_trigger_test {
+
 using jsonio::decodeText;
 using jsonio::encodeText;
 using jsonio::Style;
@@ -55,14 +59,14 @@ TEST(RemoteTrigger, MatchesOnlyItsOwnKindAndFields) {
         {&at60, Aftertouch{60, 99, 16}, true},
         {&at60, Aftertouch{60, 99, 15}, false},
         {&at60, Note{60, 99, 16}, false},
-        {&go5, MscGo{"5", "2"}, true},
-        {&go5, MscGo{"5", std::nullopt}, true},
-        {&go5, MscGo{"05", std::nullopt}, false},
-        {&go5list2, MscGo{"5", "2"}, true},
-        {&go5list2, MscGo{"5", std::nullopt}, false},
-        {&go5list2, MscGo{"5", "02"}, false},
-        {&goNoCue, MscGo{"", std::nullopt}, true},
-        {&goNoCue, MscGo{"1", std::nullopt}, false},
+        {&go5, remoteEvent::MscGo{"5", "2"}, true},
+        {&go5, remoteEvent::MscGo{"5", std::nullopt}, true},
+        {&go5, remoteEvent::MscGo{"05", std::nullopt}, false},
+        {&go5list2, remoteEvent::MscGo{"5", "2"}, true},
+        {&go5list2, remoteEvent::MscGo{"5", std::nullopt}, false},
+        {&go5list2, remoteEvent::MscGo{"5", "02"}, false},
+        {&goNoCue, remoteEvent::MscGo{"", std::nullopt}, true},
+        {&goNoCue, remoteEvent::MscGo{"1", std::nullopt}, false},
         {&go5, MscCmd{"5"}, false},
         {&allOff, MscCmd{"ALL_OFF"}, true},
         {&allOff, MscCmd{"all_off"}, false},
@@ -156,3 +160,5 @@ TEST(RemoteDMX, JsonFormWithArtNetWhenNoNetIsGiven) {
     EXPECT_EQ(sacn.value->net, "sacn");
     EXPECT_FALSE(decodeText<RemoteDMX>(R"({"channel":"1"})").ok());
 }
+
+}  // namespace remote_trigger_test

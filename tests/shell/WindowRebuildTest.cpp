@@ -18,6 +18,10 @@
 #include <functional>
 #include <map>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace window_rebuild_test {
+
 using shelltest::Window;
 
 namespace {
@@ -241,3 +245,5 @@ TEST_F(Window, TheAliasRowsAreMadeWhenTheirPageFirstShows) {
         EXPECT_EQ(app->shownAliasCategory(), "Lighting");
     }
 }
+
+}  // namespace window_rebuild_test

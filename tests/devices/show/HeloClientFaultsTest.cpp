@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace helo_client_faults_test {
+
 using namespace std::chrono_literals;
 using helotest::HeloRig;
 using helotest::hostOf;
@@ -243,3 +247,5 @@ TEST(HeloClientFaults, AStandInStartsNothingAndRefusesEveryCommand) {
     standIn.shutdown();
     EXPECT_EQ(standIn.snapshot().state, HeloClient::State::connecting);
 }
+
+}  // namespace helo_client_faults_test

@@ -9,6 +9,10 @@
 
 #include <set>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace helo_client_test {
+
 using namespace std::chrono_literals;
 using helotest::HeloRig;
 using helotest::hostOf;
@@ -352,3 +356,5 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
         << rig.log.dump();
     EXPECT_TRUE(rig.snap().stream.has_value());
 }
+
+}  // namespace helo_client_test

@@ -16,6 +16,10 @@
 #include <functional>
 #include <string>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace wrapped_label_test {
+
 using namespace platetest;
 
 namespace {
@@ -74,3 +78,5 @@ TEST(WrappedLabel, APageWiderThanTheNoteGivesItEveryLineAtItsOwnWidth) {
         }
     }
 }
+
+}  // namespace wrapped_label_test
