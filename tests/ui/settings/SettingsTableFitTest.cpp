@@ -35,7 +35,7 @@ struct FitRow {
 struct SettingsTableFit : platetest::Plated {
     std::vector<FitRow> rows{
         {"Stage router", "127.0.0.1:9990", "connected \u2014 Smart Videohub 40x40 12G, 40 inputs, 40 outputs"},
-        {"FOH", "192.168.100.200:9990", "no address"},
+        {"FOH", "127.100.100.200:9990", "no address"},
     };
     std::unique_ptr<QWidget> holder;
     SettingsTableView* table = nullptr;
