@@ -558,6 +558,10 @@ bool WindowFrame::stageOneStep() {
                 windowBeingMade->show();
             }
             break;
+        case 9:  // drawn, in this turn alone: the showing above asked for
+                 // the window's first drawing, which the swap then only
+                 // puts on the screen
+            break;
         default:
             swapStagedWindow();
             return true;
