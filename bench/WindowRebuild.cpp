@@ -10,11 +10,14 @@
 // printed beside it). Beside them, the floor: the bare window (an empty
 // show, an empty Monitor) built whole. Aim: every stretch under 50 ms.
 //
-// PARLANE_BENCH_TURNS=1 prints each turn of every command's first round.
+// PARLANE_BENCH_TURNS=1 prints, under each command, the turns of its round
+// with the longest stretch and where each turn's time went (the queued
+// step's own work, widgets shown, dressed, laid out, drawn, deleted).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise: under Xvfb,
 //   QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_rebuild
 // The show and the preferences live in a temporary home; every address is
 // on 127.0.0.1.
+#include "TurnTimes.h"
 #include "WindowBenchApp.h"
 
 #include "shell/AppDelegate.h"
@@ -74,45 +77,70 @@ struct RebuildBenchApp : windowbench::WindowApp {
 struct Holds {
     double median, most;  // of the longest stretch of each round
     double whole;         // median of the whole, command to the old window gone
+    std::vector<turntimes::Turn> worstRound;  // the turns of the round with the longest stretch
 };
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+turntimes::Application& qtApp() { return *static_cast<turntimes::Application*>(QCoreApplication::instance()); }
+
+// What the rebuild is at before a turn: a step of the window made behind
+// the one on screen, the Settings tab made after the window is back, or
+// the replaced window going.
+std::string stageOf(const AppDelegate& app) {
+    if (app.rebuildStaged) return "staged step " + std::to_string(app.stagedStep);
+    if (app.settingsLater) return "Settings made later";
+    if (!app.replacedWindows.empty()) return "old window going";
+    return "after";
+}
 
 // The command, then turn after turn of the event loop until the rebuild has
 // nothing left to do: each a stretch of its own.
 Holds measure(AppDelegate& app, const std::function<void()>& before, const std::function<void()>& command) {
     std::vector<double> longest, whole;
+    std::vector<turntimes::Turn> worst;
     for (int i = 0; i < kRounds; ++i) {
         if (before) before();
         drain();
+        std::vector<turntimes::Turn> turns(1);
+        turns[0].label = "command";
+        qtApp().record(&turns[0]);
         const auto t0 = Clock::now();
         command();
-        double most = msSince(t0);
+        turns[0].ms = msSince(t0);
+        double most = turns[0].ms;
         // Three turns more once nothing is owed: the drawing and the old
         // window's deletion come after the last step.
-        const bool showTurns = i == 0 && std::getenv("PARLANE_BENCH_TURNS");
-        if (showTurns) std::printf("  command %.2f ms\n", most);
-        for (int quiet = 0, turns = 0; quiet < 3 && turns < 400; ++turns) {
+        for (int quiet = 0, n = 0; quiet < 3 && n < 400; ++n) {
             const bool owed = windowbench::rebuildOwed(app);
-            const int step = app.stagedStep;
+            turntimes::Turn& turn = turns.emplace_back();
+            turn.label = stageOf(app);
+            qtApp().record(&turn);
             const auto t = Clock::now();
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            most = std::max(most, msSince(t));
-            if (showTurns) std::printf("  turn %d (step %d) %.2f ms\n", turns, step, msSince(t));
+            turn.ms = msSince(t);
+            most = std::max(most, turn.ms);
             quiet = owed ? 0 : quiet + 1;
         }
+        qtApp().record(nullptr);
         whole.push_back(msSince(t0));
+        if (longest.empty() || most > *std::max_element(longest.begin(), longest.end())) worst = turns;
         longest.push_back(most);
     }
     std::sort(longest.begin(), longest.end());
     std::sort(whole.begin(), whole.end());
-    return {longest[longest.size() / 2], longest.back(), whole[whole.size() / 2]};
+    return {longest[longest.size() / 2], longest.back(), whole[whole.size() / 2], worst};
 }
 
 void print(const char* what, const Holds& h, double floor) {
     std::printf("%-30s longest stretch: median %7.2f ms, longest %7.2f ms   whole %7.2f ms   floor %7.2f ms   %s\n",
                 what, h.median, h.most, h.whole, floor, h.most < kAimMs ? "under the aim" : "OVER THE AIM");
+    // The round with the longest stretch, turn by turn (those over a
+    // millisecond), with where each turn's time went.
+    if (!std::getenv("PARLANE_BENCH_TURNS")) return;
+    for (const auto& turn : h.worstRound)
+        if (turn.ms >= 1) turntimes::print(turn);
 }
 
 }  // namespace
@@ -120,7 +148,7 @@ void print(const char* what, const Holds& h, double floor) {
 int main(int argc, char** argv) {
     const auto home = benchHome();
     windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);
-    QApplication qt(argc, argv);
+    turntimes::Application qt(argc, argv);
     std::printf("platform %s; %d cues, %d DMX aliases, %d Monitor rows; %d rounds each (aim: under %.0f ms)\n\n",
                 qPrintable(QGuiApplication::platformName()), kCues, kAliases, kMonitorRows, kRounds, kAimMs);
 

@@ -53,8 +53,10 @@ int points(double value) { return static_cast<int>(std::lround(value)); }
 
 // While the next window is made in steps, the one on screen stays as it is
 // but takes no input: nothing the operator does to it could reach the show
-// through controls that are no longer the program's. Menu keys wait too.
-// It is not greyed: it is only for a moment, and must not flicker.
+// through controls that are no longer the program's. Menu keys typed on it
+// wait too; typed on another window (a Universe window, the GPIO window)
+// they act as ever. It is not greyed: it is only for a moment, and must not
+// flicker.
 class WindowFrame::StagedInputFilter : public QObject {
 public:
     explicit StagedInputFilter(QMainWindow* shown) : shown_(shown) {}
@@ -63,7 +65,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Shortcut:
-                return true;
+                // A menu key reaches its action, not a window: it is the
+                // old window's when its key went there first.
+                return keyOnShown_;
+            case QEvent::ShortcutOverride:
+                // Every key goes first to the focus of the window it was
+                // typed in, before it can be a menu key.
+                keyOnShown_ = onShown(watched);
+                return keyOnShown_;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
@@ -71,7 +80,6 @@ protected:
             case QEvent::Wheel:
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
             case QEvent::ContextMenu:
             case QEvent::HoverEnter:
             case QEvent::HoverMove:
@@ -83,17 +91,21 @@ protected:
             case QEvent::TouchEnd:
             case QEvent::DragEnter:
             case QEvent::DragMove:
-            case QEvent::Drop: {
-                auto* widget = qobject_cast<QWidget*>(watched);
-                return widget && shown_ && widget->window() == shown_.data();
-            }
+            case QEvent::Drop:
+                return onShown(watched);
             default:
                 return false;
         }
     }
 
 private:
+    bool onShown(QObject* watched) const {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && shown_ && widget->window() == shown_.data();
+    }
+
     QPointer<QMainWindow> shown_;
+    bool keyOnShown_ = false;  // the key being pressed went to the window on screen
 };
 
 namespace {
@@ -545,6 +557,10 @@ bool WindowFrame::stageOneStep() {
                 windowBeingMade->setAttribute(Qt::WA_DontShowOnScreen, true);
                 windowBeingMade->show();
             }
+            break;
+        case 9:  // drawn, in this turn alone: the showing above asked for
+                 // the window's first drawing, which the swap then only
+                 // puts on the screen
             break;
         default:
             swapStagedWindow();

@@ -264,6 +264,40 @@ TEST_F(StagedRebuild, TheOldWindowTakesNoInputWhileTheNewOneIsMade) {
     EXPECT_EQ(app->dmxNameFields.size(), aliases + 1);
 }
 
+// Menu keys typed on another window of the program (a Universe window) act
+// while the new main window is made: only the window on screen waits. The
+// gate's key (Ctrl+E) opens the gate from there, the same key on the old
+// window does not.
+TEST_F(StagedRebuild, MenuKeysOnOtherWindowsActWhileTheNewOneIsMade) {
+    // The main menu, as the program's launch makes it.
+    app->setupMenu();
+    app->installMenus(app->window);
+    showAliasPage("Lighting");
+    app->showUniverseWindow();
+    ASSERT_FALSE(app->universeWindows.empty());
+    QWidget* universe = app->universeWindows.back()->window.get();
+    ASSERT_TRUE(universe);
+    // A menu key acts while one of the program's windows is active: the
+    // Universe window is, as when the operator works in it.
+    universe->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(universe));
+    QPointer<PlateField> oldName = app->dmxNameFields.front().data();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(app->enabled);
+    QWidget* typedIn = QApplication::focusWidget() ? QApplication::focusWidget() : universe;
+
+    app->addDMXAliasButton->click();
+    ASSERT_TRUE(app->rebuildStaged);
+    QTest::keyClick(oldName, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_FALSE(app->enabled) << "a menu key on the old window acted";
+    QTest::keyClick(typedIn, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(app->enabled) << "a menu key on another window was dropped";
+    QTest::keyClick(oldName, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(app->enabled) << "a menu key on the old window acted";
+    EXPECT_TRUE(app->rebuildStaged);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+}
+
 // A second rebuild while the new window is half made gives that up (what
 // it made goes with it: the sanitizer's leak check sees to that) and makes
 // its own from the start, behind the same window on screen.
