@@ -34,6 +34,28 @@ if(PARLANE_FUZZ)
   # the tests, which would only be slower to build and to run.
 endif()
 
+# parlane_automoc(<target>)
+# Qt's meta-object compiler runs only for a target whose own files declare a
+# Q_OBJECT, Q_GADGET or Q_NAMESPACE: most targets have none, and scanning
+# them and compiling their empty meta-object files was a step and a compile
+# for each of them in every build.
+function(parlane_automoc target)
+  get_target_property(files ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(needs OFF)
+  foreach(f ${files})
+    get_filename_component(f "${f}" ABSOLUTE BASE_DIR "${dir}")
+    if(EXISTS "${f}")
+      file(STRINGS "${f}" found REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(found)
+        set(needs ON)
+        break()
+      endif()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${needs})
+endfunction()
+
 # parlane_library(<name> DIR <folder> [DEPS <targets...>] [NO_WIDGETS])
 # One static library per subsystem folder, made of every .cpp in it.
 # NO_WIDGETS: the library sits below the windows, so neither it nor anything
@@ -60,6 +82,7 @@ function(parlane_library name)
     endif()
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    parlane_automoc(${name})
   else()
     # A subsystem whose code has not arrived yet, or that is headers only.
     add_library(${name} INTERFACE)
@@ -146,6 +169,7 @@ function(parlane_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} parlane_testsupport GTest::gtest GTest::gmock)
   parlane_test_code(${name})
+  parlane_automoc(${name})
   # The paths of the checkout and the build reach the tests through one file
   # of the support library, read at run time, so that no test file's compile
   # line names the checkout's folder (a clone elsewhere hits the cache).
@@ -250,6 +274,7 @@ function(parlane_fuzzer name)
   # they share their headers, and each target is built only to be run for
   # a few seconds over its corpus.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  parlane_automoc(${name})
   set(PARLANE_FUZZERS ${PARLANE_FUZZERS} ${name} CACHE INTERNAL "")
   set(PARLANE_FUZZ_DEPS ${PARLANE_FUZZ_DEPS} ${ARG_DEPS} CACHE INTERNAL "")
 endfunction()
