@@ -6,6 +6,7 @@
 // a view gives the layout its share); what no such event holds (the window
 // system's events read, work outside any event) is the rest.
 #include <QApplication>
+#include <QThread>
 #include <QEvent>
 
 #include <algorithm>
@@ -88,7 +89,11 @@ public:
     }
 
     bool notify(QObject* receiver, QEvent* event) override {
-        const int kind = recording ? kindOf(event->type()) : -1;
+        // Only the main thread's turns are timed: the background queue's
+        // threads deliver their own events here too, while the main thread
+        // may be growing the list of turns.
+        const bool mainThread = QThread::currentThread() == thread();
+        const int kind = recording && mainThread ? kindOf(event->type()) : -1;
         if (kind < 0) return QApplication::notify(receiver, event);
         Turn* turn = recording;
         const double outerNested = nested_;
