@@ -188,10 +188,9 @@ int SettingsTableView::titleNeed(std::size_t column) const {
     return int(std::ceil(metrics.horizontalAdvance(title))) + 2 * PlateHeaderView::titleInset + 1;
 }
 
-int SettingsTableView::cellNeed(std::size_t column, int row) const {
+int SettingsTableView::cellNeed(std::size_t column, int row, int gap) const {
     const QModelIndex at = model_->index(row, int(column));
     const QWidget* cell = indexWidget(at);
-    const int gap = settingsValueGap();
     if (const auto* field = qobject_cast<const PlateField*>(cell)) {
         const QString text = field->text().isEmpty() ? field->placeholderText() : field->text();
         if (text.isEmpty()) return 0;
@@ -209,9 +208,12 @@ int SettingsTableView::cellNeed(std::size_t column, int row) const {
 
 SettingsTableView::Needs SettingsTableView::columnNeeds() const {
     Needs needs;
+    const int gap = settingsValueGap();
     for (std::size_t c = 0; c < gives_.size(); ++c) {
         int need = 0;
-        for (int row = 0; row < model_->rowCount(); ++row) need = std::max(need, cellNeed(c, row));
+        for (int row = 0; row < model_->rowCount(); ++row) need = std::max(need, cellNeed(c, row, gap));
+        // A column with nothing in any row keeps only its title's width.
+        needs.empty.push_back(need == 0);
         // A cut text keeps a few characters: no more than it has.
         if (gives_[c] == ColumnGive::elides)
             need = std::min(need, settingsElidedLeast());
@@ -225,15 +227,8 @@ SettingsTableView::Needs SettingsTableView::columnNeeds() const {
 
 void SettingsTableView::refitColumns() {
     if (!fitted_) return;
-    // A column with nothing in any row keeps only its title's width.
-    std::vector<bool> empty;
-    for (std::size_t c = 0; c < gives_.size(); ++c) {
-        bool none = true;
-        for (int row = 0; row < model_->rowCount() && none; ++row) none = cellNeed(c, row) == 0;
-        empty.push_back(none);
-    }
-    fitted_->setEmpty(empty);
     const Needs needs = columnNeeds();
+    fitted_->setEmpty(needs.empty);
     fitted_->setLeast(needs.least, needs.keep);
 }
 

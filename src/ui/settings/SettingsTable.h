@@ -82,9 +82,11 @@ public:
     // cells show: the width it keeps while any other column can still give
     // (a value's longest text, a cut text's few characters, a control), and
     // the least it gives down to after that (a value cut with "…", never
-    // narrower than its title). Empty before fitColumns.
+    // narrower than its title), and whether no row shows anything in it.
+    // Empty before fitColumns.
     struct Needs {
         std::vector<int> keep, least;
+        std::vector<bool> empty;
     };
     Needs columnNeeds() const;
     // A text field of the table's window has the focus and takes typing.
@@ -121,7 +123,7 @@ private:
     void refitColumns();
     // What a column needs for its title, and for one cell's text or control.
     int titleNeed(std::size_t column) const;
-    int cellNeed(std::size_t column, int row) const;
+    int cellNeed(std::size_t column, int row, int valueGap) const;
 
     std::vector<Column> columns_;
     std::vector<ColumnGive> gives_;
