@@ -257,7 +257,6 @@ endfunction()
 # when they live in a library that would otherwise drag most of the program
 # in; they are compiled into the target, with coverage. DEPS are the
 # libraries it links; parlane_fuzz_coverage() gives them coverage too.
-set(PARLANE_FUZZERS "" CACHE INTERNAL "")
 set(PARLANE_FUZZ_DEPS "" CACHE INTERNAL "")
 function(parlane_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE" "CODE;DEPS" ${ARGN})
@@ -275,7 +274,13 @@ function(parlane_fuzzer name)
   # a few seconds over its corpus.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   parlane_automoc(${name})
-  set(PARLANE_FUZZERS ${PARLANE_FUZZERS} ${name} CACHE INTERNAL "")
+  # Run for a few seconds over its corpus as a case of the test suite, so
+  # ctest runs the fuzzers beside the tests rather than before them.
+  add_test(NAME fuzz.${name}
+           COMMAND "${PROJECT_SOURCE_DIR}/fuzz/run_fuzzer.sh" $<TARGET_FILE:${name}>
+                   "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}" "${PROJECT_BINARY_DIR}/fuzz-work/${name}"
+                   "${PROJECT_BINARY_DIR}/fuzz-findings")
+  set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 120)
   set(PARLANE_FUZZ_DEPS ${PARLANE_FUZZ_DEPS} ${ARG_DEPS} CACHE INTERNAL "")
 endfunction()
 
