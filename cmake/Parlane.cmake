@@ -156,9 +156,10 @@ function(parlane_test name)
   add_executable(${name} ${sources})
   # The test files of a folder compile in batches, each batch one
   # translation unit: the headers they share (GoogleTest, Qt, the model) are
-  # read once a batch, which halves the time the tests take to build. A file
-  # whose file-local names or using-directives clash with another's in its
-  # batch is listed in PARLANE_TESTS_APART and compiles on its own.
+  # read once a batch, which halves the time the tests take to build. A test
+  # file whose file-local names or using-directives would clash with
+  # another's in its batch keeps them in a namespace of its own; a file listed
+  # in PARLANE_TESTS_APART compiles on its own.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PARLANE_UNITY_BATCH})
   foreach(apart ${PARLANE_TESTS_APART})
     set(apartFile "${PROJECT_SOURCE_DIR}/tests/${apart}")

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace dmx_receiver_artnet_test {
+
 using namespace rxscript;
 
 namespace {
@@ -140,9 +144,11 @@ TEST(DMXReceiverArtNet, SequenceKeyIsTheInterfaceNameWhileOtherTablesUseTheWireK
     // (one owner, one set of levels, one first-frame report) but not their
     // sequence records nor their frames.
     Listener l(artConfig());
+    // rxscript's iface by its full name: net/if.h, which a neighbour in the
+    // batch includes, names a struct iface at file scope.
     l.run({
               {0, art({.seq = 10, .level = 1}), {firstFrame("any"), baseline(1, "")}, std::nullopt},
-              {10, art({.seq = 5, .level = 2}), {change(2, "any")}, iface("any")},
+              {10, art({.seq = 5, .level = 2}), {change(2, "any")}, rxscript::iface("any")},
               {20, art({.seq = 11, .level = 3}), {change(3, "")}, std::nullopt},
           },
           "none and any");
@@ -275,3 +281,5 @@ TEST(DMXReceiverArtNet, PresenceIsNotedForEveryArtDmxOfSixteenBytesOrMore) {
     EXPECT_EQ(p.at("en0").lastArtNet, at(6).mono);
     EXPECT_FALSE(l.rx.frame("artnet", 9, "en0"));
 }
+
+}  // namespace dmx_receiver_artnet_test

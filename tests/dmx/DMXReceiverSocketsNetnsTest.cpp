@@ -21,6 +21,10 @@
 #include <mutex>
 #include <thread>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace dmx_receiver_sockets_netns_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -406,3 +410,5 @@ TEST_F(ReceiverSockets, ADatagramLongerThanAnEthernetFrameIsHandledAsItsFirst150
     first64.insert(1);
     EXPECT_EQ(heard, first64);
 }
+
+}  // namespace dmx_receiver_sockets_netns_test

@@ -17,6 +17,10 @@
 #include <chrono>
 #include <thread>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace dmx_input_test {
+
 using namespace std::chrono_literals;
 using dmxin::cue;
 using dmxin::iface;
@@ -484,3 +488,5 @@ TEST(DMXCallbacks, ACrossingJustAfterTheFirstFrameFiresInTheOrderOfTheFrames) {
         }
     }
 }
+
+}  // namespace dmx_input_test

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace inbound_handlers_test {
+
 using inbound::Row;
 using inbound::cue;
 using inbound::kDisabledText;
@@ -151,3 +155,5 @@ TEST(InboundHandlers, AnEosEventNamesTheCuesFiredByOtherRoutesToo) {
     EXPECT_EQ(rig.rowsSince(from), (std::vector<Row>{{"Eos", "EOS", "Eos: cue 1/5 fire",
                                                       "\u25B7 Eos any \u00B7 \u25B7 By OSC \u2014 disabled"}}));
 }
+
+}  // namespace inbound_handlers_test

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace midi_out_test {
+
 using platform::MemoryMidiSystem;
 using platform::MidiEndpointRef;
 using Bytes = std::vector<std::uint8_t>;
@@ -330,3 +334,5 @@ TEST_F(MIDIOutTest, PartialDeliveryIsAFaultAndANoteOnIsNeverLeftWithoutItsOff) {
     EXPECT_EQ(r.status, Status::failed);
     EXPECT_EQ(r.reason, "the note-on was sent but its note-off was not — not sent to 'Desk' — the cable is out");
 }
+
+}  // namespace midi_out_test

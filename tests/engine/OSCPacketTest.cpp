@@ -10,6 +10,10 @@
 #include <bit>
 #include <vector>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace osc_packet_test {
+
 using namespace oscbytes;
 using OSCPacket::Complete;
 using OSCPacket::Incomplete;
@@ -208,3 +212,5 @@ TEST(OSCPacket, FloatsKeepTheirBits) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>((*args)[0])), bits);
     }
 }
+
+}  // namespace osc_packet_test

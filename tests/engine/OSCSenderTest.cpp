@@ -22,6 +22,10 @@
 #include <memory>
 #include <thread>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace osc_sender_test {
+
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -172,3 +176,5 @@ TEST(OSCSender, FailuresAreSaidAndNothingIsCounted) {
     EXPECT_FALSE(rx.next(200ms));
     EXPECT_TRUE(ledger.snapshot().empty());
 }
+
+}  // namespace osc_sender_test

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace action_test {
+
 using namespace action;
 using jsonio::decodeText;
 using jsonio::encodeText;
@@ -157,3 +161,5 @@ TEST(Action, MalformedActionsFailWithTheirPath) {
         EXPECT_EQ(r.error.message, c.message) << c.text;
     }
 }
+
+}  // namespace action_test

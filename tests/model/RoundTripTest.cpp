@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace round_trip_test {
+
 namespace {
 
 template <class T>
@@ -45,3 +49,5 @@ TEST(RoundTrip, WrittenTextNeverHoldsNullOrARawSolidus) {
         EXPECT_EQ(w.text.find(" : null"), std::string::npos) << "seed " << seed;
     }
 }
+
+}  // namespace round_trip_test

@@ -9,6 +9,10 @@
 #include <set>
 #include <tuple>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace settings_test {
+
 using jsonio::decodeText;
 using jsonio::encodeText;
 using jsonio::Style;
@@ -405,3 +409,5 @@ TEST(Settings, RandomSettingsRoundTrip) {
         if (HasFailure()) return;
     }
 }
+
+}  // namespace settings_test

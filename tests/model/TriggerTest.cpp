@@ -7,6 +7,10 @@
 
 #include <limits>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace trigger_test {
+
 using namespace trigger;
 using jsonio::decodeText;
 using jsonio::encodeText;
@@ -133,3 +137,5 @@ TEST(Trigger, MalformedTriggersFailWithTheirPath) {
         EXPECT_EQ(r.error.message, c.message) << c.text;
     }
 }
+
+}  // namespace trigger_test

@@ -7,6 +7,10 @@
 
 #include <arpa/inet.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace net_ifaces_test {
+
 namespace {
 
 std::uint32_t addr(const char* dotted) {
@@ -76,3 +80,5 @@ TEST(NetIfaces, DefaultRouteFromTheRoutingTable) {
     for (const auto& c : cases) EXPECT_EQ(NetIfaces::defaultRouteIn(head + c.rows), c.want) << c.what;
     EXPECT_EQ(NetIfaces::defaultRouteIn(""), std::nullopt);
 }
+
+}  // namespace net_ifaces_test

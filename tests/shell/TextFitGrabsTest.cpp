@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace text_fit_grabs_test {
+
 using shelltest::Window;
 
 namespace {
@@ -153,3 +157,5 @@ TEST_F(TextFit, NoTextIsCutInSilenceOnAnyPageAtAnyScale) {
         }
     }
 }
+
+}  // namespace text_fit_grabs_test

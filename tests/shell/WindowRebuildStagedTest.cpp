@@ -17,6 +17,10 @@
 
 #include <functional>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace window_rebuild_staged_test {
+
 using shelltest::Window;
 
 namespace {
@@ -342,3 +346,5 @@ TEST_F(StagedRebuild, AHiddenWindowIsBuiltWhole) {
     EXPECT_NE(app->window.data(), old);
     EXPECT_EQ(app->dmxNameFields.size(), std::size_t(kDMXAliases + 1));
 }
+
+}  // namespace window_rebuild_staged_test

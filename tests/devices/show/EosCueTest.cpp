@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace eos_cue_test {
+
 using EosCue::Action;
 using EosCue::Event;
 
@@ -158,3 +162,5 @@ TEST(EosCueConsole, PortsFramingAndRequests) {
     // A console never hears a cue event back from the program.
     for (auto address : EosCue::allowedOutbound) EXPECT_FALSE(address.starts_with(EosCue::eventPrefix));
 }
+
+}  // namespace eos_cue_test

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace camera_gate_netns_test {
+
 namespace {
 
 // Switches the camera's interface off for requests while it lives.
@@ -67,3 +71,5 @@ TEST(CameraGate, ARefusalIsSaidOnceAndTheCameraIsAskedOnlyOnceLetThrough) {
     cam.reset();
     ASSERT_TRUE(testsupport::waitUntil([&] { return gone.expired(); }));
 }
+
+}  // namespace camera_gate_netns_test

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace ptz_client_test {
+
 using namespace std::chrono_literals;
 using CamState = PTZClient::State;
 
@@ -149,3 +153,5 @@ TEST_F(Camera, EveryConnectionFaultWithItsTextAndTheWayBack) {
     ASSERT_TRUE(heard->waitFor("state: failed"));  // said just after the fault
     EXPECT_EQ(heard->count("state: connecting"), 0);
 }
+
+}  // namespace ptz_client_test

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace cue_rows_test {
+
 namespace {
 
 using cuerow::CameraHeader;
@@ -214,3 +218,5 @@ TEST_F(Groups, FoldedSectionsComeFromThePreferences) {
     GroupApp other(again);
     EXPECT_EQ(other.collapsedGroups, (std::set<std::string>{key, "FX"}));
 }
+
+}  // namespace cue_rows_test

@@ -14,6 +14,10 @@
 #include <map>
 #include <random>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace fire_flash_test {
+
 using namespace std::chrono_literals;
 using FireFlash::RowFlash;
 
@@ -341,3 +345,5 @@ TEST(FireFlashMarks, ALongRunOfFiresAndTicksMatchesThePlainRule) {
         now += std::chrono::milliseconds(rng() % 60);
     }
 }
+
+}  // namespace fire_flash_test

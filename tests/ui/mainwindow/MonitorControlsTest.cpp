@@ -28,6 +28,10 @@
 #include <set>
 #include <vector>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace monitor_controls_test {
+
 namespace {
 
 struct MonitorControls : mainwindowtest::PlatedAppOnHome<MonitorApp> {
@@ -528,3 +532,5 @@ TEST_F(MonitorControls, GPIOStripShowsMarkedBoxesOnItsOwnClock) {
     ASSERT_TRUE(app.gpioStripTimer);
     EXPECT_EQ(app.gpioStripTimer->parent(), app.gpioStrip.data());
 }
+
+}  // namespace monitor_controls_test

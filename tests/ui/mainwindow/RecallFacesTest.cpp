@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace recall_faces_test {
+
 namespace {
 
 using Tint = RecallFace::Tint;
@@ -381,3 +385,5 @@ TEST(RecallFaces, AnOnOffRelayButtonSwitches) {
     EXPECT_EQ(s.app.recallNextCue(b)->name, "relay off");
     EXPECT_EQ(s.app.recallFace(b).title, "relay off");
 }
+
+}  // namespace recall_faces_test

@@ -12,6 +12,10 @@
 
 #include <map>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace recall_grabs_test {
+
 using platetest::Plated;
 using RecallLamp::Target;
 using recalltest::modeName;
@@ -204,3 +208,5 @@ TEST_F(RecallGrabs, TilesOf120And60High) {
         }
     }
 }
+
+}  // namespace recall_grabs_test

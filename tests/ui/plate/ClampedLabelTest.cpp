@@ -7,6 +7,10 @@
 
 #include <QFontMetrics>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace clamped_label_test {
+
 using namespace platetest;
 
 TEST(ClampedLabel, TheLastLineEndsInAnEllipsisWhenTheTextNeedsMore) {
@@ -31,3 +35,5 @@ TEST(ClampedLabel, TheLastLineEndsInAnEllipsisWhenTheTextNeedsMore) {
     EXPECT_TRUE(text.startsWith(shown[0]));
     EXPECT_EQ(label.text(), text);
 }
+
+}  // namespace clamped_label_test

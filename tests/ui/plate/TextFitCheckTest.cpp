@@ -8,6 +8,10 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+// A namespace of its own: this file compiles in a batch with its neighbours,
+// whose file-local names and using-declarations it shares otherwise.
+namespace text_fit_check_test {
+
 namespace {
 
 constexpr const char* kLong = "listening for OSC on lo port 8000 and every other interface of this computer";
@@ -128,3 +132,5 @@ TEST_F(TextFitCheck, AnEmptyColumnWideBesideACutTextIsNamed) {
         EXPECT_EQ(named, emptyWidth > 0) << textfit::listed(cuts);
     }
 }
+
+}  // namespace text_fit_check_test
