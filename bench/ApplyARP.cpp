@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+namespace ApplyARPBench {
+
 namespace {
 
 std::filesystem::path arpBenchHome() {
@@ -122,7 +124,10 @@ void BM_ApplyARPNothingToChange(benchmark::State& state) {
 BENCHMARK(BM_FloorLookupsOfTheSameTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyARPNothingToChange)->Unit(benchmark::kMicrosecond);
 
+}  // namespace ApplyARPBench
+
 int main(int argc, char** argv) {
+    using namespace ApplyARPBench;
     const auto home = arpBenchHome();
     std::filesystem::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);

@@ -21,6 +21,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace BeaconPassBench {
+
 namespace {
 
 constexpr int kBenchDecks = 50;
@@ -127,6 +129,8 @@ BENCHMARK(BM_FloorFourSendsAndAQueueRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SendPassFiftyDecksFourInterfaces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorFiftySnapshotsAndTheListsBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecksFieldOfFifty)->Unit(benchmark::kMicrosecond);
+
+}  // namespace BeaconPassBench
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace CameraTrackingBench {
+
 namespace {
 
 constexpr int kTrackChannels = 23;
@@ -130,6 +132,8 @@ void BM_TrackTwentyThreeOfTwoHundredThirtyLinks(benchmark::State& state) { track
 BENCHMARK(BM_FloorSameChangesNoLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrackTwentyThreeOfTwoHundredThirtyLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraClientSetsAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace CameraTrackingBench
 
 // The camera clients' queues hop to the main thread: a Qt application must
 // exist.

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace CueFlashBench {
+
 namespace {
 
 platform::UserDefaults* gDefaults = nullptr;
@@ -166,4 +168,6 @@ BENCHMARK(BM_TickFlashNothingFading)->Unit(benchmark::kMicrosecond);
 // 0: the refresh alone; 1: with the repaint of the table it asks for.
 BENCHMARK(BM_RefreshCameraRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, gDefaults); }
+}  // namespace CueFlashBench
+
+int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, CueFlashBench::gDefaults); }

@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace CueTableBench {
+
 namespace {
 
 platform::UserDefaults* gDefaults = nullptr;
@@ -143,4 +145,6 @@ BENCHMARK(BM_ReloadFloor)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMil
 BENCHMARK(BM_FlipSwitch)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveShow)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, gDefaults); }
+}  // namespace CueTableBench
+
+int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, CueTableBench::gDefaults); }

@@ -47,6 +47,8 @@
 #include <thread>
 #include <vector>
 
+namespace DMXInputLatencyBench {
+
 namespace {
 
 using namespace loopback;
@@ -240,7 +242,10 @@ bool sacnPortFree() {
 
 }  // namespace
 
+}  // namespace DMXInputLatencyBench
+
 int main(int argc, char** argv) {
+    using namespace DMXInputLatencyBench;
     const std::filesystem::path home = scratchHome();
     QApplication qt(argc, argv);
 

@@ -28,10 +28,19 @@
 
 #include <unistd.h>
 
+namespace DMXMainThreadBench {
+
 namespace {
 
 constexpr int kUniverses = 64;
 constexpr int kHz = 44;
+
+// The benchmark check compiles this file in a batch with the others and
+// renames each file's main function; the main queue keeps its name here.
+#pragma push_macro("main")
+#undef main
+std::shared_ptr<platform::DispatchQueue> mainQueue() { return platform::DispatchQueue::main(); }
+#pragma pop_macro("main")
 
 std::unique_ptr<AppDelegate> makeApp() {
     auto app = std::make_unique<AppDelegate>(platform::UserDefaults::standard());
@@ -61,7 +70,7 @@ std::unique_ptr<AppDelegate> makeApp() {
 // has run.
 void drain() {
     bool done = false;
-    platform::DispatchQueue::main()->async([&done] { done = true; });
+    mainQueue()->async([&done] { done = true; });
     while (!done) QApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -82,7 +91,7 @@ void frames(benchmark::State& state, HandOver handOver) {
 
 void BM_FrameFloor(benchmark::State& state) {
     frames(state, [](AppDelegate&, int level) {
-        platform::DispatchQueue::main()->async([level] {
+        mainQueue()->async([level] {
             std::array<int, kUniverses> levels;
             levels.fill(level);
             int sum = 0;
@@ -101,7 +110,7 @@ void BM_FrameBatchedHops(benchmark::State& state) {
 void BM_FrameHopPerChannelBefore(benchmark::State& state) {
     frames(state, [](AppDelegate& app, int level) {
         for (int u = 1; u <= kUniverses; ++u)
-            platform::DispatchQueue::main()->async([&app, u, level] { app.handleDMX("sacn", u, 1, level, "lo"); });
+            mainQueue()->async([&app, u, level] { app.handleDMX("sacn", u, 1, level, "lo"); });
     });
 }
 
@@ -110,6 +119,8 @@ void BM_FrameHopPerChannelBefore(benchmark::State& state) {
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameBatchedHops)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameHopPerChannelBefore)->Unit(benchmark::kMicrosecond);
+
+}  // namespace DMXMainThreadBench
 
 int main(int argc, char** argv) {
     // A home of its own: the session log and the preferences go there.

@@ -29,6 +29,8 @@
 #include <new>
 #include <vector>
 
+namespace DMXReceiveBench {
+
 namespace {
 
 std::atomic<std::int64_t> allocations{0};
@@ -59,13 +61,19 @@ double allocationsPerPacket(Send& send) {
 
 } // namespace
 
+}  // namespace DMXReceiveBench
+
+// Replacement allocation functions are global by rule: they count every
+// allocation of the program.
 void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    DMXReceiveBench::allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace DMXReceiveBench {
 
 static void BM_HandleSACN(benchmark::State& state) {
     const auto sources = static_cast<std::size_t>(state.range(0));
@@ -307,5 +315,7 @@ static void BM_SACNBurst512Sieve(benchmark::State& state) {
     state.counters["handed/change"] = changes ? static_cast<double>(handed) / static_cast<double>(changes) : 0.0;
 }
 BENCHMARK(BM_SACNBurst512Sieve);
+
+}  // namespace DMXReceiveBench
 
 BENCHMARK_MAIN();

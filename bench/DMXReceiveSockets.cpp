@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+namespace DMXReceiveSocketsBench {
+
 namespace {
 
 const NetInterface va{"va", "va", "10.60.0.1", "255.255.255.0"};
@@ -156,7 +158,10 @@ void run(int universes, int seconds) {
 
 } // namespace
 
+}  // namespace DMXReceiveSocketsBench
+
 int main(int argc, char** argv) {
+    using namespace DMXReceiveSocketsBench;
     if (::unshare(CLONE_NEWNET) != 0) {
         std::perror("unshare (run as root)");
         return 1;

@@ -43,6 +43,8 @@
 #include <thread>
 #include <vector>
 
+namespace DMXSenderLatencyBench {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -321,7 +323,10 @@ void refreshes(const char* who, int universes, Time start, int ticks, const std:
 
 } // namespace
 
+}  // namespace DMXSenderLatencyBench
+
 int main(int argc, char** argv) {
+    using namespace DMXSenderLatencyBench;
     QCoreApplication app(argc, argv);
     NsThread tx;
     NsThread rx;

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace DMXSieveSoakBench {
+
 namespace {
 
 constexpr int kUniverses = 64;
@@ -54,7 +56,10 @@ double floorPass(std::vector<BareRow>& rows, platform::MonoTime now) {
 
 }  // namespace
 
+}  // namespace DMXSieveSoakBench
+
 int main() {
+    using namespace DMXSieveSoakBench;
     DMXChangeSieve sieve;
     sieve.heldRowText = [](const DMXChangeSieve::Change& c) { return std::to_string(c.value); };
     DMXChangeSieve::Plan plan;

@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace DeviceCuttersBench {
+
 namespace {
 
 // A transport block whose empty line never comes: the worst case for the
@@ -80,5 +82,7 @@ static void BM_GalaxyCutterOneRead(benchmark::State& state) {
     perByte(state, data.size());
 }
 BENCHMARK(BM_GalaxyCutterOneRead)->Arg(8 << 10)->Arg(64 << 10)->Arg(GalaxyLines::cap);
+
+}  // namespace DeviceCuttersBench
 
 BENCHMARK_MAIN();

@@ -19,6 +19,8 @@
 
 #include <mutex>
 
+namespace DeviceStatusBench {
+
 namespace {
 
 class StatusBenchApp : public virtual DeviceOrchestration {
@@ -154,6 +156,8 @@ void BM_FloorSnapshotCopiesAndNames(benchmark::State& state) {
 
 BENCHMARK(BM_FloorSnapshotCopiesAndNames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StatusPassFiftyClientsHundredAliases)->Unit(benchmark::kMicrosecond);
+
+}  // namespace DeviceStatusBench
 
 // The part's queues hop to the main thread: a Qt application must exist.
 int main(int argc, char** argv) {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace DispatchLatencyBench {
+
 static void BM_AsyncPostToRun(benchmark::State& state) {
     auto q = platform::DispatchQueue::create("bench.queue");
     for (auto _ : state) {
@@ -59,6 +61,8 @@ static void BM_AsyncOrHereIdleToRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AsyncOrHereIdleToRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace DispatchLatencyBench
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace EditorOpenBench {
+
 namespace {
 
 platform::UserDefaults* gDefaults = nullptr;
@@ -102,4 +104,6 @@ void BM_OpenEditor(benchmark::State& state) {
 // 0: the floor, an empty show; 1: 5,000 cues and four 288-port routers.
 BENCHMARK(BM_OpenEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, gDefaults); }
+}  // namespace EditorOpenBench
+
+int main(int argc, char** argv) { return runCueTableBenchmarks(argc, argv, EditorOpenBench::gDefaults); }

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+namespace GPIOWindowBench {
+
 namespace {
 
 double percentile(std::vector<double> v, double p) {
@@ -51,7 +53,10 @@ GPIOBoxDef benchBox(int i) {
 
 }  // namespace
 
+}  // namespace GPIOWindowBench
+
 int main(int argc, char** argv) {
+    using namespace GPIOWindowBench;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const auto home = std::filesystem::temp_directory_path() / ("parlane-bench-gpio-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);

@@ -44,6 +44,8 @@
 
 extern char** environ;
 
+namespace GpioLatencyBench {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -286,7 +288,10 @@ void pollsAgainstPymodbus() {
 
 } // namespace
 
+}  // namespace GpioLatencyBench
+
 int main(int argc, char** argv) {
+    using namespace GpioLatencyBench;
     QCoreApplication app(argc, argv);
     inputLatency(10, 60);
     inputLatency(25, 60);

@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace GroundPaintBench {
+
 namespace {
 
 // The ground as it was drawn before the tile.
@@ -73,6 +75,8 @@ BENCHMARK(BM_GroundWholeShapeBefore)->Arg(0);
 BENCHMARK(BM_GroundFloor)->Arg(1);
 BENCHMARK(BM_GroundTiled)->Arg(1);
 BENCHMARK(BM_GroundWholeShapeBefore)->Arg(1);
+
+}  // namespace GroundPaintBench
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace IfaceActivityBench {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -82,4 +84,7 @@ void BM_FloorPresenceAndLedgerCopies(benchmark::State& state) {
 
 BENCHMARK(BM_FloorPresenceAndLedgerCopies)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshTwentyBusyInterfaces)->Unit(benchmark::kMicrosecond);
+
+}  // namespace IfaceActivityBench
+
 BENCHMARK_MAIN();

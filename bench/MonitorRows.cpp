@@ -21,6 +21,8 @@
 
 #include <unistd.h>
 
+namespace MonitorRowsBench {
+
 namespace {
 
 std::unique_ptr<AppDelegate> makeApp(bool window) {
@@ -149,6 +151,8 @@ BENCHMARK(BM_Flush2000NewestOnTop)->UseRealTime()->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FlushFloorRepaint2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeystroke2256)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScan2256)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace MonitorRowsBench
 
 int main(int argc, char** argv) {
     // A home of its own: the session log and the preferences go there.

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace OSCCodecBench {
+
 namespace {
 
 const std::vector<OSCArg> typicalArgs{OSCArg(std::int32_t{1}), OSCArg(0.5f), OSCArg(std::string("ab"))};
@@ -150,5 +152,7 @@ static void BM_FramerUnframed(benchmark::State& state) {
     framerThroughput(state, OSCStreamFramer::Mode::unframed, OSCStreamFramer::Unframed{});
 }
 BENCHMARK(BM_FramerUnframed);
+
+}  // namespace OSCCodecBench
 
 BENCHMARK_MAIN();

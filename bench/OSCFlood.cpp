@@ -54,6 +54,8 @@
 #include <thread>
 #include <vector>
 
+namespace OSCFloodBench {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -386,7 +388,10 @@ long long flood(bool bundles, int rate, std::chrono::duration<double> length, st
 
 }  // namespace
 
+}  // namespace OSCFloodBench
+
 int main(int argc, char** argv) {
+    using namespace OSCFloodBench;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "parlane";
     if (!fs::exists(program)) fail(program.string() + " is not built");

@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+namespace OSCInputLatencyBench {
+
 namespace {
 
 using namespace loopback;
@@ -90,7 +92,10 @@ void floorLoop() {
 
 }  // namespace
 
+}  // namespace OSCInputLatencyBench
+
 int main(int argc, char** argv) {
+    using namespace OSCInputLatencyBench;
     const std::filesystem::path home = scratchHome();
     QApplication qt(argc, argv);
 

@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace RecallFacesBench {
+
 namespace {
 
 class FacesApp : public virtual MonitorRows, public virtual RecallPage {
@@ -117,3 +119,5 @@ void BM_RefreshFaces192NoTargets(benchmark::State& state) { refreshFaces(state, 
 
 BENCHMARK(BM_RefreshFaces192x4Targets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshFaces192NoTargets)->Unit(benchmark::kMillisecond);
+
+}  // namespace RecallFacesBench

@@ -15,6 +15,8 @@
 
 #include <map>
 
+namespace RecallPulseBench {
+
 static void BM_PulseTick192Tiles(benchmark::State& state) {
     RecallGrid grid;
     grid.rows = RecallGrid::maxRows;
@@ -57,6 +59,8 @@ static void BM_PulseTick192Tiles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PulseTick192Tiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace RecallPulseBench
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+namespace ReconcileBench {
+
 namespace {
 
 class ReconcileApp : public virtual DeviceOrchestration {
@@ -181,6 +183,8 @@ void BM_FloorWalkHundredDefinitions(benchmark::State& state) {
 
 BENCHMARK(BM_FloorWalkHundredDefinitions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReconcileHundredUnchanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace ReconcileBench
 
 // The application's parts need Qt's application object, as in the program.
 int main(int argc, char** argv) {

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace RouterMatchBench {
+
 namespace {
 
 CueEntry entryFor(std::size_t i) {
@@ -176,7 +178,10 @@ void matchNothing(benchmark::State& state, std::size_t n) {
 
 } // namespace
 
+}  // namespace RouterMatchBench
+
 int main(int argc, char** argv) {
+    using namespace RouterMatchBench;
     benchmark::Initialize(&argc, argv);
     // Each size beside its floor.
     for (std::size_t n : {100, 1000, 10000}) {

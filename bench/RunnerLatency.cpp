@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace RunnerLatencyBench {
+
 namespace {
 
 constexpr int kCues = 1000;
@@ -125,6 +127,8 @@ void BM_MatchAndRunToFirstDatagram(benchmark::State& state) {
 BENCHMARK(BM_MatchAndRunToFirstDatagram)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+}  // namespace RunnerLatencyBench
 
 int main(int argc, char** argv) {
     QCoreApplication qt(argc, argv);

@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+namespace SettingsChangedBench {
+
 namespace {
 
 constexpr int kBenchCues = 2000;
@@ -166,7 +168,10 @@ SettingsBenchPairs settingsBenchPairs(int pairs) {
 BENCHMARK(BM_PersistAlone)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SettingsChanged)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+}  // namespace SettingsChangedBench
+
 int main(int argc, char** argv) {
+    using namespace SettingsChangedBench;
     const auto home = benchHome();
     windowbench::useHome(home, windowbench::Platform::offscreenAlways);
     QApplication qt(argc, argv);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace ShowSaveBench {
+
 namespace {
 
 constexpr int kCues = 1000;
@@ -89,7 +91,10 @@ void print(const char* what, const Spread& s, double floor) {
 
 }  // namespace
 
+}  // namespace ShowSaveBench
+
 int main(int argc, char** argv) {
+    using namespace ShowSaveBench;
     const auto home = windowbench::home("save");
     windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);
     QApplication qt(argc, argv);

@@ -33,6 +33,8 @@
 
 #include <time.h>
 
+namespace UniverseWindowBench {
+
 namespace {
 
 constexpr int kHz = 44;
@@ -145,7 +147,10 @@ GPIOBoxDef benchBox(int i) {
 
 }  // namespace
 
+}  // namespace UniverseWindowBench
+
 int main(int argc, char** argv) {
+    using namespace UniverseWindowBench;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const auto home = std::filesystem::temp_directory_path() / ("parlane-bench-universe-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <string>
 
+namespace VideohubBench {
+
 namespace {
 
 // One routing block of exactly the cutter's cap, ended by its empty line.
@@ -195,6 +197,8 @@ static void BM_Snapshot288Floor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Snapshot288Floor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace VideohubBench
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+namespace WindowMemoryBench {
+
 namespace {
 
 // VmRSS of this process, in MiB.
@@ -41,7 +43,10 @@ using windowbench::drain;
 
 }  // namespace
 
+}  // namespace WindowMemoryBench
+
 int main(int argc, char** argv) {
+    using namespace WindowMemoryBench;
     const int aliases = argc > 1 ? std::atoi(argv[1]) : 512;
     const auto home = windowbench::home("window-memory");
     windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);

@@ -39,6 +39,8 @@
 
 #include <unistd.h>
 
+namespace WindowRebuildBench {
+
 namespace {
 
 constexpr int kCues = 1000;
@@ -145,7 +147,10 @@ void print(const char* what, const Holds& h, double floor) {
 
 }  // namespace
 
+}  // namespace WindowRebuildBench
+
 int main(int argc, char** argv) {
+    using namespace WindowRebuildBench;
     const auto home = benchHome();
     windowbench::useHome(home, windowbench::Platform::offscreenUnlessSet);
     turntimes::Application qt(argc, argv);

@@ -24,13 +24,18 @@
 #include <thread>
 #include <vector>
 
+namespace DiscoverySweepBench {
+
 namespace {
 
 bool sweepBenchRun(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 }  // namespace
 
+}  // namespace DiscoverySweepBench
+
 int main(int argc, char** argv) {
+    using namespace DiscoverySweepBench;
     const double whole = argc > 1 ? std::atof(argv[1]) : CameraDiscovery::Timing{}.whole;
     // Before any thread: every thread of the harness lives in the namespace.
     if (::unshare(CLONE_NEWNET) != 0) {
