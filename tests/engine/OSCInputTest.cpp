@@ -358,7 +358,7 @@ TEST_F(OSCInputTest, ARepeatArrivingAcrossAWallClockStepIsNotTakenForABounce) {
                   static_cast<ssize_t>(go.size()));
     };
     send();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return fired() == 1; }, 20s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fired() == 1; }));
     // Past the debounce, so the next /go is a real repeat.
     const auto after = platform::monoNow() + 200ms;
     testsupport::waitUntil([&] { return platform::monoNow() > after; });
@@ -366,7 +366,7 @@ TEST_F(OSCInputTest, ARepeatArrivingAcrossAWallClockStepIsNotTakenForABounce) {
     // and the wall clock is stepped ten seconds forward meanwhile.
     send();
     step->store(std::chrono::nanoseconds(10s).count());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return fired() >= 2; }, 20s)) << [&] {
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fired() >= 2; })) << [&] {
         std::string seen;
         for (const auto& r : app.rows) seen += r.proto + " " + r.message + " [" + r.triggered + "]\n";
         return seen;

@@ -281,7 +281,7 @@ TEST(DeviceEvents, ARefusingDeviceGivesOneFaultRowAndOneResolvedRow) {
         c.declare(app, fake.port());
 
         const Row fault = c.fault(fake.port());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return std::ranges::count(app.rows, fault) == 1; }, 20s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return std::ranges::count(app.rows, fault) == 1; }));
         ASSERT_TRUE(fake.command("back"));
         const Row resolved = c.resolved(fake.port());
         ASSERT_TRUE(testsupport::waitUntil([&] { return std::ranges::count(app.rows, resolved) == 1; }, 30s));

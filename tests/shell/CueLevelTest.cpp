@@ -49,7 +49,7 @@ TEST_F(CueLevel, TheChipReadsTheDesk) {
 
     // The desk stops: the meter no longer passes for live.
     ASSERT_TRUE(desk.say("stop"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").ink == Ink::inkFaint; }, 20s))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").ink == Ink::inkFaint; }))
         << allRows();
     const Cell silent = app->cueCell(0, "level");
     EXPECT_EQ(silent.text, "50%  128");
@@ -58,6 +58,6 @@ TEST_F(CueLevel, TheChipReadsTheDesk) {
 
     // And back when the desk is heard again.
     ASSERT_TRUE(desk.say("start"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").ink == Ink::ok; }, 20s)) << allRows();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->cueCell(0, "level").ink == Ink::ok; })) << allRows();
     EXPECT_TRUE(app->cueCell(0, "level").on);
 }

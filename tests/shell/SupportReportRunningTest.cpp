@@ -82,7 +82,7 @@ public:
         // The socket's file comes before the daemon listens on it: on a
         // loaded machine a peer connecting at once is refused. The bus is up
         // once it answers.
-        ok_ = testsupport::waitUntil([&] { return QFile::exists(socket) && answers(); }, 20s);
+        ok_ = testsupport::waitUntil([&] { return QFile::exists(socket) && answers(); });
     }
     ~ReportBus() {
         daemon_.terminate();

@@ -126,7 +126,7 @@ TEST(EosClient, SupervisionLeavesAPendingRetryAlone) {
     timing.retryBase = 1.5;
     timing.supervisionGrace = 0.05;  // far shorter than the retry's wait
     EosRig eos("Main", eosHost(fake), timing);
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); })) << eos.log.dump();
     // A long-lived connection drops: its retry waits, and every supervision
     // tick meanwhile leaves it be.
     ASSERT_TRUE(fake.command("close"));
@@ -137,7 +137,7 @@ TEST(EosClient, SupervisionLeavesAPendingRetryAlone) {
             return fake.accepted() == 2;
         },
         30s));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); })) << eos.log.dump();
     EXPECT_EQ(eos.log.containing("had not tried to connect"), 0) << eos.log.dump();
     // The retry alone connected: no second attempt follows it.
     EXPECT_FALSE(waitUntil([&] { return fake.accepted() > 2 || fake.closed() > 1; }, 1500ms));
@@ -169,7 +169,7 @@ TEST(EosClient, AConsoleThatHungUpWhileStartingIsHeldOnceItAnswers) {
     EosRig eos("Main", eosHost(fake), timing);
     ASSERT_TRUE(waitUntil([&] { return fake.closed() >= 6; }, 30s)) << eos.log.dump();
     ASSERT_TRUE(fake.command("hangup off"));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); })) << eos.log.dump();
     ASSERT_TRUE(fake.sync());
     const int held = fake.accepted();
 
@@ -190,7 +190,7 @@ TEST(EosClient, AConsoleThatDropsAndComesBackSilentIsOneFaultUntilItAnswers) {
     TcpFake fake(eosFake());
     ASSERT_TRUE(fake.ok()) << fake.error();
     EosRig eos("Main", eosHost(fake));
-    ASSERT_TRUE(waitUntil([&] { return eos.connected(); }, 15s)) << eos.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return eos.connected(); })) << eos.log.dump();
 
     // The console drops, and takes the next connection without a word.
     ASSERT_TRUE(fake.command("mute"));

@@ -149,7 +149,7 @@ TEST(GpioBoxPymodbus, ABoxThatHangsUpIsSaidOnceAndWaitedForLongerEachTimeUntilIt
     // for the row, then check it came once.
     ASSERT_TRUE(server.command("hangup off"));
     const std::string back = "resolved: GPIO box 'Stage' is answering at " + host;
-    ASSERT_TRUE(waitUntil([&] { return box.connected() && box.log.count("system", back) >= 1; }, 15s))
+    ASSERT_TRUE(waitUntil([&] { return box.connected() && box.log.count("system", back) >= 1; }))
         << box.log.dump();
     EXPECT_EQ(box.log.count("system", back), 1) << box.log.dump();
 }
@@ -170,7 +170,7 @@ TEST(GpioBoxPymodbus, AnOldAttemptsDeadlineNeverEndsTheConnectionThatFollows) {
 
     ASSERT_TRUE(waitUntil([&] { return server.accepted() >= 60; }, 30s)) << box.log.dump();
     ASSERT_TRUE(server.command("hangup off"));
-    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, 15s)) << box.log.dump();
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); })) << box.log.dump();
     // Its answer to a command follows every line it printed before.
     ASSERT_TRUE(server.command("coils"));
     const int held = server.accepted();

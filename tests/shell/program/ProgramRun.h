@@ -45,7 +45,7 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProgram(QString::fromStdString(program.string()));
         process_.start();
-        EXPECT_TRUE(process_.waitForStarted(5000));
+        EXPECT_TRUE(process_.waitForStarted(int(testsupport::patience.count())));
     }
     ~Program() {
         if (process_.state() != QProcess::NotRunning) {

@@ -185,7 +185,7 @@ class XDisplay {
 public:
     explicit XDisplay(bool withTray) {
         xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!xvfb_.waitForStarted(5000)) return;
+        if (!xvfb_.waitForStarted(int(testsupport::patience.count()))) return;
         std::string out;
         testsupport::waitUntil(
             [&] {
@@ -200,9 +200,9 @@ public:
             env.insert("DISPLAY", QString::fromStdString(name_));
             trayer_.setProcessEnvironment(env);
             trayer_.start("trayer", {"--edge", "top", "--widthtype", "request", "--height", "24"});
-            if (!trayer_.waitForStarted(5000)) name_.clear();
+            if (!trayer_.waitForStarted(int(testsupport::patience.count()))) name_.clear();
             // The tray is there once its panel is.
-            else if (!testsupport::waitUntil([&] { return !windows("(\"panel\" \"trayer\")").empty(); }, 10s))
+            else if (!testsupport::waitUntil([&] { return !windows("(\"panel\" \"trayer\")").empty(); }))
                 name_.clear();
         }
     }
@@ -305,7 +305,7 @@ TEST(ProgramOnX, StartedInTheTrayItDocksTheIconAndLeavesTheWindowUnmapped) {
     startInTheTray(home);
     Program parlane(home.path, x.environment());
     ASSERT_TRUE(home.logHas(upLine(0))) << parlane.stderrText();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return x.iconDocked(); }, 20s)) << parlane.stderrText();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return x.iconDocked(); })) << parlane.stderrText();
     EXPECT_TRUE(x.mappedTitled(kUnsavedTitle).empty());
     for (const auto& l : home.logLines()) EXPECT_EQ(l.find("no tray on this desktop"), std::string::npos) << l;
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
@@ -320,7 +320,7 @@ TEST(ProgramOnX, StartedInTheTrayWithoutATrayItMapsItsWindow) {
     startInTheTray(home);
     Program parlane(home.path, x.environment());
     ASSERT_TRUE(home.logHas(upLine(0))) << parlane.stderrText();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !x.mappedTitled(kUnsavedTitle).empty(); }, 20s))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !x.mappedTitled(kUnsavedTitle).empty(); }))
         << parlane.stderrText();
     EXPECT_TRUE(
         home.logHasPart("no tray on this desktop — the window stays open; closing it hides it, and starting "

@@ -122,7 +122,7 @@ struct RefusedOnTheTab : mainwindowtest::PlatedAppOnHome<SettingsApp> {
         ASSERT_TRUE(field);
         ASSERT_TRUE(field->isVisible());
         field->setFocus(Qt::MouseFocusReason);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }, 15s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, QString::fromStdString(text));
@@ -177,7 +177,7 @@ TEST_F(RefusedOnTheTab, EachRefusedEntrySaysWhyOverTheWindowAndShowsTheValueInFo
         const std::size_t rows = app.rows.size();
         typeInto(field, c.typed);
         ASSERT_TRUE(
-            testsupport::waitUntil([&] { return app.settingsRefusal && app.settingsRefusal->isVisible(); }, 15s));
+            testsupport::waitUntil([&] { return app.settingsRefusal && app.settingsRefusal->isVisible(); }));
         QMessageBox* alert = app.settingsRefusal;
         EXPECT_EQ(alert->parentWidget(), view.get());
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
@@ -208,7 +208,7 @@ TEST_F(RefusedOnTheTab, EachRefusedEntrySaysWhyOverTheWindowAndShowsTheValueInFo
         EXPECT_EQ(faults[0].message, c.fault);
         // Answered, it goes, and the window takes the keys again.
         alert->button(QMessageBox::Ok)->click();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !app.settingsRefusal; }, 15s));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app.settingsRefusal; }));
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
         EXPECT_EQ(field->text().toStdString(), c.shown);

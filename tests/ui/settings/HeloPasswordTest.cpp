@@ -278,14 +278,14 @@ TEST_F(HeloPasswordOnHome, TheRunningClientSignsInAtOnceWithASavedPasswordAndFor
         out += "store " + HeloPasswords::store()->password("Rec").value_or("(none)") + "\n";
         return out;
     };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state() == HeloClient::State::connected; }, 20s)) << said();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state() == HeloClient::State::connected; })) << said();
     EXPECT_EQ(helotest::signInsOf(fake).back().verdict, "ok");
 
     tapWith([](QDialog& d) { press(d, "heloPasswordForget"); });
     EXPECT_FALSE(HeloPasswords::store()->password("Rec"));
     // The next request goes without the session, and nothing signs in again.
     const std::size_t before = helotest::requestsOf(fake).size();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return state() != HeloClient::State::connected; }, 20s));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state() != HeloClient::State::connected; }));
     const auto seen = helotest::requestsOf(fake);
     ASSERT_GT(seen.size(), before);
     EXPECT_EQ(seen.back().cookie, "-");

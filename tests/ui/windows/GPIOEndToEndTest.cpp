@@ -91,7 +91,7 @@ struct GPIOEndToEnd : shelltest::Home {
     GPIOCircuitCellView* circuitAt(int row) const {
         return qobject_cast<GPIOCircuitCellView*>(cellAt(w().relayTable, "rl-circuit", row));
     }
-    bool becomes(const std::function<bool()>& test) const { return testsupport::waitUntil(test, 10s); }
+    bool becomes(const std::function<bool()>& test) const { return testsupport::waitUntil(test); }
     QAction* menuItem(const std::string& title) const {
         for (QAction* top : app->window->menuBar()->actions())
             if (top->menu())
