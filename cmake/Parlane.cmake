@@ -216,8 +216,16 @@ endfunction()
 # under the sanitizers, optimising the test bodies (every EXPECT a branch of
 # its own) took half the time of the whole build and bought nothing. The
 # program's code under test keeps the build's own level.
+#
+# Under the sanitizers the tests' own code keeps AddressSanitizer but not
+# UndefinedBehaviorSanitizer: its checks on every line of every test body
+# were a sixth of the tests' compile time, and the program's code, which the
+# tests call, is still compiled with both.
 function(parlane_test_code target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  if(PARLANE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
 endfunction()
 
 # parlane_test_filter(<out> <claimed-var> <source> <claimed suites...>)

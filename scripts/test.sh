@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Parlane's tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# (clang, so the same build makes the libFuzzer targets), then runs the test
+# (the tests' own code with AddressSanitizer only; clang, so the same build
+# makes the libFuzzer targets), then runs the test
 # suite, in which every fuzz target runs briefly over its seed corpus
 # (fuzz.<target>). The same build compiles the benchmarks' sources, without
 # the sanitizers, so they keep compiling; the "bench" preset builds and runs
