@@ -5,8 +5,16 @@
 #include "net/EgressAnswers.h"
 #include "net/NetIfaces.h"
 #include "support/NetnsThread.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <optional>
 #include <string>
@@ -15,12 +23,35 @@
 namespace {
 
 // d0 10.77.1.1/24 and d1 10.77.2.1/24, each a veth whose peer is up too.
+// Without IPv6 in the namespace: a link's IPv6 address comes a moment after
+// the link and passes its duplicate check about a second later, and either
+// is a change the answers rightly follow, between questions the cases ask
+// with nothing changed.
 const char* const kLinks[] = {
+    "echo 1 >/proc/sys/net/ipv6/conf/all/disable_ipv6", "echo 1 >/proc/sys/net/ipv6/conf/default/disable_ipv6",
     "ip link add d0 type veth peer name p0", "ip addr add 10.77.1.1/24 dev d0", "ip link set d0 up",
     "ip link set p0 up",
     "ip link add d1 type veth peer name p1", "ip addr add 10.77.2.1/24 dev d1", "ip link set d1 up",
     "ip link set p1 up",
 };
+
+// The kernel marks a veth running once both its ends are up, a moment after
+// `ip link set … up` returns (and says so to the watchers then): a case
+// starts asking only once all four ends run, so that report is not taken for
+// the change under test.
+bool linksRunning(NetnsThread& ns) {
+    bool running = true;
+    ns.run([&] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        for (const char* name : {"d0", "p0", "d1", "p1"}) {
+            ifreq req{};
+            std::strncpy(req.ifr_name, name, IFNAMSIZ - 1);
+            if (fd < 0 || ::ioctl(fd, SIOCGIFFLAGS, &req) != 0 || !(req.ifr_flags & IFF_RUNNING)) running = false;
+        }
+        if (fd >= 0) ::close(fd);
+    });
+    return running;
+}
 
 struct Change {
     const char* what;
@@ -73,6 +104,7 @@ TEST(EgressAnswersNetns, AnAnswerIsKeptUntilTheNextChangeAndNeverPastIt) {
         REQUIRE_NETNS(ns);
         for (const char* cmd : kLinks) ASSERT_TRUE(ns.sh(cmd));
         for (const char* cmd : c.setup) ASSERT_TRUE(ns.sh(cmd));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return linksRunning(ns); }));
         EgressAnswers answers;
         std::vector<std::optional<std::string>> heard;
         std::vector<std::size_t> asked;
