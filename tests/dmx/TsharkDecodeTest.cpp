@@ -8,6 +8,7 @@
 #include "dmx/E131Packets.h"
 #include "dmx/PcapFile.h"
 #include "dmx/WireBytes.h"
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -115,7 +116,7 @@ TsharkRun tshark(const fs::path& capture, const fs::path& home) {
                        "--enable-heuristic", "acn", "-o", "acn.dmx_enable:TRUE",
                        "-o", "acn.dmx_display_zeros:TRUE"});
     TsharkRun r;
-    r.started = p.waitForStarted(10000);
+    r.started = p.waitForStarted(int(testsupport::patience.count()));
     if (!r.started) return r;
     p.waitForFinished(120000);
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -43,7 +43,7 @@ PrivateBus::PrivateBus(const std::string& folder) {
                           QStringLiteral("--address=") + address_});
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     daemon_.start();
-    if (!daemon_.waitForStarted(5000)) return;
+    if (!daemon_.waitForStarted(int(testsupport::patience.count()))) return;
     for (int i = 0; i < 500 && !QFile::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!QFile::exists(socket)) return;
     // The program gives the bus a quarter of a second a call: a daemon still

@@ -78,7 +78,7 @@ public:
         daemon_.setArguments({"--session", "--nofork", "--nopidfile", "--address=" + address_});
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon_.start();
-        if (!daemon_.waitForStarted(10'000)) return;
+        if (!daemon_.waitForStarted(int(testsupport::patience.count()))) return;
         // The socket's file comes before the daemon listens on it: on a
         // loaded machine a peer connecting at once is refused. The bus is up
         // once it answers.

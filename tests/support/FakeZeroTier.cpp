@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+#include "support/TestSupport.h"
+
 #include <fstream>
 
 namespace testsupport {
@@ -32,8 +34,8 @@ FakeZeroTier::FakeZeroTier(const std::filesystem::path& dir, const std::string& 
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(QStringLiteral("python3"), args);
-    if (!process_->waitForStarted(10000)) return;
-    while (!process_->canReadLine() && process_->waitForReadyRead(10000)) {}
+    if (!process_->waitForStarted(int(testsupport::patience.count()))) return;
+    while (!process_->canReadLine() && process_->waitForReadyRead(int(testsupport::patience.count()))) {}
     if (!process_->canReadLine()) return;
     bool number = false;
     const int port = process_->readLine().trimmed().toInt(&number);

@@ -25,7 +25,7 @@ class Trayer {
 public:
     Trayer() {
         process_.start("trayer", {"--edge", "top", "--widthtype", "request", "--height", "24"});
-        started_ = process_.waitForStarted(5000);
+        started_ = process_.waitForStarted(int(testsupport::patience.count()));
     }
     ~Trayer() {
         process_.kill();
