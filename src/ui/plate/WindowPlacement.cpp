@@ -100,7 +100,12 @@ void openAt(QWidget* window, QSize wanted, QPoint frameTopLeft) {
     const QRect available = availableFor(window);
     const QMargins frame = frameOf(window);
     const QRect contents(frameTopLeft + QPoint(frame.left(), frame.top()), wanted);
-    place(window, ScreenFit::inside(contents, available, frame));
+    const QRect fitted = ScreenFit::inside(contents, available, frame);
+    if (fitted != contents) return place(window, fitted);
+    // Where it was asked: placed by its frame, as the window system will
+    // place it once the frame is known.
+    window->resize(wanted);
+    window->move(frameTopLeft);
 }
 
 void keepInside(QWidget* window) {
