@@ -175,8 +175,9 @@ function(parlane_test name)
   # of the support library, read at run time, so that no test file's compile
   # line names the checkout's folder (a clone elsewhere hits the cache).
   target_compile_options(${name} PRIVATE -include support/TestPaths.h)
-  # Offscreen, on one screen large enough for the main window at every
-  # text scale (the plugin's own screen is 800 × 800).
+  # Offscreen, on one screen the size of a common operator's display,
+  # 1920 × 1080 (the plugin's own screen is 800 × 800): every window must
+  # open inside it at every text scale.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=${PARLANE_TEST_QPA}")
   set(run ${name})
   if(ARG_XVFB)

@@ -8,6 +8,7 @@
 #include "shell/AppDelegate.h"
 
 #include "shell/HouseSheet.h"
+#include "ui/plate/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -44,6 +45,7 @@ void AppDelegate::houseSheet(const std::string& caption, const std::string& mess
     confirmSheet = sheet;
     confirmAction = std::move(action);
     sheet->open();
+    WindowPlacement::keepInside(sheet);  // its frame is known now
 }
 
 void AppDelegate::confirmCancelTapped() {

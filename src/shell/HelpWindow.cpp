@@ -4,9 +4,8 @@
 #include "ui/plate/CloseKeys.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -38,15 +37,9 @@ HelpWindow::HelpWindow(std::function<void(const QUrl&)> openLink)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text_);
-    resize(width, height);
     fill();
     CloseKeys::install(this);
-
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowPlacement::open(this, QSize(width, height));
 }
 
 void HelpWindow::fill() {

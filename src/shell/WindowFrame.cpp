@@ -17,6 +17,8 @@
 #include "ui/plate/PlateLabels.h"
 #include "ui/plate/PlateWidths.h"
 #include "ui/plate/RepaintPacer.h"
+#include "ui/plate/ScreenFit.h"
+#include "ui/plate/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -381,18 +383,18 @@ QMainWindow* WindowFrame::buildWindow(bool withSettings, bool viewsMade) {
     for (const auto& [view, tag] : tabViews)
         if (view) view->setVisible(tag == selectedTab);
     column->layout()->activate();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    // The room on the screen is its available area less the window's frame
+    // (title bar and borders): the window opens with all of it inside.
+    const QRect available = WindowPlacement::availableFor(w);
+    const QMargins frame = WindowPlacement::frameOf(w);
+    const QRect visible = available.isEmpty() ? QRect() : ScreenFit::room(available, frame);
     const QSize least = WindowChrome::leastSize(
         needed.expandedTo(w->minimumSizeHint()).expandedTo(QSize(820, 440 + bar)), visible);
     w->setMinimumSize(least);
     const int pitch = monitorTable ? monitorTable->verticalHeader()->defaultSectionSize() : 0;
-    w->resize(WindowChrome::startSize(w->sizeHint().width(), bar, monitorChrome, pitch, least, visible));
-    if (screen) {
-        QRect frame(QPoint(0, 0), w->size());
-        frame.moveCenter(visible.center());
-        w->move(frame.topLeft());
-    }
+    w->setGeometry(ScreenFit::centred(
+        WindowChrome::startSize(w->sizeHint().width(), bar, monitorChrome, pitch, least, visible), available,
+        available, frame));
     if (viewsMade) return w;
     tabChanged();
 
@@ -411,10 +413,10 @@ QMainWindow* WindowFrame::buildWindow(bool withSettings, bool viewsMade) {
             const int chrome = w->height() - monitorTable->viewport()->height();
             const QSize start = WindowChrome::startSize(w->width(), bar, chrome, pitch, least, visible);
             if (start.height() <= w->height()) break;
-            QRect frame(w->pos(), QSize(w->width(), start.height()));
-            if (screen) frame.moveCenter(visible.center());
-            w->setGeometry(frame);
+            w->setGeometry(ScreenFit::centred(QSize(w->width(), start.height()), available, available, frame));
         }
+        // Shown, its frame is known: inside the screen with all of it.
+        WindowPlacement::keepInside(w);
         w->raise();
         if (key) w->activateWindow();
     }
@@ -698,8 +700,9 @@ void WindowFrame::finishSettingsLater() {
     column->layout()->activate();
     if (focused && focused != window->focusWidget() && focused->isVisible()) focused->setFocus(Qt::OtherFocusReason);
     const int bar = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    const QRect available = WindowPlacement::availableFor(window);
+    const QRect visible =
+        available.isEmpty() ? QRect() : ScreenFit::room(available, WindowPlacement::frameOf(window));
     window->setMinimumSize(WindowChrome::leastSize(
         windowNeeds.expandedTo(window->minimumSizeHint()).expandedTo(QSize(820, 440 + bar)), visible));
 

@@ -12,12 +12,14 @@
 #include "ui/editor/PortTitles.h"
 #include "ui/editor/TriggerControls.h"
 #include "ui/editor/TriggerLoad.h"
+#include "ui/plate/FittingScrollArea.h"
 #include "ui/plate/GridView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/WindowPlacement.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -174,9 +176,21 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     sheetBox->setContentsMargins(0, 0, 0, 0);
     auto* grid = new GridView;
     sheetBox->addWidget(grid);
-    auto* mainStack = new QVBoxLayout(grid);
-    mainStack->setContentsMargins(16, 16, 16, 16);
+    // The rows scroll inside when the screen is too small for them (a large
+    // text scale, long names); the buttons stay below them, on the screen.
+    auto* gridStack = new QVBoxLayout(grid);
+    gridStack->setContentsMargins(0, 0, 0, 0);
+    gridStack->setSpacing(0);
+    auto* body = new QWidget;
+    body->setObjectName("editorBody");
+    body->setAutoFillBackground(false);
+    auto* mainStack = new QVBoxLayout(body);
+    mainStack->setContentsMargins(16, 16, 16, 0);
     mainStack->setSpacing(10);
+    auto* bodyScroll = new FittingScrollArea;
+    bodyScroll->setObjectName("editorScroll");
+    bodyScroll->setWidget(body);
+    gridStack->addWidget(bodyScroll, 1);
 
     // 3. Name, group, debounce.
     auto* name = new PlateField(qs(entry.name));
@@ -382,6 +396,7 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     chip->setToolTip(
         "test mode: the ▶ buttons fire one step, or the whole list, right now — the same switch as on the Cues tab");
     auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(16, 10, 16, 16);
     buttonRow->setSpacing(10);
     buttonRow->addWidget(chip);
     buttonRow->addStretch(1);
@@ -470,7 +485,7 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     mainStack->addWidget(labeled("Compiled", compiled));
     mainStack->addWidget(intro);
     mainStack->addStretch(1);
-    mainStack->addLayout(buttonRow);
+    gridStack->addLayout(buttonRow);
     valueCaption->setObjectName("editorValueCaption");
     actionsCaption->setObjectName("editorActionsCap");
 
@@ -550,10 +565,16 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     editorSheet = sheet;
     // 1080 × 620 at the usual text scale, wider at a larger one; never
     // shorter than its rows need (a list squeezed under its own buttons, or
-    // a cut hint, reads as broken), and it grows when the type shows more.
+    // a cut hint, reads as broken), and it grows when the type shows more,
+    // as far as the screen has room: beyond it the rows scroll.
     const double grow = std::max(1.0, Plate::scale() / 1.25);
     QSize size(int(std::lround(1080 * grow)), 620);
     sheet->layout()->activate();
-    sheet->resize(size.expandedTo(sheet->minimumSizeHint()));
+    const int besideRows = sheet->minimumSizeHint().height() - bodyScroll->minimumSizeHint().height();
+    bodyScroll->setMost(WindowPlacement::roomFor(sheet) - QSize(0, besideRows));
+    sheet->layout()->activate();
+    WindowPlacement::open(sheet, size.expandedTo(sheet->minimumSizeHint()));
     sheet->open();
+    WindowPlacement::keepInside(sheet);
+    WindowPlacement::keepInsideAsItGrows(sheet);
 }

@@ -11,6 +11,7 @@
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/WindowPlacement.h"
 #include "ui/settings/CameraLinkCellsUI.h"
 #include "ui/settings/DeviceCellsUI.h"
 #include "ui/settings/SettingsLayout.h"
@@ -21,7 +22,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
 #include <QScrollBar>
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -83,14 +83,15 @@ void DeviceTables::presentLinkSheetOn(QWidget* main) {
                                                  clTable->verticalScrollBar()->sizeHint().width() +
                                                  2 * clTable->frameWidth() + 32 + 4));
     size = size.expandedTo(sheet->minimumSizeHint());
-    // Never past the screen the main window is on: a sheet wider than the
-    // screen would put Done out of reach; its table scrolls sideways instead.
-    if (QScreen* screen = (main ? main : sheet)->screen()) size = size.boundedTo(screen->availableGeometry().size());
-    sheet->resize(size);
+    // Never past the screen the main window is on, frame and all: a sheet
+    // wider than the screen would put Done out of reach; its table scrolls
+    // sideways instead.
+    WindowPlacement::open(sheet, size);
     // No row is selected until the operator picks one: Remove asks about
     // nothing the sheet chose.
     if (auto* done = sheet->findChild<PlateButton*>(CameraLinkSheet::doneButton.name)) done->setFocus();
     sheet->open();
+    WindowPlacement::keepInside(sheet);  // its frame is known now
 }
 
 QWidget* DeviceTables::buildLinkSheetContent() {

@@ -7,6 +7,7 @@
 #include "ui/plate/PlateField.h"
 #include "ui/plate/PlateHeaderView.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/WindowPlacement.h"
 #include "ui/windows/GPIOCircuitCellView.h"
 #include "ui/windows/GPIOWindowTexts.h"
 
@@ -220,7 +221,12 @@ GPIOWindowController::GPIOWindowController()
     top->addWidget(boxPicker);
     top->addWidget(stateLabel, 1);
 
-    auto* tables = new QVBoxLayout;
+    // The tables and the note scroll inside when the screen is too small
+    // for them (a large text scale); the overview and the picker stay on it.
+    auto* tablesHost = new QWidget;
+    tablesHost->setAutoFillBackground(false);
+    auto* tables = new QVBoxLayout(tablesHost);
+    tables->setContentsMargins(0, 0, 0, 0);
     tables->setSpacing(0);
     tables->addWidget(PlateLabels::caption("inputs"), 0, Qt::AlignLeft);
     tables->addSpacing(4);
@@ -229,6 +235,15 @@ GPIOWindowController::GPIOWindowController()
     tables->addWidget(PlateLabels::caption("relays"), 0, Qt::AlignLeft);
     tables->addSpacing(4);
     tables->addWidget(relayTable, 0, Qt::AlignLeft);
+    tables->addSpacing(8);
+    tables->addWidget(note);
+    tables->addStretch(1);
+    tablesScroll = new QScrollArea(w);
+    tablesScroll->setObjectName("gpioTables");
+    tablesScroll->setFrameShape(QFrame::NoFrame);
+    tablesScroll->setWidgetResizable(true);
+    tablesScroll->setWidget(tablesHost);
+    tablesScroll->viewport()->setAutoFillBackground(false);
 
     auto* outer = new QVBoxLayout(w);
     outer->setContentsMargins(12, 10, 12, 0);
@@ -237,12 +252,13 @@ GPIOWindowController::GPIOWindowController()
     outer->addSpacing(12);
     outer->addLayout(top);
     outer->addSpacing(10);
-    outer->addLayout(tables);
-    outer->addSpacing(8);
-    outer->addWidget(note);
-    outer->addStretch(1);
-    w->setFixedSize(windowW, static_cast<int>(std::ceil(overviewH + 12 + c + 10 + 2 * (tableH + r + 4) + 12 +
-                                                        2 * r + 36)));
+    outer->addWidget(tablesScroll, 1);
+    const QSize wanted(windowW, static_cast<int>(std::ceil(overviewH + 12 + c + 10 + 2 * (tableH + r + 4) + 12 +
+                                                           2 * r + 36)));
+    // Cut in height, the tables' scroll bar takes its width beside them.
+    const QSize room = WindowPlacement::roomFor(w);
+    const int bar = wanted.height() > room.height() ? tablesScroll->verticalScrollBar()->sizeHint().width() : 0;
+    w->setFixedSize((wanted + QSize(bar, 0)).boundedTo(room));
     outer->activate();
 
     // The widgets go with the window, which the controller owns: their
@@ -266,6 +282,7 @@ GPIOWindowController::~GPIOWindowController() {
 void GPIOWindowController::show(const std::optional<std::string>& box) {
     refreshBoxes(box);
     window->show();
+    WindowPlacement::keepInside(window.get());  // its frame is known now
     window->raise();
     window->activateWindow();
     window->restartTick(timer, 100, shared_from_this(), &GPIOWindowController::tick);

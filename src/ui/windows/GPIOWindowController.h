@@ -96,6 +96,7 @@ public:
     GPIOTableModel* inModel = nullptr;
     GPIOTableModel* relayModel = nullptr;
     QScrollArea* overviewScroll = nullptr;
+    QScrollArea* tablesScroll = nullptr;  // the tables and the note, scrolling where the screen is small
     QLabel* note = nullptr;
     QPointer<QTimer> timer;
 

@@ -2,12 +2,11 @@
 
 #include "devices/show/ModbusClient.h"
 #include "orchestration/GPIOEdits.h"
+#include "ui/plate/WindowPlacement.h"
 #include "ui/settings/SettingsTable.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
-#include <QScreen>
 
 GPIOWindows::~GPIOWindows() = default;
 
@@ -57,11 +56,7 @@ void GPIOWindows::showGPIOView() {
             QCoreApplication::instance(), [keep = std::move(gpioWindow)] {}, Qt::QueuedConnection);
         gpioWindow = nullptr;
     };
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = c->window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        c->window->move(frame.topLeft());
-    }
+    WindowPlacement::open(c->window.get(), c->window->size());
     gpioWindow = c;
     c->show(preselect);
 }

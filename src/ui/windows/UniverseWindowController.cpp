@@ -2,6 +2,7 @@
 
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateLabels.h"
+#include "ui/plate/WindowPlacement.h"
 #include "ui/windows/UniverseGridCells.h"
 #include "ui/windows/UniverseGridView.h"
 
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 
 UniverseWindowController::UniverseWindowController()
@@ -62,11 +64,20 @@ UniverseWindowController::UniverseWindowController()
     outer->setSpacing(0);
     outer->addLayout(top);
     outer->addSpacing(10);
-    outer->addWidget(grid, 0, Qt::AlignLeft | Qt::AlignTop);
+    // The grid scrolls inside when the screen is too small for it (a large
+    // text scale); the pickers and the status line stay on the screen.
+    auto* scroll = new QScrollArea(w);
+    scroll->setObjectName("universeScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setWidget(grid);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
     outer->addSpacing(8);
     outer->addWidget(sourceLabel);
-    outer->addStretch(1);
-    w->setFixedSize(gridW + 24, gridH + static_cast<int>(std::ceil(96 * Plate::scale())));
+    outer->addSpacing(8);
+    const QSize wanted(gridW + 24, gridH + static_cast<int>(std::ceil(96 * Plate::scale())));
+    w->setFixedSize(wanted.boundedTo(WindowPlacement::roomFor(w)));
 
     // The widgets go with the window, which the controller owns: their
     // closures may use it directly.
@@ -87,6 +98,7 @@ UniverseWindowController::~UniverseWindowController() {
 void UniverseWindowController::show() {
     refreshList();
     window->show();
+    WindowPlacement::keepInside(window.get());  // its frame is known now
     window->raise();
     window->activateWindow();
     window->restartTick(timer, 1000 / 15, shared_from_this(), &UniverseWindowController::tick);

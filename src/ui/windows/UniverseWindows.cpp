@@ -1,6 +1,7 @@
 #include "ui/windows/UniverseWindows.h"
 
 #include "model/Trigger.h"
+#include "ui/plate/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -36,9 +37,10 @@ std::shared_ptr<UniverseWindowController> UniverseWindows::newUniverseWindow() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [keep = std::move(keep)] {}, Qt::QueuedConnection);
     };
-    // Top-left origins: each window 28 points right of and below the last.
+    // Top-left origins: each window 28 points right of and below the last,
+    // as far as the screen has room.
     const int n = static_cast<int>(universeWindows.size());
-    c->window->move(120 + 28 * n, 120 + 28 * n);
+    WindowPlacement::openAt(c->window.get(), c->window->size(), QPoint(120 + 28 * n, 120 + 28 * n));
     universeWindows.push_back(c);
     return c;
 }

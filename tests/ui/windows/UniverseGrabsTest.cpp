@@ -4,11 +4,13 @@
 // whole all the same). The picture is checked for a full channel's fill.
 #include "ui/plate/PlateTestSupport.h"
 #include "ui/plate/TextFitCheck.h"
+#include "ui/plate/WindowPlacement.h"
 #include "ui/windows/UniverseGridCells.h"
 #include "ui/windows/UniverseGridView.h"
 #include "ui/windows/UniverseWindowController.h"
 
 #include <QFontMetricsF>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,8 +55,18 @@ TEST_F(UniverseGrabs, EveryChannelLitWithItsMarkNightAndDay) {
             frame.sourceName = "Desk";
             const auto c = windowOver(frame);
 
+            // At the largest scale the window is held to the screen, and the
+            // grid scrolls inside it: the cell looked at below is scrolled to.
             const QSize size = c->window->size();
-            EXPECT_EQ(size, scale == 2.0 ? QSize(2272, 1100) : QSize(1434, 692));
+            EXPECT_EQ(size, scale == 2.0 ? QSize(2272, 1100).boundedTo(WindowPlacement::roomFor(c->window.get()))
+                                         : QSize(1434, 692));
+            const double cw = UniverseGridCells::cellW(scale), ch = UniverseGridCells::cellH(scale);
+            const int i = 254;
+            const QPoint inGrid(static_cast<int>(UniverseGridCells::gutter(scale) + (i % 32) * cw + 5),
+                                static_cast<int>(6 + (i / 32 + 1) * ch - 6));
+            auto* scroll = c->window->findChild<QScrollArea*>("universeScroll");
+            ASSERT_TRUE(scroll);
+            scroll->ensureVisible(inGrid.x(), inGrid.y(), static_cast<int>(cw), static_cast<int>(ch));
             const QImage image = platetest::grabOf(*c->window);
             const std::string name = std::string("universe-") + (mode == Plate::Mode::day ? "day" : "night") + "-" +
                                      (scale == 2.0 ? "2.0" : "1.25") + ".png";
@@ -63,11 +75,7 @@ TEST_F(UniverseGrabs, EveryChannelLitWithItsMarkNightAndDay) {
 
             // Channel 255 (level 255) is filled in the healthy green at its
             // strongest, clear of its texts and mark.
-            const double cw = UniverseGridCells::cellW(scale), ch = UniverseGridCells::cellH(scale);
-            const int i = 254;
-            const QPoint inCell = c->grid->mapTo(
-                c->window.get(), QPoint(static_cast<int>(UniverseGridCells::gutter(scale) + (i % 32) * cw + 5),
-                                        static_cast<int>(6 + (i / 32 + 1) * ch - 6)));
+            const QPoint inCell = c->grid->mapTo(c->window.get(), inGrid);
             QColor fill = Plate::ok();
             fill.setAlphaF(0.78f);
             EXPECT_TRUE(platetest::near(image.pixelColor(inCell), platetest::over(fill, Plate::ground()), 3))
