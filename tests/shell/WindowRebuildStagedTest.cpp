@@ -311,17 +311,19 @@ TEST_F(StagedRebuild, TheGateActsAtOnceWhileTheNewWindowIsMade) {
     const struct {
         const char* what;
         std::function<void(StagedRebuild&, QWidget* gate, bool on)> act;
-        bool atOnce;  // done before the event loop turns
+        bool atOnce;       // done before the event loop turns
+        const char* grab;  // the old window DISABLED, saved as
     } cases[] = {
         {"the gate's button clicked",
-         [](StagedRebuild&, QWidget* gate, bool) { QTest::mouseClick(gate, Qt::LeftButton); }, true},
+         [](StagedRebuild&, QWidget* gate, bool) { QTest::mouseClick(gate, Qt::LeftButton); }, true,
+         "staged-disabled-button.png"},
         {"Ctrl+E and Shift+Ctrl+E typed",
          [](StagedRebuild& t, QWidget*, bool on) {
              QWidget* typedIn = t.app->window->findChild<PlateField*>("dmxname");
              ASSERT_TRUE(typedIn);
              QTest::keyClick(typedIn, Qt::Key_E, on ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
          },
-         true},
+         true, "staged-disabled-keys.png"},
         {"the tray's row",
          [](StagedRebuild& t, QWidget*, bool on) {
              ASSERT_TRUE(t.app->statusMenu);
@@ -332,7 +334,7 @@ TEST_F(StagedRebuild, TheGateActsAtOnceWhileTheNewWindowIsMade) {
              ASSERT_TRUE(row);
              row->trigger();
          },
-         false},
+         false, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,6 +363,12 @@ TEST_F(StagedRebuild, TheGateActsAtOnceWhileTheNewWindowIsMade) {
             if (c.atOnce) EXPECT_EQ(app->stagedStep, step) << "the gate waited for the new window";
             EXPECT_EQ(oldGate->text(), on ? "ENABLED" : "DISABLED");
             EXPECT_EQ(oldBorder->isVisibleTo(old), !on);
+            if (!on && c.grab) {
+                // The window on screen wears the red border of DISABLED.
+                saveGrab(old, c.grab);
+                const QImage shot = old->centralWidget()->grab().toImage();
+                EXPECT_EQ(shot.pixelColor(2, shot.height() / 2).rgb(), Plate::alarm().rgb());
+            }
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
         EXPECT_TRUE(app->enabled);
