@@ -198,7 +198,7 @@ public:
                     const std::optional<std::string>& confirmTitle, std::function<void()> action) override;
     void confirmCancelTapped();
     void confirmOKTapped();
-    bool sheetIsUp() const;  // a house sheet, a file panel or another sheet on the main window
+    bool sheetIsUp() const override;  // a house sheet, a file panel or another sheet on the main window
     void whenNoSheet(std::function<void()> work) override;
     void runWaitingForSheet();
 

@@ -7,6 +7,7 @@
 #include "shell/BannerView.h"
 #include "shell/BuildInfo.h"
 #include "shell/HeaderStatus.h"
+#include "shell/MainMenuPlan.h"
 #include "shell/WindowChrome.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/GridView.h"
@@ -25,6 +26,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -38,6 +42,7 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,39 +59,70 @@ int points(double value) { return static_cast<int>(std::lround(value)); }
 }  // namespace
 
 // While the next window is made in steps, the one on screen stays as it is
-// but takes no input: nothing the operator does to it could reach the show
-// through controls that are no longer the program's. Menu keys typed on it
-// wait too; typed on another window (a Universe window, the GPIO window)
-// they act as ever. It is not greyed: it is only for a moment, and must not
-// flicker.
+// and is the one the operator works on: nothing they do to it is dropped.
+// The view fields already point at the new window's parts as they are made,
+// so a control of the old window must not run its handler on a half-made
+// tab: the first click or key aimed at the old window (other than the
+// gate's) makes the rest of the new window at once, and then goes where it
+// was aimed. The gate's button and keys act at once: they read no view, and
+// the gate must never wait for a window. The pointer only passing over the
+// old window while the new one is still half made is not passed on (hover
+// and tooltips run nothing the operator asked for). It is not greyed: it is
+// only for a moment, and must not flicker.
 class WindowFrame::StagedInputFilter : public QObject {
 public:
-    explicit StagedInputFilter(QMainWindow* shown) : shown_(shown) {}
+    StagedInputFilter(WindowFrame& frame, QMainWindow* shown) : frame_(frame), shown_(shown) {
+        for (const auto& key : MainMenuPlan::keysBeforeFields())
+            gateKeys_.push_back(QKeySequence(QString::fromStdString(key), QKeySequence::PortableText));
+    }
+
+    // A mouse button went down on the old window and is not up yet: the
+    // click ends there.
+    bool pressHeld() const { return pressHeld_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::Shortcut:
-                // A menu key reaches its action, not a window: it is the
-                // old window's when its key went there first.
-                return keyOnShown_;
-            case QEvent::ShortcutOverride:
-                // Every key goes first to the focus of the window it was
-                // typed in, before it can be a menu key.
-                keyOnShown_ = onShown(watched);
-                return keyOnShown_;
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::Wheel:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ContextMenu:
+        const QEvent::Type type = event->type();
+        // What ends what the operator was doing on the old window (a press,
+        // a pop-up, a sheet) lets a waiting swap go, once it is handled.
+        // The pointer moving with no button down says the same, should a
+        // release have gone where no event of this program saw it.
+        const bool released = type == QEvent::MouseButtonRelease ||
+                              (type == QEvent::MouseMove && pressHeld_ &&
+                               static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton);
+        if (released || type == QEvent::Hide) {
+            if (released) pressHeld_ = false;
+            if (frame_.stagedSwapWaiting) frame_.resumeStagedSwap();
+        }
+        if (!onShown(watched)) return false;
+        switch (type) {
             case QEvent::HoverEnter:
             case QEvent::HoverMove:
             case QEvent::HoverLeave:
             case QEvent::ToolTip:
+                return !made();
+            case QEvent::MouseMove:
+                if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) return !made();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                pressHeld_ = true;
+                if (onGate(watched)) return false;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (onGate(watched)) return false;
+                break;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+                // A modifier held down, on its way to a gate key, does
+                // nothing by itself.
+                if (onGate(watched) || gateKey(static_cast<QKeyEvent*>(event)) ||
+                    modifierOnly(static_cast<QKeyEvent*>(event)))
+                    return false;
+                break;
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
             case QEvent::InputMethod:
             case QEvent::TouchBegin:
             case QEvent::TouchUpdate:
@@ -94,25 +130,56 @@ protected:
             case QEvent::DragEnter:
             case QEvent::DragMove:
             case QEvent::Drop:
-                return onShown(watched);
+                break;
             default:
                 return false;
         }
+        frame_.makeStagedWindowWhole();
+        return false;
     }
 
 private:
+    bool made() const { return !frame_.rebuildStaged || frame_.stagedStep >= kStagedSwapStep; }
+
     bool onShown(QObject* watched) const {
         auto* widget = qobject_cast<QWidget*>(watched);
         return widget && shown_ && widget->window() == shown_.data();
     }
 
+    bool onGate(QObject* watched) const {
+        for (auto* widget = qobject_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
+            if (widget->objectName() == "enableButton") return true;
+        return false;
+    }
+
+    bool gateKey(const QKeyEvent* key) const {
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+        return std::find(gateKeys_.begin(), gateKeys_.end(), pressed) != gateKeys_.end();
+    }
+
+    static bool modifierOnly(const QKeyEvent* key) {
+        switch (key->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+            case Qt::Key_Super_L:
+            case Qt::Key_Super_R:
+            case Qt::Key_Hyper_L:
+            case Qt::Key_Hyper_R:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    WindowFrame& frame_;
     QPointer<QMainWindow> shown_;
-    bool keyOnShown_ = false;  // the key being pressed went to the window on screen
+    std::vector<QKeySequence> gateKeys_;
+    bool pressHeld_ = false;
 };
 
-namespace {
-
-}  // namespace
 
 WindowFrame::WindowFrame() = default;
 
@@ -492,9 +559,14 @@ void WindowFrame::startStagedRebuild() {
     // A build in steps already on its way starts afresh: the places kept
     // are those of the window on screen, not of the half-made one.
     const KeptPlaces places = rebuildStaged ? stagedPlaces : placesNow();
+    // So is the gate the operator sees until the swap.
+    const QPointer<PlateButton> gate = rebuildStaged ? shownGate : enableButton;
+    const QPointer<PassThroughView> border = rebuildStaged ? shownBorder : disabledBorder;
     dropStagedBuild();
     keptPlaces = {};
     stagedPlaces = places;
+    shownGate = gate;
+    shownBorder = border;
     // A Settings tab still owed by an earlier rebuild is made by this one.
     settingsLater = false;
     ++settingsLaterRun;
@@ -505,7 +577,7 @@ void WindowFrame::startStagedRebuild() {
     stagedStep = 0;
     aliasRowsInBatches = true;
     const int run = ++stagedRun;
-    stagedInput = std::make_unique<StagedInputFilter>(window);
+    stagedInput = std::make_unique<StagedInputFilter>(*this, window);
     qApp->installEventFilter(stagedInput.get());
     log(WindowChrome::scaleLogLine(Plate::scale()));
     QMetaObject::invokeMethod(
@@ -517,6 +589,12 @@ void WindowFrame::startStagedRebuild() {
 
 void WindowFrame::runStagedStep(int run) {
     if (!rebuildStaged || run != stagedRun) return;
+    stagedSwapWaiting = false;
+    if (stagedStep >= kStagedSwapStep && stagedSwapWaits()) {
+        // The filter brings the step back when the operator is done.
+        stagedSwapWaiting = true;
+        return;
+    }
     if (!stageOneStep()) {
         QMetaObject::invokeMethod(
             qApp, [this, alive = lifetime(), run] {
@@ -570,6 +648,33 @@ bool WindowFrame::stageOneStep() {
     }
     ++stagedStep;
     return false;
+}
+
+void WindowFrame::makeStagedWindowWhole() {
+    while (rebuildStaged && stagedStep < kStagedSwapStep) stageOneStep();
+}
+
+bool WindowFrame::stagedSwapWaits() const {
+    // The swap hides the old window: a click whose button is still down
+    // would end on nothing, and a pop-up or a sheet on it (a question the
+    // operator asked for with a menu key) would go with it.
+    if (stagedInput && stagedInput->pressHeld()) return true;
+    if (!window) return false;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QWidget* owner = popup->parentWidget();
+        if (owner && owner->window() == window.data()) return true;
+    }
+    return sheetIsUp();
+}
+
+void WindowFrame::resumeStagedSwap() {
+    stagedSwapWaiting = false;
+    // After the event that let it go is handled.
+    QMetaObject::invokeMethod(
+        qApp, [this, alive = lifetime(), run = stagedRun] {
+            if (!alive.expired()) runStagedStep(run);
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowFrame::fillRebuiltWindow() {
@@ -632,6 +737,9 @@ void WindowFrame::endStaging() {
     if (stagedInput) qApp->removeEventFilter(stagedInput.get());
     stagedInput.reset();
     rebuildStaged = false;
+    stagedSwapWaiting = false;
+    shownGate = nullptr;
+    shownBorder = nullptr;
     aliasRowsInBatches = false;
     ++stagedRun;
 }

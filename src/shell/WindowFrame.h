@@ -122,23 +122,38 @@ public:
     void givePlacesBack();
 
     // A rebuild while the Settings tab is on screen, where the tab would
-    // have to be made at once: the window on screen stays in charge (taking
-    // no input) while the new one is made behind it, a part a turn (the
-    // Monitor; the cues; Recall; the Settings tab's parts; the alias rows a
-    // few at a time; the frame; its filling), then takes its place in one
-    // short turn, and the old one goes a turn later. A rebuild asked
-    // meanwhile starts afresh; finishRebuildNow makes what is owed at once.
+    // have to be made at once: the window on screen stays in charge while
+    // the new one is made behind it, a part a turn (the Monitor; the cues;
+    // Recall; the Settings tab's parts; the alias rows a few at a time; the
+    // frame; its filling), then takes its place in one short turn, and the
+    // old one goes a turn later. A rebuild asked meanwhile starts afresh;
+    // finishRebuildNow makes what is owed at once.
+    //
+    // Nothing the operator does on the window on screen meanwhile is lost:
+    // the gate's button and keys act at once (they read no view); any other
+    // click or key first makes the rest of the new window at once, so that
+    // what it runs finds every view whole, then acts where the operator
+    // aimed it. The swap waits until the operator is done there: no button
+    // held down, no pop-up or sheet open on the old window.
     static constexpr int kAliasRowsPerTurn = 8;
+    static constexpr int kStagedSwapStep = 10;  // the steps before it make the window, it swaps
     bool rebuildStaged = false;  // a window is being made behind the one on screen
     int stagedStep = 0;
     int stagedRun = 0;
+    bool stagedSwapWaiting = false;  // made, waiting for the operator to be done with the old window
     QPointer<QMainWindow> windowBeingMade;  // once framed
     KeptPlaces stagedPlaces;                 // the places of the window on screen
+    // The gate's button and red border the operator sees until the swap.
+    QPointer<PlateButton> shownGate;
+    QPointer<PassThroughView> shownBorder;
     class StagedInputFilter;
     std::unique_ptr<StagedInputFilter> stagedInput;
     void startStagedRebuild();
     void runStagedStep(int run);
     bool stageOneStep();  // true once the new window has taken over
+    void makeStagedWindowWhole();  // every step before the swap, now
+    bool stagedSwapWaits() const;
+    void resumeStagedSwap();
     void fillRebuiltWindow();
     void swapStagedWindow();
     void endStaging();
@@ -215,6 +230,7 @@ public:
     virtual void updateCameraDiscovery() = 0;
     // Runs the work once no sheet is up on the window.
     virtual void whenNoSheet(std::function<void()> work) = 0;
+    virtual bool sheetIsUp() const = 0;  // a sheet, a file panel or another dialog on the window
     // The Help menu's manual and quick reference; a new plate mode closes
     // the quick reference, which is built anew in the new colours.
     virtual void openManual() = 0;

@@ -20,6 +20,13 @@ void WindowFrame::refreshHeader() {
         enableButton->setStateTint(enabled ? Plate::ok() : Plate::alarm());
     }
     if (disabledBorder) disabledBorder->setVisible(!enabled);
+    // While a window is made behind the one on screen, the gate the
+    // operator sees is the old window's: it shows a switch at once too.
+    if (shownGate && shownGate != enableButton) {
+        shownGate->setLabel(HeaderStatus::gateTitle(enabled));
+        shownGate->setStateTint(enabled ? Plate::ok() : Plate::alarm());
+    }
+    if (shownBorder && shownBorder != disabledBorder) shownBorder->setVisible(!enabled);
 
     HeaderStatus::Counts c;
     c.docName = HeaderStatus::docName(showFile());

@@ -2,9 +2,9 @@
 // page, File → New, which ends on Settings) makes the new window behind the
 // one on screen, a part a turn of the event loop and the alias rows a few a
 // turn, then puts it in the old one's place in one turn. Until then the old
-// window is the window and takes no input; what arrives meanwhile is
-// handled between the turns, in order; a rebuild asked mid-way starts
-// afresh. The Settings tab made so is the one a whole build makes.
+// window is the window, and what the operator does on it is done; what
+// arrives meanwhile is handled between the turns, in order; a rebuild asked
+// mid-way starts afresh. The Settings tab made so is the one a whole build makes.
 #include "shell/WindowTestSupport.h"
 
 #include "shell/HouseSheet.h"
@@ -75,8 +75,10 @@ struct StagedRebuild : Window {
     }
 
     // Turns of the event loop until the new window has taken over, each
-    // checked: the old window stays the window, on screen, and no turn
-    // makes more than a few alias rows. A message arrives between turns.
+    // checked: the old window stays the window, on screen and active (no
+    // other window comes up to take the focus from the one the operator
+    // works in), and no turn makes more than a few alias rows. A message
+    // arrives between turns.
     struct Turns {
         int count = 0;
         int mostRows = 0;  // alias rows made in one turn
@@ -84,9 +86,21 @@ struct StagedRebuild : Window {
     };
     Turns turnsUntilSwapped(QMainWindow* old) {
         Turns t;
+        const bool active = QApplication::activeWindow() == old;
         while (app->rebuildStaged && t.count < 2000) {
             EXPECT_EQ(app->window.data(), old) << "turn " << t.count;
             EXPECT_TRUE(old->isVisible()) << "turn " << t.count;
+            if (active) {
+                // The old window, or a sheet of its own on its way (File → New's question).
+                QWidget* now = QApplication::activeWindow();
+                EXPECT_TRUE(now == old || (now && now->parentWidget() && now->parentWidget()->window() == old))
+                    << "turn " << t.count << ": the old window lost the focus to "
+                    << (now ? now->metaObject()->className() : "nothing");
+            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != old && w->isVisible() && !w->testAttribute(Qt::WA_DontShowOnScreen))
+                    ADD_FAILURE() << "turn " << t.count << ": a window of its own on screen: "
+                                  << w->metaObject()->className() << " " << w->objectName().toStdString();
             const int before = app->aliasRowsMade;
             QCoreApplication::processEvents();
             t.mostRows = std::max(t.mostRows, app->aliasRowsMade - before);
@@ -154,6 +168,8 @@ TEST_F(StagedRebuild, TheOldWindowStaysUntilTheNewOneIsMadeAFewRowsATurn) {
         c.before(*this);
         QCoreApplication::processEvents();
         QPointer<QMainWindow> old = app->window.data();
+        old->activateWindow();  // as when the operator works in it
+        ASSERT_TRUE(QTest::qWaitForWindowActive(old));
         c.command(*this);
         ASSERT_TRUE(app->rebuildStaged) << "the window was built again at once";
         EXPECT_EQ(app->window.data(), old.data());
@@ -224,9 +240,15 @@ TEST_F(StagedRebuild, TheTabMadeInStepsIsTheTabMadeWhole) {
     }
 }
 
-// While the new window is being made, clicks and keys on the old one do
-// nothing: no alias added, no tab changed, no field stored, no menu key.
-TEST_F(StagedRebuild, TheOldWindowTakesNoInputWhileTheNewOneIsMade) {
+// While the new window is being made, what the operator does on the old
+// one is done, in order, where they aimed it: a name typed and stored, an
+// alias added (the rebuild starts afresh), a tab chosen (shown by the
+// swap), File → New asked (its question up on the old window, which stays
+// until it is answered).
+TEST_F(StagedRebuild, WhatTheOperatorDoesOnTheOldWindowIsDone) {
+    // The main menu, as the program's launch makes it.
+    app->setupMenu();
+    app->installMenus(app->window);
     showAliasPage("Lighting");
     QCoreApplication::processEvents();
     QPointer<QMainWindow> old = app->window.data();
@@ -239,40 +261,149 @@ TEST_F(StagedRebuild, TheOldWindowTakesNoInputWhileTheNewOneIsMade) {
 
     app->addDMXAliasButton->click();
     ASSERT_TRUE(app->rebuildStaged);
+    ASSERT_LT(app->stagedStep, app->kStagedSwapStep);
     const std::size_t aliases = app->doc.settings.dmxAliases.size();
-    const std::string name = app->doc.settings.dmxAliases.front().name;
 
-    QTest::mouseClick(oldAdd, Qt::LeftButton);
-    QTest::mouseClick(cuesTab, Qt::LeftButton);
     QTest::mouseClick(oldName, Qt::LeftButton);
+    oldName->selectAll();
     QTest::keyClicks(oldName, "renamed");
     QTest::keyClick(oldName, Qt::Key_Return);
+    EXPECT_EQ(app->doc.settings.dmxAliases.front().name, "renamed");
+    QTest::mouseClick(oldAdd, Qt::LeftButton);
+    EXPECT_EQ(app->doc.settings.dmxAliases.size(), aliases + 1);
+    QTest::mouseClick(cuesTab, Qt::LeftButton);
+    EXPECT_EQ(app->selectedTab, 1);
     QTest::keyClick(oldName, Qt::Key_N, Qt::ControlModifier);  // File → New
-    EXPECT_EQ(app->doc.settings.dmxAliases.size(), aliases);
-    EXPECT_EQ(app->doc.settings.dmxAliases.front().name, name);
-    EXPECT_EQ(app->selectedTab, 2);
-    EXPECT_FALSE(app->confirmSheet);
+    ASSERT_TRUE(app->confirmSheet) << "File \u2192 New was dropped";
     EXPECT_TRUE(app->rebuildStaged);
-    EXPECT_EQ(oldName->text().toStdString(), name);
+    EXPECT_EQ(app->window.data(), old.data());
+
+    // The new window is made, and waits while the question is on the old one.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedSwapWaiting; }, std::chrono::seconds(20)));
+    EXPECT_EQ(app->window.data(), old.data());
+    EXPECT_TRUE(old->isVisible());
+    ASSERT_TRUE(app->confirmSheet);
+    EXPECT_TRUE(app->confirmSheet->isVisible());
+    app->confirmCancelTapped();
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
-    EXPECT_EQ(app->doc.settings.dmxAliases.size(), aliases);
-    EXPECT_EQ(app->doc.settings.dmxAliases.front().name, name);
-    EXPECT_EQ(app->selectedTab, 2);
-    EXPECT_FALSE(app->confirmSheet);
-    // The new window takes input again.
-    ASSERT_TRUE(app->addDMXAliasButton);
-    QTest::mouseClick(app->addDMXAliasButton, Qt::LeftButton);
+    ASSERT_NE(app->window.data(), old.data());
+    EXPECT_TRUE(app->window->isVisible());
+    EXPECT_EQ(app->selectedTab, 1);
+    ASSERT_TRUE(app->cuesView);
+    EXPECT_TRUE(app->cuesView->isVisible());
     EXPECT_EQ(app->doc.settings.dmxAliases.size(), aliases + 1);
-    app->finishRebuildNow();
-    EXPECT_EQ(app->dmxNameFields.size(), aliases + 1);
+    EXPECT_EQ(app->doc.settings.dmxAliases.front().name, "renamed");
+    ASSERT_EQ(app->dmxNameFields.size(), aliases + 1);
+    ASSERT_TRUE(app->dmxNameFields.front());
+    EXPECT_EQ(app->dmxNameFields.front()->text().toStdString(), "renamed");
+    EXPECT_FALSE(app->doc.entries.empty()) << "the show was replaced without its answer";
 }
 
-// Menu keys typed on another window of the program (a Universe window) act
-// while the new main window is made: only the window on screen waits. The
-// gate's key (Ctrl+E) opens the gate from there, the same key on the old
-// window does not.
-TEST_F(StagedRebuild, MenuKeysOnOtherWindowsActWhileTheNewOneIsMade) {
+// The gate acts at once while the new window is made, from the old
+// window's gate button, its keys typed on the old window and the tray's
+// row, without waiting for the new window; and the old window, the one on
+// screen, shows it at once.
+TEST_F(StagedRebuild, TheGateActsAtOnceWhileTheNewWindowIsMade) {
+    app->setupMenu();
+    app->installMenus(app->window);
+    app->setupStatusItem();
+    const struct {
+        const char* what;
+        std::function<void(StagedRebuild&, QWidget* gate, bool on)> act;
+        bool atOnce;       // done before the event loop turns
+        const char* grab;  // the old window DISABLED, saved as
+    } cases[] = {
+        {"the gate's button clicked",
+         [](StagedRebuild&, QWidget* gate, bool) { QTest::mouseClick(gate, Qt::LeftButton); }, true,
+         "staged-disabled-button.png"},
+        {"Ctrl+E and Shift+Ctrl+E typed",
+         [](StagedRebuild& t, QWidget*, bool on) {
+             QWidget* typedIn = t.app->window->findChild<PlateField*>("dmxname");
+             ASSERT_TRUE(typedIn);
+             QTest::keyClick(typedIn, Qt::Key_E, on ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         true, "staged-disabled-keys.png"},
+        {"the tray's row",
+         [](StagedRebuild& t, QWidget*, bool on) {
+             ASSERT_TRUE(t.app->statusMenu);
+             t.app->rebuildStatusMenu();
+             QAction* row = nullptr;
+             for (QAction* a : t.app->statusMenu->actions())
+                 if (a->text().startsWith(on ? "Enable" : "Disable")) row = a;
+             ASSERT_TRUE(row);
+             row->trigger();
+         },
+         false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        showAliasPage("Lighting");
+        QCoreApplication::processEvents();
+        app->setEnabled(true);
+        QPointer<QMainWindow> old = app->window.data();
+        QPointer<PlateButton> oldGate = app->enableButton.data();
+        QPointer<QWidget> oldBorder = app->disabledBorder.data();
+        ASSERT_TRUE(oldGate && oldBorder);
+        app->addDMXAlias();
+        ASSERT_TRUE(app->rebuildStaged);
+        // Until the new window has its own gate, filled.
+        while (app->rebuildStaged && app->stagedStep < 7) QCoreApplication::processEvents();
+        ASSERT_TRUE(app->rebuildStaged);
+        ASSERT_NE(app->enableButton.data(), oldGate.data());
+
+        for (const bool on : {false, true}) {
+            SCOPED_TRACE(on ? "enable" : "disable");
+            const int step = app->stagedStep;
+            c.act(*this, oldGate, on);
+            if (!c.atOnce) ASSERT_TRUE(testsupport::waitUntil([&] { return app->enabled == on; }));
+            EXPECT_EQ(app->enabled, on);
+            if (!app->rebuildStaged) continue;  // the tray's turn may have been the swap's
+            EXPECT_EQ(app->window.data(), old.data());
+            if (c.atOnce) EXPECT_EQ(app->stagedStep, step) << "the gate waited for the new window";
+            EXPECT_EQ(oldGate->text(), on ? "ENABLED" : "DISABLED");
+            EXPECT_EQ(oldBorder->isVisibleTo(old), !on);
+            if (!on && c.grab) {
+                // The window on screen wears the red border of DISABLED.
+                saveGrab(old, c.grab);
+                const QImage shot = old->centralWidget()->grab().toImage();
+                EXPECT_EQ(shot.pixelColor(2, shot.height() / 2).rgb(), Plate::alarm().rgb());
+            }
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(app->enabled);
+        EXPECT_EQ(app->enableButton->text(), "ENABLED");
+        EXPECT_FALSE(app->disabledBorder->isVisibleTo(app->window));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }, std::chrono::seconds(20)));
+    }
+}
+
+// A click on the old window whose button is still down when the new window
+// is made ends there: the swap waits for it.
+TEST_F(StagedRebuild, TheSwapWaitsForAClickOnTheOldWindowToEnd) {
+    showAliasPage("Lighting");
+    QCoreApplication::processEvents();
+    QPointer<QMainWindow> old = app->window.data();
+    QPointer<PlateButton> oldGate = app->enableButton.data();
+    app->addDMXAlias();
+    ASSERT_TRUE(app->rebuildStaged);
+    ASSERT_FALSE(app->enabled);
+
+    QTest::mousePress(oldGate, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedSwapWaiting; }, std::chrono::seconds(20)));
+    EXPECT_EQ(app->window.data(), old.data());
+    EXPECT_TRUE(old->isVisible());
+    QTest::mouseRelease(oldGate, Qt::LeftButton);
+    EXPECT_TRUE(app->enabled) << "the click on the gate was lost";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+    EXPECT_NE(app->window.data(), old.data());
+    EXPECT_EQ(app->enableButton->text(), "ENABLED");
+}
+
+// Menu keys act while the new main window is made, typed on the old window
+// as on another window of the program (a Universe window): the gate's keys
+// switch the gate from either.
+TEST_F(StagedRebuild, MenuKeysActOnEveryWindowWhileTheNewOneIsMade) {
     // The main menu, as the program's launch makes it.
     app->setupMenu();
     app->installMenus(app->window);
@@ -293,13 +424,16 @@ TEST_F(StagedRebuild, MenuKeysOnOtherWindowsActWhileTheNewOneIsMade) {
     app->addDMXAliasButton->click();
     ASSERT_TRUE(app->rebuildStaged);
     QTest::keyClick(oldName, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_FALSE(app->enabled) << "a menu key on the old window acted";
+    EXPECT_TRUE(app->enabled) << "Ctrl+E on the old window was dropped";
+    QTest::keyClick(typedIn, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(app->enabled) << "Shift+Ctrl+E on another window was dropped";
     QTest::keyClick(typedIn, Qt::Key_E, Qt::ControlModifier);
-    EXPECT_TRUE(app->enabled) << "a menu key on another window was dropped";
+    EXPECT_TRUE(app->enabled) << "Ctrl+E on another window was dropped";
     QTest::keyClick(oldName, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(app->enabled) << "a menu key on the old window acted";
+    EXPECT_FALSE(app->enabled) << "Shift+Ctrl+E on the old window was dropped";
     EXPECT_TRUE(app->rebuildStaged);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(app->enabled);
 }
 
 // A second rebuild while the new window is half made gives that up (what

@@ -164,7 +164,11 @@ bool SettingsPage::buildSettingsViewStep() {
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(14);
         for (QWidget* view : groups[static_cast<std::size_t>(i)]) stack->addWidget(view);
-        group->setHidden(i != settingsSubTab);
+        // Only hidden here: shown before it has a parent, it would be a
+        // window of its own, on screen and taking the focus from the window
+        // the operator works in, until the tab is framed (turns later when
+        // the tab is made in steps). Not hidden, it shows with its parent.
+        if (i != settingsSubTab) group->hide();
         settingsGroupViews.emplace_back(group);
         content->addWidget(group);
 
