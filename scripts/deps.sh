@@ -37,8 +37,9 @@ packages=(
   # a locale with a decimal comma, to show numbers never follow the locale
   locales-all
   # a display for running the window on a machine without one; a tray on it
-  # for the tray item; xwininfo to see which windows the program maps
-  xvfb xauth trayer x11-utils
+  # for the tray item; xwininfo to see which windows the program maps; a
+  # window manager, and xdotool to minimize a window as an operator does
+  xvfb xauth trayer x11-utils openbox xdotool
   # system fonts for a window whose built-in faces fail to load
   fonts-dejavu-core fontconfig
 )

@@ -1,7 +1,11 @@
 #include "platform/SingleInstance.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -25,16 +29,35 @@ SingleInstance::SingleInstance(std::string socketPath, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::anotherIsRunning(int timeoutMs) {
+    answer_.reset();
     QLocalSocket probe;
     probe.connectToServer(QString::fromStdString(path_));
     if (!probe.waitForConnected(timeoutMs)) return false;
     probe.write(kRaise);
     probe.waitForBytesWritten(timeoutMs);
+    // The answer is waited for with this thread's events running: the copy
+    // asked may be listening on this very thread (a test's two copies in one
+    // process), and nothing else of a launch this early waits on them. A
+    // thread without an event loop of its own blocks on the socket instead.
+    QDeadlineTimer deadline(timeoutMs);
+    if (!QAbstractEventDispatcher::instance()) {
+        while (!probe.canReadLine() && probe.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+            probe.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    } else if (!probe.canReadLine() && probe.state() == QLocalSocket::ConnectedState) {
+        QEventLoop wait;
+        QObject::connect(&probe, &QLocalSocket::readyRead, &wait, [&] {
+            if (probe.canReadLine()) wait.quit();
+        });
+        QObject::connect(&probe, &QLocalSocket::disconnected, &wait, &QEventLoop::quit);
+        QTimer::singleShot(deadline.remainingTime(), &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (probe.canReadLine()) answer_ = probe.readLine(4096).trimmed().toStdString();
     probe.disconnectFromServer();
     return true;
 }
 
-std::string SingleInstance::listen(std::function<void()> onRaise) {
+std::string SingleInstance::listen(std::function<std::string()> onRaise) {
     onRaise_ = std::move(onRaise);
     if (!server_) {
         server_ = new QLocalServer(this);
@@ -43,7 +66,10 @@ std::string SingleInstance::listen(std::function<void()> onRaise) {
             while (QLocalSocket* s = server_->nextPendingConnection()) {
                 connect(s, &QLocalSocket::readyRead, this, [this, s] {
                     // Only the one request is understood; anything else is ignored.
-                    if (s->readAll().startsWith("raise") && onRaise_) onRaise_();
+                    if (!s->readAll().startsWith("raise") || !onRaise_) return;
+                    const std::string answer = onRaise_() + "\n";
+                    s->write(answer.data(), static_cast<qint64>(answer.size()));
+                    s->flush();
                 });
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             }

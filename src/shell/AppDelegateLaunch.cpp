@@ -9,10 +9,12 @@
 #include "platform/Dispatch.h"
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
+#include "shell/SecondLaunch.h"
 #include "ui/plate/AppIcon.h"
 #include "ui/plate/Plate.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -27,10 +29,6 @@
 namespace {
 
 const char* const kAlreadyRunning = "Parlane is already running";
-const char* const kBroughtForward =
-    "Its window has been brought forward; this launch quits, so that no cue is translated twice.";
-// The running copy's row when a later launch asked for its window.
-const char* const kStartedAgain = "Parlane was started again \u2014 this window was brought forward; the new launch quit";
 
 // A copy refused at launch may have been started from a terminal or a
 // service manager, where nobody sees the alert: it says the same there.
@@ -79,10 +77,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     // From now on a later copy finds this one and asks for its window. Should
     // the socket refuse, the lock still turns a later copy away.
     if (instance) {
-        instance->listen([this, alive = lifetime()] {
-            if (alive.expired()) return;
+        instance->listen([this, alive = lifetime()]() -> std::string {
+            if (alive.expired()) return {};
+            // Said as it came out: the request may come before the window
+            // is built (an alert of the launch runs the event loop).
             showWindow();
-            addRow("\u2014", "system", kStartedAgain);
+            const auto f = SecondLaunch::forward(window.data() != nullptr, window && window->isVisible(),
+                                                 window && window->isMinimized());
+            addRow("\u2014", "system", SecondLaunch::runningRow(f));
+            return SecondLaunch::answerLine(f);
         });
     }
 
@@ -170,7 +173,8 @@ bool AppDelegate::anotherInstanceIsRunning() {
     // (from the desktop's application list): the running copy comes forward
     // and says so in its Monitor. No alert here: there is nothing to answer,
     // and a copy waiting at one would hold nothing but the operator's time.
-    tellStderr(kAlreadyRunning, kBroughtForward);
+    // What it says is what the running copy answered it did.
+    tellStderr(kAlreadyRunning, SecondLaunch::laterLaunchWords(SecondLaunch::readAnswer(instance->answer())));
     return true;
 }
 

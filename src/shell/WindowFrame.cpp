@@ -912,6 +912,9 @@ void WindowFrame::tabTapped(PlateButton* button) {
 void WindowFrame::showWindow() {
     if (!window) return;
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Shown as it was left, but never minimized: showing a minimized window
+    // leaves it in the dock, and raising it does nothing.
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

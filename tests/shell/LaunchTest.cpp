@@ -2,6 +2,7 @@
 
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
+#include "shell/SecondLaunch.h"
 #include "ui/plate/AppIcon.h"
 
 #include <nlohmann/json.hpp>
@@ -191,9 +192,12 @@ TEST_F(Launch, ASecondLaunchBringsTheFirstForwardSaysSoAndQuitsWithoutAnAlert) {
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(seen.shown) << "an alert: " << seen.text;
-    EXPECT_EQ(said,
-              "Parlane is already running\n"
-              "Its window has been brought forward; this launch quits, so that no cue is translated twice.\n");
+    // The first copy answers inside this launch, in this one process: what
+    // its platform says goes to the same stream first.
+    EXPECT_TRUE(said.ends_with("Parlane is already running\n"
+                               "Its window has been brought forward; this launch quits, so that no cue is translated "
+                               "twice.\n"))
+        << said;
     // Quit before anything else: no lock tried, no window, no log.
     EXPECT_TRUE(second->terminating);
     EXPECT_FALSE(second->launched);
@@ -209,6 +213,76 @@ TEST_F(Launch, ASecondLaunchBringsTheFirstForwardSaysSoAndQuitsWithoutAnAlert) {
     // The program's own icon is the windows'.
     EXPECT_FALSE(first->window->windowIcon().isNull());
     EXPECT_EQ(static_cast<std::size_t>(first->window->windowIcon().availableSizes().size()), AppIcon::sizes().size());
+}
+
+// The operator minimized the window and starts the program again to get it
+// back: it comes back un-minimized, and both copies say so only because it
+// did.
+TEST_F(Launch, ASecondLaunchBringsAMinimizedWindowBack) {
+    auto first = makeApp();
+    first->applicationDidFinishLaunching();
+    ASSERT_TRUE(first->window->isVisible());
+    first->window->showMinimized();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first->window->isMinimized(); }));
+
+    auto second = makeApp();
+    testing::internal::CaptureStderr();
+    second->applicationDidFinishLaunching();
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(second->terminating);
+    EXPECT_FALSE(first->window->isMinimized());
+    EXPECT_TRUE(first->window->isVisible());
+    // The first copy answers inside this launch, in this one process: what
+    // its platform says goes to the same stream first.
+    EXPECT_TRUE(said.ends_with("Parlane is already running\n"
+                               "Its window has been brought forward; this launch quits, so that no cue is translated "
+                               "twice.\n"))
+        << said;
+    EXPECT_EQ(first->rows.back().message,
+              "Parlane was started again \u2014 this window was brought forward; the new launch quit");
+}
+
+// What each copy says of the window, from what became of it; a running
+// copy that answers nothing (an older one) is not said to have done more
+// than it was asked.
+TEST(SecondLaunchWords, EachCopySaysOnlyWhatBecameOfTheWindow) {
+    struct Case {
+        bool exists, visible, minimized;
+        const char* why;  // empty: brought forward
+    };
+    for (const auto& c : {Case{true, true, false, ""}, Case{false, false, false, "it is not built yet"},
+                          Case{true, true, true, "it stayed minimized"},
+                          Case{true, false, false, "it did not come on screen"}}) {
+        SCOPED_TRACE(c.why);
+        const auto f = SecondLaunch::forward(c.exists, c.visible, c.minimized);
+        EXPECT_EQ(f.brought, std::string(c.why).empty());
+        EXPECT_EQ(f.why, c.why);
+        const auto read = SecondLaunch::readAnswer(SecondLaunch::answerLine(f));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->brought, f.brought);
+        EXPECT_EQ(read->why, f.why);
+        if (f.brought) {
+            EXPECT_EQ(SecondLaunch::runningRow(f),
+                      "Parlane was started again \u2014 this window was brought forward; the new launch quit");
+            EXPECT_EQ(SecondLaunch::laterLaunchWords(read),
+                      "Its window has been brought forward; this launch quits, so that no cue is translated twice.");
+        } else {
+            EXPECT_EQ(SecondLaunch::runningRow(f), "Parlane was started again \u2014 this window could not be "
+                                                   "brought forward (" + f.why + "); the new launch quit");
+            EXPECT_EQ(SecondLaunch::laterLaunchWords(read), "Its window could not be brought forward (" + f.why +
+                                                                "); this launch quits, so that no cue is translated "
+                                                                "twice.");
+        }
+    }
+    for (const std::optional<std::string>& none : {std::optional<std::string>(), std::optional<std::string>("ok"),
+                                                   std::optional<std::string>("not raised: ")}) {
+        EXPECT_FALSE(SecondLaunch::readAnswer(none));
+    }
+    EXPECT_EQ(SecondLaunch::laterLaunchWords(std::nullopt),
+              "It was asked to bring its window forward; this launch quits, so that no cue is translated twice.");
+    // Another process's words reach this terminal as plain text.
+    EXPECT_EQ(SecondLaunch::readAnswer(std::string("not raised: it\x1b[2J was\x07 gone"))->why, "it[2J was gone");
 }
 
 TEST_F(Launch, ALockHeldBySomeoneElseIsNeverTaken) {

@@ -4,6 +4,7 @@
 #include "net/DeviceText.h"
 #include "net/HostPort.h"
 #include "net/SecondsText.h"
+#include "net/SupervisionClock.h"
 #include "net/TcpReset.h"
 #include "net/VirtualGate.h"
 
@@ -103,14 +104,18 @@ void HyperDeckClient::supervise() {
     post([](HyperDeckClient& c) {
         // A client waiting out its retry delay has not stopped trying.
         if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected || c.retryPending_) return;
-        // Idle since the later of the last attempt and the last give-up: a
-        // connection that lived for minutes was not an attempt that stalled.
-        std::optional<platform::MonoTime> since = c.lastAttempt_;
-        if (c.lastGiveUp_ && (!since || *c.lastGiveUp_ > *since)) since = c.lastGiveUp_;
-        const double idle = since ? platform::seconds(platform::monoNow() - *since) : c.timing_.supervisionGrace + 1;
+        // Idle since its last sign of life: the last attempt, the last
+        // give-up (a connection that lived for minutes was not an attempt
+        // that stalled), or the last bytes read on an open connection (a
+        // deck that talks but has not sent its connection info is alive).
+        const bool open = c.conn_ && c.tcpUp_;
+        const auto idle =
+            SupervisionClock::idleSeconds({c.lastAttempt_, c.lastGiveUp_, open ? std::optional(c.lastReceived_)
+                                                                                : std::nullopt},
+                                          platform::monoNow())
+                .value_or(c.timing_.supervisionGrace + 1);
         if (idle <= c.timing_.supervisionGrace) return;
-        const auto whole = static_cast<long long>(std::min(idle, 1e15));
-        c.event("fault", c.deckWord() + " had not tried to connect in " + std::to_string(whole) + " s — restarting it");
+        c.event("fault", SupervisionClock::restartText(c.deckWord(), idle, open));
         // The retry delay stays: a restart is one more attempt, not a reason
         // to knock faster on a deck that keeps failing.
         c.connect();

@@ -4,6 +4,7 @@
 #include "net/ConnectDeadline.h"
 #include "net/HostPort.h"
 #include "net/SecondsText.h"
+#include "net/SupervisionClock.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -83,15 +84,17 @@ void PTZClient::supervise() {
     post([](PTZClient& c) {
         // A client waiting out its backoff is not stuck: its retry comes.
         if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected || c.retryPending_) return;
-        // Counted from the last attempt or the last failure, whichever came
-        // later: a connection that lived long and just dropped is not idle.
-        auto since = c.lastAttempt_;
-        if (c.lastFailure_ && (!since || *c.lastFailure_ > *since)) since = c.lastFailure_;
-        const double idle = since ? platform::seconds(platform::monoNow() - *since) : c.timing_.supervisionGrace + 1;
+        // Counted from the last sign of life: the last attempt, the last
+        // failure (a connection that lived long and just dropped is not
+        // idle), or the last bytes read on an open connection (a camera in
+        // standby answers its polls and is alive).
+        const bool open = c.conn_ && c.tcpUp_;
+        const auto idle =
+            SupervisionClock::idleSeconds({c.lastAttempt_, c.lastFailure_, open ? c.lastHeard_ : std::nullopt},
+                                          platform::monoNow())
+                .value_or(c.timing_.supervisionGrace + 1);
         if (idle <= c.timing_.supervisionGrace) return;
-        const auto whole = static_cast<long long>(std::min(idle, 1e15));
-        c.event("fault",
-                kPtzPrefix + c.name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
+        c.event("fault", SupervisionClock::restartText(kPtzPrefix + c.name + "'", idle, open));
         c.connect();
     });
 }
@@ -240,6 +243,7 @@ void PTZClient::readable(std::uint64_t serial) {
     while (serial == serial_ && conn_ && conn_->bytesAvailable() > 0) {
         const QByteArray bytes = conn_->read(static_cast<qint64>(readSize));
         if (bytes.isEmpty()) break;
+        lastHeard_ = platform::monoNow();
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
         if (buffer_.size() > bufferCap) {
             failSaying(kPtzPrefix + name + "' buffer overflow — reconnecting");

@@ -149,6 +149,7 @@ private:
     FaultOnce faults_;
     std::optional<platform::MonoTime> lastAttempt_;
     std::optional<platform::MonoTime> lastFailure_;  // when the last connection failed or dropped
+    std::optional<platform::MonoTime> lastHeard_;    // when bytes last arrived
     bool retryPending_ = false;
     bool stopped_ = false;
     bool announced_ = false;

@@ -4,6 +4,7 @@
 #include "net/DeviceText.h"
 #include "net/HostPort.h"
 #include "net/SecondsText.h"
+#include "net/SupervisionClock.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -128,15 +129,17 @@ void VideohubClient::supervise() {
 void VideohubClient::doSupervise() {
     const State s = snap_.state;
     if (s == State::disabled || s == State::connected || host_.empty() || retryPending_) return;
-    const auto now = platform::monoNow();
-    // Idle since the last attempt or the last failure, whichever is later:
-    // a connection that lived a minute and has just dropped is not idle.
-    std::optional<platform::MonoTime> since = lastAttempt_;
-    if (lastFailure_ && (!since || *lastFailure_ > *since)) since = lastFailure_;
-    const double idle = since ? platform::seconds(now - *since) : timing_.supervisionGrace + 1;
+    // Idle since the last sign of life: the last attempt, the last failure
+    // (a connection that lived a minute and has just dropped is not idle),
+    // or the last bytes read on an open connection (a router that reports
+    // its device absent still answers pings, and says so when it returns).
+    const bool open = conn_ && tcpUp_;
+    const auto idle = SupervisionClock::idleSeconds({lastAttempt_, lastFailure_,
+                                                     open ? std::optional(lastReceived_) : std::nullopt},
+                                                    platform::monoNow())
+                          .value_or(timing_.supervisionGrace + 1);
     if (idle <= timing_.supervisionGrace) return;
-    const auto whole = static_cast<long long>(std::min(idle, 1e15));
-    event("fault", kPrefix + name + "' had not tried to connect in " + std::to_string(whole) + " s — restarting it");
+    event("fault", SupervisionClock::restartText(kPrefix + name + "'", idle, open));
     retryDelay_ = timing_.retryBase;
     reconnect();
 }

@@ -209,3 +209,48 @@ TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
     EXPECT_GE(connectingAt.front() - failedAt.front(), timing.retryBase - 0.001);
     ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
 }
+
+// A deck that takes the connection and talks, but never sends its
+// connection info: it is not connected, yet it is alive, so supervision
+// leaves it alone however long ago the connection was made, and never says
+// it had not tried to connect. Once it falls silent it is restarted, in
+// words that say what happened.
+TEST_F(DeckFaults, SupervisionCountsFromTheLastBytesHeardNotOnlyFromTheAttempt) {
+    testsupport::TcpFake talker;  // greets nothing, answers nothing
+    ASSERT_TRUE(talker.ok()) << talker.error();
+    auto timing = decktest::quickDeck();
+    timing.supervisionGrace = 1.5;
+    timing.pollEvery = timing.silence = 600;  // only supervision may end the connection
+    timing.connectDeadline = 5;
+    auto deck = decktest::deck(*heard, devtest::at(talker.port()), timing);
+    // Up on the client's side: its first lines have arrived.
+    ASSERT_TRUE(talker.waitFor([&] { return talker.received(1).find("slot info\r\n") != std::string::npos; }));
+    const auto up = std::chrono::steady_clock::now();
+
+    // Garbage, line after line, for twice the grace; a tick after each one
+    // the deck has been heard to say.
+    const std::string noise = "%%% not a deck %%%";
+    int said = 0;
+    while (std::chrono::steady_clock::now() - up < 2 * std::chrono::duration<double>(timing.supervisionGrace)) {
+        ASSERT_EQ(heard->countPrefix("fault: "), 0) << "restarted while it talked";
+        ASSERT_TRUE(talker.command("send " + devtest::hex(noise + "\r\n")));
+        ASSERT_TRUE(heard->waitFor("hdk: Deck: " + noise, ++said));
+        deck->supervise();
+    }
+    // The last tick has run once the line after it has been read.
+    ASSERT_TRUE(talker.command("send " + devtest::hex(noise + "\r\n")));
+    ASSERT_TRUE(heard->waitFor("hdk: Deck: " + noise, ++said));
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);
+    EXPECT_EQ(deck->snapshot().state, DeckState::connecting);
+    EXPECT_EQ(talker.accepted(), 1);
+    EXPECT_EQ(talker.closed(), 0);
+
+    // Silent now: truly stuck, and restarted.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        deck->supervise();
+        return heard->countPrefix("fault: hyperdeck 'Deck' had not been heard from in ") > 0;
+    }));
+    ASSERT_TRUE(talker.waitFor([&] { return talker.accepted() == 2 && talker.closed() == 1; }));
+    EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' had not tried to connect"), 0);
+    EXPECT_EQ(heard->countPrefix("fault: "), 1);
+}

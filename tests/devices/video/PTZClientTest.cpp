@@ -72,26 +72,27 @@ TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     EXPECT_EQ(cam->recallPreset(95), menu);  // the preset's own refusal, connected or not
 }
 
-TEST_F(Camera, AStandbyCameraIsNotConnectedAndIsRestartedBySupervision) {
+// Supervision leaves a camera in standby alone while it answers its polls
+// (PTZOutagesTest); the poll is what sees it wake.
+TEST_F(Camera, AStandbyCameraIsNotConnectedUntilItsPollHearsItOn) {
     testsupport::TcpFake asleep{{.script = "ptz_fake.py", .args = {"--standby"}}};
     ASSERT_TRUE(asleep.ok()) << asleep.error();
     const std::string at = devtest::at(asleep.port());
-    auto cam = decktest::camera(*heard, at);
+    auto timing = decktest::quickCamera();
+    timing.pollEvery = 0.1;
+    auto cam = decktest::camera(*heard, at, timing);
     ASSERT_TRUE(heard->waitFor("ptz: Cam: answered, but the camera is in STANDBY at " + at));
     EXPECT_EQ(cam->snapshot().state, CamState::standby);
     EXPECT_EQ(cam->recallPreset(12), SendOutcome::refused(kNotConnected));
     EXPECT_EQ(cam->storePreset(12), SendOutcome::refused(kNotConnected));
     EXPECT_EQ(cam->goHome(), SendOutcome::refused(kNotConnected));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            cam->supervise();
-            return heard->countPrefix("fault: ptz 'Cam' had not tried to connect in ") > 0;
-        },
-        5s));
-    ASSERT_TRUE(asleep.waitFor([&] { return asleep.accepted() >= 2; }));
-    // Asked again on the new connection, and said once per connection.
-    ASSERT_TRUE(heard->waitForPrefix("ptz: Cam: answered", 2));
-    EXPECT_EQ(heard->count("state: standby"), 2);
+    ASSERT_TRUE(asleep.command("power on"));
+    ASSERT_TRUE(heard->waitFor("state: connected"));
+    EXPECT_EQ(cam->goHome(), SendOutcome::sent());
+    // On the same connection, and said once for it.
+    EXPECT_EQ(asleep.accepted(), 1);
+    EXPECT_EQ(heard->countPrefix("ptz: Cam: "), 1);
+    EXPECT_EQ(heard->countPrefix("fault: "), 0);
 }
 
 TEST_F(Camera, ASilentCameraIsSaidOnceAndRetriedAfterEachGate) {

@@ -137,3 +137,40 @@ TEST(PTZOutages, SupervisionLeavesADroppedConnectionToItsBackoff) {
     EXPECT_GE(connecting[1] - failed[0], timing.retryBase - 0.001);
     EXPECT_GE(connecting[2] - failed[1], 2 * timing.retryBase - 0.001);
 }
+
+// A camera in standby is not connected, but it answers every poll: it is
+// alive, and supervision never restarts it, however long ago it connected.
+TEST(PTZOutages, SupervisionLeavesACameraInStandbyThatAnswersItsPolls) {
+    testsupport::TcpFake fake{{.script = "ptz_fake.py", .args = {"--standby"}}};
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    const std::string at = devtest::at(fake.port());
+    auto heard = std::make_shared<devtest::Heard>();
+    auto timing = decktest::quickCamera();
+    timing.supervisionGrace = 1.5;
+    timing.pollEvery = 0.1;
+    timing.connectDeadline = 5;
+    auto cam = decktest::camera(*heard, at, timing);
+    ASSERT_TRUE(heard->waitFor("ptz: Cam: answered, but the camera is in STANDBY at " + at, 1, 15s));
+    const auto up = std::chrono::steady_clock::now();
+    const std::string inquiry("\x81\x09\x04\x00\xff", 5);
+    const auto asked = [&] {
+        const std::string all = fake.received(1);
+        std::size_t n = 0;
+        for (auto i = all.find(inquiry); i != std::string::npos; i = all.find(inquiry, i + 1)) ++n;
+        return n;
+    };
+    // A tick after each poll the camera has answered, for twice the grace.
+    while (std::chrono::steady_clock::now() - up < 2 * std::chrono::duration<double>(timing.supervisionGrace)) {
+        ASSERT_EQ(heard->countPrefix("fault: "), 0) << testing::PrintToString(heard->texts());
+        const auto before = asked();
+        // The next inquiry comes only once the last answer has been read.
+        ASSERT_TRUE(fake.waitFor([&] { return asked() > before; }, 15s));
+        cam->supervise();
+    }
+    const auto before = asked();
+    ASSERT_TRUE(fake.waitFor([&] { return asked() > before + 1; }, 15s));
+    EXPECT_EQ(heard->countPrefix("fault: "), 0) << testing::PrintToString(heard->texts());
+    EXPECT_EQ(cam->snapshot().state, PTZClient::State::standby);
+    EXPECT_EQ(fake.accepted(), 1);
+    EXPECT_EQ(fake.closed(), 0);
+}

@@ -270,21 +270,6 @@ TEST_F(Faults, SupervisionLeavesADroppedConnectionToItsRetry) {
     const auto failedAt = heard->times("state: failed").front();
     EXPECT_GE(connectingTimes().front() - failedAt, timing.retryBase - 0.001);
     ASSERT_TRUE(connected(1));
-
-    // A router that says its device is gone fails on an open connection with
-    // no retry: supervision counts its grace from that moment.
-    heard->clear();
-    ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nDevice present: false\n\n")));
-    ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' reports no device present — routing is not possible", 1, 20s));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            hub->supervise();
-            return heard->countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
-        },
-        20s));
-    ASSERT_TRUE(heard->waitFor("state: connecting", 1, 20s));
-    const auto absentAt = heard->times("fault: videohub 'Main' reports no device present — routing is not possible");
-    EXPECT_GE(connectingTimes().front() - absentAt.front(), timing.supervisionGrace - 0.001);
 }
 
 TEST_F(Faults, TheRoutersOwnTextIsEscapedAndCut) {

@@ -253,22 +253,45 @@ TEST(VideohubProtocol, TheRoutersOwnNumbersCannotMakeItsStateGrow) {
     ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' NAK: route out 1025 ← in 1"));
 }
 
-TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedUntilSupervisionRestartsIt) {
-    Router r({"--absent"});
+// A router whose device is absent still answers pings: it is alive, so
+// supervision leaves its connection alone, and the router's own word that
+// the device is back makes it connected.
+TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedWhileItTalksAndConnectsWhenItsDeviceReturns) {
+    auto timing = vhtest::quick();
+    timing.supervisionGrace = 1.5;  // many pings answered within it
+    timing.silence = 1.0;
+    Router r({"--absent"}, timing);
     ASSERT_TRUE(r.fake.ok()) << r.fake.error();
     auto& heard = *r.heard;
     r.hub->configure(vhtest::at(r.fake.port()), true);
     ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' reports no device present — routing is not possible"));
     EXPECT_EQ(r.hub->state(), State::failed);
     EXPECT_EQ(r.hub->route(1, 2), "videohub not connected");
-    // The connection stays, and so do the pings; supervision restarts it.
     ASSERT_TRUE(heard.waitFor("log: videohub answers pings"));
-    EXPECT_EQ(r.fake.closed(), 0);
-    ASSERT_TRUE(testsupport::waitUntil([&] {
+    const auto from = std::chrono::steady_clock::now();
+    const auto pings = [&] {
+        const std::string all = r.fake.received(1);
+        std::size_t n = 0;
+        for (auto i = all.find("PING:"); i != std::string::npos; i = all.find("PING:", i + 1)) ++n;
+        return n;
+    };
+    // A tick after each ping, for twice the grace.
+    while (std::chrono::steady_clock::now() - from < 2 * std::chrono::duration<double>(timing.supervisionGrace)) {
+        ASSERT_EQ(heard.countPrefix("fault: videohub 'Main' had not"), 0);
+        const auto before = pings();
+        ASSERT_TRUE(r.fake.waitFor([&] { return pings() > before; }));
         r.hub->supervise();
-        return heard.countPrefix("fault: videohub 'Main' had not tried to connect in ") > 0;
-    }));
-    ASSERT_TRUE(r.fake.waitFor([&] { return r.fake.accepted() == 2 && r.fake.closed() == 1; }));
+    }
+    const auto before = pings();
+    ASSERT_TRUE(r.fake.waitFor([&] { return pings() > before + 1; }));
+    EXPECT_EQ(heard.countPrefix("fault: videohub 'Main' had not"), 0);
+    EXPECT_EQ(r.fake.accepted(), 1);
+    EXPECT_EQ(r.fake.closed(), 0);
+
+    ASSERT_TRUE(r.fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nDevice present: true\n\n")));
+    ASSERT_TRUE(heard.waitFor("system: resolved: videohub 'Main' is answering at " + vhtest::at(r.fake.port())));
+    EXPECT_EQ(r.hub->state(), State::connected);
+    EXPECT_EQ(r.fake.accepted(), 1);
 }
 
 TEST(VideohubProtocol, AtMost64SentMessagesAwaitAnAnswer) {

@@ -180,10 +180,11 @@ TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
 namespace {
 
 // An X server of the test's own, on a display number it picks itself, and
-// the program started on it; trayer as the desktop's tray when asked for.
+// the program started on it; trayer as the desktop's tray, or openbox as its
+// window manager, when asked for.
 class XDisplay {
 public:
-    explicit XDisplay(bool withTray) {
+    explicit XDisplay(bool withTray, bool withWindowManager = false) {
         xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!xvfb_.waitForStarted(int(testsupport::patience.count()))) return;
         std::string out;
@@ -205,9 +206,20 @@ public:
             else if (!testsupport::waitUntil([&] { return !windows("(\"panel\" \"trayer\")").empty(); }))
                 name_.clear();
         }
+        if (withWindowManager && !name_.empty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DISPLAY", QString::fromStdString(name_));
+            wm_.setProcessEnvironment(env);
+            wm_.start("openbox", {"--sm-disable"});
+            // It manages the screen once it names itself on the root window.
+            if (!wm_.waitForStarted(int(testsupport::patience.count())) ||
+                !testsupport::waitUntil([&] { return output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find(
+                                                             "window id") != std::string::npos; }))
+                name_.clear();
+        }
     }
     ~XDisplay() {
-        for (QProcess* p : {&trayer_, &xvfb_}) {
+        for (QProcess* p : {&wm_, &trayer_, &xvfb_}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->kill();
             p->waitForFinished(5000);
@@ -265,16 +277,52 @@ public:
         return false;
     }
 
+    // The program's window titled `title` that the window manager manages
+    // (it has a WM_STATE), as xdotool names windows; empty when none.
+    std::string managedTitled(const std::string& title) const {
+        std::istringstream ids(output("xdotool", {"search", "--classname", "parlane"}));
+        for (std::string id; std::getline(ids, id);) {
+            if (id.empty()) continue;
+            const std::string props = output("xprop", {"-id", QString::fromStdString(id), "WM_STATE", "_NET_WM_NAME"});
+            if (props.find("window state:") != std::string::npos &&
+                props.find("_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"") != std::string::npos)
+                return id;
+        }
+        return {};
+    }
+    // The window's state as the window manager sets it: "Normal", "Iconic".
+    std::string wmState(const std::string& id) const {
+        const std::string out = output("xprop", {"-id", QString::fromStdString(id), "WM_STATE"});
+        const auto at = out.find("window state: ");
+        if (at == std::string::npos) return {};
+        const auto from = at + std::string("window state: ").size();
+        return out.substr(from, out.find('\n', from) - from);
+    }
+    // Runs an X client on this display; whether it ended well.
+    bool run(const QString& program, const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(program, args);
+        return p.waitForFinished(int(testsupport::patience.count())) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
 private:
-    std::vector<std::string> linesOf(const QStringList& args, const std::string& part) const {
-        QProcess info;
+    QProcessEnvironment displayEnvironment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromStdString(name_));
-        info.setProcessEnvironment(env);
-        info.start("xwininfo", args);
-        info.waitForFinished(int(testsupport::patience.count()));
+        return env;
+    }
+    std::string output(const QString& program, const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(program, args);
+        p.waitForFinished(int(testsupport::patience.count()));
+        return p.readAllStandardOutput().toStdString();
+    }
+    std::vector<std::string> linesOf(const QStringList& args, const std::string& part) const {
         std::vector<std::string> out;
-        std::istringstream in(info.readAllStandardOutput().toStdString());
+        std::istringstream in(output("xwininfo", args));
         for (std::string line; std::getline(in, line);)
             if (line.find(part) != std::string::npos) out.push_back(line);
         return out;
@@ -282,6 +330,7 @@ private:
 
     QProcess xvfb_;
     QProcess trayer_;
+    QProcess wm_;
     std::string name_;
 };
 
@@ -326,4 +375,36 @@ TEST(ProgramOnX, StartedInTheTrayWithoutATrayItMapsItsWindow) {
         home.logHasPart("no tray on this desktop — the window stays open; closing it hides it, and starting "
                         "Parlane again brings it back"));
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+}
+
+// The operator minimized the window and starts the program again from the
+// desktop to get it back: the window manager shows it again, and both
+// copies say it was brought forward.
+TEST(ProgramOnX, ASecondLaunchBringsAMinimizedWindowBack) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
+    XDisplay x(false, true);
+    ASSERT_TRUE(x.up()) << "Xvfb, openbox, xdotool and x11-utils (xprop) are needed";
+    Home home;
+    Program first(home.path, x.environment());
+    ASSERT_TRUE(home.logHas(upLine(0))) << first.stderrText();
+    std::string id;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        id = x.managedTitled(kUnsavedTitle);
+        return !id.empty() && x.wmState(id) == "Normal";
+    })) << first.stderrText();
+    ASSERT_TRUE(x.run("xdotool", {"windowminimize", QString::fromStdString(id)}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return x.wmState(id) == "Iconic"; }));
+
+    Program second(home.path, x.environment());
+    EXPECT_TRUE(second.stderrHas(
+        kAlreadyRunning +
+        "\nIts window has been brought forward; this launch quits, so that no cue is translated twice.\n"))
+        << second.err();
+    EXPECT_TRUE(second.quitsByItself()) << second.err();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return x.wmState(id) == "Normal"; })) << x.wmState(id);
+    EXPECT_TRUE(home.logHasPart(
+        "system \u2014 \u2014 Parlane was started again \u2014 this window was brought forward; the new launch quit"))
+        << first.stderrText();
+    EXPECT_TRUE(first.terminateCleanly()) << first.err();
 }

@@ -1,0 +1,26 @@
+#pragma once
+// The supervision tick's measure of a device client: how long it has shown
+// no sign of life, and the words of its restart. A sign of life is a
+// connect attempt, a give-up that starts a retry wait, or bytes heard on
+// the connection: a client still reading from its device is alive, whether
+// or not the device has yet said what makes it connected.
+#include "platform/Clock.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace SupervisionClock {
+
+// Seconds since the latest of `signs` (the absent ones left out); nothing
+// when none is known.
+std::optional<double> idleSeconds(std::initializer_list<std::optional<platform::MonoTime>> signs,
+                                  platform::MonoTime now);
+
+// "<who> had not tried to connect in <N> s — restarting it", or, for a
+// client whose connection is open but silent, "<who> had not been heard
+// from in <N> s — restarting it": a client that has a connection has tried.
+// N is the whole seconds.
+std::string restartText(const std::string& who, double idleSeconds, bool connectionOpen);
+
+} // namespace SupervisionClock
