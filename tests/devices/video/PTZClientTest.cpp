@@ -45,7 +45,7 @@ TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
 
     ASSERT_TRUE(heard->waitFor(connectedLine()));
     ASSERT_TRUE(fake.sync());
-    EXPECT_EQ(fake.received(1).substr(0, 5), bytes("81090400ff"));
+    EXPECT_EQ(fake.received(1).substr(0, 5), bytes("81090400ff")) << testing::PrintToString(fake.lines());
     EXPECT_EQ(cam->snapshot().state, CamState::connected);
     EXPECT_EQ(cam->recallPreset(95), menu);
     EXPECT_TRUE(cam->recallPreset(12).isSent());
