@@ -17,12 +17,12 @@
 namespace {
 
 ActionEditorContext fuzzContext() {
-    ActionEditorContext ctx{.destNames = {"Lights"}, .vhOutTitles = {"1", "2"}, .vhInTitles = {"1"},
-                            .galaxyNames = {"Gal"}};
+    ActionEditorContext ctx{.destNames = {"Lights"}, .vhOutTitles = {"1", "2"}, .vhInTitles = {"1"}, .vhPorts = {}};
+    ctx.namesOf(DeviceKind::galaxy) = {"Gal"};
     ctx.midiAliases = {MIDIAlias{.name = "Desk", .pcBase1 = true, .defaultChannel = 5}};
-    ctx.hubNames = {"Hub"};
+    ctx.namesOf(DeviceKind::videohub) = {"Hub"};
     ctx.vhPorts = {{"Hub", VideohubPorts{{"A", "B"}, {"C"}, true}}};
-    ctx.gpioNames = {"Box"};
+    ctx.namesOf(DeviceKind::gpio) = {"Box"};
     ctx.gpioRelays = {{"Box", {"1 · Door", "2"}}};
     return ctx;
 }

@@ -19,6 +19,7 @@
 #include "engine/RunSnapshot.h"
 #include "net/VirtualGate.h"
 #include "model/DMXNet.h"
+#include "model/DeviceKinds.h"
 #include "model/GPIOPulse.h"
 #include "model/HostText.h"
 #include "model/Overload.h"
@@ -517,19 +518,9 @@ void CueEngine::warmHostNames() {
         const std::string name = ipOnly(host);
         if (!name.empty() && !HostResolver::isIPv4Literal(name)) hostResolver->warm(name);
     };
-    auto warmAll = [&warm](const auto& list) {
-        for (const auto& item : list) warm(item.host);
-    };
-    auto warmIf = [&warmAll](const auto& optionalList) {
-        if (optionalList) warmAll(*optionalList);
-    };
-    warmAll(s.oscDestinations);
-    warmAll(s.effVideohubs());
-    warmIf(s.hyperdecks);
-    warmIf(s.cameras);
-    warmIf(s.ptzCameras);
-    warmIf(s.eosConsoles);
-    warmIf(s.gpioBoxes);
-    warmIf(s.helos);
-    warmIf(s.galaxies);
+    for (const auto& dest : s.oscDestinations) warm(dest.host);
+    // Every device the show runs, of every kind (for Videohubs, the older
+    // shows' single hub too).
+    for (const DeviceKind kind : allDeviceKinds)
+        forEachDeviceDef(s, kind, [&warm](const auto& def) { warm(def.host); });
 }

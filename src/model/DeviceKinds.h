@@ -18,6 +18,8 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 enum class DeviceKind { videohub, hyperdeck, ptz, helo, gpio, eos, camera, galaxy };
@@ -166,31 +168,81 @@ static_assert(isKindOrder(allDeviceKinds));
 static_assert(isKindOrder(applyOrder));
 static_assert(DeviceKindChecks::eachKindOnce(macFollowOrder, followsMAC));
 
+// Where the show keeps its list of a kind: `DeviceList<K>::member`, a
+// pointer to the `Settings` member, one specialisation per kind (a kind
+// without one fails to compile, its `DeviceList` is incomplete). Checked
+// below to be a field of `Settings::jsonFields()`: a list left out there
+// would never be saved nor loaded, and nothing would say so.
+template <DeviceKind K>
+struct DeviceList;
+template <>
+struct DeviceList<DeviceKind::videohub> {
+    static constexpr auto member = &Settings::videohubs;
+};
+template <>
+struct DeviceList<DeviceKind::hyperdeck> {
+    static constexpr auto member = &Settings::hyperdecks;
+};
+template <>
+struct DeviceList<DeviceKind::ptz> {
+    static constexpr auto member = &Settings::ptzCameras;
+};
+template <>
+struct DeviceList<DeviceKind::helo> {
+    static constexpr auto member = &Settings::helos;
+};
+template <>
+struct DeviceList<DeviceKind::gpio> {
+    static constexpr auto member = &Settings::gpioBoxes;
+};
+template <>
+struct DeviceList<DeviceKind::eos> {
+    static constexpr auto member = &Settings::eosConsoles;
+};
+template <>
+struct DeviceList<DeviceKind::camera> {
+    static constexpr auto member = &Settings::cameras;
+};
+template <>
+struct DeviceList<DeviceKind::galaxy> {
+    static constexpr auto member = &Settings::galaxies;
+};
+
+namespace DeviceKindChecks {
+
+template <class A, class B>
+constexpr bool sameMember(A a, B b) {
+    if constexpr (std::is_same_v<A, B>) return a == b;
+    else return false;
+}
+
+// The kind's list is exactly one of the fields the show's settings are
+// written and read with.
+template <DeviceKind K>
+constexpr bool listIsStored() {
+    return std::apply(
+        [](const auto&... field) { return (int(sameMember(field.member, DeviceList<K>::member)) + ...) == 1; },
+        Settings::jsonFields());
+}
+template <std::size_t... K>
+constexpr bool everyListStored(std::index_sequence<K...>) {
+    return (listIsStored<DeviceKind(K)>() && ...);
+}
+
+}  // namespace DeviceKindChecks
+
+static_assert(DeviceKindChecks::everyListStored(std::make_index_sequence<deviceKindCount>{}),
+              "every kind's list is saved and loaded with the show: name it in Settings::jsonFields()");
+
 // Hands the show's list of a kind (a `Settings` list, absent or not, as it
 // is stored) to `use` and gives back what it returns; the lists are of
 // different types. Videohubs: the stored list, not the older shows' single
 // hub (see `Settings::effVideohubs`).
 template <class S, class Use>
 decltype(auto) withDeviceList(S& settings, DeviceKind kind, Use&& use) {
-    switch (kind) {
-        case DeviceKind::videohub:
-            return use(settings.videohubs);
-        case DeviceKind::hyperdeck:
-            return use(settings.hyperdecks);
-        case DeviceKind::ptz:
-            return use(settings.ptzCameras);
-        case DeviceKind::helo:
-            return use(settings.helos);
-        case DeviceKind::gpio:
-            return use(settings.gpioBoxes);
-        case DeviceKind::eos:
-            return use(settings.eosConsoles);
-        case DeviceKind::camera:
-            return use(settings.cameras);
-        case DeviceKind::galaxy:
-            break;
-    }
-    return use(settings.galaxies);
+    return withKind(kind, [&settings, &use]<DeviceKind K>() -> decltype(auto) {
+        return use(settings.*DeviceList<K>::member);
+    });
 }
 
 // Hands every definition the show runs of a kind, suspended or not, to

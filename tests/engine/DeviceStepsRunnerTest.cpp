@@ -87,6 +87,7 @@ TEST_F(DeviceSteps, RecordStepsSendTheirLinesAndStopAtTheFirstRefusal) {
     ASSERT_TRUE(deckFake.command("flood 262145", 20s));
     ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitForPrefix("hdk: Deck: connected — ", 3));
+    ASSERT_TRUE(deckFake.sync());
     EXPECT_EQ(countOf(deckFake.received(0), "record"), 2u);
     deck->shutdown();
 }

@@ -382,6 +382,7 @@ TEST(CameraLinkPeers, ARestartedCameraGetsTheCurrentStateOncePerConnection) {
 
     // With the show's state not applied on enable, a return sends nothing.
     app.doc.settings.applyStateOnEnable = false;
+    ASSERT_TRUE(fake.sync());
     const auto sent = camtest::requests(fake, "PUT").size();
     ASSERT_TRUE(fake.command("refuse"));
     app.setManualLevel(app.doc.settings.cameraLinks->at(0).id, 255);
@@ -392,5 +393,6 @@ TEST(CameraLinkPeers, ARestartedCameraGetsTheCurrentStateOncePerConnection) {
     EXPECT_EQ(backs(), 2);
     // The value queued while it was away is the client's to deliver; the
     // links are not sent again.
+    ASSERT_TRUE(fake.sync());
     EXPECT_LE(camtest::requests(fake, "PUT").size(), sent + 1);
 }

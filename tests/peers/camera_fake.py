@@ -53,6 +53,8 @@ Commands (stdin):
                                   new connects are refused
     back                          listen again on the same port and serve
     drop                          close every open connection
+    sync                          do nothing; its "ok" tells the reader every
+                                  line printed before it has been read
     quit                          exit
 """
 import argparse
@@ -320,6 +322,8 @@ class Fake:
                 self.listen()
         elif word == "drop":
             self.server.drop_all()
+        elif word == "sync":
+            pass
         elif word == "quit":
             self.running = False
         else:

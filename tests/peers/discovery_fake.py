@@ -33,6 +33,8 @@ Commands (stdin):
         mute                      never answer
         hold                      answer 404 at the next "release"
     release                       answer every held request
+    sync                          do nothing; its "ok" tells the reader every
+                                  line printed before it has been read
     quit                          exit
 """
 import argparse

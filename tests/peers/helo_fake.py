@@ -48,6 +48,8 @@ Commands (stdin), each answered "ok <word>" once in effect:
     set ENGINE V       the record or stream engine's state is V
     streamnot on|off   on: the stream state is answered not as a HELO
     password PW|none   the password it takes; none: no sign-in needed
+    sync               do nothing; its "ok" tells the reader every line printed
+                       before it has been read
     quit               exit
 """
 import argparse
@@ -327,6 +329,9 @@ def main():
         word = words[0]
         if word == "quit":
             break
+        if word == "sync":  # changes nothing, a muted device's held answers included
+            say("ok sync")
+            continue
         if device.mode == "mute" and word != "mute":
             device.release.set()
         if word == "serve":

@@ -29,6 +29,8 @@ Commands:
     refuse            stop listening: new connects are refused; open ones stay
     close             close every open connection
     back              listen again on the same port (after refuse)
+    sync              do nothing; its "ok" tells the reader every line printed
+                      before it has been read
     quit              exit
 """
 import argparse
@@ -144,6 +146,8 @@ async def controlled(inputs, host, port, hangup):
             if listener is None:
                 listener = await loop.create_server(lambda: server.handler(server), host, port,
                                                     reuse_address=True)
+        elif words[0] == "sync":
+            pass
         elif words[0] == "quit":
             say("ok quit")
             break

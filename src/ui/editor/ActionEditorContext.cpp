@@ -15,16 +15,13 @@ std::vector<std::string> CreatedAliases::names(const std::string& kind) const {
 
 std::vector<std::string> ActionEditorContext::aliasNames(const std::string& kind) const {
     std::vector<std::string> names;
-    if (kind == "osc") names = destNames;
-    else if (kind == "vh") names = hubNames;
-    else if (kind == "hdk") names = deckNames;
-    else if (kind == "ptz") names = ptzNames;
-    else if (kind == "helo") names = heloNames;
-    else if (kind == "gpio") names = gpioNames;
-    else if (kind == "gal") names = galaxyNames;
-    else if (kind == "dmx") names = dmxAliasNames;
-    else if (kind == "midi")
+    if (kind == AliasSort{AliasSort::Of::osc}.code()) names = destNames;
+    else if (kind == AliasSort{AliasSort::Of::dmx}.code()) names = dmxAliasNames;
+    else if (kind == AliasSort{AliasSort::Of::midi}.code())
         for (const auto& alias : midiAliases) names.push_back(alias.name);
+    else
+        for (const DeviceKindUI& ui : deviceKindUIs)
+            if (!ui.dialog.code.empty() && kind == ui.dialog.code) names = deviceNames[std::size_t(ui.kind)];
     if (created)
         for (const auto& name : created->names(kind))
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);

@@ -7,10 +7,14 @@
 // one shared CreatedAliases record, so every row offers them at once.
 //
 // Alias kind codes, the words by which the editor names what a pop-up lists:
-// osc, vh, hdk, ptz, helo, gpio, gal, eos, dmx, midi.
+// osc, dmx, midi, and each device kind's own (vh, hdk, ptz, helo, gpio, gal,
+// eos), as its file in ui/kinds writes it.
 #include "model/ActionDSL.h"
+#include "model/DeviceKinds.h"
 #include "model/MIDIAlias.h"
+#include "ui/kinds/DeviceKindsUI.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +22,34 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+// What an alias pop-up of the editor lists, and so what "＋ New…" in it
+// makes: the show's OSC destinations, MIDI aliases, DMX aliases, or its
+// devices of one kind.
+struct AliasSort {
+    enum class Of { osc, midi, dmx, device };
+    Of of;
+    DeviceKind device = DeviceKind::videohub;  // with Of::device
+
+    static constexpr AliasSort devices(DeviceKind kind) { return AliasSort{Of::device, kind}; }
+
+    // Its kind code: a device kind's is the code of its inline dialog
+    // (empty for a kind that has none).
+    constexpr std::string_view code() const {
+        switch (of) {
+            case Of::osc:
+                return "osc";
+            case Of::midi:
+                return "midi";
+            case Of::dmx:
+                return "dmx";
+            case Of::device:
+                break;
+        }
+        return deviceKindUI(device).dialog.code;
+    }
+    constexpr bool operator==(const AliasSort&) const = default;
+};
 
 // The last item of every alias pop-up of the editor: choosing it creates an
 // alias of that pop-up's kind.
@@ -54,21 +86,19 @@ struct ActionEditorContext {
     std::vector<std::string> vhOutTitles;
     std::vector<std::string> vhInTitles;
     std::map<std::string, VideohubPorts> vhPorts;
-    std::vector<std::string> galaxyNames;
+    // The show's device names, by kind.
+    std::array<std::vector<std::string>, deviceKindCount> deviceNames;
     std::vector<MIDIAlias> midiAliases;
     std::vector<std::string> dmxAliasNames;
-    std::vector<std::string> hubNames;
-    std::vector<std::string> deckNames;
-    std::vector<std::string> ptzNames;
-    std::vector<std::string> heloNames;
-    std::vector<std::string> gpioNames;
     std::map<std::string, std::vector<std::string>> gpioRelays;
     bool testMode = false;
     std::function<bool()> testModeNow;
     std::function<void(const BuiltActions&, const std::string& label)> runTest;
 
-    // The names a pop-up of the kind offers: the show's own, then those
-    // created inline that the show's list does not hold yet.
+    std::vector<std::string>& namesOf(DeviceKind kind) { return deviceNames[std::size_t(kind)]; }
+
+    // The names a pop-up of the kind code offers: the show's own, then
+    // those created inline that the show's list does not hold yet.
     std::vector<std::string> aliasNames(const std::string& kind) const;
 
     // The live Test Mode switch when there is one, else the state the

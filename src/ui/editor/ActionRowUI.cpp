@@ -9,11 +9,69 @@
 #include <algorithm>
 #include <map>
 
-const std::array<std::string, 22> ActionRowUI::kinds = {
-    "OSC send",       "MSC GO",         "MSC command",   "MSC fire macro", "Note (on+off)",  "Note on",
-    "Note off",       "CC",             "Program change", "Aftertouch",    "Videohub route", "GALAXY mute",
-    "GALAXY gain",    "GALAXY recall",  "GALAXY set path", "DMX set",      "HyperDeck",      "PTZ camera",
-    "HELO",           "GPIO relay",     "Wait",          "Log message"};
+namespace {
+
+// Every kind of row, in the kind pop-up's order, with what its alias
+// pop-up lists and its "＋ New…" makes (none: the row names no alias).
+// A row kind is added here or not at all, so its pop-up's sort is always
+// said: a device kind's row makes a device of that kind, never a MIDI
+// alias by default.
+struct RowKind {
+    std::string_view title;
+    std::optional<AliasSort> names;
+};
+constexpr AliasSort oscNames{AliasSort::Of::osc}, midiNames{AliasSort::Of::midi}, dmxNames{AliasSort::Of::dmx};
+constexpr RowKind rowKinds[] = {
+    {"OSC send", oscNames},
+    {"MSC GO", midiNames},
+    {"MSC command", midiNames},
+    {"MSC fire macro", midiNames},
+    {"Note (on+off)", midiNames},
+    {"Note on", midiNames},
+    {"Note off", midiNames},
+    {"CC", midiNames},
+    {"Program change", midiNames},
+    {"Aftertouch", midiNames},
+    {"Videohub route", AliasSort::devices(DeviceKind::videohub)},
+    {"GALAXY mute", AliasSort::devices(DeviceKind::galaxy)},
+    {"GALAXY gain", AliasSort::devices(DeviceKind::galaxy)},
+    {"GALAXY recall", AliasSort::devices(DeviceKind::galaxy)},
+    {"GALAXY set path", AliasSort::devices(DeviceKind::galaxy)},
+    {"DMX set", dmxNames},
+    {"HyperDeck", AliasSort::devices(DeviceKind::hyperdeck)},
+    {"PTZ camera", AliasSort::devices(DeviceKind::ptz)},
+    {"HELO", AliasSort::devices(DeviceKind::helo)},
+    {"GPIO relay", AliasSort::devices(DeviceKind::gpio)},
+    {"Wait", std::nullopt},
+    {"Log message", std::nullopt},
+};
+static_assert(std::size(rowKinds) == std::tuple_size_v<decltype(ActionRowUI::kinds)>,
+              "the kind pop-up lists exactly the row kinds");
+
+// A row that names a device makes one of its kind from the editor: the
+// kind has an inline dialog, whose code the created names go by.
+constexpr bool everyDeviceRowCanMakeItsDevice() {
+    for (const RowKind& row : rowKinds)
+        if (row.names && row.names->code().empty()) return false;
+    return true;
+}
+static_assert(everyDeviceRowCanMakeItsDevice(), "a device kind named by a row has an inline dialog");
+
+std::array<std::string, std::size(rowKinds)> rowTitles() {
+    std::array<std::string, std::size(rowKinds)> titles;
+    for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = std::string(rowKinds[i].title);
+    return titles;
+}
+
+}  // namespace
+
+const std::array<std::string, 22> ActionRowUI::kinds = rowTitles();
+
+std::optional<AliasSort> ActionRowUI::namesOf(const std::string& kind) {
+    for (const RowKind& row : rowKinds)
+        if (row.title == kind) return row.names;
+    return std::nullopt;
+}
 
 namespace {
 
@@ -126,7 +184,7 @@ std::vector<std::string> ActionRowUI::aliasItems(const std::string& kind, const 
 
 std::vector<std::string> ActionRowUI::midiAliasItems() const {
     std::vector<std::string> items{"(broadcast)"};
-    for (auto& name : ctx.aliasNames("midi")) items.push_back(std::move(name));
+    for (auto& name : ctx.aliasNames(std::string(midiNames.code()))) items.push_back(std::move(name));
     items.push_back(NEW_ALIAS_ITEM);
     return items;
 }
@@ -228,6 +286,9 @@ void ActionRowUI::configure() {
     popupD.tooltip.clear();
     pctShown = kind == "DMX set";
     dF.shown = kind != "Wait";
+    // The code of what the row's alias pop-up lists.
+    const auto sort = namesOf(kind);
+    const std::string names(sort ? sort->code() : std::string_view());
 
     if (const auto it = tipTable().find(kind); it != tipTable().end()) {
         popupA.tooltip = it->second.a;
@@ -248,21 +309,21 @@ void ActionRowUI::configure() {
     };
 
     if (kind == "OSC send") {
-        fillAs(popupA, "osc", aliasItems("osc", "(no OSC destination yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no OSC destination yet)"));
         showField(f1, "/address");
         showField(f2, "args (opt)");
     } else if (kind == "MSC GO") {
-        fillAs(popupA, "midi", midiAliasItems());
+        fillAs(popupA, names, midiAliasItems());
         showField(f1, "cue");
         showField(f2, "list (opt)");
     } else if (kind == "MSC command") {
         fillAs(popupA, "msc commands", mscCommands, true);
-        fillAs(popupB, "midi", midiAliasItems());
+        fillAs(popupB, names, midiAliasItems());
     } else if (kind == "MSC fire macro") {
-        fillAs(popupA, "midi", midiAliasItems());
+        fillAs(popupA, names, midiAliasItems());
         showField(f1, "macro 0-127");
     } else if (isMIDIChannelKind(kind)) {
-        fillAs(popupA, "midi", midiAliasItems());
+        fillAs(popupA, names, midiAliasItems());
         fillAs(popupB, "channels", midiChannelItems());
         if (kind == "Note (on+off)" || kind == "Note on") {
             showField(f1, "note");
@@ -279,7 +340,7 @@ void ActionRowUI::configure() {
             showField(f2, "value");
         }
     } else if (kind == "Videohub route") {
-        fillAs(popupA, "vh", aliasItems("vh", "(no videohub yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no videohub yet)"));
         const auto ports = vhPortsForSelection();
         for (auto [index, sort] : {std::pair{1, "outputs"}, std::pair{2, "inputs"}}) {
             if (filledAs[std::size_t(index)] == sort) continue;
@@ -295,7 +356,7 @@ void ActionRowUI::configure() {
                                                   "real port count load when it does";
         popupB.tooltip = popupC.tooltip = tip;
     } else if (isGalaxyKind(kind)) {
-        fillAs(popupA, "gal", aliasItems("gal", "(no GALAXY yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no GALAXY yet)"));
         if (kind == "GALAXY mute" || kind == "GALAXY gain") {
             fillAs(popupB, "sides", galaxySides);
             showField(f1, "channel #");
@@ -308,11 +369,11 @@ void ActionRowUI::configure() {
             showField(f2, "value");
         }
     } else if (kind == "DMX set") {
-        fillAs(popupA, "dmx", aliasItems("dmx", "(no DMX alias yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no DMX alias yet)"));
         showField(f2, "ch 1-512");
         showField(f3, "value 0-255");
     } else if (kind == "HyperDeck") {
-        fillAs(popupA, "hdk", aliasItems("hdk", "(no HyperDeck yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no HyperDeck yet)"));
         fillAs(popupB, "deck commands", deckCommands, true);
         if (popupB.title() == "record") {
             fillAs(popupC, "timecode", {tcAsIs, tcTimeOfDay});
@@ -331,17 +392,17 @@ void ActionRowUI::configure() {
             showField(f1, "clip/slot #");
         }
     } else if (kind == "PTZ camera") {
-        fillAs(popupA, "ptz", aliasItems("ptz", "(no PTZ camera yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no PTZ camera yet)"));
         fillAs(popupB, "ptz commands", ptzCommands, true);
         showField(f1, "preset #");
     } else if (kind == "HELO") {
-        fillAs(popupA, "helo", aliasItems("helo", "(no HELO yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no HELO yet)"));
         std::vector<std::string> commands;
         for (auto c : HELO::allCommands) commands.emplace_back(HELO::rawValue(c));
         if (heloUnknownCmd) commands.push_back(*heloUnknownCmd);
         fillAs(popupB, "helo commands", commands);
     } else if (kind == "GPIO relay") {
-        fillAs(popupA, "gpio", aliasItems("gpio", "(no GPIO box yet)"));
+        fillAs(popupA, names, aliasItems(names, "(no GPIO box yet)"));
         // A relay a loaded step names past the box's list stays chosen.
         const auto relayTitle = popupB.title();
         const auto items = gpioRelayItems();
@@ -378,18 +439,9 @@ void ActionRowUI::refreshPercent() {
 
 bool ActionRowUI::interceptNewAlias() {
     const std::string kind = kindTitle();
-    std::optional<std::string> code;
-    if (kind == "OSC send") code = "osc";
-    else if (kind == "Videohub route") code = "vh";
-    else if (kind == "HyperDeck") code = "hdk";
-    else if (kind == "PTZ camera") code = "ptz";
-    else if (kind == "HELO") code = "helo";
-    else if (kind == "GPIO relay") code = "gpio";
-    else if (isGalaxyKind(kind)) code = "gal";
-    else if (kind == "DMX set") code = "dmx";
-    else if (kind == "MSC command") {
-        if (popupB.title() == NEW_ALIAS_ITEM) code = "midi";
-    } else code = "midi";
+    const auto sort = namesOf(kind);
+    const std::optional<std::string> code =
+        sort ? std::optional<std::string>(std::string(sort->code())) : std::nullopt;
 
     for (RowPopup* popup : {&popupA, &popupB}) {
         if (popup->title() != NEW_ALIAS_ITEM) continue;

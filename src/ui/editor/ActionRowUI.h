@@ -43,6 +43,10 @@ public:
     std::function<void()> onChange;
     std::function<void(ActionRowUI&)> onRemove;
 
+    // What the alias pop-up of a row of the kind lists and its "＋ New…"
+    // makes; none for a kind that names no alias, or a title that is no kind.
+    static std::optional<AliasSort> namesOf(const std::string& kind);
+
     std::string kindTitle() const { return kindPopup.title().value_or(""); }
     void setKind(const std::string& title) { kindPopup.select(title); }
 

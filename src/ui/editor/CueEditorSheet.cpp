@@ -6,6 +6,7 @@
 
 #include "devices/video/VideohubClient.h"
 #include "model/ActionDSL.h"
+#include "model/DeviceKinds.h"
 #include "model/NumberText.h"
 #include "ui/editor/ActionListEditor.h"
 #include "ui/editor/EntrySave.h"
@@ -314,12 +315,8 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     ctx.vhOutTitles = primaryPorts.out;
     ctx.vhInTitles = primaryPorts.ins;
     ctx.vhPorts = vhPorts;
-    ctx.galaxyNames = namesOf(settings.galaxies);
-    ctx.hubNames = namesOf(settings.effVideohubs());
-    ctx.deckNames = namesOf(settings.hyperdecks);
-    ctx.ptzNames = namesOf(settings.ptzCameras);
-    ctx.heloNames = namesOf(settings.helos);
-    ctx.gpioNames = namesOf(settings.gpioBoxes);
+    for (const DeviceKind kind : allDeviceKinds)
+        forEachDeviceDef(settings, kind, [&ctx, kind](const auto& def) { ctx.namesOf(kind).push_back(def.name); });
     ctx.midiAliases = settings.midiAliases;
     ctx.dmxAliasNames = namesOf(settings.dmxAliases);
     if (settings.gpioBoxes) {

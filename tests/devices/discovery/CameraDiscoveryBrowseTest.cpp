@@ -104,6 +104,7 @@ TEST(BonjourBrowse, BlackmagicServicesAreLookedUpByNameAndProbedOncePerHost) {
         ns.publish(browseDevice("HyperDeck Extreme", "_blackmagic._tcp", 9993, "HyperDeck-Extreme.local", extreme)))
         << ns.error();
     ASSERT_TRUE(testsupport::waitUntil([&] { return heard.findsOf(extreme) > 0; }, browseWait));
+    ASSERT_TRUE(fake.sync());
 
     // A silent HyperDeck is still found, by its name.
     const auto* named = heard.findOf(hyperDeck);

@@ -156,6 +156,7 @@ TEST(DiscoveryProbe, AHostIsReportedOnce) {
     discovery->probe("10.68.0.2", "scan", std::nullopt, false, [completed] { ++*completed; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return *completed == 3; }));
     ASSERT_TRUE(disctest::drainMain());
+    ASSERT_TRUE(fake.sync());
     const auto finds = said.finds();
     ASSERT_EQ(finds.size(), 1u);
     EXPECT_EQ(finds[0].via, "Bonjour");
@@ -184,6 +185,7 @@ TEST(DiscoveryProbe, OnlyAnAddressIsEverAsked) {
         EXPECT_EQ(completed, before + 1);
     }
     ASSERT_TRUE(disctest::drainMain());
+    ASSERT_TRUE(fake.sync());
     EXPECT_TRUE(said.finds().empty());
     EXPECT_TRUE(disctest::events(fake).empty());
 }

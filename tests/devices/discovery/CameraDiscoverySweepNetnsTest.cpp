@@ -52,6 +52,7 @@ TEST(DiscoverySweep, ASubnetOfEveryKindOfHostIsSweptOnceWithTwoLines) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return said.finishedSweeps(1); }, std::chrono::seconds(20)));
         EXPECT_FALSE(discovery->isSweeping());
         ASSERT_TRUE(disctest::drainMain());
+        ASSERT_TRUE(fake.sync());
 
         EXPECT_EQ(said.lines(), (std::vector<std::string>{"scanning 6 addresses…", "scan finished — 6 addresses"}));
         // Sweeping while the start line went out, not once the finish line did.
@@ -111,6 +112,7 @@ TEST(DiscoverySweep, NeverMoreProbesAtOnceThanAllowed) {
             answered += expected;
         }
         ASSERT_TRUE(testsupport::waitUntil([&] { return said.finishedSweeps(1); }));
+        ASSERT_TRUE(fake.sync());
         EXPECT_EQ(disctest::mostPending(fake), inFlight);
         const auto perHost = disctest::asked(fake, "system/product");
         EXPECT_EQ(perHost.size(), 40u);
@@ -154,6 +156,7 @@ TEST(DiscoverySweep, RefusedAddressesAreDoneAtOnce) {
         ASSERT_TRUE(disctest::drainMain());
         EXPECT_TRUE(said.finds().empty());
     }
+    ASSERT_TRUE(fake.sync());
     EXPECT_TRUE(disctest::events(fake).empty());
 }
 

@@ -129,6 +129,7 @@ TEST(DeviceFaultTable, EosGarbageIsIgnoredAndTheConsoleStays) {
     ASSERT_TRUE(fake.command("garbage 3000"));
     ASSERT_TRUE(fake.command("packet " + hexOf(oscMessage("/eos/out/event/cue/1/2/fire"))));
     ASSERT_TRUE(waitUntil([&] { return eos.cuesSeen().size() == 1; }, testsupport::patience)) << eos.log.dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(fake.accepted(), 1);
     EXPECT_EQ(eos.log.events().size(), 1u) << eos.log.dump();  // the connected line alone
 }

@@ -89,6 +89,7 @@ TEST_F(GalaxyFaults, GarbageIsShownAndOnlyMoreThan256KiBWithoutALineEndDrops) {
     ASSERT_TRUE(fake.command("send 0a"));
     // Shown cut to a readable length.
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' → " + std::string(DeviceText::maxChars, 'A') + "…"));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(gal->state(), GalState::connected);
     EXPECT_EQ(fake.closed(), 0);
 

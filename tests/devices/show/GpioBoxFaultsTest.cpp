@@ -74,6 +74,7 @@ TEST_F(GpioBoxFaults, ABoxThatNeverAnswersIsToldToCheckItsModeOnceWhileItRepeats
 TEST_F(GpioBoxFaults, ABadHeaderIsNotModbusTCPAndEndsTheConnection) {
     GpioRig box("Pit", hostOf(fake));
     ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
+    ASSERT_TRUE(fake.sync());
     const int accepted = fake.accepted();
     ASSERT_TRUE(fake.command("answer bad-mbap"));
     const std::string text = "GPIO box 'Pit': " + hostOf(fake) +

@@ -117,9 +117,11 @@ TEST(GpioBoxPymodbus, AnInputReadTheBoxRefusesStillConnectsAndIsSaidOnce) {
     ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
     const std::string sentence = "the box has no such relay or input (exception 02)";
     EXPECT_TRUE(waitUntil([&] { return box.client->snapshot().lastRefusal == "inputs?: " + sentence; }, testsupport::patience));
+    ASSERT_TRUE(server.sync());
     // Polling goes on; the refusal is said once however often it repeats.
     const int accepted = server.accepted();
     ASSERT_TRUE(waitUntil([&] { return box.client->snapshot().relays.has_value(); }, testsupport::patience));
+    ASSERT_TRUE(server.sync());
     EXPECT_EQ(box.log.count("fault", "GPIO box 'Stage': reading inputs \u2014 " + sentence), 1) << box.log.dump();
     EXPECT_EQ(server.accepted(), accepted);
     EXPECT_TRUE(box.baselinesSeen().empty());
@@ -178,6 +180,7 @@ TEST(GpioBoxPymodbus, AnOldAttemptsDeadlineNeverEndsTheConnectionThatFollows) {
     // Until every earlier attempt's deadline has come and gone.
     const auto quiet = platform::MonoTime() + platform::fromSeconds(last + options.timing.connectDeadline + 1);
     ASSERT_TRUE(waitUntil([&] { return platform::monoNow() > quiet; }, 15s));
+    ASSERT_TRUE(server.sync());
 
     EXPECT_TRUE(box.connected()) << box.log.dump();
     EXPECT_EQ(server.accepted(), held) << box.log.dump();

@@ -111,6 +111,7 @@ TEST(HeloClientFaults, EachHttpFaultIsSaidOnceAndItsEndOnce) {
         EXPECT_EQ(rig.snap().detail, std::nullopt);
         EXPECT_GE(rig.log.containing(connected), 2) << rig.log.dump();
     }
+    ASSERT_TRUE(elsewhere.sync());
     EXPECT_TRUE(requestsOf(elsewhere).empty());
     EXPECT_EQ(elsewhere.accepted(), 0);
 }
@@ -139,6 +140,7 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
     ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, "action=set").size() == 6; }, testsupport::patience)) << rig.log.dump();
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream streaming") >= 1; }, testsupport::patience))
         << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_LE(helotest::mostOpenAtOnce(fake), HttpRequests::maxUnderWay);
     EXPECT_EQ(rig.log.containing("fault"), 0) << rig.log.dump();
 
@@ -151,6 +153,7 @@ TEST(HeloClientFaults, NeverMoreThanTwoConnectionsToTheHELO) {
         ASSERT_TRUE(fake.command(mode));
         const int changes = rig.stateChanges.load();
         ASSERT_TRUE(waitUntil([&] { return rig.stateChanges.load() >= changes + 10; }, 30s)) << rig.log.dump();
+        ASSERT_TRUE(fake.sync());
         EXPECT_LE(helotest::mostOpenAtOnce(fake), HttpRequests::maxUnderWay) << [&] {
             std::string all;
             for (const auto& line : fake.lines()) all += line + "\n";

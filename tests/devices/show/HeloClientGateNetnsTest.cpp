@@ -46,6 +46,7 @@ TEST(HeloClientGate, ARefusalIsSaidOnceAsTheFailureAndItsEndOnce) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return rig.failedWith(refusal); }, testsupport::patience)) << rig.log.dump();
     ASSERT_TRUE(testsupport::waitUntil([&] { return rig.stateChanges.load() >= 6; }, testsupport::patience));  // retries went on
     EXPECT_EQ(rig.log.count("fault", "helo 'Rec': " + refusal), 1) << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(fake.accepted(), 0);
 
     off.reset();

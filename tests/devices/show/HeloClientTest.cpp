@@ -41,6 +41,7 @@ TEST(HeloClient, SignsInWhenTheHELOAsksCarriesOnlyItsSessionAndSaysSo) {
         << rig.log.dump();
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     const auto snap = rig.snap();
     EXPECT_EQ(snap.state, HeloClient::State::connected);
     EXPECT_EQ(snap.detail, std::nullopt);
@@ -106,6 +107,7 @@ TEST(HeloClient, AReadAndACommandMeeting404TogetherMakeOneSignInAndBothGoOn) {
     EXPECT_EQ(rig.client->command(HELO::Command::record), SendOutcome::sent());
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
 
     EXPECT_EQ(signInsOf(fake).size(), 2u);  // the first connection's, and one for both
     const auto sets = requestsFor(fake, heloRecordSet);
@@ -146,6 +148,7 @@ TEST(HeloClient, APasswordChangeOffersThePasswordAtOnceAndANewOneSignsIn) {
     const std::string host = hostOf(fake);
     HeloRig rig("Rec", host, quick(), "wrong");
     ASSERT_TRUE(waitUntil([&] { return rig.failedWith("password refused"); }, testsupport::patience)) << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     ASSERT_EQ(signInsOf(fake).size(), 1u);
 
     // Told the password changed, it offers it again at once, memory or not.
@@ -155,6 +158,7 @@ TEST(HeloClient, APasswordChangeOffersThePasswordAtOnceAndANewOneSignsIn) {
     rig.setPassword("right");
     rig.client->passwordChanged();
     ASSERT_TRUE(waitUntil([&] { return rig.connected(); }, testsupport::patience)) << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(signInsOf(fake).back().verdict, "ok");
     EXPECT_TRUE(
         waitUntil([&] { return rig.log.count("system", "resolved: helo 'Rec' is answering at " + host) == 1; }, testsupport::patience))
@@ -177,6 +181,7 @@ TEST(HeloClient, NoSavedPasswordIsTheLong404TextAndRetriesBackOffWithoutSigningI
     ASSERT_TRUE(waitUntil([&] { return requestsFor(fake, heloRecordRead).size() >= 6; }, testsupport::patience)) << rig.log.dump();
     EXPECT_EQ(rig.log.count("fault", text), 1) << rig.log.dump();
     EXPECT_TRUE(waitUntil([&] { return rig.failedWith("404 \u2014 not a HELO, or needs a password"); }, testsupport::patience));
+    ASSERT_TRUE(fake.sync());
     EXPECT_TRUE(signInsOf(fake).empty());
     EXPECT_GE(rig.asks.load(), 5);  // asked afresh at each attempt, never kept
 
@@ -214,6 +219,7 @@ TEST(HeloClient, ACommandIsSentOnceAndAPollFollowsItsAnswerHalfASecondLater) {
     EXPECT_EQ(rig.client->command(HELO::Command::record), SendOutcome::sent());
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec recording \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     const auto sets = requestsFor(fake, "action=set");
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].method, "GET");
@@ -249,10 +255,12 @@ TEST(HeloClient, ACommandNotTakenIsSaidOnceAndTheClientStaysConnected) {
         HeloRig rig("Rec", host, timing);
         ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
             << rig.log.dump();
+        ASSERT_TRUE(fake.sync());
         const auto before = requestsFor(fake, "action=set").size();
         ASSERT_TRUE(fake.command(c.fakeCommand));
         EXPECT_EQ(rig.client->command(HELO::Command::record), SendOutcome::sent());
         ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", c.text) == 1; }, testsupport::patience)) << rig.log.dump();
+        ASSERT_TRUE(fake.sync());
         EXPECT_TRUE(rig.connected()) << rig.log.dump();
         EXPECT_EQ(requestsFor(fake, "action=set").size(), before + 1);  // never repeated
     }
@@ -316,6 +324,7 @@ TEST(HeloClient, EarlyInAHeldFailureTheStateIsReadAgainSoon) {
     ASSERT_TRUE(waitUntil(
         [&] { return rig.log.count("fault", "helo 'Rec': rec failing in record \u00B7 stream idle") == 1; }, 15s))
         << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     // Between the timer's polls, reads come at the short interval.
     int quickOnes = 0;
     const auto reads = requestsFor(fake, heloRecordRead);
@@ -338,6 +347,7 @@ TEST(HeloClient, AStreamStateNotAnsweredTwiceInARowIsSaidOnceAndItsReturnOnce) {
         " answers for its recording as a HELO does, but not for its stream \u2014 what its stream "
         "is doing is not known here; stream commands are still sent";
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("fault", fault) == 1; }, testsupport::patience)) << rig.log.dump();
+    ASSERT_TRUE(fake.sync());
     // The first unanswered read only dropped the stream from the state.
     const auto events = rig.log.events();
     const auto said =

@@ -49,6 +49,7 @@ protected:
 TEST_F(CameraClientRig, IdentifiesTheCameraBeforeItCountsAsConnected) {
     start();
     ASSERT_TRUE(connected()) << dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_TRUE(heard->has("system: camera 'Cam' is URSA Broadcast G2 (firmware 8.6) at " + host())) << dump();
     EXPECT_EQ(cam->detail(), "URSA Broadcast G2 · 8.6");
     EXPECT_EQ(cam->state(), CameraClient::State::connected);
@@ -85,6 +86,7 @@ TEST_F(CameraClientRig, ADeviceWithoutACameraIdentityIsNotACamera) {
     cam->set(param("gain"), 6);
     cam->supervise();
     ASSERT_TRUE(heard->waitFor(notCamera, 2)) << dump();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(heard->countPrefix("system: camera 'Cam' had not been reached in "), 1) << dump();
     EXPECT_EQ(camtest::count(fake, "GET", "system/product"), 2);
     EXPECT_EQ(camtest::count(fake, "PUT", "video/gain"), 0);
@@ -105,8 +107,10 @@ TEST_F(CameraClientRig, AFaderMovingFastBecomesOneWriteAtOnceAndOneWithTheLastVa
     // The second began no sooner than the least interval after the first,
     // and not before the first was answered.
     EXPECT_GE(written[1].at - t0, 0.05);
+    // The fake says a write was answered once its answer is out, so the
+    // second write's request can be said first.
+    ASSERT_TRUE(fake.waitFor([&] { return !camtest::answered(fake, "PUT", "colorCorrection/lift").empty(); }));
     const auto answeredAt = camtest::answered(fake, "PUT", "colorCorrection/lift");
-    ASSERT_FALSE(answeredAt.empty());
     EXPECT_GE(written[1].at, answeredAt[0]);
 }
 

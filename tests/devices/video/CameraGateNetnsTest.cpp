@@ -55,6 +55,7 @@ TEST(CameraGate, ARefusalIsSaidOnceAndTheCameraIsAskedOnlyOnceLetThrough) {
     cam->start();
     cam->set(camtest::param("gain"), 12);
     ASSERT_TRUE(heard->waitFor("state: failed", 4)) << heard->texts().size();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(heard->count(refused), 1);
     EXPECT_EQ(heard->count("state: connecting"), 0);
     EXPECT_EQ(fake.accepted(), 0);

@@ -58,6 +58,7 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
         ASSERT_TRUE(heard->waitFor(deckanswers::kConnected, 2, 30s));
         ASSERT_TRUE(
             heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + devtest::at(fake.port()), 1, 15s));
+        ASSERT_TRUE(fake.sync());
         EXPECT_EQ(heard->count(c.said), 1);
         EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
         EXPECT_EQ(heard->countPrefix("hdk: hyperdeck 'Deck' play was answered late"), 0);
@@ -96,6 +97,7 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
             "fault: hyperdeck 'Deck' stop was never confirmed — no answer from the deck in 1 s", 1, 30s));
     }
     ASSERT_TRUE(heard->waitFor("hdk: hyperdeck 'Deck' stop was answered late: 200 ok", 1, 30s));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play"), 0);
     EXPECT_EQ(fake.accepted(), 1);
     EXPECT_EQ(deck->snapshot().state, HyperDeckClient::State::connected);

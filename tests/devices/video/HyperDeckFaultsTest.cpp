@@ -94,6 +94,7 @@ TEST_F(DeckFaults, GarbageKeepsTheConnectionAndAnOverflowReconnects) {
     const auto closedBefore = fake.closed();
     ASSERT_TRUE(fake.command("send " + devtest::hex("\r\n\r\n201 busy\r\n")));
     ASSERT_TRUE(heard->waitFor("hdk: Deck: 201 busy"));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(deck->snapshot().state, DeckState::connected);
     EXPECT_EQ(fake.closed(), closedBefore);
 

@@ -44,6 +44,7 @@ TEST(HyperDeckGate, ARefusalIsSaidOnceAndAgainAfterTheDeckHasAnswered) {
     off.emplace();
     auto deck = decktest::deck(*heard, at);
     ASSERT_TRUE(heard->waitFor("state: failed", 4));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(heard->count(refused), 1);
     EXPECT_EQ(fake.accepted(), 0);
 

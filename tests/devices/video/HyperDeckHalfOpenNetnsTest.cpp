@@ -48,6 +48,7 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     ASSERT_TRUE(far.sh("tc qdisc del dev hh1 root"));
     ASSERT_TRUE(heard->waitFor(connected, 2, 30s));
     ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at, 1, 15s));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
     EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' silent for 2 s — reconnecting"), 1);
     // The attempts that follow the silence are the same outage: the session

@@ -135,6 +135,7 @@ TEST_F(DeckProtocol, CommandsWaitForTheConnectionInfoAndRefuseLineBreaks) {
     }
     deck->shutdown();
     ASSERT_TRUE(heard->waitFor("state: failed"));
+    ASSERT_TRUE(quiet.sync());
     EXPECT_EQ(deck->command("play"), "Deck not connected");
     EXPECT_EQ(quiet.received(1).find("stop"), std::string::npos);
 }

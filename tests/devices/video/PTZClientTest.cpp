@@ -44,7 +44,8 @@ TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     EXPECT_NE(*menu.refusal(), kNotConnected);
 
     ASSERT_TRUE(heard->waitFor(connectedLine()));
-    EXPECT_EQ(fake.received(1).substr(0, 5), bytes("81090400ff"));
+    ASSERT_TRUE(fake.sync());
+    EXPECT_EQ(fake.received(1).substr(0, 5), bytes("81090400ff")) << testing::PrintToString(fake.lines());
     EXPECT_EQ(cam->snapshot().state, CamState::connected);
     EXPECT_EQ(cam->recallPreset(95), menu);
     EXPECT_TRUE(cam->recallPreset(12).isSent());

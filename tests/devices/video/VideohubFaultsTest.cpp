@@ -107,6 +107,7 @@ TEST_F(Faults, ARouterThatStopsTalkingIsDroppedForSilence) {
 TEST_F(Faults, GarbageChangesNothingAndAnOverflowReconnects) {
     hub->configure(host(), true);
     ASSERT_TRUE(connected());
+    ASSERT_TRUE(fake.sync());
     const auto before = hub->snapshot();
     const int pings = static_cast<int>(fake.received(1).size());
     ASSERT_TRUE(fake.command("garbage 5000"));

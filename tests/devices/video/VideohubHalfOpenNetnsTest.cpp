@@ -32,6 +32,7 @@ TEST(VideohubHalfOpen, APeerThatVanishesIsDroppedForSilence) {
 
     ASSERT_TRUE(far.sh("ip link set vh1 down"));
     ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 0.25 s — reconnecting", 1, 20s));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(heard->countPrefix("fault: videohub 'Main' connection dropped"), 0);  // nothing said it ended
     EXPECT_EQ(fake.closed(), 0);
     // The attempts that follow hang or fail: the same outage, said in the

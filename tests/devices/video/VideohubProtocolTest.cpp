@@ -95,6 +95,7 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     // Another client routes output 2 to input 5: external.
     ASSERT_TRUE(r.fake.command("route 1 4"));
     ASSERT_TRUE(heard.waitFor("route: 2←5 external"));
+    ASSERT_TRUE(r.fake.sync());
 
     // Already in place: nothing is written, the result says so.
     const auto sentBefore = withoutPings(r.fake.received(1));
@@ -122,6 +123,7 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     r.hub->configure(vhtest::at(r.fake.port()), true);
     EXPECT_EQ(hub.route(6, 2), std::nullopt);
     ASSERT_TRUE(heard.waitFor("route: 6←2 ours"));
+    ASSERT_TRUE(r.fake.sync());
     EXPECT_EQ(r.fake.accepted(), 1);
 
     // A number whose wire form would overflow is refused, not sent.

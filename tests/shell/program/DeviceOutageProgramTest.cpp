@@ -269,7 +269,10 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
     };
     auto acceptedNow = [&] {
         std::vector<int> seen;
-        for (const auto& d : devices) seen.push_back(d.peer->accepted());
+        for (const auto& d : devices) {
+            EXPECT_TRUE(d.peer->sync()) << d.name;
+            seen.push_back(d.peer->accepted());
+        }
         return seen;
     };
 
@@ -279,6 +282,7 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
     // faults while the show is still coming up after launch, and a hub or a
     // deck is only known to be gone after 25 s of silence, so this outage
     // outlasts that time and the refused one comes after it.
+    ASSERT_TRUE(box.sync());
     const std::size_t pulseFrom = box.lines().size();
     ASSERT_TRUE(testsupport::oscsend(url, "/pulse"));
     auto boxWrote = [&](const std::string& line) {

@@ -7,7 +7,7 @@
 using Names = std::vector<std::string>;
 
 TEST(ActionEditorContext, AliasNamesAreTheShowsThenTheCreatedOnesEachOnce) {
-    ActionEditorContext ctx{.destNames = {"Lights", "Sound"}, .vhOutTitles = {}, .vhInTitles = {}, .galaxyNames = {}};
+    ActionEditorContext ctx{.destNames = {"Lights", "Sound"}, .vhOutTitles = {}, .vhInTitles = {}, .vhPorts = {}};
     ctx.midiAliases = {MIDIAlias{.name = "Desk"}, MIDIAlias{.name = "Keys"}};
     ctx.created->add("osc", "Desk");
     ctx.created->add("osc", "Desk");
@@ -27,7 +27,7 @@ TEST(ActionEditorContext, AliasNamesAreTheShowsThenTheCreatedOnesEachOnce) {
 }
 
 TEST(ActionEditorContext, TestingFollowsTheLiveSwitchWhenThereIsOne) {
-    ActionEditorContext ctx{.destNames = {}, .vhOutTitles = {}, .vhInTitles = {}, .galaxyNames = {}};
+    ActionEditorContext ctx{.destNames = {}, .vhOutTitles = {}, .vhInTitles = {}, .vhPorts = {}};
     ctx.testMode = true;
     EXPECT_TRUE(ctx.isTesting());
     bool live = false;

@@ -135,6 +135,40 @@ TEST(ActionRowDecisions, NewNameIsCreatedSelectedAndOfferedToTheOtherRows) {
     EXPECT_EQ(msc->popupB.title(), "Pad");
 }
 
+// Every row that names a device lists the show's devices of its kind, and
+// "＋ New…" there makes one of that kind: never another kind's, never a
+// MIDI alias.
+TEST(ActionRowDecisions, EachDeviceRowListsAndMakesItsOwnKind) {
+    auto ctx = editortest::emptyContext();
+    for (const DeviceKind kind : allDeviceKinds) ctx.namesOf(kind) = {"dev" + std::to_string(int(kind))};
+    std::vector<std::string> asked;
+    ctx.createAlias = [&](const std::string& code) -> std::optional<std::string> {
+        asked.push_back(code);
+        return "made " + code;
+    };
+    int deviceRows = 0;
+    for (const std::string& title : ActionRowUI::kinds) {
+        SCOPED_TRACE(title);
+        const auto sort = ActionRowUI::namesOf(title);
+        if (!sort || sort->of != AliasSort::Of::device) continue;
+        ++deviceRows;
+        const std::string code(deviceKindUI(sort->device).dialog.code);
+        const auto row = editortest::rowWith(ctx, {title});
+        // The show's one of the kind first (then any made by an earlier row).
+        ASSERT_FALSE(row->popupA.items.empty());
+        EXPECT_EQ(row->popupA.items.front(), "dev" + std::to_string(int(sort->device)));
+        EXPECT_EQ(row->popupA.items.back(), NEW_ALIAS_ITEM);
+        asked.clear();
+        row->popupA.select(NEW_ALIAS_ITEM);
+        ASSERT_TRUE(row->changed());
+        EXPECT_EQ(asked, std::vector<std::string>{code});
+        EXPECT_EQ(row->popupA.title(), "made " + code);
+    }
+    EXPECT_EQ(deviceRows, 9);  // Videohub, four GALAXY, HyperDeck, PTZ, HELO, GPIO
+    EXPECT_EQ(ActionRowUI::namesOf("Wait"), std::nullopt);
+    EXPECT_EQ(ActionRowUI::namesOf("not a kind"), std::nullopt);
+}
+
 TEST(ActionRowDecisions, ARowEndedByTheCreationDialogIsNotTouchedAfterIt) {
     auto ctx = editortest::showContext();
     auto row = std::make_unique<ActionRowUI>(ctx);
@@ -189,7 +223,7 @@ TEST(ActionRowDecisions, OnlyAShownPopUpLeftOnNewStopsTheBuildAndAnEmptyPortList
 
     // a hub that never connected, with no titles to offer: nothing to route
     auto ctx = editortest::emptyContext();
-    ctx.hubNames = {"Hub"};
+    ctx.namesOf(DeviceKind::videohub) = {"Hub"};
     const auto hub = editortest::rowWith(ctx, {"Videohub route", "Hub"});
     EXPECT_EQ(hub->popupB.items, std::vector<std::string>{"—"});
     EXPECT_EQ(editortest::messageOf(hub->build()), "Videohub route: choose an output and an input");

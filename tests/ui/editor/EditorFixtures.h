@@ -13,26 +13,27 @@ inline void PrintTo(const Action& a, std::ostream* os) { *os << a.summary(); }
 namespace editortest {
 
 inline ActionEditorContext showContext() {
-    ActionEditorContext ctx{.destNames = {"Lights"}, .vhOutTitles = {}, .vhInTitles = {}, .galaxyNames = {"Gal"}};
+    ActionEditorContext ctx{.destNames = {"Lights"}, .vhOutTitles = {}, .vhInTitles = {}, .vhPorts = {}};
+    ctx.namesOf(DeviceKind::galaxy) = {"Gal"};
     ctx.midiAliases = {MIDIAlias{.name = "Desk", .pcBase1 = true, .defaultChannel = 5}, MIDIAlias{.name = "Keys"}};
     ctx.dmxAliasNames = {"house"};
-    ctx.hubNames = {"Hub"};
+    ctx.namesOf(DeviceKind::videohub) = {"Hub"};
     VideohubPorts hub;
     for (int i = 1; i <= 12; ++i) hub.out.push_back(std::to_string(i) + " Out");
     for (int i = 1; i <= 8; ++i) hub.ins.push_back(std::to_string(i) + " In");
     hub.connected = true;
     ctx.vhPorts = {{"Hub", hub}};
-    ctx.deckNames = {"Deck"};
-    ctx.ptzNames = {"Cam"};
-    ctx.heloNames = {"Helo"};
-    ctx.gpioNames = {"Box"};
+    ctx.namesOf(DeviceKind::hyperdeck) = {"Deck"};
+    ctx.namesOf(DeviceKind::ptz) = {"Cam"};
+    ctx.namesOf(DeviceKind::helo) = {"Helo"};
+    ctx.namesOf(DeviceKind::gpio) = {"Box"};
     ctx.gpioRelays = {{"Box", {"1 · Door", "2", "3 · Fan (NC)", "4", "5", "6", "7", "8"}}};
     return ctx;
 }
 
 // A show that defines nothing.
 inline ActionEditorContext emptyContext() {
-    return ActionEditorContext{.destNames = {}, .vhOutTitles = {}, .vhInTitles = {}, .galaxyNames = {}};
+    return ActionEditorContext{.destNames = {}, .vhOutTitles = {}, .vhInTitles = {}, .vhPorts = {}};
 }
 
 // What the operator chose and typed in one row. A pop-up choice is an

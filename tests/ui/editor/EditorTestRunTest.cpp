@@ -31,7 +31,7 @@ struct EditorTestRun : mainwindowtest::PlatedAppOnHome<MonitorApp> {
     }
 
     ActionEditorContext context() {
-        ActionEditorContext ctx{.destNames = {"Show"}, .vhOutTitles = {}, .vhInTitles = {}, .galaxyNames = {}};
+        ActionEditorContext ctx{.destNames = {"Show"}, .vhOutTitles = {}, .vhInTitles = {}, .vhPorts = {}};
         ctx.testModeNow = [this] { return app.testMode; };
         ctx.runTest = [this](const BuiltActions& built, const std::string& label) { app.runEditorTest(built, label); };
         return ctx;

@@ -454,6 +454,7 @@ TEST_F(DeviceActionsOnHome, ARemovedConsoleIsShutDownThoughACueStillHoldsItsClie
     // The client closes its socket and marks itself ended in one step of its
     // own queue, so the fake can hear the close before the mark is made.
     EXPECT_TRUE(testsupport::waitUntil([&] { return eos->snapshot().state == EosClient::State::failed; }));
+    ASSERT_TRUE(console.sync());
     EXPECT_EQ(console.accepted(), 1) << "and it is not dialled again";
 }
 

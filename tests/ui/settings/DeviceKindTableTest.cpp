@@ -5,6 +5,7 @@
 // missed in one of the tables is caught here, where the compiler cannot.
 #include "model/DeviceKinds.h"
 #include "orchestration/DeviceKindClients.h"
+#include "ui/editor/ActionEditorContext.h"
 #include "ui/editor/InlineAlias.h"
 #include "ui/kinds/DeviceKindsUI.h"
 #include "ui/settings/AliasNamesUI.h"
@@ -208,6 +209,12 @@ TEST(DeviceKindTable, EveryKindHasItsSettingsAndEditorEntriesInTheRegistry) {
         const auto made = InlineAlias::makeAlias(dialog.kind, {"made inline", "127.0.0.9"}, {}, s);
         ASSERT_TRUE(std::holds_alternative<std::string>(made));
         EXPECT_EQ(DeviceTablesUI::names(s, kind), std::vector<std::string>{"made inline"});
+        // The editor's pop-ups of the kind's code offer the show's devices
+        // of the kind, and no other kind's.
+        ActionEditorContext ctx;
+        for (const DeviceKind other : allDeviceKinds) ctx.namesOf(other) = {"of " + std::to_string(int(other))};
+        EXPECT_EQ(ctx.aliasNames(dialog.kind), std::vector<std::string>{"of " + std::to_string(int(kind))});
+        EXPECT_EQ(AliasSort::devices(kind).code(), ui.dialog.code);
     }
     // Every kind but the camera can be made from a cue.
     EXPECT_EQ(dialogs.size(), deviceKindCount - 1);

@@ -422,6 +422,7 @@ TEST_F(DeviceSwitchesOnHome, SuspendingAHubDropsItsConnectionAndResumingDialsItA
     EXPECT_TRUE(app.videohubs.empty()) << "a suspended hub has no client";
     EXPECT_TRUE(fake.waitFor([&] { return fake.closed() == 1; })) << "its connection is dropped";
     EXPECT_TRUE(testsupport::waitUntil([&] { return client.expired(); }));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(fake.accepted(), 1) << "and it is not dialled again";
 
     press(chip(DeviceKind::videohub, 0, "susp"));

@@ -120,6 +120,7 @@ TEST_F(FoundSweepNetns, ASweepFindsTheCameraAndTheAddedCameraReachesIt) {
     // The discovery's status line reached the label on the main thread.
     ASSERT_TRUE(app.discStatus);
     ASSERT_TRUE(testsupport::waitUntil([&] { return app.discStatus->text().startsWith("scan finished"); }));
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(app.discStatus->toolTip(), app.discStatus->text());
 
     // "+ Add selected": the camera is in the show and its client, made by

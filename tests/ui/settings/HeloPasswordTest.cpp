@@ -267,6 +267,7 @@ TEST_F(HeloPasswordOnHome, TheRunningClientSignsInAtOnceWithASavedPasswordAndFor
             return snap.state == HeloClient::State::failed && snap.detail == "password refused";
         },
         20s));
+    ASSERT_TRUE(fake.sync());
     ASSERT_EQ(helotest::signInsOf(fake).size(), 1u);
     EXPECT_EQ(helotest::signInsOf(fake).back().verdict, "refused");
 
@@ -279,6 +280,7 @@ TEST_F(HeloPasswordOnHome, TheRunningClientSignsInAtOnceWithASavedPasswordAndFor
         return out;
     };
     ASSERT_TRUE(testsupport::waitUntil([&] { return state() == HeloClient::State::connected; })) << said();
+    ASSERT_TRUE(fake.sync());
     EXPECT_EQ(helotest::signInsOf(fake).back().verdict, "ok");
 
     tapWith([](QDialog& d) { press(d, "heloPasswordForget"); });
@@ -286,6 +288,7 @@ TEST_F(HeloPasswordOnHome, TheRunningClientSignsInAtOnceWithASavedPasswordAndFor
     // The next request goes without the session, and nothing signs in again.
     const std::size_t before = helotest::requestsOf(fake).size();
     ASSERT_TRUE(testsupport::waitUntil([&] { return state() != HeloClient::State::connected; }));
+    ASSERT_TRUE(fake.sync());
     const auto seen = helotest::requestsOf(fake);
     ASSERT_GT(seen.size(), before);
     EXPECT_EQ(seen.back().cookie, "-");
