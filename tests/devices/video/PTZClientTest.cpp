@@ -37,7 +37,13 @@ const std::string kNotConnected = "PTZ camera 'Cam' not connected — nothing se
 TEST_F(Camera, APowerAnswerConnectsItAndPresetsGoOutAsVISCAFrames) {
     // Preset 95 opens the camera's menu: refused before anything else, even
     // with no connection.
-    auto cam = decktest::camera(*heard, host());
+    // Its own deadlines are the program's: the quick ones of the other cases
+    // let a loaded machine's late power answer end the first connection, and
+    // the frames below went out on a second one.
+    auto timing = decktest::quickCamera();
+    timing.connectDeadline = PTZClient::Timing{}.connectDeadline;
+    timing.powerGate = PTZClient::Timing{}.powerGate;
+    auto cam = decktest::camera(*heard, host(), timing);
     const auto menu = cam->recallPreset(95);
     ASSERT_FALSE(menu.isSent());
     EXPECT_NE(menu.refusal()->find(" — nothing sent"), std::string::npos);
