@@ -3,6 +3,7 @@
 // questions the supervision tick, the reconciles, MAC following and the
 // status views ask of a client without knowing its kind. Each kind's own
 // commands and snapshot stay on its class.
+#include <atomic>
 #include <string>
 
 class DeviceClient {
@@ -22,6 +23,10 @@ public:
     virtual void supervise() = 0;
     // Stops the client for good (a hub: disconnects and stays disabled).
     virtual void shutdown() = 0;
+    // At quit, once the quit is said: from its return the client sends
+    // nothing more; what it still had queued is dropped, not sent, and its
+    // connection is closed. Main thread; waits for the client's queue.
+    virtual void haltForQuit() = 0;
     // Whether the device answers now, in its own protocol; any thread.
     virtual bool connected() const = 0;
     // The name of the published connection state ("connecting",
@@ -30,6 +35,8 @@ public:
 
 protected:
     DeviceClient() = default;
+    // Set first by haltForQuit: work queued before it is dropped, not run.
+    std::atomic<bool> halted_{false};
 };
 
 // The answers every client gives the same way, from its own `name`, `host`,

@@ -66,6 +66,27 @@ public:
         double pollMs = 0;
     };
     std::map<std::string, GPIOBoxMade> gpioBoxesMade;
+    // A box's client on its way out, with the address and unit it was made
+    // for.
+    struct GPIOBoxGoing {
+        std::shared_ptr<ModbusClient> client;
+        std::string name;
+        std::string host;
+        std::int64_t unit = 0;
+    };
+    // Ends a box's client that has left the map: a live client for the same
+    // box takes over the offs it cannot send, else each is said as a relay
+    // that may be left on, with why the client went.
+    void endGPIOBox(const GPIOBoxGoing& gone);
+    // At quit, once it is said: every device client stops sending at once,
+    // what it had queued dropped, but a GPIO box's client first switches
+    // off the relays it left on. `ended` is called on the main queue once
+    // every box has ended (a short bounded wait), at once when there is
+    // none; the main thread is not held meanwhile.
+    void endClientsForQuit(std::function<void()> ended);
+    // Set by the shell while another show's settings are applied: the boxes
+    // that go, go with the show.
+    bool replacingShow = false;
 
     // ---- Devices found on the network: memory only, one entry a host,
     // never cleared. The MAC-following pass and the discovery's callbacks

@@ -6,5 +6,7 @@
 #include "orchestration/DeviceKindClients.h"
 
 void DeviceOrchestration::reconcileEveryKind() {
+    // Quitting: the clients are ending, and none is made again.
+    if (quitBegun()) return;
     for (const DeviceKind kind : applyOrder) kindEntry(deviceKindClients, kind).reconcile(*this);
 }

@@ -33,6 +33,8 @@ void DeviceOrchestration::dropVirtuallyRoutedClients() {
                 if constexpr (std::is_same_v<Client, VideohubClient>) {
                     // Configured in place, through the makers, as every hub is.
                     deviceFactories.configureHub(*client, "", false);
+                } else if constexpr (std::is_same_v<Client, ModbusClient>) {
+                    client->end(ModbusClient::Ending::networkOff);
                 } else {
                     client->shutdown();
                 }

@@ -132,7 +132,9 @@ void AppDelegate::openDocument(const fs::path& url) {
     appliedStateBoxes.clear();
     applyCurrentGPIOState("document opened", std::nullopt);
 
+    replacingShow = true;
     applySettings();
+    replacingShow = false;
     reloadCues();
     if (window) rebuildUI();  // before start-up has built it there is nothing to rebuild
     refreshHeader();
@@ -228,7 +230,9 @@ void AppDelegate::newDoc() {
         dmxSieve.setPlan(dmxSievePlan());
         router.entries.clear();
         router.resetEdgeState();
+        replacingShow = true;
         applySettings();
+        replacingShow = false;
         reloadCues();
         if (window) {
             // The new show starts on Settings → network: the window is made

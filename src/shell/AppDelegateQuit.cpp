@@ -14,8 +14,15 @@ void endProcess(AppDelegate& app) {
     // the quit begins; none of them may fire a cue.
     app.stopForQuit();
     app.terminating = true;
+    // No device hears anything asked before the quit, but a GPIO box first
+    // has the relays its pulses left on switched off: the process ends once
+    // the boxes have answered (a short bounded wait, the loop running), or
+    // at once when there is no box.
+    app.endClientsForQuit([&app] {
+        app.flushLog();  // with the boxes' last rows
+        QCoreApplication::exit(0);
+    });
     app.applicationWillTerminate();
-    QCoreApplication::exit(0);
 }
 } // namespace
 

@@ -45,6 +45,7 @@ NAMESPACE_TESTS = {
     "devices/video/PTZHalfOpenNetnsTest.cpp",
     "devices/video/HyperDeckHalfOpenNetnsTest.cpp",
     "devices/show/GpioBoxNetnsTest.cpp",
+    "orchestration/GPIOBoxEndsNetnsTest.cpp",
     "devices/video/HyperDeckGateNetnsTest.cpp",
     "devices/show/HeloClientGateNetnsTest.cpp",
     "devices/video/CameraGateNetnsTest.cpp",

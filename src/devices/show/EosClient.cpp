@@ -66,7 +66,8 @@ template <typename F>
 void EosClient::onQueue(F work) {
     if (!queue_) return;
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -90,6 +91,15 @@ EosClient::Snapshot EosClient::snapshot() const {
 
 void EosClient::supervise() {
     onQueue([](EosClient& c) { c.doSupervise(); });
+}
+
+void EosClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] {
+        stopped_ = true;
+        dropConnection();
+    });
 }
 
 void EosClient::shutdown() {

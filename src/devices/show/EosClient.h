@@ -94,6 +94,7 @@ public:
     void supervise() override;
     // Stops for good.
     void shutdown() override;
+    void haltForQuit() override;
 
     // The published connection state (the device-client answers read it).
     State state() const { return snapshot().state; }

@@ -46,7 +46,8 @@ GalaxyClient::~GalaxyClient() { pingTimer_.reset(); }
 void GalaxyClient::post(std::function<void(GalaxyClient&)> work) {
     if (!queue_) return;
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -85,6 +86,16 @@ void GalaxyClient::supervise() {
                              " s — restarting it");
         c.retryDelay_ = c.timing_.retryBase;
         c.connect();
+    });
+}
+
+void GalaxyClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] {
+        stopped_ = true;
+        ++retryGeneration_;
+        tearDown();
     });
 }
 

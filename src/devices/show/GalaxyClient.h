@@ -90,6 +90,7 @@ public:
 
     void supervise() override;
     void shutdown() override;
+    void haltForQuit() override;
 
 
 protected:

@@ -76,7 +76,8 @@ template <typename F>
 void HeloClient::onQueue(F work) {
     if (!queue_) return;
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -120,6 +121,12 @@ void HeloClient::supervise() {
 
 void HeloClient::passwordChanged() {
     onQueue([](HeloClient& c) { c.doPasswordChanged(); });
+}
+
+void HeloClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] { doShutdown(); });
 }
 
 void HeloClient::shutdown() {

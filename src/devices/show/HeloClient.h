@@ -102,6 +102,7 @@ public:
     void passwordChanged();
     // Stops for good: nothing is asked again and no answer is reported.
     void shutdown() override;
+    void haltForQuit() override;
 
     // The published connection state (the device-client answers read it).
     State state() const { return snapshot().state; }

@@ -115,12 +115,14 @@ std::optional<std::string> ModbusClient::refusal(std::int64_t relay) const {
     if (relay < 1 || relay > relayCount_)
         return "relay " + std::to_string(relay) + " is outside 1\u2013" + std::to_string(relayCount_) +
                ", which is all '" + name + "' has \u2014 nothing sent";
-    if (snapshot().state != State::connected) return "GPIO box '" + name + "' not connected \u2014 nothing sent";
+    if (endAsked_ || snapshot().state != State::connected)
+        return "GPIO box '" + name + "' not connected \u2014 nothing sent";
     return std::nullopt;
 }
 
 void ModbusClient::enqueue(Modbus::Bytes pdu, std::string label, int relay) {
     onQueue([pdu = std::move(pdu), label = std::move(label), relay](ModbusClient& c) {
+        if (c.endAsked_) return;
         ++c.commandCount_[relay - 1];
         c.writes_.push_back({pdu, label});
         c.sendNext();
@@ -156,12 +158,16 @@ SendOutcome ModbusClient::pulseRelay(std::int64_t relay, std::int64_t ms) {
     const int n = static_cast<int>(relay);
     const std::int64_t held = std::clamp<std::int64_t>(ms, 1, maxPulseMs);
     onQueue([n, held](ModbusClient& c) {
+        if (c.endAsked_) return;
         const std::int64_t mark = ++c.commandCount_[n - 1];
+        c.pulsing_[n - 1] = mark;
         c.writes_.push_back({Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), true), relayText(n) + " pulse on"});
         c.sendNext();
         c.queue_->after(std::chrono::milliseconds(held), [weak = c.weak_from_this(), n, held, mark] {
             auto self = weak.lock();
+            // An ended client took the pulse's off with it.
             if (!self || self->stopped_ || self->commandCount_[n - 1] != mark) return;
+            self->pulsing_.erase(n - 1);
             if (self->conn_ && self->snapshot().state == State::connected) {
                 self->writes_.push_back(
                     {Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), false), relayText(n) + " pulse off"});
@@ -188,8 +194,44 @@ void ModbusClient::supervise() {
     onQueue([](ModbusClient& c) { c.doSupervise(); });
 }
 
-void ModbusClient::shutdown() {
-    onQueue([](ModbusClient& c) { c.doShutdown(); });
+std::string_view ModbusClient::endingWords(Ending why) {
+    switch (why) {
+        case Ending::removed: return "it was removed";
+        case Ending::suspended: return "it was suspended";
+        case Ending::readdressed: return "its address was changed";
+        case Ending::showReplaced: return "another show replaced this one";
+        case Ending::networkOff: return "virtual networks were switched off";
+        case Ending::quitting: return "quitting";
+    }
+    return "it was removed";
+}
+
+void ModbusClient::shutdown() { end(Ending::removed); }
+
+void ModbusClient::haltForQuit() { end(Ending::quitting); }
+
+void ModbusClient::end(Ending why, std::weak_ptr<ModbusClient> successor, std::function<void()> done) {
+    const bool again = endAsked_.exchange(true);
+    if (!queue_) {
+        if (done) done();
+        return;
+    }
+    // Asked once already: that end is under way, or over, and is not held
+    // up for this one.
+    if (again) {
+        if (done) queue_->async(std::move(done));
+        return;
+    }
+    // Held strongly on the way: the owner lets go of the client now, and the
+    // client lets go of itself once its offs are done.
+    queue_->async([self = shared_from_this(), why, successor = std::move(successor), done = std::move(done)] {
+        self->doEnd(EndingNow{why, successor, done, {}, self});
+    });
+}
+
+void ModbusClient::takeOwed(const std::set<int>& relays) {
+    if (relays.empty()) return;
+    onQueue([relays](ModbusClient& c) { c.owe(relays); });
 }
 
 // ---- The connection, on the queue
@@ -319,6 +361,7 @@ void ModbusClient::sendNext() {
         send(first);
         return;
     }
+    if (ending_) return;  // an ending client only switches its relays off
     ++polls_;
     const bool connected = snapshot().state == State::connected;
     if (connected && (readRelaysNext_ || polls_ % relayReadEvery == 0)) {
@@ -434,6 +477,7 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
     } else {
         if (Modbus::confirms(reply, request.pdu)) {
             readRelaysNext_ = true;
+            if (const auto off = offRelay(request.pdu); off && ending_) ending_->unconfirmed.erase(*off);
             if (const auto off = offRelay(request.pdu); off && request.owed)
                 event("system", "resolved: " + box() + " " + relayText(*off + 1) +
                                     " is off \u2014 switched off when the box answered again");
@@ -450,6 +494,7 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
         }
     }
     if (!writes_.empty()) sendNext();
+    if (ending_ && !inFlight_ && writes_.empty()) finishEnd();
 }
 
 void ModbusClient::becameConnected() {
@@ -528,6 +573,12 @@ void ModbusClient::reportLost() {
 }
 
 void ModbusClient::scheduleRetry() {
+    // An ending client does not come back: what it could not send is said
+    // (or handed on) as it ends.
+    if (ending_) {
+        finishEnd();
+        return;
+    }
     teardown();
     reportLost();
     writes_.clear();
@@ -568,8 +619,68 @@ void ModbusClient::doSupervise() {
     connect();
 }
 
-void ModbusClient::doShutdown() {
+// ---- Ending, on the queue
+
+void ModbusClient::owe(const std::set<int>& relays) {
+    if (conn_ && snapshot().state == State::connected) {
+        for (int relay : relays)  // ascending: each goes in front, so the highest ends first
+            writes_.push_front({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false),
+                                relayText(relay + 1) + " off (left on while the box was away)", true});
+        sendNext();
+        return;
+    }
+    owedOff_.insert(relays.begin(), relays.end());
+}
+
+// The offs are the relays left on by this client: pulses still running (the
+// last word on their relay) and offs owed since the box was away. Nothing
+// else queued goes out: it was asked of a client that is ending.
+void ModbusClient::doEnd(EndingNow ending) {
+    if (stopped_) {
+        if (ending.done) ending.done();
+        return;
+    }
     stopped_ = true;
+    ++gateGeneration_;
+    pollTimer_.reset();
+    std::set<int> offs = owedOff_;
+    owedOff_.clear();
+    for (const auto& [relay, mark] : pulsing_)
+        if (commandCount_[relay] == mark) offs.insert(relay);
+    pulsing_.clear();
+    writes_.clear();
+    ending.unconfirmed = offs;
+    ending_ = std::move(ending);
+    if (offs.empty() || !conn_ || snapshot().state != State::connected) {
+        finishEnd();
+        return;
+    }
+    for (int relay : offs)
+        writes_.push_back({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false), relayText(relay + 1) + " off"});
+    queue_->after(platform::fromSeconds(timing_.endGrace), [weak = weak_from_this()] {
+        if (auto self = weak.lock(); self && self->ending_) self->finishEnd();
+    });
+    sendNext();
+}
+
+void ModbusClient::finishEnd() {
+    EndingNow ending = std::move(*ending_);
+    ending_.reset();
     teardown();
+    writes_.clear();
+    inFlight_.reset();
     publish([](Snapshot& s) { s.state = State::failed; });
+    if (!ending.unconfirmed.empty()) {
+        if (auto next = ending.successor.lock()) {
+            next->takeOwed(ending.unconfirmed);
+        } else {
+            for (int relay : ending.unconfirmed)
+                event("fault", box() + " " + relayText(relay + 1) +
+                                   " may be left ON \u2014 Parlane could not switch it off before " +
+                                   std::string(endingWords(ending.why)));
+        }
+    }
+    if (ending.done) ending.done();
+    // Let go a turn later: the caller may still be inside this client.
+    queue_->async([hold = std::move(ending.hold)] {});
 }

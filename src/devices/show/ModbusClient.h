@@ -6,7 +6,10 @@
 // for the cue actions. One request is in flight at a time; relay writes go
 // ahead of polls, and a write the box never answered is reported, never lost
 // in silence. Whatever off the client owes (the end of a pulse, an off the
-// box never answered) is sent as soon as the box answers again.
+// box never answered) is sent as soon as the box answers again; a client
+// that ends sends those offs first (its pulses end early), and what it could
+// not send goes to the client that replaces it for the same box, or is said
+// plainly as a relay that may be left on.
 //
 // All socket work, timers and state live on the client's own serial queue
 // ("parlane.modbus.<name>"); the snapshot is published under a lock and read
@@ -25,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,6 +59,7 @@ public:
         double retryCap = 30;
         double connectDeadline = ConnectDeadline::seconds;  // a connection not up by then is given up
         double lookupRetry = 0.5;      // a host name still being looked up is tried again this soon
+        double endGrace = 1;           // an ending client waits this long for the box to confirm its offs
     };
 
     struct Options {
@@ -124,8 +129,25 @@ public:
     // The 10-second supervision tick: restarts a client whose retries stopped
     // (none pending, and no attempt or drop for supervisionGrace).
     void supervise() override;
-    // Stops for good: no connection is made again.
+    // Why a client ends: the words that finish "Parlane could not switch it
+    // off before …" when an off it owes cannot be sent.
+    enum class Ending { removed, suspended, readdressed, showReplaced, networkOff, quitting };
+    static std::string_view endingWords(Ending why);
+    // Stops for good: no connection is made again. The offs the client owes
+    // (pulses still running, offs owed since the box was away) are sent
+    // first while the box answers, waiting up to endGrace for its answer;
+    // every other write still queued is dropped. Those it cannot send go to
+    // `successor`, a client for the same box, or are said as a fault row
+    // each. `done` is called on the client's queue once it has ended. The
+    // client keeps itself until then; returns at once.
+    void end(Ending why, std::weak_ptr<ModbusClient> successor = {}, std::function<void()> done = {});
+    // As end(), removed.
     void shutdown() override;
+    // As end(), quitting.
+    void haltForQuit() override;
+    // Offs another client for the same box could not send: owed by this one
+    // from now on, and sent as soon as the box answers.
+    void takeOwed(const std::set<int>& relays);
 
     // The published connection state (the device-client answers read it).
     State state() const { return snapshot().state; }
@@ -146,6 +168,14 @@ private:
     struct Pending {
         bool state = false;
         platform::MonoTime since;
+    };
+    // An end under way: the offs sent and not yet confirmed.
+    struct EndingNow {
+        Ending why;
+        std::weak_ptr<ModbusClient> successor;
+        std::function<void()> done;
+        std::set<int> unconfirmed;  // 0-based
+        std::shared_ptr<ModbusClient> hold;
     };
 
     ModbusClient(std::string name, std::string host, const Options& options, Callbacks callbacks);
@@ -184,7 +214,9 @@ private:
     void scheduleRetry();
     void reportLost();
     void doSupervise();
-    void doShutdown();
+    void doEnd(EndingNow ending);
+    void finishEnd();
+    void owe(const std::set<int>& relays);
     // A connection is known by the serial of the attempt that made it, never
     // by its socket's address: a socket freed by deleteLater leaves its
     // address to the next one, and an old attempt's report must not pass for
@@ -231,4 +263,11 @@ private:
     std::map<int, Pending> pending_;
     std::vector<double> debounce_;
     std::map<int, std::int64_t> commandCount_;
+    // 0-based relays whose pulse is on, with its mark: running while the
+    // relay's command count is still that mark.
+    std::map<int, std::int64_t> pulsing_;
+    std::optional<EndingNow> ending_;
+    // Set on the caller's thread by end(): commands queued before the end
+    // runs are dropped, not sent.
+    std::atomic<bool> endAsked_{false};
 };

@@ -74,7 +74,8 @@ void CameraClient::post(std::function<void(CameraClient&)> work) {
         incoming_.reset();
     }
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -140,7 +141,7 @@ void CameraClient::set(const CameraParam& param, double value) {
         batch->values.push_back({param.endpoint, param.field, value});
     }
     queue_->async([weak = weak_from_this(), batch] {
-        if (auto self = weak.lock()) self->takeIncoming(batch);
+        if (auto self = weak.lock(); self && !self->halted_) self->takeIncoming(batch);
     });
 }
 
@@ -179,6 +180,20 @@ void CameraClient::supervise() {
         c.event("system",
                 "camera '" + c.name + "' had not been reached in " + std::to_string(whole) + " s — trying again");
         c.identify();
+    });
+}
+
+void CameraClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] {
+        stopped_ = true;
+        ++retryGeneration_;
+        retryPending_ = false;
+        pending_.clear();
+        armed_.clear();
+        inFlight_.clear();
+        if (http_) http_->cancelAll();
     });
 }
 

@@ -102,6 +102,7 @@ public:
     // Stops for good: pending values are dropped, requests cancelled, and
     // nothing is asked again.
     void shutdown() override;
+    void haltForQuit() override;
 
 
 private:

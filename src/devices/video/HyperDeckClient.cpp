@@ -78,7 +78,8 @@ HyperDeckClient::~HyperDeckClient() { pollTimer_.reset(); }
 void HyperDeckClient::post(std::function<void(HyperDeckClient&)> work) {
     if (!queue_) return;
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -119,6 +120,16 @@ void HyperDeckClient::supervise() {
         // The retry delay stays: a restart is one more attempt, not a reason
         // to knock faster on a deck that keeps failing.
         c.connect();
+    });
+}
+
+void HyperDeckClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] {
+        stopped_ = true;
+        ++retryGeneration_;
+        tearDown();
     });
 }
 

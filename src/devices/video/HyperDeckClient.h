@@ -120,6 +120,7 @@ public:
     void supervise() override;
     // Stops the client for good; commands are refused from then on.
     void shutdown() override;
+    void haltForQuit() override;
 
     // The published connection state (the device-client answers read it).
     State state() const { return snapshot().state; }

@@ -63,7 +63,8 @@ PTZClient::~PTZClient() {}
 void PTZClient::post(std::function<void(PTZClient&)> work) {
     if (!queue_) return;
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -96,6 +97,17 @@ void PTZClient::supervise() {
         if (idle <= c.timing_.supervisionGrace) return;
         c.event("fault", SupervisionClock::restartText(kPtzPrefix + c.name + "'", idle, open));
         c.connect();
+    });
+}
+
+void PTZClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] {
+        stopped_ = true;
+        ++retryGeneration_;
+        retryPending_ = false;
+        tearDown();
     });
 }
 

@@ -99,6 +99,7 @@ public:
 
     void supervise() override;
     void shutdown() override;
+    void haltForQuit() override;
 
     // The published connection state (the device-client answers read it).
     State state() const { return snapshot().state; }

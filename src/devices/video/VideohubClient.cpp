@@ -74,7 +74,8 @@ std::string VideohubClient::pairsText(const std::vector<Route>& routes) {
 void VideohubClient::post(std::function<void(VideohubClient&)> work) {
     if (!queue_) return;
     queue_->async([weak = weak_from_this(), work = std::move(work)] {
-        if (auto self = weak.lock()) work(*self);
+        // Dropped at quit: nothing asked before it goes out after it.
+        if (auto self = weak.lock(); self && !self->halted_) work(*self);
     });
 }
 
@@ -103,6 +104,12 @@ void VideohubClient::configure(const std::string& host, bool enabled) {
 }
 
 void VideohubClient::shutdown() { configure("", false); }
+
+void VideohubClient::haltForQuit() {
+    halted_ = true;
+    if (!queue_) return;
+    queue_->sync([this] { tearDown(); });
+}
 
 void VideohubClient::doConfigure(const std::string& rawHost, bool enabled) {
     const std::string host = trimmed(rawHost);

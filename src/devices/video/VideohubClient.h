@@ -109,6 +109,7 @@ public:
     void supervise() override;
     // Disconnects for good: the same as configure("", false).
     void shutdown() override;
+    void haltForQuit() override;
 
     // The hub's host is the one it was last configured to reach.
     std::string clientHost() const override { return configuredHost(); }

@@ -42,9 +42,17 @@ void DeviceOrchestration::reconcileGPIO() {
                m.relays != def.effRelays() || m.standard != def.isStandard() ||
                std::abs(m.pollMs / 1000.0 - double(def.effPollMs()) / 1000.0) >= 0.0005;
     };
-    kind.tearDown = [this](const std::string& name, ModbusClient& box) {
-        box.shutdown();
-        gpioBoxesMade.erase(name);
+    // A client that goes ends once its successors are made: an off it owes
+    // and cannot send goes to the client made for the same box, if any.
+    std::vector<GPIOBoxGoing> going;
+    kind.tearDown = [this, &going](const std::string& name, ModbusClient& box) {
+        GPIOBoxGoing gone{box.shared_from_this(), name, {}, {}};
+        if (const auto made = gpioBoxesMade.find(name); made != gpioBoxesMade.end()) {
+            gone.host = made->second.host;
+            gone.unit = made->second.unit;
+            gpioBoxesMade.erase(made);
+        }
+        going.push_back(std::move(gone));
     };
     kind.create = [this](const GPIOBoxDef& def) {
         ModbusClient::Options options;
@@ -65,7 +73,39 @@ void DeviceOrchestration::reconcileGPIO() {
         deviceFactories.setDebounce(box, gpioDebounceMs(def));
     };
     ReconcileSteps::run(gpioBoxes, ReconcileSteps::notSuspended(doc.settings.gpioBoxes), kind);
+    for (auto& gone : going) endGPIOBox(gone);
     refreshGPIOViews();
+}
+
+namespace {
+
+// Why a box's client went, from the show as it now reads.
+ModbusClient::Ending gpioEnding(const Settings& s, const std::string& name, bool showReplaced) {
+    if (showReplaced) return ModbusClient::Ending::showReplaced;
+    if (s.gpioBoxes)
+        for (const auto& def : *s.gpioBoxes)
+            if (def.name == name) return def.suspended.value_or(false) ? ModbusClient::Ending::suspended
+                                                                       : ModbusClient::Ending::readdressed;
+    return ModbusClient::Ending::removed;
+}
+
+}  // namespace
+
+void DeviceOrchestration::endGPIOBox(const GPIOBoxGoing& gone) {
+    // The same box: the same address and unit, whatever the box is now
+    // called; its own name first.
+    std::shared_ptr<ModbusClient> successor;
+    const auto sameBox = [&](const std::string& name) {
+        const auto made = gpioBoxesMade.find(name);
+        return made != gpioBoxesMade.end() && made->second.host == gone.host && made->second.unit == gone.unit;
+    };
+    if (!gone.host.empty()) {
+        if (const auto it = gpioBoxes.find(gone.name); it != gpioBoxes.end() && it->second && sameBox(gone.name))
+            successor = it->second;
+        for (const auto& [name, client] : gpioBoxes)
+            if (!successor && client && sameBox(name)) successor = client;
+    }
+    gone.client->end(gpioEnding(doc.settings, gone.name, replacingShow), successor);
 }
 
 ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const std::string& name) {
