@@ -3,18 +3,22 @@
 // and typing a free port saves both in the show file, sums it up in one
 // row, moves the listener (a cue fired by oscsend reaches oscdump, the old
 // port is free again); launch at login writes the desktop's autostart entry
-// before the show is saved.
+// before the show is saved; a refused port is said in the Monitor at once
+// and in an alert of its own turn, after the click that left the field.
 #include "shell/WindowTestSupport.h"
 #include "support/LibloTools.h"
 
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
+#include "ui/settings/EntryRefusal.h"
 #include "ui/settings/ListenSectionView.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -145,6 +149,78 @@ TEST_F(SettingsListen, LaunchAtLoginWritesTheAutostartEntryBeforeTheShowIsSaved)
     EXPECT_EQ(MachineConfig::load().launchAtLogin, true);
     EXPECT_EQ(listenFileText(file).find("launchAtLogin"), std::string::npos);
     EXPECT_EQ(app->loginStatusLabel->text().toStdString(), "· registered — Parlane will launch when you log in");
+}
+
+
+// A port refused as the operator leaves the field, by Return or by a click on
+// a tab (pressed and released through the window, as the window system hands
+// them over): the FAULT row and the port in force at once, and the alert only
+// in a later turn, once the button is up. A message that arrived meanwhile is
+// handled before the alert is made and shown, and the click goes where it was
+// aimed: the alert does not open between its press and its release, which the
+// window it blocks would drop.
+TEST_F(SettingsListen, ARefusedPortIsSaidAfterTheClickThatLeftTheFieldInATurnOfItsOwn) {
+    app->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
+    const std::string fault = EntryRefusal::portFault("0", "OSC-in", 57130);
+    struct Leave {
+        const char* how;
+        std::function<QWidget*()> target;  // clicked; none: Return
+        std::function<bool()> arrived;     // where the click led
+    };
+    const Leave leaves[] = {
+        {"Return", nullptr, [&] { return app->selectedTab == 2 && app->settingsSubTab == 1; }},
+        {"Cues tab", [&] { return button("Cues"); }, [&] { return app->selectedTab == 1; }},
+        {"network sub-tab", [&] { return app->settingsSubTabs[0].data(); },
+         [&] { return app->selectedTab == 2 && app->settingsSubTab == 0; }},
+    };
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE(leave.how);
+        app->showSettings("listen");
+        auto* field = app->listenSection->oscInPortField();
+        ASSERT_TRUE(field->isVisible());
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return field->hasFocus(); }));
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, "0");
+        const std::size_t rows = app->rows.size();
+
+        // A cue's message handed to the main thread just before the edit ends.
+        std::optional<bool> alertUpWhenHandled;
+        platform::DispatchQueue::main()->async(
+            [&] { alertUpWhenHandled = app->settingsRefusal && app->settingsRefusal->isVisible(); });
+
+        QWidget* target = leave.target ? leave.target() : nullptr;
+        QWindow* window = app->window->windowHandle();
+        const QPoint at = target ? target->mapTo(app->window, target->rect().center()) : QPoint();
+        if (target) QTest::mousePress(window, Qt::LeftButton, {}, at);
+        else QTest::keyClick(field, Qt::Key_Return);
+        // The edit has ended: the Monitor says why and the field shows the
+        // port in force; no alert yet, the button being still down.
+        ASSERT_GT(app->rows.size(), rows);
+        EXPECT_EQ(app->rows[rows].proto, "FAULT");
+        EXPECT_EQ(app->rows[rows].message, fault);
+        EXPECT_EQ(field->text().toStdString(), "57130");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (target) {
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            EXPECT_TRUE(leave.arrived()) << "the click that left the field was lost";
+        }
+
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app->settingsRefusal && app->settingsRefusal->isVisible(); }));
+        EXPECT_EQ(alertUpWhenHandled, std::optional<bool>(false)) << "the message waited for the alert";
+        QMessageBox* alert = app->settingsRefusal;
+        EXPECT_EQ(alert->parentWidget(), app->window);
+        EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(alert->informativeText().toStdString(), fault);
+        EXPECT_TRUE(leave.arrived());
+        EXPECT_EQ(app->doc.settings.oscInPort, 57130);
+        alert->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app->settingsRefusal; }));
+        app->window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->window));
+    }
 }
 
 }  // namespace

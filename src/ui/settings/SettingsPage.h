@@ -317,8 +317,10 @@ public:
     // row, and the same words in an alert over the window that holds the
     // field (the tab's window when no field is given), where the operator
     // is looking. The caller has put the value in force back in the field.
-    // One alert at a time: a refusal while it shows is added to it. A
-    // window not on screen gets the row alone.
+    // The row comes at once; the alert opens in a later turn, once no mouse
+    // button is held, so that the click that ended the edit ends first.
+    // One alert at a time: a refusal while it shows, or before it opens, is
+    // added to it. A window not on screen gets the row alone.
     void refuseEntry(QWidget* near, const std::string& source, const std::string& fault);
     QPointer<QMessageBox> settingsRefusal;
     // The name commit every name field and name cell shares. The typed name,
