@@ -84,7 +84,7 @@ static void BM_HandleSACN(benchmark::State& state) {
     rx.setConfig(config);
     std::int64_t changes = 0;
     rx.onChange = [&](const std::string&, int, int, int, const std::string&) { ++changes; };
-    rx.onEvent = [](const std::string&, const std::string&) {};
+    rx.onEvent = [](const std::string&, const std::string&, const std::string&) {};
 
     std::vector<std::vector<std::uint8_t>> packets;
     for (std::size_t s = 0; s < sources; ++s) {
@@ -128,7 +128,7 @@ static void BM_HandleArtNet(benchmark::State& state) {
     rx.setConfig(config);
     std::int64_t changes = 0;
     rx.onChange = [&](const std::string&, int, int, int, const std::string&) { ++changes; };
-    rx.onEvent = [](const std::string&, const std::string&) {};
+    rx.onEvent = [](const std::string&, const std::string&, const std::string&) {};
 
     ArtNetPackets::Levels levels{};
     for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i);
@@ -245,7 +245,7 @@ static void BM_SACNBurst512(benchmark::State& state) {
     rx.setConfig(fadeConfig());
     std::int64_t changes = 0;
     rx.onChange = [&](const std::string&, int, int, int, const std::string&) { ++changes; };
-    rx.onEvent = [](const std::string&, const std::string&) {};
+    rx.onEvent = [](const std::string&, const std::string&, const std::string&) {};
     FadeDesk desk;
     const auto send = [&] {
         const auto& p = desk.send();
@@ -263,7 +263,7 @@ BENCHMARK(BM_SACNBurst512);
 static void BM_SACNBurst512Sieve(benchmark::State& state) {
     DMXReceiver rx;
     rx.setConfig(fadeConfig());
-    rx.onEvent = [](const std::string&, const std::string&) {};
+    rx.onEvent = [](const std::string&, const std::string&, const std::string&) {};
     DMXChangeSieve sieve;
     sieve.heldRowText = [](const DMXChangeSieve::Change& c) {
         return "u" + std::to_string(c.universe) + " ch" + std::to_string(c.channel) + " = " + std::to_string(c.value);

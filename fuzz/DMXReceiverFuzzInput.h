@@ -65,8 +65,9 @@ inline void watchReports(DMXReceiver& rx) {
     };
     rx.onBaseline = level;
     rx.onChange = level;
-    rx.onEvent = [](const std::string& kind, const std::string& text) {
+    rx.onEvent = [](const std::string& kind, const std::string& text, const std::string& fold) {
         check((kind == "dmx" || kind == "fault") && !text.empty());
+        check(fold.empty() || fold.starts_with("sacn/"));
     };
     rx.onArtSubscriber = [](int u, const std::string& ip) { check(u >= 0 && u <= 0x7FFF && !ip.empty()); };
 }

@@ -56,8 +56,8 @@ void DMXReceiver::emptyPresence() {
     presenceMap_.clear();
 }
 
-void DMXReceiver::report(const char* kind, const std::string& text) const {
-    if (onEvent) onEvent(kind, text);
+void DMXReceiver::report(const char* kind, const std::string& text, const std::string& fold) const {
+    if (onEvent) onEvent(kind, text, fold);
 }
 
 std::string DMXReceiver::wireKey(const std::optional<NetInterface>& iface, int universe) {

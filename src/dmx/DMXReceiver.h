@@ -133,7 +133,10 @@ public:
     // Set once before reception starts; always called on the receive queue.
     LevelCallback onChange;
     LevelCallback onBaseline;
-    std::function<void(const std::string& kind, const std::string& text)> onEvent;
+    // A note or fault ("dmx" or "fault") and its text. `fold` is empty for a
+    // row to be shown as it comes; otherwise the key under which the rows
+    // that a network can make many of (forged sACN sources) are folded.
+    std::function<void(const std::string& kind, const std::string& text, const std::string& fold)> onEvent;
     std::function<void(int universe, const std::string& ip)> onArtSubscriber;
 
     // An sACN source is current while heard within this time.
@@ -361,7 +364,7 @@ private:
                    const std::string& name, int priority);
     std::vector<std::uint16_t> watchedByText(const std::string& net, int universe) const;
 
-    void report(const char* kind, const std::string& text) const;
+    void report(const char* kind, const std::string& text, const std::string& fold = {}) const;
 
     // Sockets (DMXReceiverSockets.cpp, DMXReceiverMemberships.cpp,
     // DMXReceiverReading.cpp, DMXReceiverSilence.cpp).

@@ -128,8 +128,11 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
         s.cid = d.cid;
         std::copy(d.sourceNameField.begin(), d.sourceNameField.end(), s.nameField.begin());
         s.name = WireText::zeroEnded(d.sourceNameField);
+        // Source identifiers can be forged by the thousand: the rows of a
+        // universe's sources are folded, each kind on its own.
         report("dmx", "sACN universe " + std::to_string(u) + ": source “" + s.name + "” prio " +
-                          std::to_string(d.priority));
+                          std::to_string(d.priority),
+               "sacn/source/" + wireKey(p.iface, u));
         sources.push_back(std::move(s));
         self = std::prev(sources.end());
     } else if (!std::equal(d.sourceNameField.begin(), d.sourceNameField.end(), self->nameField.begin())) {
@@ -146,8 +149,10 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
     if (changed) {
         if (winner) {
             universe.active = winner->cid;
-            report("dmx", "sACN universe " + std::to_string(u) + " on " + std::string(dmxrx::wireNameOf(p.iface)) +
-                              ": active source now " + cidText(winner->cid, 4) + "…");
+            report("dmx",
+                   "sACN universe " + std::to_string(u) + " on " + std::string(dmxrx::wireNameOf(p.iface)) +
+                       ": active source now " + cidText(winner->cid, 4) + "…",
+                   "sacn/active/" + wireKey(p.iface, u));
         } else {
             universe.active.reset();
         }

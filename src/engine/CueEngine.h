@@ -62,10 +62,11 @@ public:
     // ---- The match core
     // Repeated inbound rows that fire nothing are folded; the held ones come
     // out later with their count (flushFoldedRows, on the display tick).
-    // The rows of what peers on the network send to many keys share one
-    // pace, so a flood through many addresses costs a few rows a second; a
+    // The rows of what peers on the network send to many keys (OSC
+    // addresses, status askers, Eos cues, sACN sources) share one pace, so a
+    // flood through many addresses costs a few rows a second; a
     // bundle's "left out" row has one key per interface and folds alone.
-    LogThrottle logThrottle{{"osc", "status", "eos"}};
+    LogThrottle logThrottle{{"osc", "status", "eos", "sacn"}};
     void flushFoldedRows();
 
     // Runs a handler with handlingArrival set to the message's arrival time,

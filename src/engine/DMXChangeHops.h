@@ -43,7 +43,7 @@ public:
             // frame when the receiver still had them.
             firstFrame,
             // A note or fault of the receiver: its kind in `net`, its text
-            // in `text`.
+            // in `text`, the key it is folded under in `fold`.
             event,
             // An Art-Net node asked for universe `universe`: its address in
             // `text`. It ends the hop that takes it.
@@ -52,6 +52,7 @@ public:
         Kind kind = Kind::change;
         std::shared_ptr<const std::array<std::uint8_t, 512>> firstLevels;
         std::string text;
+        std::string fold;
         bool operator==(const Change&) const = default;
     };
     // How much one hop does before it leaves the rest to the next hop.

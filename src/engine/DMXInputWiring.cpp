@@ -110,7 +110,7 @@ void DMXInput::wireDMXReceiver() {
                     handleDMXBaseline(c.net, c.universe, c.channel, c.value, c.iface, index, c.firstLevels.get(), due);
                     break;
                 case DMXChangeHops::Change::Kind::event:
-                    handleDMXReceiverEvent(c.net, c.text);
+                    handleDMXReceiverEvent(c.net, c.text, c.fold);
                     break;
                 case DMXChangeHops::Change::Kind::change:
                     if (!due.empty()) applyFirstFramesState(std::exchange(due, {}));
@@ -137,7 +137,7 @@ void DMXInput::wireDMXReceiver() {
         const auto handed = dmxSieve.sift(net, universe, channel, value, iface, at);
         if (!handed) return;
         if (hops->add({net, universe, channel, value, iface, at, handed->row, DMXChangeHops::Change::Kind::change,
-                       nullptr, {}}))
+                       nullptr, {}, {}}))
             hopOf();
     };
     dmxRx.onBaseline = [this, hops, hopOf](const std::string& net, int universe, int channel, int value,
@@ -151,19 +151,19 @@ void DMXInput::wireDMXReceiver() {
         if (const auto frame = dmxRx.frame(net, universe, iface))
             first = std::make_shared<const DMXReceiver::Levels>(frame->levels);
         if (hops->add({net, universe, channel, value, iface, at, std::nullopt,
-                       DMXChangeHops::Change::Kind::firstFrame, std::move(first), {}}))
+                       DMXChangeHops::Change::Kind::firstFrame, std::move(first), {}, {}}))
             hopOf();
     };
-    dmxRx.onEvent = [hops, hopOf](const std::string& kind, const std::string& text) {
+    dmxRx.onEvent = [hops, hopOf](const std::string& kind, const std::string& text, const std::string& fold) {
         if (hops->add({kind, 0, 0, 0, {}, platform::monoNow(), std::nullopt, DMXChangeHops::Change::Kind::event,
-                       nullptr, text}))
+                       nullptr, text, fold}))
             hopOf();
     };
     // A node's subscription waits in the same line, so the main queue meets
     // it in the order it came; it ends its hop, as a hop of its own did.
     dmxRx.onArtSubscriber = [hops, hopOf](int universe, const std::string& ip) {
         if (hops->add({{}, universe, 0, 0, {}, platform::monoNow(), std::nullopt,
-                       DMXChangeHops::Change::Kind::subscriber, nullptr, ip}))
+                       DMXChangeHops::Change::Kind::subscriber, nullptr, ip, {}}))
             hopOf();
     };
 

@@ -110,8 +110,15 @@ void InboundHandlers::applyFirstFramesState(const std::vector<DMXFirstFrame>& fr
         if (!appliedStateSlots.count(f.slot)) applyFirstFrameState(f.slot, f.levels);
 }
 
-void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std::string& text) {
-    addRow("dmx", kind == "fault" ? "FAULT" : "system", text);
+void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std::string& text,
+                                             const std::string& fold) {
+    const char* const proto = kind == "fault" ? "FAULT" : "system";
+    if (fold.empty()) {
+        addRow("dmx", proto, text);
+        return;
+    }
+    const auto decision = logThrottle.decide(fold, platform::monoNow(), false, LogThrottle::row("dmx", proto, text));
+    if (decision.show) addRow("dmx", proto, text + LogThrottle::note(decision.stands));
 }
 
 void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, std::int64_t channel, std::int64_t value,

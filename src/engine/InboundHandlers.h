@@ -73,8 +73,9 @@ public:
     // the alias in `due` unless its current state was applied already.
     void primeFirstFrame(const DMXAlias& alias, std::int64_t channel, std::int64_t value,
                          const DMXReceiver::Levels* firstFrame, std::vector<DMXFirstFrame>& due);
-    // A note or fault of the DMX receiver.
-    void handleDMXReceiverEvent(const std::string& kind, const std::string& text);
+    // A note or fault of the DMX receiver; one with a fold key is folded
+    // under it.
+    void handleDMXReceiverEvent(const std::string& kind, const std::string& text, const std::string& fold = {});
     void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);
     void handleEosCue(const EosCue::Event& event, const std::string& device,
                       const std::vector<FireResult>& alsoFired);

@@ -157,9 +157,15 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
                     // No arrival time: the router matches at the time of handling.
                     handling(std::nullopt, [&] { handleOSCPacket(packet, host, from, 0, name, reply); });
                 },
-                [this, alive](const std::string& note) {
+                [this, alive, name](OSCTCPListener::NoteKind kind, const std::string& note) {
                     if (alive.expired()) return;
-                    addRow("\u2014", "system", note);
+                    // One note per connection: a flood of connections is
+                    // folded per listener and kind of note, as repeated
+                    // datagrams are, each row with the count it stands for.
+                    const auto decision =
+                        logThrottle.decide("osc-tcp/" + name + "/" + OSCTCPListener::word(kind), platform::monoNow(),
+                                           false, LogThrottle::row("\u2014", "system", note));
+                    if (decision.show) addRow("\u2014", "system", note + LogThrottle::note(decision.stands));
                 });
             if (!listener->start(port, iface)) {
                 if (oscInFaultNoted.insert("tcp:" + name).second)

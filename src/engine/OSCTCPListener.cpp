@@ -42,17 +42,21 @@ std::string dotted(const in_addr& addr) {
     return text;
 }
 
-// What the note says when a stream's framing has just been decided; absent
-// while undecided or when refused.
-std::optional<std::string> decidedText(const OSCStreamFramer::Framing& framing) {
-    if (std::holds_alternative<OSCStreamFramer::Slip>(framing)) return std::string(" framing = SLIP");
+using NoteKind = OSCTCPListener::NoteKind;
+
+// What the note says when a stream's framing has just been decided, and its
+// kind; absent while undecided or when refused.
+std::optional<std::pair<NoteKind, std::string>> decidedNote(const OSCStreamFramer::Framing& framing) {
+    if (std::holds_alternative<OSCStreamFramer::Slip>(framing))
+        return std::pair{NoteKind::slip, std::string(" framing = SLIP")};
     if (std::holds_alternative<OSCStreamFramer::LengthPrefixed>(framing))
-        return std::string(" framing = length-prefixed");
+        return std::pair{NoteKind::lengthPrefixed, std::string(" framing = length-prefixed")};
     if (std::holds_alternative<OSCStreamFramer::Unframed>(framing))
-        return std::string(
-            " sends unframed OSC — packets are cut by their own declared sizes, which works for messages but "
-            "cannot place the end of a top-level bundle. Pin the framing in Settings if this sender is really "
-            "SLIP or length-prefixed.");
+        return std::pair{
+            NoteKind::unframed,
+            std::string(" sends unframed OSC — packets are cut by their own declared sizes, which works for "
+                        "messages but cannot place the end of a top-level bundle. Pin the framing in Settings if "
+                        "this sender is really SLIP or length-prefixed.")};
     return std::nullopt;
 }
 
@@ -91,8 +95,8 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
     Impl(std::string l, OSCStreamFramer::Mode mode, PacketHandler p, NoteHandler n, Timing t)
         : onPacket(std::move(p)), onNote(std::move(n)), label(std::move(l)), framingMode(mode), timing(t) {}
 
-    void note(const std::string& rest) {
-        if (onNote) onNote("OSC-in TCP " + label + ": " + rest);
+    void note(NoteKind kind, const std::string& rest) {
+        if (onNote) onNote(kind, "OSC-in TCP " + label + ": " + rest);
     }
 
     bool registered(const ConnPtr& c) const {
@@ -159,7 +163,8 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
             const std::uint64_t gen = generation;
             if (!makeRoom(peer, now)) {
                 ::close(fd);
-                note("refusing " + peer + " — already holding " + std::to_string(maxConnections) + " connections");
+                note(NoteKind::full,
+                     "refusing " + peer + " — already holding " + std::to_string(maxConnections) + " connections");
                 return;
             }
             // The note's reader stopped the listener: nothing more is taken.
@@ -195,9 +200,10 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         drop(quietest);
         if (!roomNoted) {
             roomNoted = true;
-            note("all " + std::to_string(maxConnections) + " connections taken — closed " + quietest->peer +
-                 " (no whole packet for " + std::to_string(quietFor.count()) + " s) to make room for " + newPeer +
-                 "; further closings to make room are not noted until a place is free again");
+            note(NoteKind::madeRoom,
+                 "all " + std::to_string(maxConnections) + " connections taken — closed " + quietest->peer +
+                     " (no whole packet for " + std::to_string(quietFor.count()) + " s) to make room for " +
+                     newPeer + "; further closings to make room are not noted until a place is free again");
         }
         return true;
     }
@@ -225,13 +231,14 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         if (n < 0) {
             const std::string why = std::strerror(errno);
             drop(c);
-            note(c->peer + " reply failed (" + why + ") — dropping");
+            note(NoteKind::replyFailed, c->peer + " reply failed (" + why + ") — dropping");
         } else if (static_cast<std::size_t>(n) < framed.size()) {
             // The rest is never sent later: the peer would read it as the
             // start of another packet.
             drop(c);
-            note(c->peer + " reply truncated (" + std::to_string(n) + " of " + std::to_string(framed.size()) +
-                 " bytes) — dropping so it cannot mis-frame what follows");
+            note(NoteKind::replyFailed, c->peer + " reply truncated (" + std::to_string(n) + " of " +
+                                            std::to_string(framed.size()) +
+                                            " bytes) — dropping so it cannot mis-frame what follows");
         }
     }
 
@@ -254,7 +261,8 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
         if (!packets.empty()) conn->lastWhole = platform::monoNow();
 
         if (wasUndecided) {
-            if (auto text = decidedText(conn->framer.framing())) note(conn->peer + *text);
+            if (auto decided = decidedNote(conn->framer.framing()))
+                note(decided->first, conn->peer + decided->second);
             if (generation != gen) return;
         }
 
@@ -269,16 +277,30 @@ struct OSCTCPListener::Impl : std::enable_shared_from_this<OSCTCPListener::Impl>
 
         if (conn->framer.advice() && !conn->advised) {
             conn->advised = true;
-            note(conn->peer + " — " + *conn->framer.advice());
+            note(NoteKind::advice, conn->peer + " — " + *conn->framer.advice());
             if (!registered(conn)) return;
         }
         if (const auto* refused = std::get_if<OSCStreamFramer::Refused>(&conn->framer.framing())) {
             const std::string reason = refused->reason;
             drop(conn);
-            note(conn->peer + " refused — " + reason);
+            note(NoteKind::refused, conn->peer + " refused — " + reason);
         }
     }
 };
+
+const char* OSCTCPListener::word(NoteKind kind) {
+    switch (kind) {
+    case NoteKind::slip: return "slip";
+    case NoteKind::lengthPrefixed: return "length";
+    case NoteKind::unframed: return "unframed";
+    case NoteKind::advice: return "advice";
+    case NoteKind::refused: return "refused";
+    case NoteKind::full: return "full";
+    case NoteKind::madeRoom: return "room";
+    case NoteKind::replyFailed: return "reply";
+    }
+    return "other";
+}
 
 OSCTCPListener::OSCTCPListener(std::string label, OSCStreamFramer::Mode framing, PacketHandler onPacket,
                                NoteHandler onNote)

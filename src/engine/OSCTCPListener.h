@@ -31,7 +31,21 @@ public:
     // One whole packet, the peer's dotted IPv4 address and port, the answer.
     using PacketHandler = std::function<void(std::span<const std::uint8_t> packet, const std::string& host,
                                              std::uint16_t port, const Reply& reply)>;
-    using NoteHandler = std::function<void(const std::string& note)>;
+    // What a note says, whichever connection it is about: a flood of
+    // connections makes one note per connection, which the owner folds by
+    // kind.
+    enum class NoteKind {
+        slip,            // a connection's framing decided as SLIP
+        lengthPrefixed,  // ... as length-prefixed
+        unframed,        // ... as unframed OSC
+        advice,          // the framer's advice about a connection
+        refused,         // a connection's stream refused by the framer
+        full,            // a new peer refused: every place taken
+        madeRoom,        // a quiet connection closed to make room
+        replyFailed,     // a reply failed or was cut short
+    };
+    static const char* word(NoteKind kind);
+    using NoteHandler = std::function<void(NoteKind kind, const std::string& note)>;
 
     // Keep-alive on accepted connections: a peer that vanishes without
     // closing (cable pulled, desk powered off) is dropped after about

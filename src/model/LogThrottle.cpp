@@ -22,7 +22,7 @@ const char* const LogThrottle::floodText =
     "in one \u201C\u2026 and N more addresses\u201D row a second";
 
 std::string LogThrottle::moreText(long long count) {
-    return "\u2026 and " + std::to_string(count) + " more addresses";
+    return "\u2026 and " + std::to_string(count) + (count == 1 ? " more address" : " more addresses");
 }
 
 std::string LogThrottle::heldBackText(long long count) {
@@ -90,9 +90,37 @@ bool LogThrottle::overflowSlot(const Held& slot) const {
     return false;
 }
 
+bool LogThrottle::roomFor(std::size_t cost) const {
+    return keys_.size() < maxKeys && bytes_ + cost <= maxBytes;
+}
+
 bool LogThrottle::admit(std::size_t cost, platform::MonoTime now) {
-    if (keys_.size() >= maxKeys || bytes_ + cost > maxBytes) return false;
-    if (keys_.size() < keepKeys) return true;
+    if (roomFor(cost) && keys_.size() < keepKeys) return true;
+    if (!takeNewKey(now)) return false;
+    return roomFor(cost) || makeRoom(cost);
+}
+
+bool LogThrottle::makeRoom(std::size_t cost) {
+    // A full table takes a new key in place of those used least recently,
+    // however few keys there are: a handful of huge addresses must not shut
+    // every later one out until a restart. A key with rows held is kept
+    // until they are shown.
+    Node* node = oldest_;
+    for (std::size_t n = 0; node && !roomFor(cost) && n < forgetPerCall; ++n) {
+        Node* next = node->second.newer;
+        if (!node->second.listed) forget(node);
+        node = next;
+    }
+    return roomFor(cost);
+}
+
+void LogThrottle::forget(Node* node) {
+    unlink(node);
+    bytes_ -= std::min(bytes_, node->first.size() + entryBytes + costOf(node->second.held));
+    keys_.erase(keys_.find(node->first));
+}
+
+bool LogThrottle::takeNewKey(platform::MonoTime now) {
     if (tokensAt_ == platform::distantPastMono() || now < tokensAt_) {
         tokensAt_ = now;
     } else {
@@ -254,9 +282,7 @@ void LogThrottle::prune(platform::MonoTime now) {
             linkNewest(node);
             continue;
         }
-        unlink(node);
-        bytes_ -= std::min(bytes_, node->first.size() + entryBytes + costOf(node->second.held));
-        keys_.erase(keys_.find(node->first));
+        forget(node);
     }
 }
 

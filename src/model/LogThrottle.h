@@ -7,13 +7,15 @@
 // back. Pure logic on the main thread; the time is given by the caller.
 //
 // Keys come from outside (an OSC address is one), so what is kept is
-// bounded: beyond `keepKeys` keys a new key is taken only a few a second,
-// and never beyond `maxKeys` keys or `maxBytes` bytes. The rows of keys not
-// taken are counted per family (the key's text before its first "/") and
-// shown as one "… and N more addresses" row per collection, after one row
-// that says the flood. Keys are forgotten `forgetAfter` after their last
-// row, a bounded number per call, so forgetting a burst never holds the
-// main thread.
+// bounded: beyond `keepKeys` keys, or once `maxKeys` keys or `maxBytes`
+// bytes are reached, a new key is taken only a few a second, and when the
+// table is full it takes the place of the keys shown least recently (those
+// holding no rows), however few keys fill it. The rows of keys not taken
+// are counted per family (the key's text before its first "/") and shown
+// as one "… and N more addresses" row per collection, after one row that
+// says the flood. Beyond `keepKeys`, keys are also forgotten `forgetAfter`
+// after their last row, a bounded number per call, so forgetting a burst
+// never holds the main thread.
 //
 // The rows of the families named at construction (those an outside peer
 // controls) also share one pace across all their keys: once a key is known,
@@ -56,11 +58,13 @@ public:
 
     static constexpr double window = 0.3;         // seconds
     static constexpr double forgetAfter = 60.0;   // seconds
-    static constexpr std::size_t keepKeys = 256;  // keys are only forgotten beyond this many
-    // Beyond keepKeys keys, new keys are taken at this pace, with a burst.
+    static constexpr std::size_t keepKeys = 256;  // idle keys are only forgotten beyond this many
+    // Beyond keepKeys keys, or with the table full, new keys are taken at
+    // this pace, with a burst.
     static constexpr double newKeysPerSecond = 4.0;
     static constexpr double newKeyBurst = 64.0;
-    // Never more keys than this, nor more bytes of keys and held rows.
+    // Never more keys than this, nor more bytes of keys and held rows: a
+    // new key beyond them takes the place of the least recently shown.
     static constexpr std::size_t maxKeys = 4096;
     static constexpr std::size_t maxBytes = 4u << 20;
     // Keys forgotten at most per call.
@@ -148,6 +152,14 @@ private:
     Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds,
                    std::size_t rowBytes, Held*& slot);
     bool admit(std::size_t cost, platform::MonoTime now);
+    // Whether a new key of this cost fits within maxKeys and maxBytes.
+    bool roomFor(std::size_t cost) const;
+    // Forgets the keys used least recently until one of this cost fits;
+    // false when it still does not.
+    bool makeRoom(std::size_t cost);
+    // Takes one new key of the pace; false when it is spent.
+    bool takeNewKey(platform::MonoTime now);
+    void forget(Node* node);
     bool isShared(const std::string& key) const;
     // Takes one row of the shared pace; false when it is spent.
     bool takeRow(platform::MonoTime now);

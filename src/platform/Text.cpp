@@ -69,12 +69,19 @@ std::string escapeControls(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        // The line and paragraph separators above ASCII end a line for many
-        // readers too: U+0085 (C2 85), U+2028 and U+2029 (E2 80 A8, A9).
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-            out += "\\u0085";
-            ++i;
-            continue;
+        // The controls above ASCII (U+0080 to U+009F, C2 80 to C2 9F): U+0085
+        // ends a line for many readers, and a terminal reads U+009B as the
+        // start of an escape sequence, as it reads ESC [. The line and
+        // paragraph separators U+2028 and U+2029 (E2 80 A8, A9) end a line too.
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(next));
+                out += buf;
+                ++i;
+                continue;
+            }
         }
         if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
             (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {

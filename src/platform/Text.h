@@ -32,9 +32,10 @@ bool isLetterOrDigit(char32_t c);
 std::u32string codePoints(std::string_view utf8);
 
 // A text from outside kept to one line and free of control characters:
-// line breaks and tabs as "\n", "\r", "\t", other controls as "\xNN", and
-// the line and paragraph separators U+0085, U+2028 and U+2029 as "\u0085",
-// "\u2028" and "\u2029".
+// line breaks and tabs as "\n", "\r", "\t", other controls below 0x80 as
+// "\xNN", the controls U+0080 to U+009F as "\u0080" to "\u009F" (U+0085
+// ends a line, U+009B starts a terminal's escape sequence), and the line and
+// paragraph separators U+2028 and U+2029 as "\u2028" and "\u2029".
 std::string escapeControls(std::string_view text);
 
 }  // namespace platform::text

@@ -93,7 +93,7 @@ TEST_F(OwnOutput, NothingOfOursIsHeardAndTheDeskKeepsItsUniverse) {
     app.machine.slotInterfaces = {{"wash", "va"}, {"washArt", "va"}, {"desk", "va"}, {"deskArt", "va"}};
     app.doc.entries = {sendCue("wash"), sendCue("washArt"), sendCue("desk"), sendCue("deskArt"),
                        levelCue("desk", 1), levelCue("deskArt", 1)};
-    app.dmxRx.onEvent = [this](const std::string& kind, const std::string& text) { heard(kind, text); };
+    app.dmxRx.onEvent = [this](const std::string& kind, const std::string& text, const std::string&) { heard(kind, text); };
     program.run([&] { app.applyDMXConfig(); });
     app.dmxRx.settle();
     app.dmxRx.settle();

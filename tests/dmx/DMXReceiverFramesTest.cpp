@@ -137,7 +137,7 @@ TEST(DMXReceiverFrames, CallbacksRunOutsideTheLockInStepOrderAndMayReadFrames) {
         seen.push_back(what + (f ? " frames=" + std::to_string(f->frames) + " ch1=" + std::to_string(f->levels[0])
                                  : " no frame"));
     };
-    rx.onEvent = [&](const std::string&, const std::string& text) { look(text.substr(0, 20)); };
+    rx.onEvent = [&](const std::string&, const std::string& text, const std::string&) { look(text.substr(0, 20)); };
     rx.onBaseline = [&](const std::string&, int, int, int v, const std::string&) {
         look("baseline " + std::to_string(v));
     };

@@ -46,7 +46,7 @@ protected:
         DMXReceiver::Timing timing;
         timing.samplingPeriod = 200ms;
         rx = std::make_unique<DMXReceiver>(TxLedger::shared(), timing);
-        rx->onEvent = [this](const std::string& kind, const std::string& text) { add(kind + ": " + text); };
+        rx->onEvent = [this](const std::string& kind, const std::string& text, const std::string&) { add(kind + ": " + text); };
         rx->onBaseline = [this](const std::string& net, int u, int c, int v, const std::string& i) {
             add("baseline " + net + "/" + std::to_string(u) + " ch" + std::to_string(c) + "=" + std::to_string(v) +
                 " on " + i);

@@ -119,3 +119,42 @@ TEST(DMXReceiverLimits, SubscribersStopAtTheCapPerUniverseAndInterfaceAndMakeRoo
     m.play(offer(nodes, {4000}), 12000);
     EXPECT_EQ(m.take(), std::vector<std::string>{"subscriber 4000 " + address(nodes)});
 }
+
+// Source identifiers can be forged by the thousand, so the rows of a
+// universe's sources carry the key they are folded under, one per kind,
+// universe and interface; the receiver's other rows are shown as they come.
+TEST(DMXReceiverLimits, RowsOfSourcesCarryTheirFoldKeyPerUniverseAndInterface) {
+    DMXReceiver::Config config;
+    config.sacnUniverses = {1, 2};
+    Listener l(config);
+    std::vector<std::pair<std::string, std::string>> said;  // text, fold
+    l.rx.onEvent = [&](const std::string&, const std::string& text, const std::string& fold) {
+        said.emplace_back(text, fold);
+    };
+    struct Case {
+        std::optional<NetInterface> on;
+        std::uint16_t universe;
+        std::string wire;
+    };
+    const Case cases[] = {{en0, 1, "en0/1"}, {en1, 1, "en1/1"}, {en0, 2, "en0/2"}, {std::nullopt, 2, "any/2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire);
+        said.clear();
+        l.play(sacn({.cid = 0x20, .name = "B", .seq = 1, .universe = c.universe}), 0, c.on);
+        l.play(sacn({.cid = 0x10, .name = "A", .seq = 1, .universe = c.universe}), 1, c.on);
+        const std::string u = std::to_string(c.universe);
+        const std::string on = c.on ? c.on->name : "any";
+        EXPECT_EQ(said, (std::vector<std::pair<std::string, std::string>>{
+                            {"sACN universe " + u + ": source \u201CB\u201D prio 100", "sacn/source/" + c.wire},
+                            {"sACN universe " + u + " on " + on + ": active source now 20112233\u2026",
+                             "sacn/active/" + c.wire},
+                            {"sACN universe " + u + ": source \u201CA\u201D prio 100", "sacn/source/" + c.wire},
+                            {"sACN universe " + u + " on " + on + ": active source now 10112233\u2026",
+                             "sacn/active/" + c.wire},
+                        }));
+    }
+    said.clear();
+    l.play(sacn({.seq = 2, .options = 0x80}), 10);
+    EXPECT_EQ(said, (std::vector<std::pair<std::string, std::string>>{
+                        {"sACN universe 1: preview-flagged data ignored (not for live output)", ""}}));
+}

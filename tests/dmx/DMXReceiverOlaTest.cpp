@@ -27,7 +27,7 @@ protected:
                           "ip link set va up && ip link set vb up && "
                           "sysctl -qw net.ipv4.conf.all.accept_local=1 net.ipv4.conf.va.accept_local=1 "
                           "net.ipv4.conf.all.rp_filter=0 net.ipv4.conf.va.rp_filter=0"));
-        rx.onEvent = [this](const std::string& kind, const std::string& text) { add(kind + ": " + text); };
+        rx.onEvent = [this](const std::string& kind, const std::string& text, const std::string&) { add(kind + ": " + text); };
         rx.onBaseline = [this](const std::string& net, int u, int c, int v, const std::string& i) {
             add("baseline " + net + "/" + std::to_string(u) + " ch" + std::to_string(c) + "=" + std::to_string(v) +
                 " on " + i);

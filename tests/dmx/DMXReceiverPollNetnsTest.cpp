@@ -77,7 +77,7 @@ protected:
         });
         ASSERT_GE(ours, 0);
         ASSERT_GE(controller, 0);
-        rx.onEvent = [&](const std::string& kind, const std::string& text) { events.push_back(kind + ": " + text); };
+        rx.onEvent = [&](const std::string& kind, const std::string& text, const std::string&) { events.push_back(kind + ": " + text); };
     }
     void TearDown() override {
         if (ours >= 0) ::close(ours);

@@ -104,7 +104,7 @@ class Listener {
 public:
     explicit Listener(const DMXReceiver::Config& config) {
         rx.setConfig(config);
-        rx.onEvent = [this](const std::string& kind, const std::string& text) { lines.push_back(kind + ": " + text); };
+        rx.onEvent = [this](const std::string& kind, const std::string& text, const std::string&) { lines.push_back(kind + ": " + text); };
         rx.onBaseline = [this](const std::string& net, int u, int c, int v, const std::string& i) {
             lines.push_back("baseline " + net + "/" + std::to_string(u) + " ch" + std::to_string(c) + "=" +
                             std::to_string(v) + " on " + i);

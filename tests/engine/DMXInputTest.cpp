@@ -91,9 +91,9 @@ TEST(DMXCallbacks, ReceiverEventsBecomeRowsInOrder) {
     app.doc.settings.dmxAliases = {DMXAlias{.name = "Desk", .net = "sacn", .universe = 1}};
     fromOtherThread([&] {
         for (const char* kind : {"fault", "FAULT", "Fault", "system", "dmx", ""})
-            app.dmxRx.onEvent(kind, std::string("kind ") + kind);
+            app.dmxRx.onEvent(kind, std::string("kind ") + kind, "");
         app.dmxRx.onChange("sacn", 1, 4, 128, "en0");
-        app.dmxRx.onEvent("system", "after the level");
+        app.dmxRx.onEvent("system", "after the level", "");
     });
     ASSERT_TRUE(testsupport::waitUntil([&] { return app.rows.size() >= 8; }));
     rig.settle();
@@ -121,7 +121,7 @@ TEST(DMXCallbacks, ABurstOfChangesSharesOneHopInOrder) {
         app.dmxRx.onChange("sacn", 1, 1, 255, "en0");
         platform::DispatchQueue::main()->async([&] { rowsBehindFirst = app.rows.size(); });
         for (int channel : {2, 3}) app.dmxRx.onChange("sacn", 1, channel, 255, "en0");
-        app.dmxRx.onEvent("system", "between");
+        app.dmxRx.onEvent("system", "between", "");
         app.dmxRx.onChange("sacn", 1, 4, 0, "en0");
         app.dmxRx.onArtSubscriber(9, "127.0.0.9");
         app.dmxRx.onChange("sacn", 1, 5, 0, "en0");
@@ -245,11 +245,85 @@ TEST(DMXCallbacks, AnAliasOrPinEditedBetweenBurstsIsReadByTheNextBurst) {
     EXPECT_EQ(burst(8), "u1 ch8 = 0% (0)");
 }
 
+namespace {
+// How many rows a row stands for: the N of its "  (×N)", else one.
+long long standsFor(const std::string& message) {
+    const std::string mark = "  (\u00D7";
+    const auto at = message.rfind(mark);
+    if (at == std::string::npos || !message.ends_with(")")) return 1;
+    return std::stoll(message.substr(at + mark.size()));
+}
+}  // namespace
+
+// Ten thousand forged source CIDs on two universes, each heard once over
+// ten seconds of the receiver's clock: the sources taken in and the active
+// source change many times a second. Their rows are folded per universe
+// and interface, sharing the pace of the network's rows, and every change
+// is counted in a row.
+TEST(DMXCallbacks, RowsOfForgedSACNSourcesAreFolded) {
+    dmxin::Rig rig;
+    auto& app = *rig.app;
+    app.wireDMXReceiver();
+    DMXReceiver::Config config;
+    config.sacnUniverses = {1, 2};
+    app.dmxRx.setConfig(config);
+    std::atomic<long long> reports = 0;
+    std::atomic<long long> changes = 0;
+    const auto forward = app.dmxRx.onEvent;
+    app.dmxRx.onEvent = [&](const std::string& kind, const std::string& text, const std::string& fold) {
+        if (text.find(": source \u201C") != std::string::npos || text.find(": active source now ") != std::string::npos)
+            ++reports;
+        if (text.find(": active source now ") != std::string::npos) ++changes;
+        forward(kind, text, fold);
+    };
+    const NetInterface en0{"en0", "en0", "127.0.9.1", "255.255.255.0"};
+    constexpr std::uint32_t forged = 10000;
+    fromOtherThread([&] {
+        for (std::uint32_t i = 0; i < forged; ++i) {
+            E131Packets::DataFields f;
+            // Each forged CID smaller than the last, at the highest
+            // priority: every one taken in becomes the active source.
+            const std::uint32_t id = forged - i;
+            for (std::size_t b = 0; b < 4; ++b) f.cid[b] = static_cast<std::uint8_t>(id >> (24 - 8 * b));
+            f.priority = 200;
+            f.universe = static_cast<std::uint16_t>(1 + i % 2);
+            const auto mono = platform::MonoTime{} + std::chrono::hours(1) + std::chrono::milliseconds(i);
+            const auto wall = platform::WallTime{} + std::chrono::milliseconds(i);
+            app.dmxRx.handleSACN(E131Packets::data(f, {}), en0, {mono, wall});
+        }
+    });
+    ASSERT_GT(changes.load(), 100);
+
+    // The rows that say sources, and those that count what the pace held back.
+    const auto rows = [&] {
+        std::vector<std::string> out;
+        for (const auto& prefix : {"sACN universe 1", "sACN universe 2", "\u2026 and "})
+            for (const auto& r : app.rowsStarting(prefix)) out.push_back(std::get<2>(r));
+        return out;
+    };
+    const auto counted = [&] {
+        long long n = 0;
+        for (const auto& row : rows()) {
+            if (row.starts_with("\u2026 and ")) n += std::stoll(row.substr(std::string("\u2026 and ").size()));
+            else n += standsFor(row);
+        }
+        return n;
+    };
+    // What was held back comes out once its window has passed.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        app.flushFoldedRows();
+        return counted() >= reports.load();
+    }));
+    EXPECT_EQ(counted(), reports.load());
+    EXPECT_LE(rows().size() * 4, static_cast<std::size_t>(reports.load())) << rows().size() << " rows";
+    EXPECT_FALSE(app.rowsStarting("sACN universe 1 on en0: active source now ").empty());
+}
+
 TEST(DMXCallbacks, CallbacksAfterTheApplicationIsGoneDoNothing) {
     dmxin::Rig rig;
     rig.app->wireDMXReceiver();
     auto onEvent = rig.app->dmxRx.onEvent;
-    fromOtherThread([&] { onEvent("fault", "late"); });
+    fromOtherThread([&] { onEvent("fault", "late", ""); });
     rig.app.reset();
     rig.settle();  // the queued hop finds the application gone
     SUCCEED();

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 
 using namespace std::chrono_literals;
 using oscbytes::Bytes;
@@ -249,6 +250,107 @@ TEST_F(OSCInputTest, DatagramsTheSystemDropsAreCountedAndSaid) {
     EXPECT_EQ(rowsWith("FAULT").size(), 2u);
     // Of 120,000 messages that fired nothing, a few rows and the counts.
     EXPECT_LE(rowsWith("OSC").size(), 500u);
+}
+
+namespace {
+
+// A TCP connection to the port on 127.0.0.1, or -1.
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to = loopback(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// How many notes a row stands for: the N of its "  (×N)", else one.
+long long standsFor(const std::string& message) {
+    const std::string mark = "  (\u00D7";
+    const auto at = message.rfind(mark);
+    if (at == std::string::npos || !message.ends_with(")")) return 1;
+    return std::stoll(message.substr(at + mark.size()));
+}
+
+}  // namespace
+
+// Every TCP connection makes its own note on the listener: a flood of them
+// is folded per kind of note, as repeated datagrams are, into a few rows
+// whose counts add up to every connection.
+TEST_F(OSCInputTest, TheNotesOfAFloodOfTCPConnectionsAreFolded) {
+    listen();
+    ASSERT_TRUE(app.oscInTCP.contains("lo"));
+    const OSCTCPListener& listener = *app.oscInTCP.at("lo");
+    constexpr int flood = 64;
+    const Bytes message = oscbytes::cat({oscbytes::ostr("/flood"), oscbytes::ostr(",")});
+    Bytes slip{0xC0};
+    slip.insert(slip.end(), message.begin(), message.end());
+    slip.push_back(0xC0);
+    std::vector<int> holding;
+
+    struct Case {
+        const char* what;
+        std::string note;
+        std::function<void()> before;
+        std::function<void(int)> connectOnce;
+    };
+    const Case cases[] = {
+        {"accepted, each sending one SLIP packet", "OSC-in TCP lo: 127.0.0.1 framing = SLIP", [] {},
+         [&](int i) {
+             const int fd = connectTo(port);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::send(fd, slip.data(), slip.size(), MSG_NOSIGNAL), static_cast<ssize_t>(slip.size()));
+             ::close(fd);
+             ASSERT_TRUE(testsupport::waitUntil([&] {
+                 const auto entry = app.oscArrivals.entry("lo");
+                 return entry && entry->count == i + 1;
+             }));
+         }},
+        {"refused with every place taken", "OSC-in TCP lo: refusing 127.0.0.1 \u2014 already holding 8 connections",
+         [&] {
+             ASSERT_TRUE(testsupport::waitUntil([&] { return listener.connectionCount() == 0; }));
+             for (std::size_t n = 1; n <= OSCTCPListener::maxConnections; ++n) {
+                 holding.push_back(connectTo(port));
+                 ASSERT_TRUE(testsupport::waitUntil([&] { return listener.connectionCount() == n; }));
+             }
+         },
+         [&](int) {
+             const int fd = connectTo(port);
+             ASSERT_GE(fd, 0);
+             char byte = 0;
+             ASSERT_TRUE(testsupport::waitUntil([&] { return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }));
+             ::close(fd);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < flood; ++i) {
+            c.connectOnce(i);
+            if (HasFatalFailure()) return;
+        }
+        // What was held back comes out with its count once its window has
+        // passed.
+        std::vector<std::string> said;
+        long long counted = 0;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            app.flushFoldedRows();
+            said.clear();
+            counted = 0;
+            for (const auto& r : app.rows) {
+                if (r.proto != "system" || !r.message.starts_with(c.note)) continue;
+                said.push_back(r.message);
+                counted += standsFor(r.message);
+            }
+            return counted >= flood;
+        }));
+        EXPECT_EQ(counted, flood);
+        EXPECT_LE(said.size(), static_cast<std::size_t>(flood / 4)) << said.size() << " rows";
+        EXPECT_EQ(said.front(), c.note);
+    }
+    for (const int fd : holding) ::close(fd);
 }
 
 TEST_F(OSCInputTest, APortTakenIsReportedOnceAndRetriedUntilItBinds) {

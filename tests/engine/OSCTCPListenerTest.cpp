@@ -136,6 +136,7 @@ void keepMainQueue() {
 struct Rig {
     std::vector<Arrival> got;
     std::vector<std::string> notes;
+    std::vector<OSCTCPListener::NoteKind> kinds;  // of each note
     std::unique_ptr<OSCTCPListener> listener;
     std::uint16_t port = 0;
     std::function<void(const Arrival&)> afterPacket;
@@ -150,8 +151,9 @@ struct Rig {
                 got.push_back({Bytes(packet.begin(), packet.end()), host, peerPort, reply});
                 if (afterPacket) afterPacket(got.back());
             },
-            [this](const std::string& note) {
+            [this](OSCTCPListener::NoteKind kind, const std::string& note) {
                 notes.push_back(note);
+                kinds.push_back(kind);
                 if (afterNote) afterNote(note);
             },
             timing);
@@ -176,6 +178,7 @@ struct Rig {
     void clear() {
         got.clear();
         notes.clear();
+        kinds.clear();
     }
 };
 
@@ -346,6 +349,7 @@ TEST(OSCTCPListener, ANinthConnectionIsRefusedAndTheEightKeepWorking) {
     ASSERT_TRUE(waitUntil([&] { return ninth.closedByListener(); }));
     EXPECT_EQ(rig.notes,
               std::vector<std::string>{"OSC-in TCP lo: refusing 127.0.0.1 — already holding 8 connections"});
+    EXPECT_EQ(rig.kinds, std::vector<OSCTCPListener::NoteKind>{OSCTCPListener::NoteKind::full});
     EXPECT_EQ(rig.listener->connectionCount(), 8u);
 
     rig.clear();
@@ -432,13 +436,16 @@ TEST(OSCTCPListener, APeerThatVanishesMidPacketIsCleanedUpSilently) {
         const char* framing;
         int cut;  // bytes of the stream sent before the peer goes
         const std::string* note;
+        OSCTCPListener::NoteKind kind;
     };
     // Each cut ends inside the second packet, after the first is whole.
     const int slipCut = static_cast<int>(slipFrame(goMsg).size()) + 5;
     const int lengthCut = static_cast<int>(goMsg.size()) + 4 + 9;
     const int plainCut = static_cast<int>(goMsg.size()) + 6;
     const std::vector<Case> cases{
-        {"slip", slipCut, &slipNote}, {"length", lengthCut, &lengthNote}, {"unframed", plainCut, &unframedNote}};
+        {"slip", slipCut, &slipNote, OSCTCPListener::NoteKind::slip},
+        {"length", lengthCut, &lengthNote, OSCTCPListener::NoteKind::lengthPrefixed},
+        {"unframed", plainCut, &unframedNote, OSCTCPListener::NoteKind::unframed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.framing);
         rig.clear();
@@ -447,6 +454,7 @@ TEST(OSCTCPListener, APeerThatVanishesMidPacketIsCleanedUpSilently) {
         ASSERT_TRUE(waitUntil([&] { return rig.listener->connectionCount() == 0 && !rig.notes.empty(); }));
         EXPECT_EQ(rig.got.size(), 1u);
         EXPECT_EQ(rig.notes, std::vector<std::string>{*c.note});
+        EXPECT_EQ(rig.kinds, std::vector<OSCTCPListener::NoteKind>{c.kind});
         EXPECT_EQ(socketCount(), baseline);
     }
 }
@@ -490,6 +498,7 @@ TEST(OSCTCPListener, NotesTheFramingItsAdviceOnceAndARefusal) {
         ASSERT_TRUE(c.send(Bytes{0x00, 0x00, 0x00, 0x0E, 0x2F, 0x61}));
         ASSERT_TRUE(waitUntil([&] { return c.closedByListener(); }));
         EXPECT_EQ(rig.notes, std::vector<std::string>{refusedAtOnce});
+        EXPECT_EQ(rig.kinds, std::vector<OSCTCPListener::NoteKind>{OSCTCPListener::NoteKind::refused});
         EXPECT_EQ(rig.listener->connectionCount(), 0u);
     }
     {
@@ -508,6 +517,8 @@ TEST(OSCTCPListener, NotesTheFramingItsAdviceOnceAndARefusal) {
             settle(50ms);
         }
         EXPECT_EQ(rig.notes.size(), 2u);
+        EXPECT_EQ(rig.kinds, (std::vector<OSCTCPListener::NoteKind>{OSCTCPListener::NoteKind::unframed,
+                                                                    OSCTCPListener::NoteKind::advice}));
         ASSERT_EQ(rig.got.size(), 1u);
         EXPECT_EQ(rig.got[0].packet, goMsg);
         EXPECT_EQ(rig.listener->connectionCount(), 1u);
@@ -521,6 +532,7 @@ TEST(OSCTCPListener, NotesTheFramingItsAdviceOnceAndARefusal) {
         ASSERT_TRUE(waitUntil([&] { return rig.got.size() == 1; }));
         EXPECT_EQ(rig.got[0].packet, goMsg);
         EXPECT_EQ(rig.notes, std::vector<std::string>{slipNote});
+        EXPECT_EQ(rig.kinds, std::vector<OSCTCPListener::NoteKind>{OSCTCPListener::NoteKind::slip});
     }
     {
         SCOPED_TRACE("a refusal mid-stream still hands out the packets before it");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using Decision = LogThrottle::Decision;
 using Folded = LogThrottle::Folded;
@@ -317,4 +319,92 @@ TEST(LogThrottle, ASingleStreamShowsTheSameUnderTheSharedPace) {
         if (i % 10 == 0) EXPECT_EQ(shared.due(at), alone.due(at)) << i;
     }
     EXPECT_EQ(shared.due(t0 + 20s), alone.due(t0 + 20s));
+}
+
+namespace {
+std::string padded(std::string text, std::size_t size) {
+    text.resize(size, 'x');
+    return text;
+}
+}  // namespace
+
+// A few huge addresses fill the byte budget with far fewer keys than are
+// ever pruned. The table must not stay shut: once it is full, a new key
+// takes the place of those shown least recently, so after the flood a new
+// address, a repeated status query and a bundle's left-out row each show
+// with their own text again, not as "… and N more addresses".
+TEST(LogThrottle, ABudgetFilledByAFewHugeAddressesShutsNoNewKeyOut) {
+    LogThrottle t({"osc", "status", "eos"});
+    const auto osc = [](const std::string& message) { return LogThrottle::row("osc-in", "OSC", message); };
+    // Two seconds of huge addresses resent round the clock, collected once
+    // a second; then, within the third, 1 KB addresses sent once each.
+    constexpr std::size_t huge = 65000;
+    const int hugeKeys = static_cast<int>(LogThrottle::maxBytes / huge) + 4;
+    platform::MonoTime at = t0;
+    for (int i = 0; i < 200; ++i) {
+        at = t0 + std::chrono::milliseconds(10 * i);
+        const std::string address = padded("/huge/" + std::to_string(i % hugeKeys) + "/", huge);
+        t.decide("osc/" + address, at, false, osc(address));
+        if (i % 100 == 99) t.due(at);
+    }
+    t.due(t0 + 2500ms);
+    for (int i = 0; i < 200; ++i) {
+        at = t0 + 2500ms + std::chrono::milliseconds(i);
+        const std::string address = padded("/small/" + std::to_string(i) + "/", 1000);
+        t.decide("osc/" + address, at, false, osc(address));
+    }
+    // Too few keys for idle ones to be forgotten.
+    ASSERT_LE(t.trackedCount(), LogThrottle::keepKeys);
+
+    // A calm minute, the collector running every second.
+    for (int s = 1; s <= 60; ++s) t.due(at + std::chrono::seconds(s));
+    at += 61s;
+
+    const std::string fresh = padded("/fresh/", 1000);
+    const std::string query = "/parlane/status (status query from 10.0.0.9 over UDP)";
+    const std::string leftOut = "a packet from 10.0.0.9 on en0 held more than 64 messages \u2014 36 more left out";
+    struct Case { std::string key; std::string message; };
+    const Case cases[] = {
+        {"osc/" + fresh, fresh},
+        {"status/10.0.0.9/udp", query},
+        {"osc-bundle/en0", leftOut},
+    };
+    for (const auto& c : cases) EXPECT_EQ(t.decide(c.key, at, false, osc(c.message)), (Decision{true, 1})) << c.key;
+    // The status query asked again and again is folded under its own key.
+    for (int i = 1; i <= 64; ++i) t.decide("status/10.0.0.9/udp", at + std::chrono::milliseconds(i), false, osc(query));
+    EXPECT_EQ(t.due(at + 1s), (std::vector<Folded>{{"status/10.0.0.9/udp", osc(query), 64}}));
+    EXPECT_LE(t.trackedBytes(), LogThrottle::maxBytes);
+}
+
+// Once the table is full, new keys come at the pace of new keys, each in
+// the place of the key shown least recently; a key holding a row keeps its
+// place until the row is shown.
+TEST(LogThrottle, AFullTableTakesNewKeysAtThePaceAndKeepsHeldRows) {
+    LogThrottle t;
+    // Keys of 100 KB: the oldest holds a row, the others were shown once.
+    const auto big = [](int i, const char* family = "k/") {
+        return padded(family + std::to_string(i) + "/", 100000);
+    };
+    t.decide(big(0), t0, false, "first");
+    t.decide(big(0), t0 + 1ms, false, "held");
+    int kept = 1;
+    while (t.decide(big(kept), t0 + 2ms, false, "r").show) ++kept;
+    ASSERT_LT(static_cast<std::size_t>(kept), LogThrottle::keepKeys);
+
+    // Once the pace has gathered its burst again, a second of new keys as
+    // large, 200 of them: the burst and a second's pace are taken, no more.
+    const auto from = t0 + 20s;
+    int shown = 0;
+    for (int i = 0; i < 200; ++i)
+        shown += t.decide(big(i, "n/"), from + std::chrono::milliseconds(5 * i), false, "row").show;
+    EXPECT_LE(shown, static_cast<int>(LogThrottle::newKeyBurst + LogThrottle::newKeysPerSecond) + 1);
+    EXPECT_GE(shown, static_cast<int>(LogThrottle::newKeyBurst));
+    EXPECT_LE(t.trackedBytes(), LogThrottle::maxBytes);
+    const auto rows = t.due(from + 2s);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), Folded{big(0), "held", 1}), rows.end());
+}
+
+TEST(LogThrottle, TheCountOfRowsNotShownSaysOneAddressInTheSingular) {
+    EXPECT_EQ(LogThrottle::moreText(1), "\u2026 and 1 more address");
+    EXPECT_EQ(LogThrottle::moreText(2), "\u2026 and 2 more addresses");
 }

@@ -299,7 +299,9 @@ TEST_F(FullDisk, AFailedWriteIsSaidOnceRowsFlowAndTheLogSaysWhenItResumes) {
 
 // A row's outside text (an OSC address) that holds a line or paragraph
 // separator stays on one line of the log: U+0085, U+2028 and U+2029 end a
-// line for many readers, as a line feed does.
+// line for many readers, as a line feed does. The other controls above
+// ASCII are escaped as those below it are: a terminal showing the log reads
+// U+009B as the start of an escape sequence.
 TEST(SessionLogs, LineAndParagraphSeparatorsFromOutsideAreEscaped) {
     testsupport::TempHome home;
     platform::UserDefaults defaults(platform::UserDefaults::standardPath());
@@ -311,8 +313,11 @@ TEST(SessionLogs, LineAndParagraphSeparatorsFromOutsideAreEscaped) {
         {"/a\u0085[2024-01-01 00:00:00.000] forged", "/a\\u0085[2024-01-01 00:00:00.000] forged"},
         {"/b\u2028x\u2029y", "/b\\u2028x\\u2029y"},
         {"/c\n\u2028", "/c\\n\\u2028"},
+        // Every control from U+0080 to U+009F, the ends and the middle.
+        {"/e\u0080\u009B2J\u009F\u0090", "/e\\u0080\\u009B2J\\u009F\\u0090"},
+        {"/f\x1B[2J\u008D\u0099", "/f\\x1B[2J\\u008D\\u0099"},
         // Their neighbours are text, left as they are.
-        {"/d \u2014 \u2027\u202A\u00A0", "/d \u2014 \u2027\u202A\u00A0"},
+        {"/d \u2014 \u2027\u202A\u00A0\u00C2\u00BF", "/d \u2014 \u2027\u202A\u00A0\u00C2\u00BF"},
     };
     for (const auto& c : cases) app.addRow("osc-in", "OSC", c.message);
     const auto logged = oscInLines(app);

@@ -29,13 +29,14 @@ std::string bounded(const std::string& text, std::size_t limit) {
 
 namespace {
 // Nothing in the line that escapeControls would change: no control
-// character, and none of U+0085, U+2028 and U+2029, which end lines too.
+// character (C0, DEL, or U+0080 to U+009F), and neither U+2028 nor U+2029,
+// which end lines too.
 bool plainLine(std::string_view line) {
     const auto at = [&](std::size_t i) { return i < line.size() ? static_cast<unsigned char>(line[i]) : 0u; };
     for (std::size_t i = 0; i < line.size(); ++i) {
         const unsigned c = at(i);
         if (c < 0x20 || c == 0x7F) return false;
-        if (c == 0xC2 && at(i + 1) == 0x85) return false;
+        if (c == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F) return false;
         if (c == 0xE2 && at(i + 1) == 0x80 && (at(i + 2) == 0xA8 || at(i + 2) == 0xA9)) return false;
     }
     return true;

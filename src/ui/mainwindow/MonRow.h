@@ -43,7 +43,7 @@ std::string logLine(const std::string& proto, const std::string& source, const s
                     const std::string& triggered);
 
 // Control characters and line separators as visible escapes (\n, \r, \t,
-// \xNN, \u2028).
+// \xNN, \u009B, \u2028).
 std::string escapeControls(const std::string& text);
 
 // The most bytes of one text a row keeps: outside text (an OSC address, a
