@@ -300,9 +300,12 @@ TEST_F(Backups, ACopyHoldsTheEditThatNotedItWhenItsSaveIsStillOnItsWay) {
     const fs::path folder = home.path() / "Show backups";
     auto app = editing(file);
     ASSERT_FALSE(DocStore::save(app->doc, file));
-    // The saves run on their own queue, here behind a slow write; the copy
-    // the edit notes starts at once on the background queue.
-    shelltest::BusyAhead slowWrite(app->saveQueue());
+    // The saves run on their own queue, here behind a slow write that ends
+    // only once the copy the edit notes, started at once on the background
+    // queue, has come to wait (or has ended).
+    pid_t copying = 0;
+    app->backgroundQueue().sync([&] { copying = ::gettid(); });
+    shelltest::BusyAhead slowWrite(app->saveQueue(), copying);
     edit(*app, "One");
     slowWrite.arm();
     app->finishBackups();
