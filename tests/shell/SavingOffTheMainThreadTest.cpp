@@ -20,8 +20,9 @@ std::string savedBytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Holds the background queue until opened (at the latest when it goes, so
-// the application object's last wait for its saves ends).
+// Holds a queue (the saves', or the backups' and log pruning's) until opened,
+// at the latest when it goes, so the application object's last wait for its
+// saves ends.
 struct QueueGate {
     std::promise<void> opening;
     bool opened = false;
