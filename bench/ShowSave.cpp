@@ -1,12 +1,18 @@
 // How long the main thread is held by an edit on a show of 1,000 cues and
-// 100 DMX aliases, now that the show's file is written on the background
-// queue, beside the same edit waiting for its write (as when the file was
-// written on the main thread) and the floor: the bare encode and synced
-// atomic write of the document (DocStore::save) on the main thread. Also
-// the copy of the document the edit hands to the queue, and the encode
-// alone. A hold is the longest stretch of a round: the edit itself, then
-// each turn of the event loop until the write is done and reported. Aim:
-// every stretch under 50 ms.
+// 100 DMX aliases, now that the show's file is written on the save queue,
+// beside the same edit waiting for its write (as when the file was written
+// on the main thread, and as File → Save still does) and the floor: the
+// bare encode and synced atomic write of the document (DocStore::save) on
+// the main thread. Also the copy of the document the edit hands to the
+// queue, and the encode alone. A hold is the longest stretch of a round:
+// the edit itself, then each turn of the event loop until the write is done
+// and reported. Aim: every stretch under 50 ms, but for Save, which the
+// operator asked to wait for.
+//
+// And how long an edit stays unwritten: from the edit to its file synced
+// and renamed into place, with the save queue idle, and for an edit made
+// just after another, whose write is then under way (the worst case: the
+// rest of that write, then its own).
 //
 // The show and the preferences live in a temporary home; every address is
 // on 127.0.0.1. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
@@ -24,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ShowSaveBench {
@@ -71,7 +78,7 @@ Spread holds(AppDelegate& app, const std::function<void()>& edit) {
         double most = msSince(t0);
         // Queued behind the write: once it has run, the result is posted.
         auto written = std::make_shared<std::atomic<bool>>(false);
-        app.backgroundQueue().async([written] { *written = true; });
+        app.saveQueue().async([written] { *written = true; });
         for (int quiet = 0, turns = 0; quiet < 3 && turns < 100'000; ++turns) {
             const bool done = *written;
             const auto t = Clock::now();
@@ -82,6 +89,21 @@ Spread holds(AppDelegate& app, const std::function<void()>& edit) {
         if (i >= 0) longest.push_back(most);
     }
     return spread(longest);
+}
+
+// From the return of the last edit to its file on disk: the main thread
+// waits here for the save queue, behind the write.
+Spread unwritten(AppDelegate& app, const std::function<void()>& edits) {
+    std::vector<double> ms;
+    for (int i = -3; i < kRounds; ++i) {
+        windowbench::drain();
+        edits();
+        const auto lastEdit = Clock::now();
+        app.saveQueue().sync([] {});
+        if (i >= 0) ms.push_back(msSince(lastEdit));
+        app.deliverSaveResults();
+    }
+    return spread(ms);
 }
 
 void print(const char* what, const Spread& s, double floor) {
@@ -122,8 +144,8 @@ int main(int argc, char** argv) {
     const Spread encode = timed([&] { (void)DocStore::encode(app.doc); });
     std::printf("%-44s median %7.2f ms, longest %7.2f ms\n", "  of it the encode alone", encode.median, encode.most);
     // The same work where the saves now do it.
-    const Spread queued = timed([&] { app.backgroundQueue().sync([&] { DocStore::save(app.doc, file); }); });
-    std::printf("%-44s median %7.2f ms, longest %7.2f ms\n", "  the same run on the background queue", queued.median,
+    const Spread queued = timed([&] { app.saveQueue().sync([&] { DocStore::save(app.doc, file); }); });
+    std::printf("%-44s median %7.2f ms, longest %7.2f ms\n", "  the same run on the save queue", queued.median,
                 queued.most);
     ParlaneDocument copied;
     const Spread copy = timed([&] { copied = app.doc; });
@@ -143,6 +165,27 @@ int main(int argc, char** argv) {
           }),
           floor.median);
     print("after: an edit, the write on the queue", holds(app, edit), floor.median);
+    print("Save (Ctrl+S): waits for its write", holds(app, [&] {
+              edit();
+              app.saveDoc();
+          }),
+          floor.median);
+
+    // How long an edit is not yet on disk; the floor is the write itself.
+    auto printUnwritten = [&](const char* what, const Spread& s) {
+        std::printf("%-44s median %7.2f ms, longest %7.2f ms   floor %7.2f ms\n", what, s.median, s.most,
+                    floor.median);
+    };
+    std::printf("\nan edit unwritten, from its return to its file on disk:\n");
+    printUnwritten("  the save queue idle", unwritten(app, edit));
+    printUnwritten("  made while the last edit's write is under way", unwritten(app, [&] {
+                       edit();
+                       // A moment for the save queue to take the first copy
+                       // (it wakes in well under a millisecond): the second
+                       // edit comes with the whole first write still ahead.
+                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       edit();
+                   }));
 
     app.flushSaves();
     if (app.saveFailure) std::printf("(a save failed: %s)\n", app.saveFailure->c_str());

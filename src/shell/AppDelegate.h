@@ -178,6 +178,9 @@ public:
     void openDocument(const std::filesystem::path& url);
     void openDoc() override;
     void newDoc() override;
+    // File → Save: the show's file holds the document as it is when this
+    // returns (written, synced and renamed into place); without a file it
+    // is Save As.
     void saveDoc() override;
     void saveDocAs() override;
     void confirmReplacingShow(const std::string& doing, const std::string& confirmTitle, std::function<void()> action);
@@ -204,12 +207,16 @@ public:
 
     // Saving after every edit and backups (AppDelegatePersist.cpp, AppDelegateBackups.cpp)
     // Ends every edit: a copy of the document goes to be written on the
-    // background queue, the router follows the cue table, and a backup is
-    // noted. What the write did is reported on a later turn of the main loop.
+    // save queue, the router follows the cue table, and a backup is noted.
+    // What the write did is reported on a later turn of the main loop.
     void persist() override;
-    // The writes of the show's file, made on first use.
+    // The writes of the show's file, made on first use, on a queue of their
+    // own ("parlane.saves"): nothing else runs there, so no backup copy or
+    // log pruning ever holds a save back.
     std::unique_ptr<ShowSaves> saves;
     ShowSaves& showSaves();
+    platform::DispatchQueue& saveQueue();
+    platform::QueuePtr saveWork;
     // Reports the writes done since the last report: a failure as a FAULT
     // row and the banner, the first success after one as "saving again: ".
     void deliverSaveResults();
@@ -229,8 +236,9 @@ public:
     void finishBackups();
     // The least time between two backups; tests shorten it.
     std::chrono::milliseconds backupGap{60'000};
-    // The shared background queue of utility work (backup copies), made on
-    // first use.
+    // The shared background queue of utility work (backup copies, the
+    // pruning of old session logs), made on first use. The show's saves
+    // never wait behind it.
     platform::DispatchQueue& backgroundQueue();
     platform::QueuePtr backgroundWork;
     // Results of background copies on their way to the main queue; taken by

@@ -1,7 +1,9 @@
 // Timed backups: after an edit, a dated byte copy of the show file goes into
 // the folder beside it, at most one a minute, and the folder is pruned to the
 // number of copies the show keeps. The copy runs on the background queue,
-// except at quit, where it runs here and the process waits for it.
+// except at quit, where it runs here and the process waits for it. Either
+// way it first waits for the saves handed before it, which run on their own
+// queue, so it copies a file holding every edit noted before it.
 #include "shell/AppDelegate.h"
 
 #include "shell/BackupFiles.h"
@@ -253,14 +255,21 @@ void AppDelegate::writeBackup(bool synchronously) {
     const std::int64_t keep = BackupFiles::effKeep(doc.settings.backupKeep);
     const fs::path document = *docURL;
     if (!backupOutbox) backupOutbox = std::make_shared<BackupOutbox>();
+    // The saves' queue is only waited on here, never the other way round:
+    // a save never waits for a copy.
+    auto savesWritten = [saves = saveWork] {
+        if (saves) saves->sync([] {});
+    };
 
     if (synchronously) {
         // A copy still running goes first, so one job at a time prunes.
         finishBackups();
+        savesWritten();
         std::lock_guard hold(backupOutbox->lock);
         backupOutbox->results.push_back(copyBackup(document, keep));
     } else {
-        backgroundQueue().async([this, alive = lifetime(), outbox = backupOutbox, document, keep] {
+        backgroundQueue().async([this, alive = lifetime(), outbox = backupOutbox, document, keep, savesWritten] {
+            savesWritten();
             auto result = copyBackup(document, keep);
             {
                 std::lock_guard hold(outbox->lock);

@@ -257,7 +257,12 @@ void AppDelegate::saveDoc() {
         saveDocAs();
         return;
     }
+    // The operator asked for this write: the main thread waits until it is
+    // on disk, and behind it for one still under way, so the file holds the
+    // newest document when Save returns. The saves after every other edit
+    // do not wait.
     persist();
+    flushSaves();
 }
 
 void AppDelegate::saveDocAs() {

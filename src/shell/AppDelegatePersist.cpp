@@ -1,7 +1,7 @@
 // Saving after every edit. While the show has a file there are no unsaved
 // changes: every edit ends here and the whole document goes to be written,
-// off the main thread, and a failing write stays in front of the operator
-// until a write succeeds.
+// off the main thread on a queue of its own, and a failing write stays in
+// front of the operator until a write succeeds.
 #include "shell/AppDelegate.h"
 
 #include "model/DocStore.h"
@@ -56,19 +56,24 @@ void AppDelegate::persist() {
     }
 
     // Encoding and the synced write take tens of milliseconds on a large
-    // show: they run on the background queue, on a copy, while the main
-    // thread goes on. The queue is the one backups run on, so a backup
-    // noted below copies a file that already holds this edit.
+    // show: they run on the save queue, on a copy, while the main thread
+    // goes on. A backup noted below waits for this write before it copies
+    // the file.
     showSaves().save(doc, *docURL);
     noteBackupNeeded();
     applyDMXConfig();
     refreshHeader();
 }
 
+platform::DispatchQueue& AppDelegate::saveQueue() {
+    if (!saveWork) saveWork = platform::DispatchQueue::create("parlane.saves");
+    return *saveWork;
+}
+
 ShowSaves& AppDelegate::showSaves() {
     if (!saves) {
-        backgroundQueue();
-        saves = std::make_unique<ShowSaves>(backgroundWork, [this, alive = lifetime()] {
+        saveQueue();
+        saves = std::make_unique<ShowSaves>(saveWork, [this, alive = lifetime()] {
             platform::DispatchQueue::main()->async([this, alive] {
                 if (!alive.expired()) deliverSaveResults();
             });

@@ -5,7 +5,7 @@
 //
 //   ShowSaves saves(queue, [] { /* post a turn that takes the results */ });
 //   saves.save(doc, file);            // returns before anything is written
-//   saves.waitUntilWritten();         // quit, File → Open, New, Save As
+//   saves.waitUntilWritten();         // quit, File → Save, Open, New, Save As
 //   for (auto& r : saves.takeResults()) report(r);
 //
 // The newest copy of a file wins: while a save of a file still waits for

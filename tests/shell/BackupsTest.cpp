@@ -1,6 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
 #include "shell/BackupFiles.h"
+#include "shell/BusyAhead.h"
 
 #include <algorithm>
 #include <thread>
@@ -292,4 +293,25 @@ TEST_F(Backups, ACopyOwedByAShowIsOfItsFileEvenWhenAnotherShowIsOpenedFirst) {
     EXPECT_NE(bytesOf(home.path() / "First backups" / copies.back()).find("Two"), std::string::npos);
     EXPECT_FALSE(fs::exists(home.path() / "Second backups"));
     EXPECT_FALSE(app->backupDirty);
+}
+
+TEST_F(Backups, ACopyHoldsTheEditThatNotedItWhenItsSaveIsStillOnItsWay) {
+    const fs::path file = home.path() / "Show.parlane";
+    const fs::path folder = home.path() / "Show backups";
+    auto app = editing(file);
+    ASSERT_FALSE(DocStore::save(app->doc, file));
+    // The saves run on their own queue, here behind a slow write that ends
+    // only once the copy the edit notes, started at once on the background
+    // queue, has come to wait (or has ended).
+    pid_t copying = 0;
+    app->backgroundQueue().sync([&] { copying = ::gettid(); });
+    shelltest::BusyAhead slowWrite(app->saveQueue(), copying);
+    edit(*app, "One");
+    slowWrite.arm();
+    app->finishBackups();
+
+    auto copies = copiesIn(folder, "Show");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(bytesOf(folder / copies[0]), DocStore::encode(app->doc).text);
+    EXPECT_TRUE(messages(*app, "FAULT").empty());
 }

@@ -1,8 +1,10 @@
-// An edit's save runs on the background queue: the edit returns before the
-// file is written, and whatever replaces, moves or ends the show waits for
-// the saves on their way and reports them first.
+// An edit's save runs on the save queue: the edit returns before the file
+// is written, and whatever replaces, moves or ends the show waits for the
+// saves on their way and reports them first. File → Save itself returns only
+// with the file on disk, and no save waits behind backups or log pruning.
 #include "shell/ShellTestSupport.h"
 
+#include "shell/BusyAhead.h"
 #include "shell/HouseSheet.h"
 
 #include <functional>
@@ -18,8 +20,9 @@ std::string savedBytes(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Holds the background queue until opened (at the latest when it goes, so
-// the application object's last wait for its saves ends).
+// Holds a queue (the saves', or the backups' and log pruning's) until opened,
+// at the latest when it goes, so the application object's last wait for its
+// saves ends.
 struct QueueGate {
     std::promise<void> opening;
     bool opened = false;
@@ -60,7 +63,7 @@ struct Saving : shelltest::Home {
 TEST_F(Saving, AnEditReturnsBeforeItsWriteAndTheResultComesOnALaterTurn) {
     const std::string before = savedBytes(file);
     {
-        QueueGate gate(app->backgroundQueue());
+        QueueGate gate(app->saveQueue());
         edit("Go");
         // The edit is done on the main thread while the write still waits.
         EXPECT_EQ(app->router.entries.size(), 2u);
@@ -72,7 +75,7 @@ TEST_F(Saving, AnEditReturnsBeforeItsWriteAndTheResultComesOnALaterTurn) {
     // A failure is reported by the main loop once the write has failed,
     // without anyone waiting for it.
     app->docURL = blockedFile();
-    QueueGate gate(app->backgroundQueue());
+    QueueGate gate(app->saveQueue());
     edit("Stop");
     EXPECT_TRUE(messages(*app, "FAULT").empty());
     EXPECT_FALSE(app->saveFailure);
@@ -88,7 +91,7 @@ TEST_F(Saving, QuittingWritesAndReportsTheSavesOnTheirWay) {
     // for the queue when the quit begins.
     const fs::path other = blockedFile();
     {
-        QueueGate gate(app->backgroundQueue());
+        QueueGate gate(app->saveQueue());
         edit("Go");
         app->docURL = other;
         edit("Stop");
@@ -156,7 +159,7 @@ TEST_F(Saving, OpenNewAndSaveAsReportTheSavesOfTheShowTheyReplace) {
         // It is back; an edit's save is on its way when the command comes.
         fs::remove(folder);
         fs::create_directory(folder);
-        QueueGate gate(app->backgroundQueue());
+        QueueGate gate(app->saveQueue());
         app->doc.entries.emplace_back().name = "Last edit";
         app->persist();
 
@@ -183,4 +186,43 @@ TEST_F(Saving, OpeningTheShowsOwnFileAgainReadsTheLastEdit) {
     app->openDocument(file);
     ASSERT_EQ(app->doc.entries.size(), 2u);
     EXPECT_EQ(app->doc.entries[1].name, "Go");
+}
+
+TEST_F(Saving, SaveReturnsOnlyOnceTheNewestShowIsOnDiskAndSaysWhatWentWrong) {
+    // An edit's save still waits when Save is pressed, behind a write that
+    // takes its time.
+    {
+        shelltest::BusyAhead busy(app->saveQueue());
+        edit("Go");
+        app->doc.entries.emplace_back().name = "Typed just before Save";
+        busy.arm();
+        app->saveDoc();
+        EXPECT_TRUE(busy.over());
+        EXPECT_EQ(savedBytes(file), DocStore::encode(app->doc).text);
+        EXPECT_TRUE(messages(*app, "FAULT").empty());
+    }
+
+    // A Save that cannot write has said so by the time it returns.
+    app->docURL = blockedFile();
+    shelltest::BusyAhead busy(app->saveQueue());
+    app->doc.entries.emplace_back().name = "Nowhere to go";
+    busy.arm();
+    app->saveDoc();
+    EXPECT_TRUE(app->saveFailure);
+    const auto faults = messages(*app, "FAULT");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].rfind("SAVE FAILED \u2014 Show.parlane: ", 0), 0u) << faults[0];
+}
+
+TEST_F(Saving, AnEditIsWrittenWhileABackupOrALogPruneIsHeldUp) {
+    app->doc.settings.backupsEnabled = true;
+    // A backup copy or a log prune on a slow disk that does not end.
+    QueueGate held(app->backgroundQueue());
+    edit("Go");  // its backup is noted behind the held work
+    EXPECT_TRUE(testsupport::waitUntil([&] { return savedBytes(file) == DocStore::encode(app->doc).text; }));
+    edit("Stop");
+    app->saveDoc();
+    EXPECT_EQ(savedBytes(file), DocStore::encode(app->doc).text);
+    EXPECT_TRUE(messages(*app, "FAULT").empty());
+    held.open();
 }
