@@ -188,15 +188,23 @@ TEST_F(StagedRebuild, TheOldWindowStaysUntilTheNewOneIsMadeAFewRowsATurn) {
         EXPECT_TRUE(app->settingsView->isVisible());
         EXPECT_TRUE(app->settingsUIReady);
         // What arrived meanwhile is in the new window's Monitor, in order.
+        // Only the rows this case sent are compared: on a loaded machine the
+        // program may add a row of its own meanwhile (a hold it noticed).
+        const auto arrivals = [&] {
+            std::vector<std::string> out;
+            for (auto& m : monitorMessages())
+                if (m.rfind("/between/", 0) == 0) out.push_back(m);
+            return out;
+        };
         ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return !app->monitorFlushPending && monitorMessages().size() >= turns.arrived.size(); },
-            std::chrono::seconds(20)));
-        const auto messages = monitorMessages();
+            [&] { return !app->monitorFlushPending && arrivals().size() >= turns.arrived.size(); }));
+        const auto messages = arrivals();
         ASSERT_GE(messages.size(), turns.arrived.size());
-        EXPECT_TRUE(std::equal(turns.arrived.begin(), turns.arrived.end(), messages.end() - qsizetype(turns.arrived.size())));
+        EXPECT_TRUE(std::equal(turns.arrived.begin(), turns.arrived.end(), messages.end() - qsizetype(turns.arrived.size())))
+            << testing::PrintToString(monitorMessages());
         c.check(*this);
         // The old window goes a turn later.
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }));
     }
     // File → New ends on the network page.
     EXPECT_EQ(app->settingsSubTabNames.at(std::size_t(app->settingsSubTab)), "network");
@@ -210,7 +218,7 @@ TEST_F(StagedRebuild, TheTabMadeInStepsIsTheTabMadeWhole) {
         showAliasPage(page);
         button("Night")->click();  // to day, in steps
         ASSERT_TRUE(app->rebuildStaged);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(app->window));
         QCoreApplication::processEvents();
         const QRect frame = app->window->geometry();
@@ -279,14 +287,14 @@ TEST_F(StagedRebuild, WhatTheOperatorDoesOnTheOldWindowIsDone) {
     EXPECT_EQ(app->window.data(), old.data());
 
     // The new window is made, and waits while the question is on the old one.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedSwapWaiting; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedSwapWaiting; }));
     EXPECT_EQ(app->window.data(), old.data());
     EXPECT_TRUE(old->isVisible());
     ASSERT_TRUE(app->confirmSheet);
     EXPECT_TRUE(app->confirmSheet->isVisible());
     app->confirmCancelTapped();
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }));
     ASSERT_NE(app->window.data(), old.data());
     EXPECT_TRUE(app->window->isVisible());
     EXPECT_EQ(app->selectedTab, 1);
@@ -370,11 +378,11 @@ TEST_F(StagedRebuild, TheGateActsAtOnceWhileTheNewWindowIsMade) {
                 EXPECT_EQ(shot.pixelColor(2, shot.height() / 2).rgb(), Plate::alarm().rgb());
             }
         }
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }));
         EXPECT_TRUE(app->enabled);
         EXPECT_EQ(app->enableButton->text(), "ENABLED");
         EXPECT_FALSE(app->disabledBorder->isVisibleTo(app->window));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }, std::chrono::seconds(20)));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }));
     }
 }
 
@@ -390,12 +398,12 @@ TEST_F(StagedRebuild, TheSwapWaitsForAClickOnTheOldWindowToEnd) {
     ASSERT_FALSE(app->enabled);
 
     QTest::mousePress(oldGate, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedSwapWaiting; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedSwapWaiting; }));
     EXPECT_EQ(app->window.data(), old.data());
     EXPECT_TRUE(old->isVisible());
     QTest::mouseRelease(oldGate, Qt::LeftButton);
     EXPECT_TRUE(app->enabled) << "the click on the gate was lost";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }));
     EXPECT_NE(app->window.data(), old.data());
     EXPECT_EQ(app->enableButton->text(), "ENABLED");
 }
@@ -432,7 +440,7 @@ TEST_F(StagedRebuild, MenuKeysActOnEveryWindowWhileTheNewOneIsMade) {
     QTest::keyClick(oldName, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(app->enabled) << "Shift+Ctrl+E on the old window was dropped";
     EXPECT_TRUE(app->rebuildStaged);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->rebuildStaged; }));
     EXPECT_FALSE(app->enabled);
 }
 
@@ -446,8 +454,7 @@ TEST_F(StagedRebuild, ARebuildMidWayStartsAfresh) {
     app->addDMXAliasButton->click();
     ASSERT_TRUE(app->rebuildStaged);
     // Until the alias rows are on their way.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedStep >= 4 && !app->dmxNameFields.empty(); },
-                                       std::chrono::seconds(20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->stagedStep >= 4 && !app->dmxNameFields.empty(); }));
     QPointer<QWidget> halfMonitor = app->monitorView.data();
     QPointer<QWidget> halfRow = app->dmxNameFields.front().data();
     ASSERT_TRUE(halfMonitor && halfRow);
@@ -467,7 +474,7 @@ TEST_F(StagedRebuild, ARebuildMidWayStartsAfresh) {
     EXPECT_EQ(app->window->findChildren<QWidget*>("settingsView").size(), 1);
     EXPECT_EQ(app->dmxNameFields.size(), std::size_t(kDMXAliases + 2));
     EXPECT_EQ(app->window->findChildren<PlateField*>("dmxname").size(), kDMXAliases + 2);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !old; }));
 }
 
 // The window hidden (closed to the tray) is built whole, as before.
