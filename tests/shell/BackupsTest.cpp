@@ -67,7 +67,9 @@ TEST_F(Backups, TheFirstEditIsCopiedAtOnceAndTheRestOfTheMinuteOnceLater) {
     const fs::path file = home.path() / "Show.parlane";
     const fs::path folder = home.path() / "Show backups";
     auto app = editing(file);
-    app->backupGap = 300ms;
+    // Long enough that the edits below fall inside it on a loaded machine,
+    // short enough that the case waits for its timer a few seconds at most.
+    app->backupGap = 5s;
 
     edit(*app, "One");
     app->finishBackups();
