@@ -5,6 +5,7 @@
 
 #include "dmx/ArtNetPackets.h"
 #include "dmx/E131Packets.h"
+#include "engine/FoldedRows.h"
 
 #include <gtest/gtest.h>
 
@@ -245,16 +246,6 @@ TEST(DMXCallbacks, AnAliasOrPinEditedBetweenBurstsIsReadByTheNextBurst) {
     EXPECT_EQ(burst(8), "u1 ch8 = 0% (0)");
 }
 
-namespace {
-// How many rows a row stands for: the N of its "  (×N)", else one.
-long long standsFor(const std::string& message) {
-    const std::string mark = "  (\u00D7";
-    const auto at = message.rfind(mark);
-    if (at == std::string::npos || !message.ends_with(")")) return 1;
-    return std::stoll(message.substr(at + mark.size()));
-}
-}  // namespace
-
 // Ten thousand forged source CIDs on two universes, each heard once over
 // ten seconds of the receiver's clock: the sources taken in and the active
 // source change many times a second. Their rows are folded per universe
@@ -305,7 +296,7 @@ TEST(DMXCallbacks, RowsOfForgedSACNSourcesAreFolded) {
         long long n = 0;
         for (const auto& row : rows()) {
             if (row.starts_with("\u2026 and ")) n += std::stoll(row.substr(std::string("\u2026 and ").size()));
-            else n += standsFor(row);
+            else n += foldedrows::standsFor(row);
         }
         return n;
     };

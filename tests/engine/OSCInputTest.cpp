@@ -3,6 +3,7 @@
 // transports; the remote enable address; binds that fail, are reported once
 // and retried; datagrams too large to read; the status line and bind key.
 #include "engine/EngineApp.h"
+#include "engine/FoldedRows.h"
 #include "support/LibloTools.h"
 #include "support/TestSupport.h"
 
@@ -265,14 +266,6 @@ int connectTo(int port) {
     return fd;
 }
 
-// How many notes a row stands for: the N of its "  (×N)", else one.
-long long standsFor(const std::string& message) {
-    const std::string mark = "  (\u00D7";
-    const auto at = message.rfind(mark);
-    if (at == std::string::npos || !message.ends_with(")")) return 1;
-    return std::stoll(message.substr(at + mark.size()));
-}
-
 }  // namespace
 
 // Every TCP connection makes its own note on the listener: a flood of them
@@ -342,7 +335,7 @@ TEST_F(OSCInputTest, TheNotesOfAFloodOfTCPConnectionsAreFolded) {
             for (const auto& r : app.rows) {
                 if (r.proto != "system" || !r.message.starts_with(c.note)) continue;
                 said.push_back(r.message);
-                counted += standsFor(r.message);
+                counted += foldedrows::standsFor(r.message);
             }
             return counted >= flood;
         }));

@@ -10,6 +10,7 @@
 #include "support/Mbpoll.h"
 #include "support/NetnsThread.h"
 #include "support/TcpFake.h"
+#include "support/VethBoxLink.h"
 
 #include <gtest/gtest.h>
 
@@ -25,35 +26,6 @@ using testsupport::TcpFake;
 using testsupport::waitUntil;
 
 namespace {
-
-// The box's own namespace, joined to the test's by a veth pair: the test's
-// end is 10.39.<net>.1, the box's 10.39.<net>.2.
-struct EndsBoxLink {
-    NetnsThread ns;
-    std::string far, address;
-
-    std::string make(int net) {
-        const std::string n = std::to_string(net);
-        far = "eb" + n;
-        const std::string near = "ea" + n;
-        address = "10.39." + n + ".2";
-        char mac[32];
-        std::snprintf(mac, sizeof mac, "02:39:01:%02x:00:02", net);
-        const std::string farMAC = mac;
-        for (const std::string& step : {"ip link add " + near + " type veth peer name " + far + " address " + farMAC +
-                                            " netns " + std::to_string(ns.tid()),
-                                        "ip addr add 10.39." + n + ".1/24 dev " + near, "ip link set " + near + " up"})
-            if (auto failed = testsupport::shell(step); !failed.empty()) return failed;
-        for (const std::string& step : {"ip addr add " + address + "/24 dev " + far, "ip link set " + far + " up"})
-            if (!ns.sh(step)) return step;
-        // Cut off, the box's packets are simply lost: no failed neighbour
-        // lookup tells the client anything.
-        return testsupport::shell("ip neigh replace " + address + " lladdr " + farMAC + " dev " + near +
-                                  " nud permanent");
-    }
-    bool down() { return ns.sh("ip link set " + far + " down"); }
-    bool up() { return ns.sh("ip link set " + far + " up"); }
-};
 
 struct EndCase {
     std::string label;
@@ -94,9 +66,9 @@ TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
         SCOPED_TRACE(c.label);
         NetnsHere here;
         REQUIRE_NETNS(here);
-        EndsBoxLink link;
+        testsupport::VethBoxLink link;
         REQUIRE_NETNS(link.ns);
-        ASSERT_EQ(link.make(net++), "");
+        ASSERT_EQ(link.make("ea", "eb", 1, net++), "");
         TcpFake box({.script = "modbus_server.py",
                      .args = {"--control", "--inputs", "00000000", "--host", link.address, "--port", "502"},
                      .ns = &link.ns});
