@@ -44,10 +44,13 @@ private:
 };
 
 struct HelpManual : shelltest::Home {
-    std::unique_ptr<AppDelegate> app = makeApp();
-    testsupport::TempDir elsewhere;  // a program folder with no manual beside it
+    // The data folders are set before the program's threads start and put
+    // back after they end: changing the environment while another thread
+    // reads it can crash that thread.
     testsupport::TempDir systemData;
     DataDirs dataDirs{systemData.path()};
+    std::unique_ptr<AppDelegate> app = makeApp();
+    testsupport::TempDir elsewhere;  // a program folder with no manual beside it
 };
 
 }  // namespace
