@@ -45,6 +45,11 @@ std::string rowsText(const OrchestrationApp& app) {
     return text;
 }
 
+// The address a box is moved to: only ever asked from inside the test's own
+// namespace (NetnsHere below), whose links are 10.39.80–88.x alone, so it
+// has no route there and nothing sent to it leaves that namespace.
+const std::string kMovedBox = "10.39.9.3:502";
+
 }  // namespace
 
 // Relay 5 is 1 s into a 3 s pulse when the box's client goes.
@@ -52,11 +57,11 @@ TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
     const std::vector<EndCase> cases = {
         {"suspended", false, [](GPIOBoxDef& d) { d.suspended = true; }, ""},
         {"renamed", false, [](GPIOBoxDef& d) { d.name = "Stage 2"; }, ""},
-        {"host edited", false, [](GPIOBoxDef& d) { d.host = "10.39.9.3:502"; }, ""},
+        {"host edited", false, [](GPIOBoxDef& d) { d.host = kMovedBox; }, ""},
         {"removed", false, nullptr, ""},
         {"cut, then suspended", true, [](GPIOBoxDef& d) { d.suspended = true; }, "it was suspended"},
         {"cut, then removed", true, nullptr, "it was removed"},
-        {"cut, then host edited", true, [](GPIOBoxDef& d) { d.host = "10.39.9.3:502"; }, "its address was changed"},
+        {"cut, then host edited", true, [](GPIOBoxDef& d) { d.host = kMovedBox; }, "its address was changed"},
         // The client made for the same box owes the off from then on.
         {"cut, then renamed", true, [](GPIOBoxDef& d) { d.name = "Stage 2"; }, ""},
         {"cut, then its poll time edited", true, [](GPIOBoxDef& d) { d.pollMs = 40; }, ""},
