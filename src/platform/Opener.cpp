@@ -27,6 +27,12 @@ std::set<QProcess*>& runningOpeners() {
     return *running;
 }
 
+// Where xdg-open is looked for; none: PATH's folders.
+std::optional<QStringList>& searchFolders() {
+    static std::optional<QStringList> folders;
+    return folders;
+}
+
 // The most of an opener's error output kept: only its last line is said.
 constexpr qsizetype kOpenerErrorBytes = 4096;
 
@@ -58,11 +64,15 @@ std::string openerFailure(int exitCode, const std::string& lastErrorLine) {
     }
 }
 
+void setOpenerSearchFolders(std::optional<QStringList> folders) { searchFolders() = std::move(folders); }
+
 std::optional<std::string> openExternally(const QUrl& url) { return openExternally(url, nullptr); }
 
 std::optional<std::string> openExternally(const QUrl& url, OpenFailed failedLater) {
     if (!url.isValid() || url.scheme().isEmpty()) return std::string("not an address that can be opened");
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString program = searchFolders()
+                                ? QStandardPaths::findExecutable(QStringLiteral("xdg-open"), *searchFolders())
+                                : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (program.isEmpty()) return std::string("xdg-open is not installed (xdg-utils)");
 
     auto* opener = new QProcess;

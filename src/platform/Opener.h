@@ -2,6 +2,8 @@
 // Hands a file, folder or web address to the desktop's own program for it
 // (xdg-open, started without a shell, the address its only argument), as the
 // manual, the help's links, the log folder and the support report are opened.
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,5 +26,11 @@ std::optional<std::string> openExternally(const QUrl& url, OpenFailed failedLate
 // it wrote to its error output (may be empty): that line when there is one,
 // else what xdg-open's status means.
 std::string openerFailure(int exitCode, const std::string& lastErrorLine);
+
+// Where xdg-open is looked for: the folders of PATH, unless folders of
+// their own were named here (a test's fake opener, or none at all). Naming
+// them leaves the environment alone: changing PATH while another thread
+// reads the environment can crash that thread. Main thread only.
+void setOpenerSearchFolders(std::optional<QStringList> folders);
 
 }  // namespace platform

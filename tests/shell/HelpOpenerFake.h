@@ -1,16 +1,17 @@
 #pragma once
-// A desktop opener of the test's own: an xdg-open first on PATH, for as long
-// as this object lives, that writes each call's argument count and first
-// argument to a file ("1:file:///…") and ends with the status given (and,
-// when given, a line on its error output). Nothing is opened on this
-// machine's desktop.
+// A desktop opener of the test's own: for as long as this object lives, the
+// only xdg-open the program finds is one that writes each call's argument
+// count and first argument to a file ("1:file:///…") and ends with the
+// status given (and, when given, a line on its error output). Nothing is
+// opened on this machine's desktop. The program is told where to look, and
+// PATH is left alone: the program's threads read the environment meanwhile.
+#include "platform/Opener.h"
 #include "support/TestSupport.h"
 
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,11 +21,8 @@ namespace helptest {
 
 class FakeOpener {
 public:
-    // status < 0: no xdg-open at all on PATH (only an empty folder).
+    // status < 0: no xdg-open at all (the program looks in an empty folder only).
     explicit FakeOpener(int status = 0, const std::string& errorLine = {}) {
-        const char* old = std::getenv("PATH");
-        hadPath_ = old != nullptr;
-        oldPath_ = old ? old : "";
         if (status >= 0) {
             const auto script = dir_.path() / "xdg-open";
             std::ofstream out(script);
@@ -34,15 +32,10 @@ public:
             out << "exit " << status << "\n";
             out.close();
             std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-            ::setenv("PATH", (dir_.path().string() + ":" + oldPath_).c_str(), 1);
-        } else {
-            ::setenv("PATH", dir_.path().string().c_str(), 1);
         }
+        platform::setOpenerSearchFolders(QStringList{QString::fromStdString(dir_.path().string())});
     }
-    ~FakeOpener() {
-        if (hadPath_) ::setenv("PATH", oldPath_.c_str(), 1);
-        else ::unsetenv("PATH");
-    }
+    ~FakeOpener() { platform::setOpenerSearchFolders(std::nullopt); }
     FakeOpener(const FakeOpener&) = delete;
     FakeOpener& operator=(const FakeOpener&) = delete;
 
@@ -67,8 +60,6 @@ public:
 
 private:
     testsupport::TempDir dir_;
-    bool hadPath_ = false;
-    std::string oldPath_;
 };
 
 }  // namespace helptest
