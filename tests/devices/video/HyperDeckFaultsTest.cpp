@@ -23,6 +23,15 @@ struct DeckFaults : ::testing::Test {
     }
 };
 
+// The polls ("transport info") the deck was sent on connection k, or on all
+// of them when k is 0.
+std::size_t polls(const testsupport::TcpFake& deck, int k = 0) {
+    const std::string all = deck.received(k);
+    std::size_t n = 0;
+    for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1)) ++n;
+    return n;
+}
+
 }  // namespace
 
 TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgottenWhenTheDeckAnswers) {
@@ -189,12 +198,7 @@ TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
     auto deck = decktest::deck(*heard, host(), timing);
     ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
     // A connection older than the grace: the deck answered many polls.
-    ASSERT_TRUE(fake.waitFor([&] {
-        const std::string all = fake.received(1);
-        std::size_t n = 0;
-        for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1)) ++n;
-        return n >= 8;
-    }, 15s));
+    ASSERT_TRUE(fake.waitFor([&] { return polls(fake, 1) >= 8; }, 15s));
     heard->clear();
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
@@ -220,7 +224,8 @@ TEST_F(DeckFaults, SupervisionRestartsADeckThatTalksButNeverSaysItIsReady) {
     for (const bool ready : {false, true}) {
         SCOPED_TRACE(ready ? "sent its connection info" : "never sends its connection info");
         testsupport::TcpFake talker{
-            {.script = "hyperdeck_fake.py", .args = ready ? std::vector<std::string>{} : std::vector<std::string>{"--no-info"}}};
+            {.script = "hyperdeck_fake.py",
+             .args = ready ? std::vector<std::string>{} : std::vector<std::string>{"--no-info"}}};
         ASSERT_TRUE(talker.ok()) << talker.error();
         heard->clear();
         auto timing = decktest::quickDeck();
@@ -231,27 +236,21 @@ TEST_F(DeckFaults, SupervisionRestartsADeckThatTalksButNeverSaysItIsReady) {
         // Up on the client's side: its first lines have arrived.
         ASSERT_TRUE(talker.waitFor([&] { return talker.received(1).find("slot info\r\n") != std::string::npos; }));
         if (ready) ASSERT_TRUE(connected());
-        const auto polls = [&] {
-            const std::string all = talker.received();
-            std::size_t n = 0;
-            for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1))
-                ++n;
-            return n;
-        };
         // A tick after each poll the deck has been sent, for twice the grace.
         const auto up = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - up < 2 * std::chrono::duration<double>(timing.supervisionGrace)) {
-            const auto before = polls();
-            ASSERT_TRUE(talker.waitFor([&] { return polls() > before; }, 15s));
+            const auto before = polls(talker);
+            ASSERT_TRUE(talker.waitFor([&] { return polls(talker) > before; }, 15s));
             deck->supervise();
         }
         // The last tick has run once two more polls have gone out.
-        const auto before = polls();
-        ASSERT_TRUE(talker.waitFor([&] { return polls() > before + 1; }, 15s));
+        const auto before = polls(talker);
+        ASSERT_TRUE(talker.waitFor([&] { return polls(talker) > before + 1; }, 15s));
         ASSERT_TRUE(talker.sync());
 
         const auto texts = testing::PrintToString(heard->texts());
-        const std::string restart = "fault: hyperdeck 'Deck' connected but never said it was ready in 1.5 s — restarting it";
+        const std::string restart =
+            "fault: hyperdeck 'Deck' connected but never said it was ready in 1.5 s — restarting it";
         if (ready) {
             EXPECT_EQ(heard->countPrefix("fault"), 0) << texts;
             EXPECT_EQ(deck->snapshot().state, DeckState::connected);
