@@ -1,5 +1,7 @@
 #include "net/SupervisionClock.h"
 
+#include "net/SecondsText.h"
+
 #include <algorithm>
 
 namespace SupervisionClock {
@@ -17,6 +19,10 @@ std::string restartText(const std::string& who, double idleSeconds, bool connect
     const auto whole = static_cast<long long>(std::clamp(idleSeconds, 0.0, 1e15));
     return who + (connectionOpen ? " had not been heard from in " : " had not tried to connect in ") +
            std::to_string(whole) + " s \u2014 restarting it";
+}
+
+std::string notReadyText(const std::string& who, double graceSeconds) {
+    return who + " connected but never said it was ready in " + secondsText(graceSeconds) + " s \u2014 restarting it";
 }
 
 } // namespace SupervisionClock

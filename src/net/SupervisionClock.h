@@ -23,4 +23,10 @@ std::optional<double> idleSeconds(std::initializer_list<std::optional<platform::
 // N is the whole seconds.
 std::string restartText(const std::string& who, double idleSeconds, bool connectionOpen);
 
+// "<who> connected but never said it was ready in <N> s — restarting it":
+// a client whose connection is up, and whose device may well be talking,
+// but which has not said what makes it connected (a HyperDeck's connection
+// info) within the grace. N is the grace, as the client's Timing has it.
+std::string notReadyText(const std::string& who, double graceSeconds);
+
 } // namespace SupervisionClock

@@ -105,18 +105,24 @@ void HyperDeckClient::supervise() {
     post([](HyperDeckClient& c) {
         // A client waiting out its retry delay has not stopped trying.
         if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected || c.retryPending_) return;
-        // Idle since its last sign of life: the last attempt, the last
-        // give-up (a connection that lived for minutes was not an attempt
-        // that stalled), or the last bytes read on an open connection (a
-        // deck that talks but has not sent its connection info is alive).
-        const bool open = c.conn_ && c.tcpUp_;
-        const auto idle =
-            SupervisionClock::idleSeconds({c.lastAttempt_, c.lastGiveUp_, open ? std::optional(c.lastReceived_)
-                                                                                : std::nullopt},
-                                          platform::monoNow())
-                .value_or(c.timing_.supervisionGrace + 1);
-        if (idle <= c.timing_.supervisionGrace) return;
-        c.event("fault", SupervisionClock::restartText(c.deckWord(), idle, open));
+        const auto now = platform::monoNow();
+        std::string restart;
+        if (c.conn_ && c.tcpUp_) {
+            // Up, but the deck has not sent its connection info: its
+            // commands are refused until it does, however much it talks, so
+            // the grace counts from when the connection came up.
+            if (platform::seconds(now - c.tcpUpAt_) <= c.timing_.supervisionGrace) return;
+            restart = SupervisionClock::notReadyText(c.deckWord(), c.timing_.supervisionGrace);
+        } else {
+            // Idle since the later of the last attempt and the last give-up:
+            // a connection that lived for minutes was not an attempt that
+            // stalled.
+            const auto idle = SupervisionClock::idleSeconds({c.lastAttempt_, c.lastGiveUp_}, now)
+                                  .value_or(c.timing_.supervisionGrace + 1);
+            if (idle <= c.timing_.supervisionGrace) return;
+            restart = SupervisionClock::restartText(c.deckWord(), idle, false);
+        }
+        c.event("fault", restart);
         // The retry delay stays: a restart is one more attempt, not a reason
         // to knock faster on a deck that keeps failing.
         c.connect();
@@ -231,6 +237,7 @@ void HyperDeckClient::connect() {
 void HyperDeckClient::connectionUp(std::uint64_t serial) {
     if (serial != serial_ || !conn_) return;
     tcpUp_ = true;
+    tcpUpAt_ = platform::monoNow();
     // The retry delay goes back to its base only when the deck answers: a
     // deck that accepts and then turns the connection away ("120 connection
     // rejected", or a close) is retried at the doubling waits.

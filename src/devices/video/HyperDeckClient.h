@@ -112,7 +112,8 @@ public:
     // what was hoped: refused by the deck, never answered, never sent.
     virtual std::optional<std::string> command(const std::string& line);
 
-    // The 10-second tick's check: restarts a client whose retries stopped.
+    // The 10-second tick's check: restarts a client whose retries stopped,
+    // or whose deck took the connection but never said it was ready.
     // Queues the first connect. Called once, right after the callbacks are
     // set: they are read on the client's queue from then on.
     void start();
@@ -193,6 +194,7 @@ private:
     FaultOnce faults_;
     QTcpSocket* conn_ = nullptr;
     bool tcpUp_ = false;
+    platform::MonoTime tcpUpAt_ = platform::distantPastMono();  // when the current connection came up
     std::uint64_t serial_ = 0;
     std::uint64_t retryGeneration_ = 0;
     HyperDeckDrain::Cutter cutter_;

@@ -203,8 +203,10 @@ void PTZClient::connect() {
         [weak] {
             auto c = weak.lock();
             if (!c) return;
-            if (auto said = c->faults_.failure(kPtzPrefix + c->name + "': not answering at " + c->host))
-                c->event("fault", *said);
+            // Later in an outage already said (a drop, then attempts that
+            // hang) it goes to the session log, not to a second row.
+            const std::string sayAs = c->faults_.kindFor("fault");
+            if (auto said = c->faults_.failure(c->notAnswering())) c->event(sayAs, *said);
             c->scheduleRetry();
         });
 }

@@ -108,7 +108,13 @@ void VideohubClient::shutdown() { configure("", false); }
 void VideohubClient::haltForQuit() {
     halted_ = true;
     if (!queue_) return;
-    queue_->sync([this] { tearDown(); });
+    queue_->sync([this] {
+        // A retry waiting its turn is dropped too: the router must not be
+        // reached during the quit's wait.
+        ++retryGeneration_;
+        retryPending_ = false;
+        tearDown();
+    });
 }
 
 void VideohubClient::doConfigure(const std::string& rawHost, bool enabled) {

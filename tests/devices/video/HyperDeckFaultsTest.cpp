@@ -23,6 +23,15 @@ struct DeckFaults : ::testing::Test {
     }
 };
 
+// The polls ("transport info") the deck was sent on connection k, or on all
+// of them when k is 0.
+std::size_t polls(const testsupport::TcpFake& deck, int k = 0) {
+    const std::string all = deck.received(k);
+    std::size_t n = 0;
+    for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1)) ++n;
+    return n;
+}
+
 }  // namespace
 
 TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgottenWhenTheDeckAnswers) {
@@ -189,12 +198,7 @@ TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
     auto deck = decktest::deck(*heard, host(), timing);
     ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
     // A connection older than the grace: the deck answered many polls.
-    ASSERT_TRUE(fake.waitFor([&] {
-        const std::string all = fake.received(1);
-        std::size_t n = 0;
-        for (auto at = all.find("transport info"); at != std::string::npos; at = all.find("transport info", at + 1)) ++n;
-        return n >= 8;
-    }, 15s));
+    ASSERT_TRUE(fake.waitFor([&] { return polls(fake, 1) >= 8; }, 15s));
     heard->clear();
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("state: failed", 1, 15s));
@@ -211,47 +215,59 @@ TEST_F(DeckFaults, SupervisionLeavesADroppedConnectionToItsRetryWait) {
     ASSERT_TRUE(heard->waitFor(kDeckUp, 1, 15s));
 }
 
-// A deck that takes the connection and talks, but never sends its
-// connection info: it is not connected, yet it is alive, so supervision
-// leaves it alone however long ago the connection was made, and never says
-// it had not tried to connect. Once it falls silent it is restarted, in
-// words that say what happened.
-TEST_F(DeckFaults, SupervisionCountsFromTheLastBytesHeardNotOnlyFromTheAttempt) {
-    testsupport::TcpFake talker;  // greets nothing, answers nothing
-    ASSERT_TRUE(talker.ok()) << talker.error();
-    auto timing = decktest::quickDeck();
-    timing.supervisionGrace = 1.5;
-    timing.pollEvery = timing.silence = 600;  // only supervision may end the connection
-    timing.connectDeadline = 5;
-    auto deck = decktest::deck(*heard, devtest::at(talker.port()), timing);
-    // Up on the client's side: its first lines have arrived.
-    ASSERT_TRUE(talker.waitFor([&] { return talker.received(1).find("slot info\r\n") != std::string::npos; }));
-    const auto up = std::chrono::steady_clock::now();
+// Two decks that keep talking, answering every poll: one never sends its
+// connection info, so it stays "connecting" with its commands refused, and
+// supervision restarts it once the grace has passed since its connection came
+// up, saying so, however recently it was heard; the other sent it and is
+// connected, and is left alone.
+TEST_F(DeckFaults, SupervisionRestartsADeckThatTalksButNeverSaysItIsReady) {
+    for (const bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "sent its connection info" : "never sends its connection info");
+        testsupport::TcpFake talker{
+            {.script = "hyperdeck_fake.py",
+             .args = ready ? std::vector<std::string>{} : std::vector<std::string>{"--no-info"}}};
+        ASSERT_TRUE(talker.ok()) << talker.error();
+        heard->clear();
+        auto timing = decktest::quickDeck();
+        timing.supervisionGrace = 1.5;
+        timing.silence = 600;  // only supervision may end the connection
+        timing.connectDeadline = 5;
+        auto deck = decktest::deck(*heard, devtest::at(talker.port()), timing);
+        // Up on the client's side: its first lines have arrived.
+        ASSERT_TRUE(talker.waitFor([&] { return talker.received(1).find("slot info\r\n") != std::string::npos; }));
+        if (ready) ASSERT_TRUE(connected());
+        // A tick after each poll the deck has been sent, for twice the grace.
+        const auto up = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - up < 2 * std::chrono::duration<double>(timing.supervisionGrace)) {
+            const auto before = polls(talker);
+            ASSERT_TRUE(talker.waitFor([&] { return polls(talker) > before; }, 15s));
+            deck->supervise();
+        }
+        // The last tick has run once two more polls have gone out.
+        const auto before = polls(talker);
+        ASSERT_TRUE(talker.waitFor([&] { return polls(talker) > before + 1; }, 15s));
+        ASSERT_TRUE(talker.sync());
 
-    // Garbage, line after line, for twice the grace; a tick after each one
-    // the deck has been heard to say.
-    const std::string noise = "%%% not a deck %%%";
-    int said = 0;
-    while (std::chrono::steady_clock::now() - up < 2 * std::chrono::duration<double>(timing.supervisionGrace)) {
-        ASSERT_EQ(heard->countPrefix("fault: "), 0) << "restarted while it talked";
-        ASSERT_TRUE(talker.command("send " + devtest::hex(noise + "\r\n")));
-        ASSERT_TRUE(heard->waitFor("hdk: Deck: " + noise, ++said));
-        deck->supervise();
+        const auto texts = testing::PrintToString(heard->texts());
+        const std::string restart =
+            "fault: hyperdeck 'Deck' connected but never said it was ready in 1.5 s — restarting it";
+        if (ready) {
+            EXPECT_EQ(heard->countPrefix("fault"), 0) << texts;
+            EXPECT_EQ(deck->snapshot().state, DeckState::connected);
+            EXPECT_EQ(talker.accepted(), 1);
+            EXPECT_EQ(talker.closed(), 0);
+            continue;
+        }
+        ASSERT_GE(heard->count(restart), 1) << texts;
+        EXPECT_EQ(heard->countPrefix("fault"), heard->count(restart)) << texts;
+        EXPECT_GE(talker.accepted(), 2);
+        EXPECT_GE(talker.closed(), 1);
+        // Counted from the connection's coming up (its second "connecting"),
+        // however much the deck said meanwhile.
+        const auto connecting = heard->times("state: connecting");
+        const auto restarted = heard->times(restart);
+        ASSERT_GE(connecting.size(), 2u);
+        EXPECT_GE(restarted.front() - connecting[1], timing.supervisionGrace - 0.001) << texts;
+        EXPECT_EQ(heard->countPrefix("hdk: Deck: connected"), 0) << texts;
     }
-    // The last tick has run once the line after it has been read.
-    ASSERT_TRUE(talker.command("send " + devtest::hex(noise + "\r\n")));
-    ASSERT_TRUE(heard->waitFor("hdk: Deck: " + noise, ++said));
-    EXPECT_EQ(heard->countPrefix("fault: "), 0);
-    EXPECT_EQ(deck->snapshot().state, DeckState::connecting);
-    EXPECT_EQ(talker.accepted(), 1);
-    EXPECT_EQ(talker.closed(), 0);
-
-    // Silent now: truly stuck, and restarted.
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        deck->supervise();
-        return heard->countPrefix("fault: hyperdeck 'Deck' had not been heard from in ") > 0;
-    }));
-    ASSERT_TRUE(talker.waitFor([&] { return talker.accepted() == 2 && talker.closed() == 1; }));
-    EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' had not tried to connect"), 0);
-    EXPECT_EQ(heard->countPrefix("fault: "), 1);
 }

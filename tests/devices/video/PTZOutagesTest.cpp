@@ -2,11 +2,13 @@
 // answering mid-connection (its process stopped, so the kernel still holds
 // the connection open) is noticed, said once, and reconnected; a peer that
 // cuts every connection off before answering is said once and retried with
-// a growing wait; and supervision leaves a client that is waiting out its
-// backoff alone.
+// a growing wait; a camera cut mid-command that then takes no connection
+// is one FAULT row, whatever fails after; and supervision leaves a client
+// that is waiting out its backoff alone.
 #include "devices/video/DeckRig.h"
 
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 
 #include <gtest/gtest.h>
@@ -173,4 +175,56 @@ TEST(PTZOutages, SupervisionLeavesACameraInStandbyThatAnswersItsPolls) {
     EXPECT_EQ(cam->snapshot().state, PTZClient::State::standby);
     EXPECT_EQ(fake.accepted(), 1);
     EXPECT_EQ(fake.closed(), 0);
+}
+
+// A camera cut while a command is in flight: its connection is reset, and
+// from then on it takes no connection at all (a listener whose backlog is
+// full drops every SYN), so each attempt ends at the connect deadline. One
+// outage, one FAULT row: the drop says it, the deadlines after it go to the
+// session log only, and its end is one "resolved:" row.
+TEST(PTZOutages, ACameraCutMidCommandIsOneFaultRowWhateverFailsAfter) {
+    testsupport::TcpFake fake{{.script = "ptz_fake.py"}};
+    ASSERT_TRUE(fake.ok()) << fake.error();
+    const std::string at = devtest::at(fake.port());
+    auto heard = std::make_shared<devtest::Heard>();
+    auto timing = decktest::quickCamera();
+    timing.connectDeadline = 1;  // only a connect that truly hangs ends at it
+    timing.answerWait = 60;      // the cut, not the camera's silence, ends the command
+    auto cam = decktest::camera(*heard, at, timing);
+    ASSERT_TRUE(heard->waitFor("ptz: Cam: connected — PTZOptics at " + at, 1, 15s));
+
+    ASSERT_TRUE(fake.command("answers none"));
+    ASSERT_TRUE(cam->recallPreset(3).isSent());
+    const std::string recall("\x81\x01\x04\x3f\x02\x03\xff", 7);
+    ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find(recall) != std::string::npos; }));
+    ASSERT_TRUE(fake.command("refuse"));
+    ASSERT_TRUE(fake.command("reset"));
+    // Refused for a moment, then hanging: the camera's port is held by a
+    // listener that takes nothing (once the reset has freed it).
+    std::optional<testsupport::TcpFake> hung;
+    hung.emplace(testsupport::TcpFake::Options{.args = {"--full-backlog", "--port", std::to_string(fake.port())}});
+    ASSERT_TRUE(hung->ok()) << hung->error();
+
+    // The deadline has ended an attempt, and the next attempt has ended too.
+    const std::string deadline = "ptz 'Cam': not answering at " + at;
+    const auto saidDeadline = [&] {
+        for (const auto& s : heard->all())
+            if (s.what.size() > deadline.size() && s.what.ends_with(": " + deadline)) return true;
+        return false;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(saidDeadline, 30s)) << testing::PrintToString(heard->texts());
+    const int failedSoFar = heard->count("state: failed");
+    ASSERT_TRUE(heard->waitFor("state: failed", failedSoFar + 1, 30s));
+
+    hung.reset();
+    ASSERT_TRUE(fake.command("back"));
+    ASSERT_TRUE(heard->waitFor("system: resolved: ptz 'Cam' is answering at " + at, 1, 30s))
+        << testing::PrintToString(heard->texts());
+    const auto texts = testing::PrintToString(heard->texts());
+    EXPECT_EQ(heard->count("fault: ptz 'Cam' connection dropped"), 1) << texts;
+    EXPECT_EQ(heard->count("fault: ptz 'Cam' recall preset 3 was never confirmed — the connection was lost first"), 1)
+        << texts;
+    EXPECT_EQ(heard->countPrefix("fault: "), 2) << texts;  // the outage's one row, and the command's
+    EXPECT_EQ(heard->count("fault-log: " + deadline), 1) << texts;
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1) << texts;
 }

@@ -1,6 +1,7 @@
 // The Videohub client when the router or the network misbehaves: every
 // fault with the text it says, the callback it goes through and the state
-// it leaves, and the way back when the router returns.
+// it leaves, the way back when the router returns, and none after the
+// quit's halt.
 #include "devices/video/VideohubRig.h"
 #include "net/DeviceText.h"
 
@@ -283,4 +284,35 @@ TEST_F(Faults, TheRoutersOwnTextIsEscapedAndCut) {
     const std::string shown = escaped + std::string(DeviceText::maxChars - escaped.size(), 'x') + "…";
     ASSERT_TRUE(heard->waitFor("system: videohub: " + shown + " (4×4)", 1, 20s));
     EXPECT_EQ(hub->snapshot().deviceName, model);  // kept as the router said it
+}
+
+// At quit the client stops for good: the retry it was waiting out when the
+// quit came is dropped with the rest, so a router that comes back during
+// the quit's wait is not reached. Another hub, refused after the halt and
+// retried after a wait longer than any of the halted one's, shows that the
+// dropped retry's time has passed.
+TEST_F(Faults, ARetryPendingAtTheQuitsHaltReachesNoRouter) {
+    auto timing = vhtest::quick();
+    timing.retryCap = 0.12;  // a retry pending at the halt was due within this
+    auto halted = vhtest::client(*heard, "Main", timing);
+    ASSERT_TRUE(fake.command("refuse"));
+    halted->configure(host(), true);
+    ASSERT_TRUE(heard->waitFor("state: failed"));
+    halted->haltForQuit();
+    const int attempts = heard->count("state: connecting");
+    ASSERT_TRUE(fake.command("back"));
+
+    testsupport::TcpFake closed;
+    ASSERT_TRUE(closed.ok()) << closed.error();
+    ASSERT_TRUE(closed.command("refuse"));
+    auto witnessHeard = std::make_shared<Heard>();
+    auto witnessTiming = vhtest::quick();
+    witnessTiming.retryBase = 10 * timing.retryCap;
+    auto witness = vhtest::client(*witnessHeard, "Witness", witnessTiming);
+    witness->configure(vhtest::at(closed.port()), true);
+    ASSERT_TRUE(witnessHeard->waitFor("state: connecting", 2, testsupport::patience));
+
+    ASSERT_TRUE(fake.sync());
+    EXPECT_EQ(fake.accepted(), 0);
+    EXPECT_EQ(heard->count("state: connecting"), attempts) << testing::PrintToString(heard->texts());
 }
