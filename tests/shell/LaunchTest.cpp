@@ -1,5 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
+#include "engine/FoldedRows.h"
+
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
 #include "shell/SecondLaunch.h"
@@ -281,8 +283,64 @@ TEST(SecondLaunchWords, EachCopySaysOnlyWhatBecameOfTheWindow) {
     }
     EXPECT_EQ(SecondLaunch::laterLaunchWords(std::nullopt),
               "It was asked to bring its window forward; this launch quits, so that no cue is translated twice.");
-    // Another process's words reach this terminal as plain text.
-    EXPECT_EQ(SecondLaunch::readAnswer(std::string("not raised: it\x1b[2J was\x07 gone"))->why, "it[2J was gone");
+    // Another process's words reach this terminal escaped as the session log
+    // escapes outside text: no control, separator or ill-formed byte raw (a
+    // lone 0x9B, as U+009B, starts a terminal's escape sequence).
+    struct Said { std::string answered, why; };
+    for (const auto& c : {Said{"it\x1b[2J was\x07 gone", "it\\x1B[2J was\\x07 gone"},
+                          Said{"a\u009B2J b\u0085c\u0080\u009F", "a\\u009B2J b\\u0085c\\u0080\\u009F"},
+                          Said{"line\u2028para\u2029end", "line\\u2028para\\u2029end"},
+                          Said{"lone\x9B" "2J and\xFF", "lone\uFFFD2J and\uFFFD"},
+                          Said{std::string(300, 'w'), std::string(200, 'w') + "\u2026"}}) {
+        const auto read = SecondLaunch::readAnswer("not raised: " + c.answered);
+        ASSERT_TRUE(read) << c.why;
+        EXPECT_EQ(read->why, c.why);
+        EXPECT_EQ(SecondLaunch::laterLaunchWords(read), "Its window could not be brought forward (" + c.why +
+                                                            "); this launch quits, so that no cue is translated twice.");
+    }
+}
+
+// Anything of this user's may ask on the instance socket again and again (a
+// launcher that repeats itself, a script): the running copy's Monitor gets
+// the rows folded with their count, as other repeated rows are, not a row a
+// request.
+TEST_F(Launch, ABurstOfRequestsToComeForwardIsFoldedWithItsCount) {
+    auto first = makeApp();
+    first->applicationDidFinishLaunching();
+    ASSERT_TRUE(first->launched);
+    const std::string said = "Parlane was started again \u2014 this window was brought forward; the new launch quit";
+    const auto rowsSaid = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : first->rows)
+            if (r.message.starts_with(said)) out.push_back(r.message);
+        return out;
+    };
+
+    const int requests = 500;
+    std::atomic<int> answered{0};
+    const auto began = platform::monoNow();
+    std::thread later([&] {
+        for (int i = 0; i < requests; ++i) {
+            platform::SingleInstance copy(first->instanceSocketPath);
+            if (copy.anotherIsRunning(int(testsupport::patience.count())) && copy.answer() == "raised") ++answered;
+        }
+    });
+    const bool all = testsupport::waitUntil([&] { return answered == requests; }, 10 * testsupport::patience);
+    later.join();
+    ASSERT_TRUE(all) << answered;
+    const double took = platform::seconds(platform::monoNow() - began);
+    // The rows held back come out with their count once their window has passed.
+    long long counted = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        counted = 0;
+        for (const auto& m : rowsSaid()) counted += foldedrows::standsFor(m);
+        return counted == requests;
+    })) << counted;
+    // At most a row as each window opens and one with the count as it
+    // closes, however long the requests took.
+    const auto rows = rowsSaid();
+    EXPECT_LE(double(rows.size()), 2 * (took / LogThrottle::window + 1)) << took << " s";
+    EXPECT_EQ(rows.front(), said);
 }
 
 TEST_F(Launch, ALockHeldBySomeoneElseIsNeverTaken) {
