@@ -13,9 +13,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -341,6 +344,101 @@ TEST_F(Launch, ABurstOfRequestsToComeForwardIsFoldedWithItsCount) {
     const auto rows = rowsSaid();
     EXPECT_LE(double(rows.size()), 2 * (took / LogThrottle::window + 1)) << took << " s";
     EXPECT_EQ(rows.front(), said);
+}
+
+namespace {
+
+// A Unix socket listening at `path`, accepting nobody until asked.
+int listenerAt(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    ::unlink(path.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << path;
+    EXPECT_EQ(::listen(fd, 8), 0);
+    return fd;
+}
+
+bool someoneConnected(int listener) {
+    int c = ::accept(listener, nullptr, nullptr);
+    if (c >= 0) ::close(c);
+    return c >= 0;
+}
+
+} // namespace
+
+// Without a session runtime folder, the instance socket was a name in the
+// shared temporary folder, where any other user could listen first: every
+// launch then quit, saying its window had been brought forward. A socket
+// there, or in a folder that is not this user's alone, is never taken for a
+// running copy; the launch goes on.
+TEST_F(Launch, ASocketAnotherUserCouldHaveMadeNeverTurnsALaunchAway) {
+    testsupport::TempDir tmp;
+    testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    testsupport::ScopedEnv ownTmp("TMPDIR", tmp.path().string());
+    const std::string socket = platform::SingleInstance::defaultSocketPath();
+    const uid_t otherUser = 4242;  // as root, the test makes files that are another user's
+
+    // Launches with another user listening at `at`; the launch goes on, and
+    // nothing of this program's even asked there.
+    const auto launchesPast = [&](const std::string& at) {
+        const int listener = listenerAt(at);
+        EXPECT_EQ(::chown(at.c_str(), otherUser, otherUser), 0);
+        auto app = makeApp();
+        app->instanceSocketPath = socket;
+        testing::internal::CaptureStderr();
+        app->applicationDidFinishLaunching();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(app->launched);
+        EXPECT_FALSE(app->terminating);
+        EXPECT_EQ(said.find("Parlane is already running"), std::string::npos) << said;
+        EXPECT_FALSE(someoneConnected(listener));
+        ::close(listener);
+        ::unlink(at.c_str());
+        return app;
+    };
+
+    {
+        SCOPED_TRACE("a name in the shared temporary folder");
+        auto app = launchesPast("/tmp/org.parlane.Parlane." + std::to_string(::getuid()) + ".sock");
+        // The copy listens in a folder of this user's alone, where a later
+        // copy finds it.
+        EXPECT_TRUE(platform::SingleInstance(socket).anotherIsRunning(int(testsupport::patience.count())));
+    }
+    // That folder is in the temporary folder, and this test's own.
+    const fs::path folder = fs::path(socket).parent_path();
+    ASSERT_EQ(folder.parent_path(), tmp.path());
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"the folder made first by another user",
+         [&] { EXPECT_EQ(::chown(folder.c_str(), otherUser, otherUser), 0); }},
+        {"the folder open to everyone", [&] { fs::permissions(folder, fs::perms::all); }},
+        {"the folder's name a link to another user's folder",
+         [&] {
+             const fs::path theirs = tmp.path() / "theirs";
+             fs::create_directories(theirs);
+             EXPECT_EQ(::chown(theirs.c_str(), otherUser, otherUser), 0);
+             fs::remove(folder);
+             fs::create_directory_symlink(theirs, folder);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder, tmp.path());
+        c.spoil();
+        launchesPast(socket);
+    }
 }
 
 TEST_F(Launch, ALockHeldBySomeoneElseIsNeverTaken) {
