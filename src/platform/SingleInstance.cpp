@@ -7,20 +7,43 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 const char* kRaise = "raise\n";
+
+// Why the folder of the socket is not this user's alone, or nothing. A
+// socket in a folder others may write to (the shared temporary folder) could
+// be another user's, listening first and answering for this program. The
+// folder is made here, for this user only, when it is missing.
+std::optional<std::string> notPrivate(const std::string& socketPath) {
+    const std::string dir = std::filesystem::path(socketPath).parent_path().string();
+    ::mkdir(dir.c_str(), 0700);  // one that is there already is looked at below
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return dir + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    if (st.st_uid != ::geteuid()) return dir + " belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return dir + " may be written to by other users";
+    return std::nullopt;
 }
+} // namespace
 
 std::string SingleInstance::defaultSocketPath() {
-    std::string dir;
-    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) dir = r;
-    else dir = "/tmp";
-    return dir + "/org.parlane.Parlane." + std::to_string(::getuid()) + ".sock";
+    const std::string uid = std::to_string(::getuid());
+    const std::string name = "org.parlane.Parlane." + uid + ".sock";
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) return std::string(r) + "/" + name;
+    // No runtime folder: one of this user's own in the temporary folder.
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec) tmp = "/tmp";
+    return (tmp / ("parlane-" + uid) / name).string();
 }
 
 SingleInstance::SingleInstance(std::string socketPath, QObject* parent)
@@ -30,6 +53,9 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::anotherIsRunning(int timeoutMs) {
     answer_.reset();
+    // A socket this user does not alone control says nothing of this
+    // program: no copy is believed to run there.
+    if (notPrivate(path_)) return false;
     QLocalSocket probe;
     probe.connectToServer(QString::fromStdString(path_));
     if (!probe.waitForConnected(timeoutMs)) return false;
@@ -75,6 +101,7 @@ std::string SingleInstance::listen(std::function<std::string()> onRaise) {
             }
         });
     }
+    if (auto why = notPrivate(path_)) return *why;
     QString name = QString::fromStdString(path_);
     if (server_->listen(name)) return {};
     if (server_->serverError() == QAbstractSocket::AddressInUseError && !anotherIsRunning(200)) {

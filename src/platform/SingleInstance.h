@@ -15,7 +15,10 @@ namespace platform {
 
 class SingleInstance : public QObject {
 public:
-    // The per-user socket path for the fixed application id.
+    // The per-user socket path for the fixed application id: in the
+    // session's runtime folder, else in a folder of this user's own in the
+    // temporary folder. A socket is used only in a folder this user owns and
+    // nobody else may write to; elsewhere no copy is found and none listens.
     static std::string defaultSocketPath();
 
     explicit SingleInstance(std::string socketPath = defaultSocketPath(), QObject* parent = nullptr);

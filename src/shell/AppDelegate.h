@@ -19,6 +19,7 @@
 #include "platform/LoginItem.h"
 #include "platform/UserDefaults.h"
 #include "shell/HelpWindow.h"
+#include "shell/SessionLogs.h"
 #include "shell/ShowSaves.h"
 #include "shell/SupportReport.h"
 #include "shell/WindowFrame.h"
@@ -236,9 +237,8 @@ public:
     void finishBackups();
     // The least time between two backups; tests shorten it.
     std::chrono::milliseconds backupGap{60'000};
-    // The shared background queue of utility work (backup copies, the
-    // pruning of old session logs), made on first use. The show's saves
-    // never wait behind it.
+    // The shared background queue of utility work (backup copies), made on
+    // first use. The show's saves never wait behind it.
     platform::DispatchQueue& backgroundQueue();
     platform::QueuePtr backgroundWork;
     // Results of background copies on their way to the main queue; taken by
@@ -274,6 +274,10 @@ public:
     long long logRollBytes = 20'000'000;  // a new part past this many counted bytes; tests shrink it
     bool logFaultSaid = false;  // a FAULT row said lines are not written; its end is said once
     bool logLineCut = false;    // the last write stopped inside its line
+    // However long a launch runs, it keeps this many of its own parts.
+    static constexpr int kLaunchPartsKept = 40;
+    SessionLogs::LaunchParts logParts{kLaunchPartsKept};
+    bool logRolling = false;  // a roll is saying what it deleted
     // Lines stamped but not yet written: a main-loop turn's lines go to the
     // disk in one write at its end (a kill -9 loses at most those).
     std::string logPending;
@@ -290,6 +294,8 @@ public:
     // Says once that lines are not written (failure: why), and once that they are again.
     void noteLogState(const std::optional<std::string>& failure);
     void beginLogFile(const std::filesystem::path& url);
+    // Deletes this launch's parts beyond its budget, and says so in the new part.
+    void dropOldLaunchParts();
     void openLogFolder() override;
     void openLogFile() override;
     // Main-thread stall reports (AppDelegateStalls.cpp)

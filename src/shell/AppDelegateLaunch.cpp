@@ -84,7 +84,12 @@ void AppDelegate::applicationDidFinishLaunching() {
             showWindow();
             const auto f = SecondLaunch::forward(window.data() != nullptr, window && window->isVisible(),
                                                  window && window->isMinimized());
-            addRow("\u2014", "system", SecondLaunch::runningRow(f));
+            // Folded as other repeated rows are: a burst of requests on the
+            // socket makes a row with its count, not a row each.
+            const std::string row = SecondLaunch::runningRow(f);
+            const auto shown = logThrottle.decide("launch/" + row, platform::monoNow(), false,
+                                                  LogThrottle::row("\u2014", "system", row));
+            if (shown.show) addRow("\u2014", "system", row + LogThrottle::note(shown.stands));
             return SecondLaunch::answerLine(f);
         });
     }

@@ -17,25 +17,21 @@ namespace {
 // Each line's time prefix: "[", 23 characters of time, "] ". The line feed
 // is not counted.
 constexpr long long kPrefixBytes = 26;
-// The newest session log files the folder keeps.
+// The newest session log files the folder keeps at launch.
 constexpr int kLogsKept = 40;
 
 // Deletes the oldest of this program's log files so that the `keep` newest
-// remain, but never `current`, the file being written (should older launches
-// carry later stamps, the clock having been set back, it stays as one more).
-// The deleting may run behind the rolls, so `current` may already have been
-// followed by newer parts; they count among the newest. Files of other
-// programs in the folder are never recognised, so never touched. A folder
-// that cannot be listed, or a file that cannot be deleted, is left as it is.
-void pruneLogFolder(const fs::path& dir, int keep, const std::string& current) {
+// remain. Files of other programs in the folder are never recognised, so
+// never touched. A folder that cannot be listed, or a file that cannot be
+// deleted, is left as it is.
+void pruneLogFolder(const fs::path& dir, int keep) {
     std::error_code ec;
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() == ".log") names.push_back(it->path().filename().string());
     }
     if (ec) return;
-    for (const auto& n : SessionLogs::doomed(names, keep))
-        if (n != current) fs::remove(dir / n, ec);
+    for (const auto& n : SessionLogs::doomed(names, keep)) fs::remove(dir / n, ec);
 }
 
 } // namespace
@@ -59,10 +55,32 @@ void AppDelegate::setupLog() {
     std::error_code ec;
     fs::create_directories(logDirURL(), ec);  // a failure shows when the file won't open
     pruneLogs();
+    logParts = SessionLogs::LaunchParts(kLaunchPartsKept);
+    logParts.began(0, platform::wallNow());
     beginLogFile(newLogURL(0));
 }
 
-void AppDelegate::pruneLogs() { pruneLogFolder(logDirURL(), kLogsKept, {}); }
+// Older launches' files go only here, before this launch's first file: a
+// launch that logs a flood never takes the logs of the shows before it.
+void AppDelegate::pruneLogs() { pruneLogFolder(logDirURL(), kLogsKept); }
+
+void AppDelegate::dropOldLaunchParts() {
+    // Only this launch's own files, by name: one file a roll, no folder listed.
+    bool went = false;
+    for (const auto& part : logParts.began(logRollIndex, platform::wallNow())) {
+        std::error_code ec;
+        if (fs::remove(newLogURL(part.index), ec)) {
+            logParts.deleted(part);
+            went = true;
+        }
+    }
+    if (!went) return;
+    // The new part begins by saying what of this launch is no longer on
+    // disk; its own line never starts another part.
+    logRolling = true;
+    addRow("—", "system", logParts.goneRow());
+    logRolling = false;
+}
 
 void AppDelegate::reportLogState() {
     if (!logOpenError) return;
@@ -121,7 +139,7 @@ void AppDelegate::log(const std::string& text) {
         }
     }
     logBytes += static_cast<long long>(text.size()) + kPrefixBytes;
-    if (logBytes > logRollBytes) {
+    if (logBytes > logRollBytes && !logRolling) {
         // The lines counted so far belong to the part they were counted in.
         flushLog();
         logBytes = 0;
@@ -131,11 +149,7 @@ void AppDelegate::log(const std::string& text) {
         fs::create_directories(logDirURL(), ec);
         beginLogFile(newLogURL(logRollIndex));
         if (logOpenError) noteLogState(logOpenError);
-        // However long the launch, the folder holds the newest parts only;
-        // the deleting is done away from the main thread.
-        backgroundQueue().async([dir = logDirURL(), current = currentLogURL->filename().string()] {
-            pruneLogFolder(dir, kLogsKept, current);
-        });
+        dropOldLaunchParts();
     }
 }
 

@@ -1,11 +1,15 @@
 #include "shell/SecondLaunch.h"
 
+#include "net/DeviceText.h"
+
 namespace SecondLaunch {
 
 namespace {
 const std::string kRaised = "raised";
 const std::string kNotRaised = "not raised: ";
 const std::string kQuits = "; this launch quits, so that no cue is translated twice.";
+// The most characters of the other copy's reason said here.
+constexpr std::size_t kWhyChars = 200;
 } // namespace
 
 Forward forward(bool windowExists, bool visible, bool minimized) {
@@ -29,12 +33,10 @@ std::optional<Forward> readAnswer(const std::optional<std::string>& line) {
     if (!line) return std::nullopt;
     if (*line == kRaised) return Forward{true, {}};
     if (!line->starts_with(kNotRaised) || line->size() == kNotRaised.size()) return std::nullopt;
-    // Another process's words go on this launch's terminal: printable text
-    // only, and not much of it.
-    std::string why;
-    for (char c : line->substr(kNotRaised.size(), 200))
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) why += c;
-    return Forward{false, why};
+    // Another process's words go on this launch's terminal, escaped as the
+    // session log escapes outside text (a raw U+009B, or a lone 0x9B byte,
+    // would start a terminal's escape sequence), and not much of them.
+    return Forward{false, DeviceText::shown(std::string_view(*line).substr(kNotRaised.size()), kWhyChars)};
 }
 
 std::string laterLaunchWords(const std::optional<Forward>& answered) {

@@ -79,4 +79,28 @@ std::vector<std::string> doomed(const std::vector<std::string>& names, int keep)
     return out;
 }
 
+std::vector<LaunchParts::Part> LaunchParts::began(int index, platform::WallTime at) {
+    kept_.emplace_back(index, at);
+    std::vector<Part> beyond;
+    while (kept_.size() > static_cast<std::size_t>(std::max(keep_, 1))) {
+        const auto [oldest, from] = kept_.front();
+        kept_.pop_front();
+        beyond.push_back(Part{oldest, from, kept_.front().second});
+    }
+    return beyond;
+}
+
+void LaunchParts::deleted(const Part& part) {
+    if (gone_ == 0) goneFrom_ = part.from;
+    goneTo_ = part.to;
+    ++gone_;
+}
+
+std::string LaunchParts::goneRow() const {
+    return "the session log deleted " + std::to_string(gone_) + (gone_ == 1 ? " older part" : " older parts") +
+           " of this launch, with its lines from " + platform::formatLocalMillis(goneFrom_) + " to " +
+           platform::formatLocalMillis(goneTo_) + ", to keep the launch within " + std::to_string(keep_) +
+           " parts; the logs of earlier launches are kept";
+}
+
 } // namespace SessionLogs

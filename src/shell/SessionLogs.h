@@ -2,6 +2,9 @@
 // Names of the per-launch session log files, and which old ones to delete.
 // Only files whose names this program writes are ever recognised, so pruning
 // never touches anything else in the log folder.
+#include "platform/Clock.h"
+
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,5 +24,35 @@ std::optional<Key> key(const std::string& fileName);
 // The names to delete so that the `keep` newest recognised files remain,
 // oldest first. Unrecognised names are never in the result.
 std::vector<std::string> doomed(const std::vector<std::string>& names, int keep);
+
+// The parts of the launch being written. However long it runs, a launch
+// keeps at most `keep` of its own parts, so it never fills the disk; its
+// oldest go first, and nothing of an earlier launch ever goes while it runs.
+// What went (how many parts, and the time their lines cover) is kept to be
+// said at the top of each new part.
+class LaunchParts {
+public:
+    struct Part {
+        int index;  // 0 for the launch's first file
+        platform::WallTime from, to;
+        bool operator==(const Part&) const = default;
+    };
+    explicit LaunchParts(int keep) : keep_(keep) {}
+
+    // Part `index` began at `at`. Answers the parts now beyond the budget,
+    // oldest first, for the caller to delete.
+    std::vector<Part> began(int index, platform::WallTime at);
+    // One of those, deleted.
+    void deleted(const Part& part);
+    int goneCount() const { return gone_; }
+    // The row that says what went.
+    std::string goneRow() const;
+
+private:
+    int keep_;
+    std::deque<std::pair<int, platform::WallTime>> kept_;  // index, start; oldest first
+    int gone_ = 0;
+    platform::WallTime goneFrom_{}, goneTo_{};
+};
 
 } // namespace SessionLogs

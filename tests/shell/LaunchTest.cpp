@@ -1,5 +1,7 @@
 #include "shell/ShellTestSupport.h"
 
+#include "engine/FoldedRows.h"
+
 #include "platform/SingleInstance.h"
 #include "shell/BuildInfo.h"
 #include "shell/SecondLaunch.h"
@@ -11,9 +13,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -281,8 +286,159 @@ TEST(SecondLaunchWords, EachCopySaysOnlyWhatBecameOfTheWindow) {
     }
     EXPECT_EQ(SecondLaunch::laterLaunchWords(std::nullopt),
               "It was asked to bring its window forward; this launch quits, so that no cue is translated twice.");
-    // Another process's words reach this terminal as plain text.
-    EXPECT_EQ(SecondLaunch::readAnswer(std::string("not raised: it\x1b[2J was\x07 gone"))->why, "it[2J was gone");
+    // Another process's words reach this terminal escaped as the session log
+    // escapes outside text: no control, separator or ill-formed byte raw (a
+    // lone 0x9B, as U+009B, starts a terminal's escape sequence).
+    struct Said { std::string answered, why; };
+    for (const auto& c : {Said{"it\x1b[2J was\x07 gone", "it\\x1B[2J was\\x07 gone"},
+                          Said{"a\u009B2J b\u0085c\u0080\u009F", "a\\u009B2J b\\u0085c\\u0080\\u009F"},
+                          Said{"line\u2028para\u2029end", "line\\u2028para\\u2029end"},
+                          Said{"lone\x9B" "2J and\xFF", "lone\uFFFD2J and\uFFFD"},
+                          Said{std::string(300, 'w'), std::string(200, 'w') + "\u2026"}}) {
+        const auto read = SecondLaunch::readAnswer("not raised: " + c.answered);
+        ASSERT_TRUE(read) << c.why;
+        EXPECT_EQ(read->why, c.why);
+        EXPECT_EQ(SecondLaunch::laterLaunchWords(read), "Its window could not be brought forward (" + c.why +
+                                                            "); this launch quits, so that no cue is translated twice.");
+    }
+}
+
+// Anything of this user's may ask on the instance socket again and again (a
+// launcher that repeats itself, a script): the running copy's Monitor gets
+// the rows folded with their count, as other repeated rows are, not a row a
+// request.
+TEST_F(Launch, ABurstOfRequestsToComeForwardIsFoldedWithItsCount) {
+    auto first = makeApp();
+    first->applicationDidFinishLaunching();
+    ASSERT_TRUE(first->launched);
+    const std::string said = "Parlane was started again \u2014 this window was brought forward; the new launch quit";
+    const auto rowsSaid = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : first->rows)
+            if (r.message.starts_with(said)) out.push_back(r.message);
+        return out;
+    };
+
+    const int requests = 500;
+    std::atomic<int> answered{0};
+    const auto began = platform::monoNow();
+    std::thread later([&] {
+        for (int i = 0; i < requests; ++i) {
+            platform::SingleInstance copy(first->instanceSocketPath);
+            if (copy.anotherIsRunning(int(testsupport::patience.count())) && copy.answer() == "raised") ++answered;
+        }
+    });
+    const bool all = testsupport::waitUntil([&] { return answered == requests; }, 10 * testsupport::patience);
+    later.join();
+    ASSERT_TRUE(all) << answered;
+    const double took = platform::seconds(platform::monoNow() - began);
+    // The rows held back come out with their count once their window has passed.
+    long long counted = 0;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        counted = 0;
+        for (const auto& m : rowsSaid()) counted += foldedrows::standsFor(m);
+        return counted == requests;
+    })) << counted;
+    // At most a row as each window opens and one with the count as it
+    // closes, however long the requests took.
+    const auto rows = rowsSaid();
+    EXPECT_LE(double(rows.size()), 2 * (took / LogThrottle::window + 1)) << took << " s";
+    EXPECT_EQ(rows.front(), said);
+}
+
+namespace {
+
+// A Unix socket listening at `path`, accepting nobody until asked.
+int listenerAt(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    ::unlink(path.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << path;
+    EXPECT_EQ(::listen(fd, 8), 0);
+    return fd;
+}
+
+bool someoneConnected(int listener) {
+    int c = ::accept(listener, nullptr, nullptr);
+    if (c >= 0) ::close(c);
+    return c >= 0;
+}
+
+} // namespace
+
+// Without a session runtime folder, the instance socket was a name in the
+// shared temporary folder, where any other user could listen first: every
+// launch then quit, saying its window had been brought forward. A socket
+// there, or in a folder that is not this user's alone, is never taken for a
+// running copy; the launch goes on.
+TEST_F(Launch, ASocketAnotherUserCouldHaveMadeNeverTurnsALaunchAway) {
+    testsupport::TempDir tmp;
+    testsupport::ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    testsupport::ScopedEnv ownTmp("TMPDIR", tmp.path().string());
+    const std::string socket = platform::SingleInstance::defaultSocketPath();
+    const uid_t otherUser = 4242;  // as root, the test makes files that are another user's
+
+    // Launches with another user listening at `at`; the launch goes on, and
+    // nothing of this program's even asked there.
+    const auto launchesPast = [&](const std::string& at) {
+        const int listener = listenerAt(at);
+        EXPECT_EQ(::chown(at.c_str(), otherUser, otherUser), 0);
+        auto app = makeApp();
+        app->instanceSocketPath = socket;
+        testing::internal::CaptureStderr();
+        app->applicationDidFinishLaunching();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(app->launched);
+        EXPECT_FALSE(app->terminating);
+        EXPECT_EQ(said.find("Parlane is already running"), std::string::npos) << said;
+        EXPECT_FALSE(someoneConnected(listener));
+        ::close(listener);
+        ::unlink(at.c_str());
+        return app;
+    };
+
+    {
+        SCOPED_TRACE("a name in the shared temporary folder");
+        auto app = launchesPast("/tmp/org.parlane.Parlane." + std::to_string(::getuid()) + ".sock");
+        // The copy listens in a folder of this user's alone, where a later
+        // copy finds it.
+        EXPECT_TRUE(platform::SingleInstance(socket).anotherIsRunning(int(testsupport::patience.count())));
+    }
+    // That folder is in the temporary folder, and this test's own.
+    const fs::path folder = fs::path(socket).parent_path();
+    ASSERT_EQ(folder.parent_path(), tmp.path());
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"the folder made first by another user",
+         [&] { EXPECT_EQ(::chown(folder.c_str(), otherUser, otherUser), 0); }},
+        {"the folder open to everyone", [&] { fs::permissions(folder, fs::perms::all); }},
+        {"the folder's name a link to another user's folder",
+         [&] {
+             const fs::path theirs = tmp.path() / "theirs";
+             fs::create_directories(theirs);
+             EXPECT_EQ(::chown(theirs.c_str(), otherUser, otherUser), 0);
+             fs::remove(folder);
+             fs::create_directory_symlink(theirs, folder);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directory(folder, tmp.path());
+        c.spoil();
+        launchesPast(socket);
+    }
 }
 
 TEST_F(Launch, ALockHeldBySomeoneElseIsNeverTaken) {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
-#include <future>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -165,14 +164,25 @@ std::vector<std::string> ourFiles(const fs::path& dir) {
 }
 } // namespace
 
-TEST(SessionLogs, ALongLaunchKeepsTheNewest40PartsAndNeverTheFileBeingWritten) {
+// A launch that logs a flood (a deck's addresses, megabytes a second) rolls
+// part after part. It deletes its own oldest parts beyond its budget, so it
+// never fills the disk, and says so at the top of each new part; the logs of
+// the launches before it, what earlier shows are reconstructed from, stay.
+TEST(SessionLogs, AFloodDeletesOnlyTheLaunchsOwnOldestPartsAndSaysSo) {
     testsupport::TempHome home;
     platform::UserDefaults defaults(platform::UserDefaults::standardPath());
     AppDelegate app(defaults);
     auto dir = app.logDirURL();
     fs::create_directories(dir);
-    // Older launches, and other programs' files that look nearly like ours.
-    for (int i = 0; i < 10; ++i) std::ofstream(dir / ("parlane 2020-01-01 10000" + std::to_string(i) + ".log")) << "old\n";
+    // 39 older launches: with this launch's first file, as many as a launch keeps.
+    std::vector<std::string> older;
+    for (int i = 0; i < 39; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "parlane 2020-01-01 %06d.log", 100000 + i);
+        older.push_back(name);
+        std::ofstream(dir / name) << "old\n";
+    }
+    // Other programs' files that look nearly like ours.
     const std::vector<std::string> others = {"parlane 2020-01-01 000000 part1.log", "mine.log", "notes.txt",
                                              "parlane 2020-01-01  000000.log"};
     for (const auto& n : others) std::ofstream(dir / n) << "keep\n";
@@ -180,34 +190,36 @@ TEST(SessionLogs, ALongLaunchKeepsTheNewest40PartsAndNeverTheFileBeingWritten) {
     app.logRollBytes = 100;
     app.setupLog();
     ASSERT_FALSE(app.logOpenError);
-    // The deleting, done off the main thread, falls behind the rolls (as on
-    // a slow disk): it starts only once every part is there.
-    std::promise<void> go;
-    app.backgroundQueue().async([late = go.get_future().share()] { late.wait(); });
-    // Every line crosses the roll size: each starts a new part, 45 in all.
-    for (int i = 0; i < 45; ++i) app.log(std::string(80, 'a' + static_cast<char>(i % 26)));
-    ASSERT_EQ(app.logRollIndex, 45);
-    go.set_value();
-    app.backgroundQueue().sync([] {});  // the deleting has ended
+    // Every line crosses the roll size and starts a new part: ten times the
+    // 40 parts a launch keeps of its own.
+    const int budget = 40;
+    for (int i = 0; i < 10 * budget; ++i) app.log(std::string(80, 'a' + static_cast<char>(i % 26)));
+    ASSERT_EQ(app.logRollIndex, 10 * budget);
+    app.backgroundQueue().sync([] {});  // nothing of the log's is left to run there
 
-    auto ours = ourFiles(dir);
-    EXPECT_EQ(ours.size(), 40u);
-    // The newest left is the one being written, and it was not deleted.
-    ASSERT_TRUE(app.currentLogURL);
-    EXPECT_TRUE(fs::exists(*app.currentLogURL));
-    auto newest = *std::max_element(ours.begin(), ours.end(), [](const auto& a, const auto& b) {
-        auto ka = *SessionLogs::key(a), kb = *SessionLogs::key(b);
-        return std::tie(ka.stamp, ka.part) < std::tie(kb.stamp, kb.part);
-    });
-    EXPECT_EQ(newest, app.currentLogURL->filename().string());
-    // The older launches went first; no file of another program went.
-    EXPECT_FALSE(fs::exists(dir / "parlane 2020-01-01 100009.log"));
+    for (const auto& n : older) EXPECT_EQ(readAll(dir / n), "old\n") << n;
     for (const auto& n : others) EXPECT_EQ(readAll(dir / n), "keep\n") << n;
+    // This launch's newest parts, the one being written among them, and no other.
+    EXPECT_EQ(ourFiles(dir).size(), older.size() + budget);
+    for (int part = 0; part <= 10 * budget; ++part)
+        EXPECT_EQ(fs::exists(app.newLogURL(part)), part > 9 * budget) << part;
+    ASSERT_EQ(app.currentLogURL, app.newLogURL(10 * budget));
 
-    // The line after the last roll is in the file being written.
+    // The part being written begins by saying how many parts of this launch
+    // went and when their lines were written; the line after it follows
+    // (and, the roll size crossed, is the last of the part).
     app.log("z");
     ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPending.empty(); }));
-    EXPECT_EQ(readAll(*app.currentLogURL).substr(26), "z\n");
+    const std::string text = readAll(app.newLogURL(10 * budget));
+    const std::string stamp = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})";
+    const std::regex said(R"(\[)" + stamp + R"(\] system — — the session log deleted )" +
+                          std::to_string(9 * budget + 1) + " older parts of this launch, with its lines from (" + stamp +
+                          ") to (" + stamp + R"(), to keep the launch within 40 parts; the logs of earlier launches are )"
+                          R"(kept\n\[)" + stamp + R"(\] z\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(text, m, said)) << text;
+    EXPECT_LE(m[1].str(), m[2].str());
+    EXPECT_LE(m[2].str(), text.substr(1, 23));
 }
 
 namespace {

@@ -47,27 +47,6 @@ std::vector<std::string> folderNames(const fs::path& folder) {
     return names;
 }
 
-// An environment variable set for the life of the object.
-class RunningEnv {
-public:
-    RunningEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        const char* old = std::getenv(name);
-        if (old) old_ = old;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~RunningEnv() {
-        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-        else ::unsetenv(name_.c_str());
-    }
-    RunningEnv(const RunningEnv&) = delete;
-    RunningEnv& operator=(const RunningEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
 // dbus-daemon on a socket in the given folder, for the life of the object.
 class ReportBus {
 public:
@@ -218,7 +197,7 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
     nameDesktop("$HOME/Schreibtisch");
     ReportBus bus(home.path());
     ASSERT_TRUE(bus.ok());
-    RunningEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString());
+    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString());
     FakeFileManager files(bus.address());
     ASSERT_TRUE(files.ok());
 
@@ -274,7 +253,7 @@ TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderT
     nameDesktop("$HOME/Desktop");
     ReportBus bus(home.path());
     ASSERT_TRUE(bus.ok());
-    RunningEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString());  // no file manager on it
+    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString());  // no file manager on it
     const fs::path bin = home.path() / "bin";
     const fs::path opened = home.path() / "opened";
     fs::create_directories(bin);
@@ -283,7 +262,7 @@ TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderT
         script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    RunningEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    testsupport::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
 
     launch();
     pickCollect();
@@ -309,7 +288,7 @@ TEST_F(SupportReportRunning, AFolderThatRefusesTheFileGetsOneFaultRowAndNothingE
     testsupport::HeldTmpfs readOnly(mountPoint.path(), 64 * 1024, true);
     ASSERT_EQ(readOnly.error(), "");
     nameDesktop(readOnly.path().string());
-    RunningEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
 
     launch();
     const auto before = app->rows.size();
@@ -335,7 +314,7 @@ TEST_F(SupportReportRunning, AFullDiskLeavesNoTemporaryBehind) {
         for (int i = 0; i < 64 && fill; ++i) fill << block;
     }
     nameDesktop(disk.path().string());
-    RunningEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
 
     launch();
     pickCollect();

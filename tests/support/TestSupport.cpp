@@ -72,6 +72,17 @@ TempHome::~TempHome() {
     fs::remove_all(root_, ec);
 }
 
+ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+}
+
 TempDir::TempDir() : root_(makeTemp("parlane-tmp-")) {}
 TempDir::~TempDir() {
     std::error_code ec;
