@@ -237,8 +237,9 @@ public:
     void finishBackups();
     // The least time between two backups; tests shorten it.
     std::chrono::milliseconds backupGap{60'000};
-    // The shared background queue of utility work (backup copies), made on
-    // first use. The show's saves never wait behind it.
+    // The shared background queue of utility work (backup copies, the
+    // deleting of this launch's oldest log parts), made on first use. The
+    // show's saves never wait behind it.
     platform::DispatchQueue& backgroundQueue();
     platform::QueuePtr backgroundWork;
     // Results of background copies on their way to the main queue; taken by
@@ -278,6 +279,7 @@ public:
     static constexpr int kLaunchPartsKept = 40;
     SessionLogs::LaunchParts logParts{kLaunchPartsKept};
     bool logRolling = false;  // a roll is saying what it deleted
+    int logPartsDeleting = 0;  // deletions of this launch's parts on their way
     // Lines stamped but not yet written: a main-loop turn's lines go to the
     // disk in one write at its end (a kill -9 loses at most those).
     std::string logPending;
@@ -294,7 +296,8 @@ public:
     // Says once that lines are not written (failure: why), and once that they are again.
     void noteLogState(const std::optional<std::string>& failure);
     void beginLogFile(const std::filesystem::path& url);
-    // Deletes this launch's parts beyond its budget, and says so in the new part.
+    // Deletes this launch's parts beyond its budget, away from the main
+    // thread, and then says so in the part being written.
     void dropOldLaunchParts();
     void openLogFolder() override;
     void openLogFile() override;

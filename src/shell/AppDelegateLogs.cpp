@@ -65,21 +65,31 @@ void AppDelegate::setupLog() {
 void AppDelegate::pruneLogs() { pruneLogFolder(logDirURL(), kLogsKept); }
 
 void AppDelegate::dropOldLaunchParts() {
-    // Only this launch's own files, by name: one file a roll, no folder listed.
-    bool went = false;
-    for (const auto& part : logParts.began(logRollIndex, platform::wallNow())) {
-        std::error_code ec;
-        if (fs::remove(newLogURL(part.index), ec)) {
-            logParts.deleted(part);
-            went = true;
+    const auto beyond = logParts.began(logRollIndex, platform::wallNow());
+    if (beyond.empty()) return;
+    // Only this launch's own files, by name: no folder listed. Deleting is
+    // disk work, done away from the main thread; what went is said back on
+    // the main queue, once the deletions asked so far are all done, so a
+    // burst of rolls makes one row.
+    std::vector<fs::path> files;
+    for (const auto& part : beyond) files.push_back(newLogURL(part.index));
+    ++logPartsDeleting;
+    backgroundQueue().async([this, alive = lifetime(), beyond, files = std::move(files)] {
+        std::vector<SessionLogs::LaunchParts::Part> went;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::error_code ec;
+            if (fs::remove(files[i], ec)) went.push_back(beyond[i]);
         }
-    }
-    if (!went) return;
-    // The new part begins by saying what of this launch is no longer on
-    // disk; its own line never starts another part.
-    logRolling = true;
-    addRow("—", "system", logParts.goneRow());
-    logRolling = false;
+        platform::DispatchQueue::main()->async([this, alive, went = std::move(went)] {
+            if (alive.expired()) return;
+            for (const auto& part : went) logParts.deleted(part);
+            if (--logPartsDeleting > 0 || went.empty()) return;
+            // Its own line never starts another part.
+            logRolling = true;
+            addRow("—", "system", logParts.goneRow());
+            logRolling = false;
+        });
+    });
 }
 
 void AppDelegate::reportLogState() {

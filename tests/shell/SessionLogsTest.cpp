@@ -195,7 +195,10 @@ TEST(SessionLogs, AFloodDeletesOnlyTheLaunchsOwnOldestPartsAndSaysSo) {
     const int budget = 40;
     for (int i = 0; i < 10 * budget; ++i) app.log(std::string(80, 'a' + static_cast<char>(i % 26)));
     ASSERT_EQ(app.logRollIndex, 10 * budget);
-    app.backgroundQueue().sync([] {});  // nothing of the log's is left to run there
+    // The deleting runs on the background queue and says what went back on
+    // the main queue, once.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app.logPartsDeleting == 0; }));
+    EXPECT_EQ(app.logParts.goneCount(), 9 * budget + 1);
 
     for (const auto& n : older) EXPECT_EQ(readAll(dir / n), "old\n") << n;
     for (const auto& n : others) EXPECT_EQ(readAll(dir / n), "keep\n") << n;
