@@ -76,12 +76,32 @@ public:
     };
     // Ends a box's client that has left the map: a live client for the same
     // box takes over the offs it cannot send, else each is said as a relay
-    // that may be left on, with why the client went.
+    // that may be left on, with why the client went, and kept below.
     void endGPIOBox(const GPIOBoxGoing& gone);
+    // Offs a box's client could neither send nor hand on as it ended (each
+    // said as maybe left on), kept by box, its host text and unit, for the
+    // next client made for that box: un-suspended, added again, its host
+    // set back, or named by the next show, since the relay is on the box
+    // whatever the show. At most gpioOwedBoxesKept boxes, the oldest let go
+    // first.
+    struct GPIOOwedOffs {
+        std::string host;
+        std::int64_t unit = 0;
+        std::set<int> relays;  // 0-based
+    };
+    std::vector<GPIOOwedOffs> gpioOwedOffs;
+    static constexpr std::size_t gpioOwedBoxesKept = 64;
+    // Offs left on by a client of the box at host and unit: a client of that
+    // box made since takes them, else they wait in gpioOwedOffs.
+    void keepGPIOOffs(const std::string& host, std::int64_t unit, const std::set<int>& relays);
+    // Every box client made, weakly: one still ending from an edit is out of
+    // the map but still switching its relays off, and the quit waits for it.
+    std::vector<std::weak_ptr<ModbusClient>> gpioClientsMade;
     // At quit, once it is said: every device client stops sending at once,
     // what it had queued dropped, but a GPIO box's client first switches
     // off the relays it left on. `ended` is called on the main queue once
-    // every box has ended (a short bounded wait), at once when there is
+    // every box's client has ended, those still ending from an edit made
+    // before the quit too (a bounded wait of 3 s), at once when there is
     // none; the main thread is not held meanwhile.
     void endClientsForQuit(std::function<void()> ended);
     // Set by the shell while another show's settings are applied: the boxes
@@ -192,7 +212,7 @@ private:
     DeviceFactories::Callbacks ptzCallbacks();
     HeloClient::Callbacks heloCallbacks();
     EosClient::Callbacks eosCallbacks(const std::string& name);
-    ModbusClient::Callbacks gpioCallbacks(const std::string& name);
+    ModbusClient::Callbacks gpioCallbacks(const GPIOBoxDef& def);
     DeviceFactories::Callbacks cameraCallbacks(const std::string& name);
     // The Eos definitions admitted: not suspended, a host, and an address
     // no earlier admitted console holds (the others are told once).

@@ -2,12 +2,15 @@
 // it may reach a device: every client stops at once, its queued commands
 // dropped, except that a GPIO box's client first switches off the relays
 // its pulses left on (and the offs it owed), waiting a short bounded time
-// for the box's answer. The main thread is not held meanwhile.
+// for the box's answer. A box's client still ending from an edit made just
+// before the quit is waited for the same way. The main thread is not held
+// meanwhile.
 #include "orchestration/DeviceKindClients.h"
 
 #include "platform/Dispatch.h"
 
 #include <memory>
+#include <set>
 #include <type_traits>
 
 namespace {
@@ -28,6 +31,12 @@ void DeviceOrchestration::endClientsForQuit(std::function<void()> ended) {
             }
         });
     }
+    // Those out of the map, still switching their relays off: their end is
+    // under way, and the one asked here waits for it.
+    std::set<const ModbusClient*> inMap;
+    for (const auto& box : boxes) inMap.insert(box.get());
+    for (const auto& made : gpioClientsMade)
+        if (auto box = made.lock(); box && !inMap.contains(box.get())) boxes.push_back(std::move(box));
     if (boxes.empty()) {
         ended();
         return;

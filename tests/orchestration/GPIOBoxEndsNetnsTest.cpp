@@ -4,7 +4,8 @@
 // namespace of its own too. A box that answers has the relay switched off
 // as its client goes; a box cut off has the relay said plainly as maybe
 // left on, or switched off by the client that replaces it for the same box
-// once it answers again.
+// once it answers again, or by the box's next client however much later it
+// is made; and the quit waits for a client still ending from an edit.
 #include "OrchestrationApp.h"
 
 #include "support/Mbpoll.h"
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +49,80 @@ std::string rowsText(const OrchestrationApp& app) {
 }
 
 // The address a box is moved to: only ever asked from inside the test's own
-// namespace (NetnsHere below), whose links are 10.39.80–88.x alone, so it
-// has no route there and nothing sent to it leaves that namespace.
+// namespace (NetnsHere below), whose one link is 10.39.<net>.x (net 60 to
+// 88), so it has no route there and nothing sent to it leaves that
+// namespace.
 const std::string kMovedBox = "10.39.9.3:502";
+
+// Every box's client is let go once it has ended.
+void endEveryBox(Rig& rig) {
+    auto& app = *rig.app;
+    std::vector<std::weak_ptr<ModbusClient>> left;
+    for (const auto& [name, client] : app.gpioBoxes) left.push_back(client);
+    app.doc.settings.gpioBoxes->clear();
+    app.reconcileGPIO();
+    rig.settle();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(left.begin(), left.end(), [](const auto& l) { return l.expired(); });
+    }));
+}
+
+// A case's box on its own link, with a live client made for it and
+// connected.
+struct LiveBox {
+    NetnsHere here;
+    testsupport::VethBoxLink link;
+    std::unique_ptr<TcpFake> box;
+    Rig rig;
+    GPIOBoxDef def;
+
+    // Empty when the box answers; else what went wrong.
+    std::string start(int net, std::optional<ModbusClient::Timing> timing = std::nullopt) {
+        if (!here.ok()) return "network namespace: " + here.error();
+        if (!link.ns.ok()) return "network namespace: " + link.ns.error();
+        if (auto failed = link.make("ua", "ub", 3, net); !failed.empty()) return failed;
+        box = std::make_unique<TcpFake>(TcpFake::Options{
+            .script = "modbus_server.py",
+            .args = {"--control", "--inputs", "00000000", "--host", link.address, "--port", "502"},
+            .ns = &link.ns});
+        if (!box->ok()) return "pymodbus server did not start (python3-pymodbus): " + box->error();
+        auto& app = *rig.app;
+        const auto refusal = app.deviceFactories.virtualRefusal;
+        app.deviceFactories = DeviceFactories::live();
+        app.deviceFactories.virtualRefusal = refusal;
+        if (timing)
+            app.deviceFactories.gpio = [t = *timing](const GPIOBoxDef& d, ModbusClient::Options options,
+                                                     ModbusClient::Callbacks cb) {
+                options.timing = t;
+                return ModbusClient::start(d.name, d.host, options, std::move(cb));
+            };
+        def.name = "Stage";
+        def.host = link.address + ":502";
+        app.doc.settings.gpioBoxes = std::vector{def};
+        app.reconcileGPIO();
+        if (!waitUntil([&] { return app.gpioBoxes.at("Stage")->connected(); })) return "not connected\n" + rowsText(app);
+        return "";
+    }
+    // Relay 5 is switched on by a pulse of `ms`.
+    bool pulseFive(std::int64_t ms) {
+        return rig.app->gpioBoxes.at("Stage")->pulseRelay(5, ms).isSent() &&
+               waitUntil([&] { return testsupport::mbpollCoil(link.address, 502, 5) == 1; });
+    }
+};
+
+// The box's list read anew, as an edit of the Settings tab or another show
+// leaves it, and applied.
+void apply(OrchestrationApp& app, std::vector<GPIOBoxDef> boxes, bool showReplaced = false) {
+    app.doc.settings.gpioBoxes = std::move(boxes);
+    app.replacingShow = showReplaced;
+    app.reconcileGPIO();
+    app.replacingShow = false;
+}
+
+GPIOBoxDef edited(GPIOBoxDef def, const std::function<void(GPIOBoxDef&)>& edit) {
+    edit(def);
+    return def;
+}
 
 }  // namespace
 
@@ -115,15 +189,106 @@ TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
             }
             // Nobody is left to keep a promise to switch it off later.
             if (!c.leftOnBefore.empty()) EXPECT_FALSE(anyRowHas(app, "will be switched off")) << rowsText(app);
-
-            std::vector<std::weak_ptr<ModbusClient>> left;
-            for (const auto& [name, client] : app.gpioBoxes) left.push_back(client);
-            app.doc.settings.gpioBoxes->clear();
-            app.reconcileGPIO();
-            rig.settle();
-            EXPECT_TRUE(waitUntil([&] {
-                return std::all_of(left.begin(), left.end(), [](const auto& l) { return l.expired(); });
-            }));
+            endEveryBox(rig);
         }
     }
+}
+
+// Relay 5 is on in a 3 s pulse when the box is cut off and its client goes;
+// the box answers again, and a client is made for it later.
+TEST(GPIOBoxEndsNetns, TheBoxsNextClientSwitchesOffWhatAnEndedOneLeftOn) {
+    struct ComeBackCase {
+        std::string label;
+        std::function<void(OrchestrationApp&, const GPIOBoxDef&)> away, back;
+        std::string leftOnBefore;  // the end of the fault row said as the client went
+        std::string nextName;      // the box's name once it is back
+        bool sameBox;              // the client made later is for the same host and unit
+    };
+    const auto off = [](GPIOBoxDef& d) { d.suspended = true; };
+    const std::vector<ComeBackCase> cases = {
+        {"suspended, then back in use", [&](auto& app, const auto& d) { apply(app, {edited(d, off)}); },
+         [](auto& app, const auto& d) { apply(app, {d}); }, "it was suspended", "Stage", true},
+        {"removed, then added again", [](auto& app, const auto&) { apply(app, {}); },
+         [](auto& app, const auto& d) { apply(app, {d}); }, "it was removed", "Stage", true},
+        {"its host edited, then set back",
+         [](auto& app, const auto& d) { apply(app, {edited(d, [](GPIOBoxDef& e) { e.host = kMovedBox; })}); },
+         [](auto& app, const auto& d) { apply(app, {d}); }, "its address was changed", "Stage", true},
+        // The relay is on the box, whatever the show: the next show's client
+        // for the same host and unit switches it off.
+        {"another show, then one naming the same box", [](auto& app, const auto&) { apply(app, {}, true); },
+         [](auto& app, const auto& d) { apply(app, {edited(d, [](GPIOBoxDef& e) { e.name = "Desk"; })}, true); },
+         "another show replaced this one", "Desk", true},
+        // Another unit at the same address is another box: it is sent nothing.
+        {"suspended, then back as another unit", [&](auto& app, const auto& d) { apply(app, {edited(d, off)}); },
+         [](auto& app, const auto& d) { apply(app, {edited(d, [](GPIOBoxDef& e) { e.unit = 2; })}); },
+         "it was suspended", "Stage", false},
+    };
+    int net = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LiveBox live;
+        ASSERT_EQ(live.start(net++), "");
+        auto& app = *live.rig.app;
+        std::weak_ptr<ModbusClient> first = app.gpioBoxes.at("Stage");
+        ASSERT_TRUE(live.pulseFive(3000));
+        ASSERT_TRUE(live.link.down());
+        c.away(app, live.def);
+        ASSERT_TRUE(waitUntil([&] { return first.expired(); })) << rowsText(app);
+        live.rig.settle();
+        const Row said{"gpio", "FAULT",
+                       "GPIO box 'Stage' relay 5 may be left ON \u2014 Parlane could not switch it off before " +
+                           c.leftOnBefore};
+        EXPECT_EQ(std::count(app.rows.begin(), app.rows.end(), said), 1) << rowsText(app);
+
+        ASSERT_TRUE(live.link.up());
+        c.back(app, live.def);
+        const std::string resolved = "resolved: GPIO box '" + c.nextName +
+                                     "' relay 5 is off \u2014 switched off when the box answered again";
+        if (c.sameBox) {
+            EXPECT_TRUE(waitUntil([&] { return testsupport::mbpollCoil(live.link.address, 502, 5) == 0; }))
+                << rowsText(app);
+            EXPECT_TRUE(waitUntil([&] { return anyRowHas(app, resolved); })) << rowsText(app);
+        } else {
+            // An off owed would go before the first read of the relays.
+            const auto next = app.gpioBoxes.at(c.nextName);
+            ASSERT_TRUE(waitUntil([&] { return next->snapshot().relays.has_value(); })) << rowsText(app);
+            EXPECT_TRUE(next->snapshot().relays->at(4)) << rowsText(app);
+            live.rig.settle();
+            EXPECT_FALSE(anyRowHas(app, resolved)) << rowsText(app);
+        }
+        endEveryBox(live.rig);
+    }
+}
+
+// Relay 5 is on in a long pulse and the box has stopped answering for a
+// moment when the box is suspended, and the quit comes at once: the quit
+// ends only once the suspended box's client has switched the relay off.
+TEST(GPIOBoxEndsNetns, TheQuitWaitsForABoxStillEndingFromAnEdit) {
+    LiveBox live;
+    // The stalled box is waited for: neither its client nor its end gives
+    // it up, so the quit's own bound is what holds.
+    ModbusClient::Timing patient;
+    patient.replyTimeout = 600;
+    patient.endGrace = 600;
+    ASSERT_EQ(live.start(66, patient), "");
+    auto& app = *live.rig.app;
+    ASSERT_TRUE(live.pulseFive(600000));
+    ASSERT_EQ(::kill(live.box->pid(), SIGSTOP), 0);
+    apply(app, {edited(live.def, [](GPIOBoxDef& d) { d.suspended = true; })});
+    ASSERT_TRUE(app.gpioBoxes.empty());
+    bool ended = false;
+    bool offFirst = false;
+    app.endClientsForQuit([&] {
+        ended = true;
+        // The box says each coil it is told before it answers.
+        offFirst = live.box->waitFor([&] {
+            const auto lines = live.box->lines();
+            return std::find(lines.begin(), lines.end(), "coil 4 0") != lines.end();
+        });
+    });
+    ASSERT_EQ(::kill(live.box->pid(), SIGCONT), 0);
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    EXPECT_TRUE(offFirst) << rowsText(app);
+    EXPECT_EQ(testsupport::mbpollCoil(live.link.address, 502, 5), 0);
+    EXPECT_FALSE(anyRowHas(app, "may be left ON")) << rowsText(app);
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <set>
 
 using namespace orch;
 
@@ -239,6 +241,50 @@ TEST(Reconcile, GPIOBoxesAreMadeFromTheirEffectiveValues) {
         EXPECT_EQ(app.gpioBoxes.at("Box").get() != made, replaced);
         made = app.gpioBoxes.at("Box").get();
     }
+}
+
+// The offs a box's client left on as it went wait, by host and unit, for
+// the next client made for that box, whatever it is called; a bounded
+// number of boxes, the oldest let go first.
+TEST(Reconcile, OffsLeftOnWaitForTheBoxsNextClient) {
+    Rig rig;
+    auto& app = *rig.app;
+    const std::size_t boxes = DeviceOrchestration::gpioOwedBoxesKept + 1;
+    const auto host = [](std::size_t i) { return "127.0.4." + std::to_string(i + 1) + ":502"; };
+    std::vector<GPIOBoxDef> defs;
+    for (std::size_t i = 0; i < boxes; ++i) defs.push_back(reconcileBox("B" + std::to_string(i), host(i)));
+    app.doc.settings.gpioBoxes = defs;
+    app.reconcileGPIO();
+    std::vector<std::function<void(const std::set<int>&)>> leftOn;
+    for (const auto& d : defs) leftOn.push_back(app.gpioCallbacks.at(d.name).onLeftOn);
+    app.doc.settings.gpioBoxes->clear();
+    app.reconcileGPIO();
+    for (const auto& said : leftOn) said({4});
+    leftOn.front()({6});
+    rig.settle();
+    const auto kept = [&](const std::string& h, std::int64_t unit) -> std::optional<std::set<int>> {
+        for (const auto& o : app.gpioOwedOffs)
+            if (o.host == h && o.unit == unit) return o.relays;
+        return std::nullopt;
+    };
+    ASSERT_EQ(app.gpioOwedOffs.size(), DeviceOrchestration::gpioOwedBoxesKept);
+    // The first box's second off came once the table was full: kept anew,
+    // in place of the oldest.
+    EXPECT_EQ(kept(host(0), 1), (std::set<int>{6}));
+    EXPECT_FALSE(kept(host(1), 1));
+    EXPECT_EQ(kept(host(boxes - 1), 1), (std::set<int>{4}));
+
+    // Another unit at that address is another box; the same box under
+    // another name takes its offs.
+    auto other = reconcileBox("Elsewhere", host(boxes - 1));
+    other.unit = 2;
+    app.doc.settings.gpioBoxes = std::vector{other};
+    app.reconcileGPIO();
+    EXPECT_TRUE(kept(host(boxes - 1), 1));
+    app.doc.settings.gpioBoxes = std::vector{reconcileBox("Renamed", host(boxes - 1))};
+    app.reconcileGPIO();
+    EXPECT_FALSE(kept(host(boxes - 1), 1));
+    EXPECT_EQ(app.gpioOwedOffs.size(), DeviceOrchestration::gpioOwedBoxesKept - 1);
 }
 
 // The Eos address key: one console per address, whatever the text.

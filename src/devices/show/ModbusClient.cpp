@@ -217,16 +217,26 @@ void ModbusClient::end(Ending why, std::weak_ptr<ModbusClient> successor, std::f
         return;
     }
     // Asked once already: that end is under way, or over, and is not held
-    // up for this one.
+    // up for this one; `done` waits for it.
     if (again) {
-        if (done) queue_->async(std::move(done));
+        if (done)
+            queue_->async([self = shared_from_this(), done = std::move(done)]() mutable {
+                self->whenEnded(std::move(done));
+            });
         return;
     }
     // Held strongly on the way: the owner lets go of the client now, and the
     // client lets go of itself once its offs are done.
     queue_->async([self = shared_from_this(), why, successor = std::move(successor), done = std::move(done)] {
-        self->doEnd(EndingNow{why, successor, done, {}, self});
+        std::vector<std::function<void()>> waiting;
+        if (done) waiting.push_back(done);
+        self->doEnd(EndingNow{why, successor, std::move(waiting), {}, self});
     });
+}
+
+void ModbusClient::whenEnded(std::function<void()> done) {
+    if (ending_) ending_->done.push_back(std::move(done));
+    else done();
 }
 
 void ModbusClient::takeOwed(const std::set<int>& relays) {
@@ -621,7 +631,26 @@ void ModbusClient::doSupervise() {
 
 // ---- Ending, on the queue
 
-void ModbusClient::owe(const std::set<int>& relays) {
+void ModbusClient::owe(const std::set<int>& handed) {
+    // An off handed over is older than any word this client was given: a
+    // relay it was told to switch since is left to that word.
+    std::set<int> relays;
+    for (int relay : handed)
+        if (!commandCount_.contains(relay)) relays.insert(relay);
+    if (relays.empty()) return;
+    if (stopped_) {
+        if (!ending_) {
+            leaveOn(relays, endedAs_);
+            return;
+        }
+        // Still switching its own relays off: these go with them.
+        for (int relay : relays)
+            if (ending_->unconfirmed.insert(relay).second)
+                writes_.push_back({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false),
+                                   relayText(relay + 1) + " off (left on while the box was away)", true});
+        sendNext();
+        return;
+    }
     if (conn_ && snapshot().state == State::connected) {
         for (int relay : relays)  // ascending: each goes in front, so the highest ends first
             writes_.push_front({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false),
@@ -637,10 +666,11 @@ void ModbusClient::owe(const std::set<int>& relays) {
 // else queued goes out: it was asked of a client that is ending.
 void ModbusClient::doEnd(EndingNow ending) {
     if (stopped_) {
-        if (ending.done) ending.done();
+        for (auto& done : ending.done) done();
         return;
     }
     stopped_ = true;
+    endedAs_ = ending.why;
     ++gateGeneration_;
     pollTimer_.reset();
     std::set<int> offs = owedOff_;
@@ -671,16 +701,20 @@ void ModbusClient::finishEnd() {
     inFlight_.reset();
     publish([](Snapshot& s) { s.state = State::failed; });
     if (!ending.unconfirmed.empty()) {
-        if (auto next = ending.successor.lock()) {
-            next->takeOwed(ending.unconfirmed);
-        } else {
-            for (int relay : ending.unconfirmed)
-                event("fault", box() + " " + relayText(relay + 1) +
-                                   " may be left ON \u2014 Parlane could not switch it off before " +
-                                   std::string(endingWords(ending.why)));
-        }
+        if (auto next = ending.successor.lock()) next->takeOwed(ending.unconfirmed);
+        else leaveOn(ending.unconfirmed, ending.why);
     }
-    if (ending.done) ending.done();
+    for (auto& done : ending.done) done();
     // Let go a turn later: the caller may still be inside this client.
     queue_->async([hold = std::move(ending.hold)] {});
+}
+
+// Said now, while nobody can send them; whoever made the client keeps them
+// for the box's next client.
+void ModbusClient::leaveOn(const std::set<int>& relays, Ending why) {
+    for (int relay : relays)
+        event("fault", box() + " " + relayText(relay + 1) +
+                           " may be left ON \u2014 Parlane could not switch it off before " +
+                           std::string(endingWords(why)));
+    if (callbacks_.onLeftOn) callbacks_.onLeftOn(relays);
 }

@@ -9,7 +9,8 @@
 // box never answered) is sent as soon as the box answers again; a client
 // that ends sends those offs first (its pulses end early), and what it could
 // not send goes to the client that replaces it for the same box, or is said
-// plainly as a relay that may be left on.
+// plainly as a relay that may be left on and handed to its creator
+// (onLeftOn), which keeps it for the next client of the same box.
 //
 // All socket work, timers and state live on the client's own serial queue
 // ("parlane.modbus.<name>"); the snapshot is published under a lock and read
@@ -95,6 +96,10 @@ public:
         std::function<void(int index, bool closed, platform::MonoTime at)> onInput;
         // The first complete input read after a connection.
         std::function<void(const std::vector<bool>& inputs)> onBaseline;
+        // Relays (0-based) whose off the client could neither send nor hand
+        // on as it ended, each already said as maybe left on: the box's
+        // next client owes them.
+        std::function<void(const std::set<int>& relays)> onLeftOn;
     };
 
     // The pulse times a document may ask for are held to this (24 h): the
@@ -138,15 +143,18 @@ public:
     // first while the box answers, waiting up to endGrace for its answer;
     // every other write still queued is dropped. Those it cannot send go to
     // `successor`, a client for the same box, or are said as a fault row
-    // each. `done` is called on the client's queue once it has ended. The
-    // client keeps itself until then; returns at once.
+    // each. `done` is called on the client's queue once it has ended, also
+    // when an end was asked already (once that one is over). The client
+    // keeps itself until then; returns at once.
     void end(Ending why, std::weak_ptr<ModbusClient> successor = {}, std::function<void()> done = {});
     // As end(), removed.
     void shutdown() override;
     // As end(), quitting.
     void haltForQuit() override;
     // Offs another client for the same box could not send: owed by this one
-    // from now on, and sent as soon as the box answers.
+    // from now on, and sent as soon as the box answers; a relay this client
+    // was told to switch since keeps that newer word. An ending client sends
+    // them with its own offs, an ended one says them as maybe left on.
     void takeOwed(const std::set<int>& relays);
 
     // The published connection state (the device-client answers read it).
@@ -173,7 +181,7 @@ private:
     struct EndingNow {
         Ending why;
         std::weak_ptr<ModbusClient> successor;
-        std::function<void()> done;
+        std::vector<std::function<void()>> done;  // the end's own, then those asked after it
         std::set<int> unconfirmed;  // 0-based
         std::shared_ptr<ModbusClient> hold;
     };
@@ -216,7 +224,9 @@ private:
     void doSupervise();
     void doEnd(EndingNow ending);
     void finishEnd();
+    void whenEnded(std::function<void()> done);
     void owe(const std::set<int>& relays);
+    void leaveOn(const std::set<int>& relays, Ending why);
     // A connection is known by the serial of the attempt that made it, never
     // by its socket's address: a socket freed by deleteLater leaves its
     // address to the next one, and an old attempt's report must not pass for
@@ -267,6 +277,7 @@ private:
     // relay's command count is still that mark.
     std::map<int, std::int64_t> pulsing_;
     std::optional<EndingNow> ending_;
+    Ending endedAs_ = Ending::removed;  // why, once stopped
     // Set on the caller's thread by end(): commands queued before the end
     // runs are dropped, not sent.
     std::atomic<bool> endAsked_{false};

@@ -62,10 +62,20 @@ void DeviceOrchestration::reconcileGPIO() {
         options.profile = def.isStandard() ? ModbusClient::Profile::standard : ModbusClient::Profile::waveshare;
         options.pollMs = double(def.effPollMs());
         options.debounceMs = gpioDebounceMs(def);
-        auto box = deviceFactories.gpio(def, options, gpioCallbacks(def.name));
-        if (box)
-            gpioBoxesMade[def.name] = GPIOBoxMade{
-                box, def.host, def.effUnit(), def.effInputs(), def.effRelays(), def.isStandard(), options.pollMs};
+        auto box = deviceFactories.gpio(def, options, gpioCallbacks(def));
+        if (!box) return box;
+        gpioBoxesMade[def.name] = GPIOBoxMade{
+            box, def.host, def.effUnit(), def.effInputs(), def.effRelays(), def.isStandard(), options.pollMs};
+        std::erase_if(gpioClientsMade, [](const auto& made) { return made.expired(); });
+        gpioClientsMade.push_back(box);
+        // The offs an earlier client of this box left on are this one's.
+        const auto owed = std::find_if(gpioOwedOffs.begin(), gpioOwedOffs.end(), [&](const GPIOOwedOffs& o) {
+            return o.host == def.host && o.unit == def.effUnit();
+        });
+        if (owed != gpioOwedOffs.end()) {
+            box->takeOwed(owed->relays);
+            gpioOwedOffs.erase(owed);
+        }
         return box;
     };
     // Debounce edits apply without a reconnect.
@@ -89,27 +99,49 @@ ModbusClient::Ending gpioEnding(const Settings& s, const std::string& name, bool
     return ModbusClient::Ending::removed;
 }
 
+// The client in the map for the box at host and unit, whatever the box is
+// now called; the one of `name` first.
+std::shared_ptr<ModbusClient> gpioClientAt(const DeviceOrchestration& part, const std::string& host,
+                                           std::int64_t unit, const std::string& name = {}) {
+    if (host.empty()) return nullptr;
+    const auto sameBox = [&](const std::string& named) {
+        const auto made = part.gpioBoxesMade.find(named);
+        return made != part.gpioBoxesMade.end() && made->second.host == host && made->second.unit == unit;
+    };
+    if (const auto it = part.gpioBoxes.find(name); it != part.gpioBoxes.end() && it->second && sameBox(name))
+        return it->second;
+    for (const auto& [named, client] : part.gpioBoxes)
+        if (client && sameBox(named)) return client;
+    return nullptr;
+}
+
 }  // namespace
 
 void DeviceOrchestration::endGPIOBox(const GPIOBoxGoing& gone) {
-    // The same box: the same address and unit, whatever the box is now
-    // called; its own name first.
-    std::shared_ptr<ModbusClient> successor;
-    const auto sameBox = [&](const std::string& name) {
-        const auto made = gpioBoxesMade.find(name);
-        return made != gpioBoxesMade.end() && made->second.host == gone.host && made->second.unit == gone.unit;
-    };
-    if (!gone.host.empty()) {
-        if (const auto it = gpioBoxes.find(gone.name); it != gpioBoxes.end() && it->second && sameBox(gone.name))
-            successor = it->second;
-        for (const auto& [name, client] : gpioBoxes)
-            if (!successor && client && sameBox(name)) successor = client;
-    }
-    gone.client->end(gpioEnding(doc.settings, gone.name, replacingShow), successor);
+    gone.client->end(gpioEnding(doc.settings, gone.name, replacingShow),
+                     gpioClientAt(*this, gone.host, gone.unit, gone.name));
 }
 
-ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const std::string& name) {
+void DeviceOrchestration::keepGPIOOffs(const std::string& host, std::int64_t unit, const std::set<int>& relays) {
+    // Quitting: the rows said them, and no client comes after.
+    if (host.empty() || relays.empty() || quitBegun()) return;
+    if (const auto client = gpioClientAt(*this, host, unit)) {
+        client->takeOwed(relays);
+        return;
+    }
+    const auto kept = std::find_if(gpioOwedOffs.begin(), gpioOwedOffs.end(),
+                                   [&](const GPIOOwedOffs& o) { return o.host == host && o.unit == unit; });
+    if (kept != gpioOwedOffs.end()) {
+        kept->relays.insert(relays.begin(), relays.end());
+        return;
+    }
+    if (gpioOwedOffs.size() >= gpioOwedBoxesKept) gpioOwedOffs.erase(gpioOwedOffs.begin());
+    gpioOwedOffs.push_back({host, unit, relays});
+}
+
+ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const GPIOBoxDef& def) {
     const MainHop hop{lifetime()};
+    const std::string& name = def.name;
     ModbusClient::Callbacks cb;
     cb.onEvent = deviceEvent("gpio", "GPIO", {{"modbus", "GPIO"}});
     cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
@@ -120,6 +152,9 @@ ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const std::string& na
     };
     cb.onBaseline = [this, hop, name](const std::vector<bool>& inputs) {
         hop([this, name, inputs] { gpioBaseline(name, inputs); });
+    };
+    cb.onLeftOn = [this, hop, host = def.host, unit = def.effUnit()](const std::set<int>& relays) {
+        hop([this, host, unit, relays] { keepGPIOOffs(host, unit, relays); });
     };
     return cb;
 }
