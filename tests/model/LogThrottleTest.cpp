@@ -11,6 +11,8 @@ using Folded = LogThrottle::Folded;
 namespace {
 const platform::MonoTime t0 = platform::MonoTime(std::chrono::hours(1));
 std::string rowFor(int i) { return LogThrottle::row("Desk", "MIDI", "CC 7 = " + std::to_string(i) + " · ch 1"); }
+// The OSC addresses' family, its rows called addresses.
+const LogThrottle::Family osc{"osc", LogThrottle::addresses()};
 } // namespace
 
 TEST(LogThrottle, AStreamIsFoldedFromTheLastRowShown) {
@@ -156,7 +158,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
     struct Case { int keys; std::size_t keyBytes; };
     const Case cases[] = {{100000, 24}, {500, 60000}};
     for (const auto& c : cases) {
-        LogThrottle t;
+        LogThrottle t({osc});
         int shown = 0;
         for (int i = 0; i < c.keys; ++i) {
             std::string address = "/" + std::to_string(i);
@@ -171,7 +173,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
                                           LogThrottle::newKeysPerSecond) + 1)
             << c.keys;
         EXPECT_EQ(t.due(t0 + 2s), (std::vector<Folded>{
-                                      {"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText), 1},
+                                      {"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText()), 1},
                                       {"osc/\x7F", LogThrottle::row("osc-in", "OSC", LogThrottle::moreText(c.keys - shown)), 1},
                                   }))
             << c.keys;
@@ -180,7 +182,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
 }
 
 TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntilCalm) {
-    LogThrottle t;
+    LogThrottle t({osc});
     // The rows shown of a flood of `count` new keys.
     auto flood = [&](platform::MonoTime from, int count, const std::string& tag) {
         int shown = 0;
@@ -195,7 +197,7 @@ TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntil
     EXPECT_EQ(t.decide("osc/go", t0 + 10ms, true, "r"), (Decision{true, 1}));
     auto rows = t.due(t0 + 1s);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText());
 
     // The same flood again within the minute: only the count.
     const int shown = flood(t0 + 2s, 1000, "/b/");
@@ -209,7 +211,7 @@ TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntil
     flood(t0 + 65s, 1000, "/c/");
     rows = t.due(t0 + 66s);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText());
 }
 
 // Forgetting the keys of a burst is spread over the calls after it: no
@@ -253,7 +255,7 @@ long long standsFor(const Folded& folded) {
     const std::string message = LogThrottle::splitRow(folded.row).message;
     const std::string more = "\u2026 and ";
     if (message.starts_with(more)) return std::stoll(message.substr(more.size()));
-    if (message == LogThrottle::floodText) return 0;
+    if (message.starts_with("a flood of new ")) return 0;
     return folded.stands;
 }
 }  // namespace
@@ -262,7 +264,7 @@ long long standsFor(const Folded& folded) {
 // rows a second in all, not a few per address; what is not shown is counted,
 // and a message that fires a cue always shows at once.
 TEST(LogThrottle, AFloodThroughManyAddressesCostsAFewRowsASecondInAll) {
-    LogThrottle t({"osc", "status"});
+    LogThrottle t({osc, {"status", {"status query", "status queries"}}});
     constexpr int addresses = 2000;
     constexpr int perSecond = 20000;
     constexpr int seconds = 5;
@@ -307,10 +309,10 @@ TEST(LogThrottle, AFloodThroughManyAddressesCostsAFewRowsASecondInAll) {
     for (int s = 1; s < seconds; ++s) EXPECT_LE(rowsIn[s], pace + 1 + newKeys + 1 + 4) << "second " << s;
 }
 
-// One key's stream is within the shared pace: it shows as it would alone.
+// One key's stream is within its family's pace: it shows as it would unpaced.
 TEST(LogThrottle, ASingleStreamShowsTheSameUnderTheSharedPace) {
-    LogThrottle shared({"osc"});
-    LogThrottle alone;
+    LogThrottle shared({osc});
+    LogThrottle alone({{"osc", LogThrottle::addresses(), false}});
     for (int i = 0; i < 1000; ++i) {
         const auto at = t0 + i * 10ms;
         const std::string row = LogThrottle::row("10.0.0.9", "OSC", "/fader " + std::to_string(i));
@@ -334,7 +336,7 @@ std::string padded(std::string text, std::size_t size) {
 // address, a repeated status query and a bundle's left-out row each show
 // with their own text again, not as "… and N more addresses".
 TEST(LogThrottle, ABudgetFilledByAFewHugeAddressesShutsNoNewKeyOut) {
-    LogThrottle t({"osc", "status", "eos"});
+    LogThrottle t({osc, {"status", {"status query", "status queries"}}, {"eos", {"Eos cue row", "Eos cue rows"}}});
     const auto osc = [](const std::string& message) { return LogThrottle::row("osc-in", "OSC", message); };
     // Two seconds of huge addresses resent round the clock, collected once
     // a second; then, within the third, 1 KB addresses sent once each.
