@@ -115,14 +115,14 @@ void LogThrottle::keep(Held& slot, Held held, Flow* owner) {
     slot = std::move(held);
 }
 
-bool LogThrottle::roomFor(std::size_t cost) const {
-    return keys_.size() < maxKeys && bytes_ + cost <= maxBytes;
+bool LogThrottle::roomFor(std::size_t cost, bool newKey) const {
+    return (!newKey || keys_.size() < maxKeys) && bytes_ + cost <= maxBytes;
 }
 
 bool LogThrottle::admit(Flow& flow, bool state, std::size_t cost, platform::MonoTime now) {
     if (roomFor(cost) && keys_.size() < keepKeys) return true;
     if (!state && !take(flow.keyTokens, flow.keyTokensAt, now, newKeysPerSecond, newKeyBurst)) return false;
-    return roomFor(cost) || makeRoom(cost);
+    return roomFor(cost) || makeRoom(cost, true, true);
 }
 
 LogThrottle::Flow* LogThrottle::heaviest() {
@@ -132,25 +132,25 @@ LogThrottle::Flow* LogThrottle::heaviest() {
     return most;
 }
 
-bool LogThrottle::makeRoom(std::size_t cost) {
+bool LogThrottle::makeRoom(std::size_t cost, bool newKey, bool takeHeld) {
     // A full table takes a new key in place of those used least recently,
     // however few keys there are: a handful of huge addresses must not shut
     // every later one out until a restart. A key with rows held is kept
     // until they are shown.
     Node* node = oldest_;
-    for (std::size_t n = 0; node && !roomFor(cost) && n < forgetPerCall; ++n) {
+    for (std::size_t n = 0; node && !roomFor(cost, newKey) && n < forgetPerCall; ++n) {
         Node* next = node->second.newer;
         if (!node->second.listed) forget(node);
         node = next;
     }
-    if (roomFor(cost)) return true;
+    if (roomFor(cost, newKey) || !takeHeld) return roomFor(cost, newKey);
     // Every key left holds rows: the family holding the most bytes gives
     // up its oldest keys, their held rows counted with those its pace held
     // back, so a busy family's held rows never shut a quiet one out. A
     // state's latest row keeps its place.
     Flow* busiest = heaviest();
     node = oldest_;
-    for (std::size_t n = 0; busiest && node && !roomFor(cost) && n < forgetPerCall; ++n) {
+    for (std::size_t n = 0; busiest && node && !roomFor(cost, newKey) && n < forgetPerCall; ++n) {
         Node* next = node->second.newer;
         Entry& e = node->second;
         if (e.flow == busiest && !e.state) {
@@ -162,7 +162,7 @@ bool LogThrottle::makeRoom(std::size_t cost) {
         }
         node = next;
     }
-    return roomFor(cost);
+    return roomFor(cost, newKey);
 }
 
 void LogThrottle::forget(Node* node) {
@@ -224,6 +224,18 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
     if (entry.pending++ == 0 && !entry.listed) {
         entry.listed = true;
         holding_.push_back(&*it);
+    }
+    // A held row is kept within the bounds too: room is made from idle keys
+    // (and, for a state, from the busiest family's held rows); failing that,
+    // the key's rows are counted with those its family's pace held back.
+    const std::size_t was = costOf(entry.held);
+    const std::size_t grows = rowBytes > was ? rowBytes - was : 0;
+    if (grows > 0 && !roomFor(grows, false) && !makeRoom(grows, false, entry.state)) {
+        const int n = entry.pending;
+        entry.pending = 0;
+        keep(entry.held, {}, entry.flow);
+        slot = &holdBack(*entry.flow, n);
+        return {false, 0};
     }
     slot = &entry.held;
     owner = entry.flow;

@@ -196,10 +196,12 @@ private:
                    std::size_t rowBytes, Held*& slot, Flow*& owner);
     Flow& flowOf(const std::string& key);
     bool admit(Flow& flow, bool state, std::size_t cost, platform::MonoTime now);
-    // Whether a new key of this cost fits within maxKeys and maxBytes.
-    bool roomFor(std::size_t cost) const;
-    // Forgets keys until one of this cost fits; false when it still does not.
-    bool makeRoom(std::size_t cost);
+    // Whether this many bytes more, and a new key when asked, fit within
+    // maxBytes and maxKeys.
+    bool roomFor(std::size_t cost, bool newKey = true) const;
+    // Forgets idle keys, and when asked the busiest family's keys holding
+    // rows, until the cost fits; false when it still does not.
+    bool makeRoom(std::size_t cost, bool newKey, bool takeHeld);
     Flow* heaviest();
     void forget(Node* node);
     // Counts `count` rows the family's pace held back; the slot is where
