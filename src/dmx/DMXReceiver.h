@@ -136,7 +136,10 @@ public:
     // A note or fault ("dmx" or "fault") and its text. `fold` is empty for a
     // row to be shown as it comes; otherwise the key under which the rows
     // that a network can make many of (forged sACN sources) are folded.
+    // A fold key that begins with `stateFold` folds a row that tells a
+    // state (a universe's active source): its latest is always shown.
     std::function<void(const std::string& kind, const std::string& text, const std::string& fold)> onEvent;
+    static constexpr const char* stateFold = "sacn/active/";
     std::function<void(int universe, const std::string& ip)> onArtSubscriber;
 
     // An sACN source is current while heard within this time.

@@ -152,7 +152,7 @@ void DMXReceiver::takeSACNData(const SACNPacket& p) {
             report("dmx",
                    "sACN universe " + std::to_string(u) + " on " + std::string(dmxrx::wireNameOf(p.iface)) +
                        ": active source now " + cidText(winner->cid, 4) + "…",
-                   "sacn/active/" + wireKey(p.iface, u));
+                   stateFold + wireKey(p.iface, u));
         } else {
             universe.active.reset();
         }

@@ -62,11 +62,23 @@ public:
     // ---- The match core
     // Repeated inbound rows that fire nothing are folded; the held ones come
     // out later with their count (flushFoldedRows, on the display tick).
-    // The rows of what peers on the network send to many keys (OSC
-    // addresses, status askers, Eos cues, sACN sources) share one pace, so a
-    // flood through many addresses costs a few rows a second; a
-    // bundle's "left out" row has one key per interface and folds alone.
-    LogThrottle logThrottle{{"osc", "status", "eos", "sacn"}};
+    // Each family of keys (the text before the first "/": OSC addresses,
+    // status askers, bundles left out in part, OSC-over-TCP notes, Eos cues,
+    // sACN sources, each device) has a pace of its own, so a flood through
+    // many addresses costs a few rows a second and silences no other
+    // family; the rows of a MIDI port's controls and of the rules fold per
+    // key only. The count rows call each family's rows by these words.
+    LogThrottle logThrottle{{
+        {"osc", LogThrottle::addresses()},
+        {"status", {"status query", "status queries"}},
+        {"osc-bundle", {"packet left out in part", "packets left out in part"}},
+        {"osc-tcp", {"OSC-over-TCP note", "OSC-over-TCP notes"}},
+        {"eos", {"Eos cue row", "Eos cue rows"}},
+        {"sacn", {"sACN source row", "sACN source rows"}},
+        {"cc", {"MIDI CC row", "MIDI CC rows"}, false},
+        {"at", {"MIDI aftertouch row", "MIDI aftertouch rows"}, false},
+        {"rule", {"rule row", "rule rows"}, false},
+    }};
     void flushFoldedRows();
 
     // Runs a handler with handlingArrival set to the message's arrival time,

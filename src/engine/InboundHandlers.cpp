@@ -117,7 +117,10 @@ void InboundHandlers::handleDMXReceiverEvent(const std::string& kind, const std:
         addRow("dmx", proto, text);
         return;
     }
-    const auto decision = logThrottle.decide(fold, platform::monoNow(), false, LogThrottle::row("dmx", proto, text));
+    const std::string row = LogThrottle::row("dmx", proto, text);
+    const auto decision = fold.starts_with(DMXReceiver::stateFold)
+                              ? logThrottle.decideState(fold, platform::monoNow(), false, row)
+                              : logThrottle.decide(fold, platform::monoNow(), false, row);
     if (decision.show) addRow("dmx", proto, text + LogThrottle::note(decision.stands));
 }
 

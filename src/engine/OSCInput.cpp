@@ -159,6 +159,15 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
                 },
                 [this, alive, name](OSCTCPListener::NoteKind kind, const std::string& note) {
                     if (alive.expired()) return;
+                    // A refusal is folded per reason, its row naming the
+                    // hosts refused.
+                    if (kind == OSCTCPListener::NoteKind::refused) {
+                        if (const auto refusal = OSCTCPRefusals::read(name, note)) {
+                            const auto row = oscTCPRefusals.fold(logThrottle, name, *refusal, platform::monoNow());
+                            if (row) addRow("\u2014", "system", *row);
+                            return;
+                        }
+                    }
                     // One note per connection: a flood of connections is
                     // folded per listener and kind of note, as repeated
                     // datagrams are, each row with the count it stands for.

@@ -5,6 +5,7 @@
 #include "engine/ArrivalStamp.h"
 #include "engine/InboundHandlers.h"
 #include "engine/OSCTCPListener.h"
+#include "engine/OSCTCPRefusals.h"
 #include "engine/StatusAnswers.h"
 #include "model/OSCArrivals.h"
 #include "net/NetInterface.h"
@@ -97,6 +98,8 @@ private:
     // of its bundles left out.
     int oscPacketBudget = 0;
     std::size_t oscPacketLeftOut = 0;
+    // The TCP listeners' refusals, folded per reason.
+    OSCTCPRefusals oscTCPRefusals;
     // readOSCDatagram's buffer between wakes.
     std::vector<std::uint8_t> oscInSpareBuffer;
 };

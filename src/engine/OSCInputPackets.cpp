@@ -55,17 +55,19 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
             *address + " (status query from " + host + " over " + (reply ? "TCP" : "UDP") + ")";
         if (!statusAnswers.admit(host, now)) {
             // Unanswered queries share one folded row: their senders may be
-            // forged by the thousand.
+            // forged by the thousand. A refusal tells a state: its latest
+            // is always shown.
             const std::string message = query + statusUnanswered;
             const auto decision =
-                logThrottle.decide("status/unanswered", now, false, LogThrottle::row("osc-in", "OSC", message));
+                logThrottle.decideState("status/unanswered", now, false, LogThrottle::row("osc-in", "OSC", message));
             if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
             return;
         }
         // Folded per asker and transport: a watcher that asks often gets a
-        // row now and then with its count.
-        const auto decision = logThrottle.decide("status/" + host + (reply ? "/tcp" : "/udp"), now, false,
-                                                 LogThrottle::row("osc-in", "OSC", query));
+        // row now and then with its count. An answer tells a state: its
+        // latest is always shown, whatever else arrives.
+        const auto decision = logThrottle.decideState("status/" + host + (reply ? "/tcp" : "/udp"), now, false,
+                                                      LogThrottle::row("osc-in", "OSC", query));
         if (decision.show) addRow("osc-in", "OSC", query + LogThrottle::note(decision.stands));
         if (reply) {
             // The answer is written on the main queue, on the connection the
@@ -153,8 +155,10 @@ void OSCInput::sayLeftOut(const std::string& host, const std::string& iface, std
     const std::string message = "a packet from " + host + " on " + iface + " held more than " +
                                 std::to_string(oscMessagesPerPacket) + " messages \u2014 " +
                                 std::to_string(leftOut) + " more left out";
-    const auto decision =
-        logThrottle.decide("osc-bundle/" + iface, platform::monoNow(), false, LogThrottle::row("osc-in", "OSC", message));
+    // The messages left out fire nothing: the row that says so is always
+    // shown, its latest within a window of the packet.
+    const auto decision = logThrottle.decideState("osc-bundle/" + iface, platform::monoNow(), false,
+                                                  LogThrottle::row("osc-in", "OSC", message));
     if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
 }
 

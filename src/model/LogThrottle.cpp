@@ -1,6 +1,7 @@
 #include "model/LogThrottle.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -10,49 +11,66 @@ constexpr std::size_t entryBytes = 128;
 
 // The family of a key: its text before the first "/", the whole key
 // without one. The callers' keys begin with a fixed word ("osc/", "cc/").
-std::string familyOf(const std::string& key) {
+std::string_view familyOf(const std::string& key) {
     const auto slash = key.find('/');
-    return slash == std::string::npos ? key : key.substr(0, slash);
+    return slash == std::string::npos ? std::string_view(key) : std::string_view(key).substr(0, slash);
+}
+
+// Takes one token of a pace that gathers `perSecond` up to `burst`; false
+// when it is spent.
+bool take(double& tokens, platform::MonoTime& at, platform::MonoTime now, double perSecond, double burst) {
+    if (at == platform::distantPastMono() || now < at) {
+        at = now;
+    } else {
+        tokens = std::min(burst, tokens + platform::seconds(now - at) * perSecond);
+        at = now;
+    }
+    if (tokens < 1.0) return false;
+    tokens -= 1.0;
+    return true;
+}
+
+const std::string& counted(long long count, const LogThrottle::Noun& rows) {
+    return count == 1 ? rows.one : rows.many;
 }
 
 }  // namespace
 
-const char* const LogThrottle::floodText =
-    "a flood of new addresses \u2014 beyond a few a second their rows are not shown one by one but counted "
-    "in one \u201C\u2026 and N more addresses\u201D row a second";
+LogThrottle::LogThrottle(std::vector<Family> families) : named_(std::move(families)) {}
 
-std::string LogThrottle::moreText(long long count) {
-    return "\u2026 and " + std::to_string(count) + (count == 1 ? " more address" : " more addresses");
+std::string LogThrottle::floodText(const Noun& rows) {
+    return "a flood of new " + rows.many +
+           " \u2014 beyond a few a second they are not shown one by one but counted in one \u201C\u2026 and N more " +
+           rows.many + "\u201D row a second";
 }
 
-std::string LogThrottle::heldBackText(long long count) {
-    return "\u2026 and " + std::to_string(count) +
-           " more rows not shown \u2014 messages from the network arrive faster than " +
+std::string LogThrottle::moreText(long long count, const Noun& rows) {
+    return "\u2026 and " + std::to_string(count) + " more " + counted(count, rows);
+}
+
+std::string LogThrottle::heldBackText(long long count, const Noun& rows) {
+    return "\u2026 and " + std::to_string(count) + " more " + counted(count, rows) +
+           " not shown \u2014 messages from the network arrive faster than " +
            std::to_string(static_cast<int>(sharedRowsPerSecond)) + " rows a second can tell";
 }
 
-bool LogThrottle::isShared(const std::string& key) const {
-    for (const auto& family : shared_)
-        if (key.starts_with(family) && (key.size() == family.size() || key[family.size()] == '/')) return true;
-    return false;
-}
-
-bool LogThrottle::takeRow(platform::MonoTime now) {
-    if (rowTokensAt_ == platform::distantPastMono() || now < rowTokensAt_) {
-        rowTokensAt_ = now;
-    } else {
-        rowTokens_ =
-            std::min(sharedRowBurst, rowTokens_ + platform::seconds(now - rowTokensAt_) * sharedRowsPerSecond);
-        rowTokensAt_ = now;
+LogThrottle::Flow& LogThrottle::flowOf(const std::string& key) {
+    const std::string_view family = familyOf(key);
+    auto it = flows_.find(family);
+    if (it != flows_.end()) return it->second;
+    Flow flow;
+    for (const auto& named : named_) {
+        if (named.name != family) continue;
+        flow.rows = named.rows;
+        flow.paced = named.paced;
+        break;
     }
-    if (rowTokens_ < 1.0) return false;
-    rowTokens_ -= 1.0;
-    return true;
+    return flows_.emplace(std::string(family), std::move(flow)).first->second;
 }
 
-LogThrottle::Held* LogThrottle::holdBack(long long count) {
-    heldBack_.count += count;
-    return &heldBack_.latest;
+LogThrottle::Held& LogThrottle::holdBack(Flow& flow, long long count) {
+    flow.heldBack.count += count;
+    return flow.heldBack.latest;
 }
 
 bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, double seconds) {
@@ -62,112 +80,143 @@ bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, doubl
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
     Held* slot = nullptr;
-    const Decision d = judge(key, now, fired, windowSeconds, row.size(), slot);
-    if (slot) keep(*slot, Held{row, {}});
+    Flow* owner = nullptr;
+    const Decision d = judge(key, now, fired, false, windowSeconds, row.size(), slot, owner);
+    if (slot) keep(*slot, Held{row, {}}, owner);
+    return d;
+}
+
+LogThrottle::Decision LogThrottle::decideState(const std::string& key, platform::MonoTime now, bool fired,
+                                               const std::string& row, double windowSeconds) {
+    Held* slot = nullptr;
+    Flow* owner = nullptr;
+    const Decision d = judge(key, now, fired, true, windowSeconds, row.size(), slot, owner);
+    if (slot) keep(*slot, Held{row, {}}, owner);
     return d;
 }
 
 LogThrottle::Decision LogThrottle::decideLazily(const std::string& key, platform::MonoTime now, bool fired,
                                                 std::function<std::string()> makeRow, double windowSeconds) {
     Held* slot = nullptr;
-    const Decision d = judge(key, now, fired, windowSeconds, 0, slot);
-    if (slot) keep(*slot, Held{{}, std::move(makeRow)});
+    Flow* owner = nullptr;
+    const Decision d = judge(key, now, fired, false, windowSeconds, 0, slot, owner);
+    if (slot) keep(*slot, Held{{}, std::move(makeRow)}, owner);
     return d;
 }
 
-void LogThrottle::keep(Held& slot, Held held) {
-    // The one row a family's overflow keeps is not a key's, and not counted.
-    const bool counted = !overflowSlot(slot);
-    if (counted) bytes_ -= std::min(bytes_, costOf(slot));
-    if (counted) bytes_ += costOf(held);
+void LogThrottle::keep(Held& slot, Held held, Flow* owner) {
+    // The rows a family's counts keep are not a key's, and not counted.
+    if (owner) {
+        const std::size_t was = costOf(slot);
+        const std::size_t is = costOf(held);
+        bytes_ = bytes_ - std::min(bytes_, was) + is;
+        owner->bytes = owner->bytes - std::min(owner->bytes, was) + is;
+    }
     slot = std::move(held);
 }
 
-bool LogThrottle::overflowSlot(const Held& slot) const {
-    if (&heldBack_.latest == &slot) return true;
-    for (const auto& entry : overflow_)
-        if (&entry.second.latest == &slot) return true;
-    return false;
+bool LogThrottle::roomFor(std::size_t cost, bool newKey) const {
+    return (!newKey || keys_.size() < maxKeys) && bytes_ + cost <= maxBytes;
 }
 
-bool LogThrottle::roomFor(std::size_t cost) const {
-    return keys_.size() < maxKeys && bytes_ + cost <= maxBytes;
-}
-
-bool LogThrottle::admit(std::size_t cost, platform::MonoTime now) {
+bool LogThrottle::admit(Flow& flow, bool state, std::size_t cost, platform::MonoTime now) {
     if (roomFor(cost) && keys_.size() < keepKeys) return true;
-    if (!takeNewKey(now)) return false;
-    return roomFor(cost) || makeRoom(cost);
+    if (!state && !take(flow.keyTokens, flow.keyTokensAt, now, newKeysPerSecond, newKeyBurst)) return false;
+    return roomFor(cost) || makeRoom(cost, true, true);
 }
 
-bool LogThrottle::makeRoom(std::size_t cost) {
+LogThrottle::Flow* LogThrottle::heaviest() {
+    Flow* most = nullptr;
+    for (auto& [family, flow] : flows_)
+        if (!most || flow.bytes > most->bytes) most = &flow;
+    return most;
+}
+
+bool LogThrottle::makeRoom(std::size_t cost, bool newKey, bool takeHeld) {
     // A full table takes a new key in place of those used least recently,
     // however few keys there are: a handful of huge addresses must not shut
     // every later one out until a restart. A key with rows held is kept
     // until they are shown.
     Node* node = oldest_;
-    for (std::size_t n = 0; node && !roomFor(cost) && n < forgetPerCall; ++n) {
+    for (std::size_t n = 0; node && !roomFor(cost, newKey) && n < forgetPerCall; ++n) {
         Node* next = node->second.newer;
         if (!node->second.listed) forget(node);
         node = next;
     }
-    return roomFor(cost);
+    if (roomFor(cost, newKey) || !takeHeld) return roomFor(cost, newKey);
+    // Every key left holds rows: the family holding the most bytes gives
+    // up its oldest keys, their held rows counted with those its pace held
+    // back, so a busy family's held rows never shut a quiet one out. A
+    // state's latest row keeps its place.
+    Flow* busiest = heaviest();
+    node = oldest_;
+    for (std::size_t n = 0; busiest && node && !roomFor(cost, newKey) && n < forgetPerCall; ++n) {
+        Node* next = node->second.newer;
+        Entry& e = node->second;
+        if (e.flow == busiest && !e.state) {
+            const long long pending = e.pending;
+            Held latest = e.held;
+            if (e.listed) std::erase(holding_, node);
+            forget(node);
+            if (pending > 0) keep(holdBack(*busiest, pending), std::move(latest), nullptr);
+        }
+        node = next;
+    }
+    return roomFor(cost, newKey);
 }
 
 void LogThrottle::forget(Node* node) {
     unlink(node);
-    bytes_ -= std::min(bytes_, node->first.size() + entryBytes + costOf(node->second.held));
+    const std::size_t cost = node->first.size() + entryBytes + costOf(node->second.held);
+    bytes_ -= std::min(bytes_, cost);
+    Flow& flow = *node->second.flow;
+    flow.bytes -= std::min(flow.bytes, cost);
     keys_.erase(keys_.find(node->first));
 }
 
-bool LogThrottle::takeNewKey(platform::MonoTime now) {
-    if (tokensAt_ == platform::distantPastMono() || now < tokensAt_) {
-        tokensAt_ = now;
-    } else {
-        tokens_ = std::min(newKeyBurst, tokens_ + platform::seconds(now - tokensAt_) * newKeysPerSecond);
-        tokensAt_ = now;
-    }
-    if (tokens_ < 1.0) return false;
-    tokens_ -= 1.0;
-    return true;
-}
-
-LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoTime now, bool fired,
-                                         double windowSeconds, std::size_t rowBytes, Held*& slot) {
+LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoTime now, bool fired, bool state,
+                                         double windowSeconds, std::size_t rowBytes, Held*& slot, Flow*& owner) {
     slot = nullptr;
+    owner = nullptr;
     prune(now);
     auto it = keys_.find(key);
     if (it == keys_.end()) {
+        Flow& flow = flowOf(key);
         const std::size_t cost = key.size() + rowBytes + entryBytes;
-        if (!admit(cost, now)) {
+        if (!admit(flow, state, cost, now)) {
             // Not kept: a row that fired a cue still shows; any other is
             // counted with its family's.
             if (fired) return {true, 1};
-            Overflow& over = overflow_[familyOf(key)];
-            ++over.count;
-            over.last = now;
-            slot = &over.latest;
+            ++flow.notTaken.count;
+            flow.notTaken.last = now;
+            slot = &flow.notTaken.latest;
             return {false, 0};
         }
         it = keys_.try_emplace(key).first;
         bytes_ += key.size() + entryBytes;
+        flow.bytes += key.size() + entryBytes;
+        it->second.flow = &flow;
+        it->second.state = state;
         it->second.lastShown = now;
         linkNewest(&*it);
         return {true, 1};
     }
     Entry& entry = it->second;
+    entry.state = state;
     // The window runs from the last row shown, not from the last row held.
     if (fired || now < entry.lastShown || passed(entry.lastShown, now, windowSeconds)) {
         const int n = entry.pending;
         entry.pending = 0;
-        keep(entry.held, {});
+        keep(entry.held, {}, entry.flow);
         entry.lastShown = now;
         unlink(&*it);
         linkNewest(&*it);
-        // The key's window starts again either way; beyond the shared pace
-        // its rows are counted with the others held back.
-        if (!fired && isShared(key) && !takeRow(now)) {
-            slot = holdBack(n + 1);
+        // The key's window starts again either way; beyond its family's
+        // pace its rows are counted with the others held back.
+        Flow& flow = *entry.flow;
+        if (!fired && !state && flow.paced &&
+            !take(flow.rowTokens, flow.rowTokensAt, now, sharedRowsPerSecond, sharedRowBurst)) {
+            slot = &holdBack(flow, n + 1);
             return {false, 0};
         }
         return {true, n + 1};
@@ -176,7 +225,20 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         entry.listed = true;
         holding_.push_back(&*it);
     }
+    // A held row is kept within the bounds too: room is made from idle keys
+    // (and, for a state, from the busiest family's held rows); failing that,
+    // the key's rows are counted with those its family's pace held back.
+    const std::size_t was = costOf(entry.held);
+    const std::size_t grows = rowBytes > was ? rowBytes - was : 0;
+    if (grows > 0 && !roomFor(grows, false) && !makeRoom(grows, false, entry.state)) {
+        const int n = entry.pending;
+        entry.pending = 0;
+        keep(entry.held, {}, entry.flow);
+        slot = &holdBack(*entry.flow, n);
+        return {false, 0};
+    }
     slot = &entry.held;
+    owner = entry.flow;
     return {false, 0};
 }
 
@@ -194,47 +256,55 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
             holding_[kept++] = item;
             continue;
         }
-        if (isShared(item->first) && !takeRow(now)) {
+        Flow& flow = *e.flow;
+        if (!e.state && flow.paced &&
+            !take(flow.rowTokens, flow.rowTokensAt, now, sharedRowsPerSecond, sharedRowBurst)) {
             Held latest = e.held;
-            keep(*holdBack(e.pending), std::move(latest));
+            keep(holdBack(flow, e.pending), std::move(latest), nullptr);
         } else {
             out.push_back({item->first, e.held.text(), e.pending});
         }
         e.pending = 0;
-        keep(e.held, {});
+        keep(e.held, {}, &flow);
         e.lastShown = now;
         e.listed = false;
         unlink(item);
         linkNewest(item);
     }
     holding_.resize(kept);
-    for (auto& [family, over] : overflow_) {
-        if (over.count < 1) {
-            // Calm long enough: a new flood is said again.
-            if (over.said && passed(over.last, now, forgetAfter)) over.said = false;
-            continue;
-        }
+    for (auto& [family, flow] : flows_) sayCounts(family, flow, now, out);
+    std::sort(out.begin(), out.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
+    return out;
+}
+
+void LogThrottle::sayCounts(const std::string& family, Flow& flow, platform::MonoTime now, std::vector<Folded>& out) {
+    // Each count row takes its source and protocol from the latest row it
+    // counts, so it names its own family and no other.
+    Overflow& over = flow.notTaken;
+    if (over.count < 1) {
+        // Calm long enough: a new flood is said again.
+        if (over.said && passed(over.last, now, forgetAfter)) over.said = false;
+    } else {
         const Row latest = splitRow(over.latest.text());
         if (!over.said) {
             over.said = true;
-            out.push_back({family + "/", row(latest.source, latest.protocol, floodText), 1});
+            out.push_back({family + "/", row(latest.source, latest.protocol, floodText(flow.rows)), 1});
         }
         // After the family's own keys ("/" sorts before U+007F).
-        out.push_back({family + "/\x7F", row(latest.source, latest.protocol, moreText(over.count)), 1});
+        out.push_back({family + "/\x7F", row(latest.source, latest.protocol, moreText(over.count, flow.rows)), 1});
         over.count = 0;
-        keep(over.latest, {});
+        keep(over.latest, {}, nullptr);
     }
-    if (heldBack_.count > 0 && (heldBack_.last == platform::distantPastMono() ||
-                               passed(heldBack_.last, now, sharedSayEvery))) {
-        const Row latest = splitRow(heldBack_.latest.text());
-        // After every other row of the throttle.
-        out.push_back({"\x7F", row(latest.source, latest.protocol, heldBackText(heldBack_.count)), 1});
-        heldBack_.count = 0;
-        heldBack_.last = now;
-        keep(heldBack_.latest, {});
+    Overflow& held = flow.heldBack;
+    if (held.count > 0 &&
+        (held.last == platform::distantPastMono() || passed(held.last, now, sharedSayEvery))) {
+        const Row latest = splitRow(held.latest.text());
+        out.push_back(
+            {family + "/\x7F\x7F", row(latest.source, latest.protocol, heldBackText(held.count, flow.rows)), 1});
+        held.count = 0;
+        held.last = now;
+        keep(held.latest, {}, nullptr);
     }
-    std::sort(out.begin(), out.end(), [](const Folded& a, const Folded& b) { return a.key < b.key; });
-    return out;
 }
 
 void LogThrottle::unlink(Node* node) {

@@ -8,24 +8,35 @@
 //
 // Keys come from outside (an OSC address is one), so what is kept is
 // bounded: beyond `keepKeys` keys, or once `maxKeys` keys or `maxBytes`
-// bytes are reached, a new key is taken only a few a second, and when the
+// bytes are reached, a new key of a family is taken only a few a second, and when the
 // table is full it takes the place of the keys shown least recently (those
 // holding no rows), however few keys fill it. The rows of keys not taken
 // are counted per family (the key's text before its first "/") and shown
-// as one "… and N more addresses" row per collection, after one row that
-// says the flood. Beyond `keepKeys`, keys are also forgotten `forgetAfter`
-// after their last row, a bounded number per call, so forgetting a burst
-// never holds the main thread.
+// as one "… and N more <rows>" row per collection, after one row that
+// says the flood, in the words the family's rows are called by. Beyond
+// `keepKeys`, keys are also forgotten `forgetAfter` after their last row, a
+// bounded number per call, so forgetting a burst never holds the main
+// thread.
 //
-// The rows of the families named at construction (those an outside peer
-// controls) also share one pace across all their keys: once a key is known,
-// beyond `sharedRowBurst` of its rows and the other keys' at most
-// `sharedRowsPerSecond` are shown a second in all, however many keys a flood
-// cycles through. What that pace holds back is counted in one "… and N more
-// rows not shown" row at most once a `sharedSayEvery`. A row that fired a
-// cue is never held back, and one key's stream, at most a row a window, is
-// always within the pace. A new key's first row has its own pace (above),
-// and a family's flood and count rows come at most once per call of due().
+// Each family has a pace of its own, so no family's traffic silences
+// another's: its own new keys (above), and, unless it is named unpaced
+// (a local device's controls), its known keys' rows: beyond
+// `sharedRowBurst` of them at most `sharedRowsPerSecond` are shown a second
+// in all, however many keys a flood cycles through, and what the pace holds
+// back is counted in one "… and N more <rows> not shown" row of the family
+// at most once a `sharedSayEvery`. A row that fired a cue is never held
+// back, and one key's stream, at most a row a window, is always within the
+// pace. A family's flood and count rows come at most once per call of due().
+// A full table makes room first from keys holding no rows, then from the
+// held rows of the family holding the most bytes (counted with what its
+// pace held back), so a busy family's held rows never shut a quiet one out.
+//
+// A row that tells a state (decideState: a universe's active source, a
+// device's state, what a packet left out, a status query answered) is
+// folded to its latest per key as any row is, but never held back by its
+// family's pace, its new key never waits for the pace of new keys, and its
+// key never gives its place up while it holds a row: its latest is shown
+// by the first due() a window after it.
 #include "platform/Clock.h"
 
 #include <cstddef>
@@ -55,12 +66,27 @@ public:
         std::string message;
         bool operator==(const Row&) const = default;
     };
+    // What a family's rows are called in the rows that count them.
+    struct Noun {
+        std::string one;
+        std::string many;
+    };
+    static Noun addresses() { return {"address", "addresses"}; }
+    static Noun plainRows() { return {"row", "rows"}; }
+    // A family named at construction: what its rows are called, and whether
+    // its known keys' rows are paced. A family not named is paced and its
+    // rows are called rows.
+    struct Family {
+        std::string name;
+        Noun rows = plainRows();
+        bool paced = true;
+    };
 
     static constexpr double window = 0.3;         // seconds
     static constexpr double forgetAfter = 60.0;   // seconds
     static constexpr std::size_t keepKeys = 256;  // idle keys are only forgotten beyond this many
-    // Beyond keepKeys keys, or with the table full, new keys are taken at
-    // this pace, with a burst.
+    // Beyond keepKeys keys, or with the table full, a family's new keys are
+    // taken at this pace, with a burst.
     static constexpr double newKeysPerSecond = 4.0;
     static constexpr double newKeyBurst = 64.0;
     // Never more keys than this, nor more bytes of keys and held rows: a
@@ -69,15 +95,14 @@ public:
     static constexpr std::size_t maxBytes = 4u << 20;
     // Keys forgotten at most per call.
     static constexpr std::size_t forgetPerCall = 1024;
-    // The pace the shared families' rows are shown at, with a burst, and
+    // The pace each paced family's rows are shown at, with a burst, and
     // how often the count of those held back is said.
     static constexpr double sharedRowsPerSecond = 5.0;
     static constexpr double sharedRowBurst = 32.0;
     static constexpr double sharedSayEvery = 1.0;  // seconds
 
     LogThrottle() = default;
-    // The families (a key's text before its first "/") whose rows share the pace.
-    explicit LogThrottle(std::vector<std::string> sharedFamilies) : shared_(std::move(sharedFamilies)) {}
+    explicit LogThrottle(std::vector<Family> families);
     LogThrottle(const LogThrottle&) = delete;
     LogThrottle& operator=(const LogThrottle&) = delete;
 
@@ -89,6 +114,9 @@ public:
     // The maker is kept until then, so it owns whatever it reads.
     Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired,
                           std::function<std::string()> makeRow, double windowSeconds = window);
+    // A row that tells a state: see above.
+    Decision decideState(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
+                         double windowSeconds = window);
     // The rows held back whose window has passed, by key in ascending order,
     // and the rows that say a flood of new keys and count them.
     std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
@@ -112,11 +140,11 @@ public:
     static Row splitRow(const std::string& row);
 
     // The message of the row that counts the rows of keys not taken.
-    static std::string moreText(long long count);
+    static std::string moreText(long long count, const Noun& rows = addresses());
     // The message of the row that says a flood of new keys began.
-    static const char* const floodText;
-    // The message of the row that counts the rows the shared pace held back.
-    static std::string heldBackText(long long count);
+    static std::string floodText(const Noun& rows = addresses());
+    // The message of the row that counts the rows a family's pace held back.
+    static std::string heldBackText(long long count, const Noun& rows = plainRows());
 
 private:
     // A held row: its text, or the maker of it (the lazy form).
@@ -124,6 +152,25 @@ private:
         std::string row;
         std::function<std::string()> make;
         std::string text() const { return make ? make() : row; }
+    };
+    // The rows not shown one by one but counted.
+    struct Overflow {
+        long long count = 0;
+        Held latest;
+        platform::MonoTime last = platform::distantPastMono();
+        bool said = false;  // the flood was said; again only after forgetAfter of calm
+    };
+    // One family's pace and counts.
+    struct Flow {
+        Noun rows = plainRows();
+        bool paced = true;
+        double keyTokens = newKeyBurst;
+        platform::MonoTime keyTokensAt = platform::distantPastMono();
+        double rowTokens = sharedRowBurst;
+        platform::MonoTime rowTokensAt = platform::distantPastMono();
+        Overflow notTaken;  // the rows of its new keys not taken
+        Overflow heldBack;  // the rows its pace held back; `last` is when their count was last said
+        std::size_t bytes = 0;  // of its keys and their held rows
     };
     struct Entry;
     using Keys = std::unordered_map<std::string, Entry>;
@@ -139,57 +186,46 @@ private:
         Node* older = nullptr;
         Node* newer = nullptr;
         bool listed = false;  // in holding_
-    };
-    // The rows of one family's keys that were not taken.
-    struct Overflow {
-        long long count = 0;
-        Held latest;
-        platform::MonoTime last = platform::distantPastMono();
-        bool said = false;  // the flood was said; again only after forgetAfter of calm
+        bool state = false;   // its rows tell a state
+        Flow* flow = nullptr;
     };
 
-    // The decision, and where a held row's text is to be kept by the caller.
-    Decision judge(const std::string& key, platform::MonoTime now, bool fired, double windowSeconds,
-                   std::size_t rowBytes, Held*& slot);
-    bool admit(std::size_t cost, platform::MonoTime now);
-    // Whether a new key of this cost fits within maxKeys and maxBytes.
-    bool roomFor(std::size_t cost) const;
-    // Forgets the keys used least recently until one of this cost fits;
-    // false when it still does not.
-    bool makeRoom(std::size_t cost);
-    // Takes one new key of the pace; false when it is spent.
-    bool takeNewKey(platform::MonoTime now);
+    // The decision, where a held row is to be kept by the caller, and the
+    // family whose bytes that slot counts in (none for a count's row).
+    Decision judge(const std::string& key, platform::MonoTime now, bool fired, bool state, double windowSeconds,
+                   std::size_t rowBytes, Held*& slot, Flow*& owner);
+    Flow& flowOf(const std::string& key);
+    bool admit(Flow& flow, bool state, std::size_t cost, platform::MonoTime now);
+    // Whether this many bytes more, and a new key when asked, fit within
+    // maxBytes and maxKeys.
+    bool roomFor(std::size_t cost, bool newKey = true) const;
+    // Forgets idle keys, and when asked the busiest family's keys holding
+    // rows, until the cost fits; false when it still does not.
+    bool makeRoom(std::size_t cost, bool newKey, bool takeHeld);
+    Flow* heaviest();
     void forget(Node* node);
-    bool isShared(const std::string& key) const;
-    // Takes one row of the shared pace; false when it is spent.
-    bool takeRow(platform::MonoTime now);
-    // Counts `count` rows the shared pace held back; the slot is where the
-    // latest of them is to be kept.
-    Held* holdBack(long long count);
+    // Counts `count` rows the family's pace held back; the slot is where
+    // the latest of them is to be kept.
+    static Held& holdBack(Flow& flow, long long count);
+    void sayCounts(const std::string& family, Flow& flow, platform::MonoTime now, std::vector<Folded>& out);
     void prune(platform::MonoTime now);
     void unlink(Node* node);
     void linkNewest(Node* node);
-    void keep(Held& slot, Held held);
-    bool overflowSlot(const Held& slot) const;
+    void keep(Held& slot, Held held, Flow* owner);
     static std::size_t costOf(const Held& held) { return held.row.size(); }
 
     Keys keys_;
     Node* oldest_ = nullptr;
     Node* newest_ = nullptr;
     std::size_t bytes_ = 0;
-    double tokens_ = newKeyBurst;
-    platform::MonoTime tokensAt_ = platform::distantPastMono();
-    std::map<std::string, Overflow> overflow_;
+    // The families met, each kept for the throttle's life: they are the
+    // callers' fixed words and the devices' names, few.
+    std::map<std::string, Flow, std::less<>> flows_;
+    std::vector<Family> named_;
     // The keys that began holding rows since they last showed one: due()
     // looks at these alone. Nodes of the map stay put while it grows, and
     // an entry is never forgotten while it is listed here.
     std::vector<Node*> holding_;
     platform::MonoTime lastPrune_ = platform::distantPastMono();
     bool pruning_ = false;  // a round of forgetting is still under way
-
-    // The shared pace: its families, its tokens, and what it held back.
-    std::vector<std::string> shared_;
-    double rowTokens_ = sharedRowBurst;
-    platform::MonoTime rowTokensAt_ = platform::distantPastMono();
-    Overflow heldBack_;  // `last` is when its count was last said
 };

@@ -89,7 +89,8 @@ void runSeed(unsigned seed) {
     sieve.heldRowText = rowText;
     sieve.setPlan(plan);
     sifted.beforeEdgesMove = [&] { sieve.invalidate(); };
-    LogThrottle everyRows;
+    // A DMX channel's rows fold per key only: no family pace.
+    LogThrottle everyRows({{"sacn", LogThrottle::plainRows(), false}});
 
     int levels[4][6][2] = {};
     int universe = 1, channel = 1, iface = 0, stick = 0;

@@ -30,6 +30,9 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// A message to an address, without arguments.
+inline Bytes message(std::string_view address) { return cat({ostr(address), ostr(",")}); }
+
 // A bundle with a zero time tag holding the given elements.
 inline Bytes bundle(std::initializer_list<Bytes> elements) {
     Bytes out = cat({raw(std::string_view("#bundle\0", 8)), Bytes(8, 0)});

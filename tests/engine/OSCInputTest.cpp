@@ -346,6 +346,121 @@ TEST_F(OSCInputTest, TheNotesOfAFloodOfTCPConnectionsAreFolded) {
     for (const int fd : holding) ::close(fd);
 }
 
+namespace {
+
+// A TCP connection to the port on 127.0.0.1 from another loopback address,
+// which sends `bytes` whole; -1 when it cannot.
+int sendFrom(const std::string& host, int port, const Bytes& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, host.c_str(), &from.sin_addr);
+    sockaddr_in to = loopback(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // refused mid-way: the rest is not needed
+        sent += static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+}  // namespace
+
+// Streams refused for different reasons are folded per reason: each count
+// stands beside the reason it is true of, every reason is said, and a row
+// that stands for several hosts names them.
+TEST_F(OSCInputTest, RefusedStreamsAreFoldedPerReasonNamingTheirHosts) {
+    listen();
+    ASSERT_TRUE(app.oscInTCP.contains("lo"));
+    const Bytes packet = oscbytes::message("/a");
+    Bytes badLength = oscbytes::be32(static_cast<std::uint32_t>(packet.size()));
+    badLength.insert(badLength.end(), packet.begin(), packet.end());
+    for (int i = 0; i < 4; ++i) badLength.push_back('y');  // a length of 2038004089
+    Bytes endless{0xC0};
+    endless.resize(70000, 'a');
+    const std::string unrecognised = "unrecognised framing (first bytes 00 00 00 0E)";
+    const std::string tooLong = "bad packet length 2038004089 mid-stream";
+    const std::string noEnd = "SLIP packet exceeded 65536 bytes with no delimiter";
+    struct Refusal {
+        std::string host;
+        Bytes bytes;
+        std::string reason;
+    };
+    // The three of one reason back to back, so they are likely folded.
+    const Refusal refusals[] = {
+        {"127.0.0.2", badLength, tooLong},
+        {"127.0.0.3", badLength, tooLong},
+        {"127.0.0.4", badLength, tooLong},
+        {"127.0.0.3", {0x00, 0x00, 0x00, 0x0E}, unrecognised},
+        {"127.0.0.3", endless, noEnd},
+    };
+    const std::string prefix = "OSC-in TCP lo: ";
+    const std::string mark = " refused \u2014 ";
+    struct Said {
+        std::vector<std::string> hosts;
+        std::string reason;
+        long long stands = 1;
+    };
+    const auto refusedRows = [&] {
+        std::vector<Said> out;
+        for (const auto& r : app.rows) {
+            const auto at = r.message.find(mark);
+            if (r.proto != "system" || !r.message.starts_with(prefix) || at == std::string::npos) continue;
+            Said said;
+            std::string hosts = r.message.substr(prefix.size(), at - prefix.size());
+            for (std::size_t comma; (comma = hosts.find(", ")) != std::string::npos; hosts.erase(0, comma + 2))
+                said.hosts.push_back(hosts.substr(0, comma));
+            said.hosts.push_back(hosts);
+            said.reason = r.message.substr(at + mark.size());
+            said.reason = said.reason.substr(0, said.reason.rfind("  (\u00D7"));
+            said.stands = foldedrows::standsFor(r.message);
+            out.push_back(said);
+        }
+        return out;
+    };
+    std::vector<int> fds;
+    for (const auto& r : refusals) {
+        fds.push_back(sendFrom(r.host, port, r.bytes));
+        ASSERT_GE(fds.back(), 0) << r.host;
+        // Each connection is closed once its stream is refused.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            char byte = 0;
+            const ssize_t n = ::recv(fds.back(), &byte, 1, MSG_DONTWAIT);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }));
+    }
+    const auto countOf = [&](const std::string& reason) {
+        long long n = 0;
+        for (const auto& said : refusedRows())
+            if (said.reason == reason) n += said.stands;
+        return n;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        app.flushFoldedRows();
+        long long all = 0;
+        for (const auto& said : refusedRows()) all += said.stands;
+        return all == 5;
+    }));
+    EXPECT_EQ(countOf(tooLong), 3);
+    EXPECT_EQ(countOf(unrecognised), 1);
+    EXPECT_EQ(countOf(noEnd), 1);
+    // Each of one reason's rows names the hosts it stands for, each once.
+    std::vector<std::string> named;
+    for (const auto& said : refusedRows()) {
+        if (said.reason != tooLong) continue;
+        EXPECT_EQ(static_cast<long long>(said.hosts.size()), said.stands);
+        named.insert(named.end(), said.hosts.begin(), said.hosts.end());
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
+    for (const int fd : fds) ::close(fd);
+}
+
 TEST_F(OSCInputTest, APortTakenIsReportedOnceAndRetriedUntilItBinds) {
     // Another program holds the UDP port on this interface's address.
     const int holder = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

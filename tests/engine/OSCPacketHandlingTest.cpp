@@ -395,7 +395,7 @@ TEST_F(OSCPackets, AFloodOfUniqueAddressesCostsAFewRows) {
     app.flushFoldedRows();
     std::vector<std::string> folded;
     for (const auto& r : rowsFrom("osc-in")) folded.push_back(r.message);
-    EXPECT_EQ(folded, (std::vector<std::string>{LogThrottle::floodText,
+    EXPECT_EQ(folded, (std::vector<std::string>{LogThrottle::floodText(),
                                                 LogThrottle::moreText(kFlood - static_cast<long long>(shown))}));
 }
 

@@ -11,6 +11,8 @@ using Folded = LogThrottle::Folded;
 namespace {
 const platform::MonoTime t0 = platform::MonoTime(std::chrono::hours(1));
 std::string rowFor(int i) { return LogThrottle::row("Desk", "MIDI", "CC 7 = " + std::to_string(i) + " · ch 1"); }
+// The OSC addresses' family, its rows called addresses.
+const LogThrottle::Family osc{"osc", LogThrottle::addresses()};
 } // namespace
 
 TEST(LogThrottle, AStreamIsFoldedFromTheLastRowShown) {
@@ -156,7 +158,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
     struct Case { int keys; std::size_t keyBytes; };
     const Case cases[] = {{100000, 24}, {500, 60000}};
     for (const auto& c : cases) {
-        LogThrottle t;
+        LogThrottle t({osc});
         int shown = 0;
         for (int i = 0; i < c.keys; ++i) {
             std::string address = "/" + std::to_string(i);
@@ -171,7 +173,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
                                           LogThrottle::newKeysPerSecond) + 1)
             << c.keys;
         EXPECT_EQ(t.due(t0 + 2s), (std::vector<Folded>{
-                                      {"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText), 1},
+                                      {"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText()), 1},
                                       {"osc/\x7F", LogThrottle::row("osc-in", "OSC", LogThrottle::moreText(c.keys - shown)), 1},
                                   }))
             << c.keys;
@@ -180,7 +182,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
 }
 
 TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntilCalm) {
-    LogThrottle t;
+    LogThrottle t({osc});
     // The rows shown of a flood of `count` new keys.
     auto flood = [&](platform::MonoTime from, int count, const std::string& tag) {
         int shown = 0;
@@ -195,7 +197,7 @@ TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntil
     EXPECT_EQ(t.decide("osc/go", t0 + 10ms, true, "r"), (Decision{true, 1}));
     auto rows = t.due(t0 + 1s);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText());
 
     // The same flood again within the minute: only the count.
     const int shown = flood(t0 + 2s, 1000, "/b/");
@@ -209,7 +211,7 @@ TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntil
     flood(t0 + 65s, 1000, "/c/");
     rows = t.due(t0 + 66s);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText);
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText());
 }
 
 // Forgetting the keys of a burst is spread over the calls after it: no
@@ -253,7 +255,7 @@ long long standsFor(const Folded& folded) {
     const std::string message = LogThrottle::splitRow(folded.row).message;
     const std::string more = "\u2026 and ";
     if (message.starts_with(more)) return std::stoll(message.substr(more.size()));
-    if (message == LogThrottle::floodText) return 0;
+    if (message.starts_with("a flood of new ")) return 0;
     return folded.stands;
 }
 }  // namespace
@@ -262,7 +264,7 @@ long long standsFor(const Folded& folded) {
 // rows a second in all, not a few per address; what is not shown is counted,
 // and a message that fires a cue always shows at once.
 TEST(LogThrottle, AFloodThroughManyAddressesCostsAFewRowsASecondInAll) {
-    LogThrottle t({"osc", "status"});
+    LogThrottle t({osc, {"status", {"status query", "status queries"}}});
     constexpr int addresses = 2000;
     constexpr int perSecond = 20000;
     constexpr int seconds = 5;
@@ -307,10 +309,10 @@ TEST(LogThrottle, AFloodThroughManyAddressesCostsAFewRowsASecondInAll) {
     for (int s = 1; s < seconds; ++s) EXPECT_LE(rowsIn[s], pace + 1 + newKeys + 1 + 4) << "second " << s;
 }
 
-// One key's stream is within the shared pace: it shows as it would alone.
+// One key's stream is within its family's pace: it shows as it would unpaced.
 TEST(LogThrottle, ASingleStreamShowsTheSameUnderTheSharedPace) {
-    LogThrottle shared({"osc"});
-    LogThrottle alone;
+    LogThrottle shared({osc});
+    LogThrottle alone({{"osc", LogThrottle::addresses(), false}});
     for (int i = 0; i < 1000; ++i) {
         const auto at = t0 + i * 10ms;
         const std::string row = LogThrottle::row("10.0.0.9", "OSC", "/fader " + std::to_string(i));
@@ -334,7 +336,7 @@ std::string padded(std::string text, std::size_t size) {
 // address, a repeated status query and a bundle's left-out row each show
 // with their own text again, not as "… and N more addresses".
 TEST(LogThrottle, ABudgetFilledByAFewHugeAddressesShutsNoNewKeyOut) {
-    LogThrottle t({"osc", "status", "eos"});
+    LogThrottle t({osc, {"status", {"status query", "status queries"}}, {"eos", {"Eos cue row", "Eos cue rows"}}});
     const auto osc = [](const std::string& message) { return LogThrottle::row("osc-in", "OSC", message); };
     // Two seconds of huge addresses resent round the clock, collected once
     // a second; then, within the third, 1 KB addresses sent once each.
@@ -407,4 +409,149 @@ TEST(LogThrottle, AFullTableTakesNewKeysAtThePaceAndKeepsHeldRows) {
 TEST(LogThrottle, TheCountOfRowsNotShownSaysOneAddressInTheSingular) {
     EXPECT_EQ(LogThrottle::moreText(1), "\u2026 and 1 more address");
     EXPECT_EQ(LogThrottle::moreText(2), "\u2026 and 2 more addresses");
+}
+
+namespace {
+// The program's families of network rows, as the engine names them.
+LogThrottle::Family sacnFamily{"sacn", {"sACN source row", "sACN source rows"}};
+LogThrottle::Family statusFamily{"status", {"status query", "status queries"}};
+
+// The rows a throttle shows, at once and folded, with the time each came.
+struct Shown {
+    platform::MonoTime at;
+    Folded row;
+};
+}  // namespace
+
+// Desk feedback (100 messages a second through 50 addresses, none firing)
+// runs while a backup desk takes universes 1–4 over for 30 s every two
+// minutes: every takeover and every return is said, at once, in its own
+// words; what OSC's pace holds back is counted in OSC's own rows.
+TEST(LogThrottle, EachFamilyHasAPaceOfItsOwn) {
+    LogThrottle t({osc, sacnFamily});
+    constexpr int cycles = 10;
+    constexpr int universes = 4;
+    std::vector<Shown> shown;
+    const auto oscRow = [](int i) { return LogThrottle::row("osc-in", "OSC", "/fb/" + std::to_string(i % 50)); };
+    const auto dmx = [](const std::string& message) { return LogThrottle::row("dmx", "system", message); };
+    const auto active = [](int u, const char* cid) {
+        return "sACN universe " + std::to_string(u) + " on en0: active source now " + cid + "\u2026";
+    };
+    // What the receiver says at a moment of the cycle, one row per universe.
+    const auto sacn = [&](platform::MonoTime at, const std::string& kind, const std::string& message, int u) {
+        const std::string key = "sacn/" + kind + "/en0/" + std::to_string(u);
+        const Decision d = kind == "active" ? t.decideState(key, at, false, dmx(message))
+                                            : t.decide(key, at, false, dmx(message));
+        if (d.show) shown.push_back({at, {key, dmx(message), d.stands}});
+    };
+    const int seconds = cycles * 120;
+    for (int ms = 0; ms < seconds * 1000; ms += 10) {
+        const auto at = t0 + std::chrono::milliseconds(ms);
+        const int inCycle = ms % 120000;
+        for (int u = 1; u <= universes; ++u) {
+            if (inCycle == 60000) {
+                sacn(at, "source", "sACN universe " + std::to_string(u) + ": source \u201CBackup\u201D prio 120", u);
+                sacn(at, "active", active(u, "bbbbbbbb"), u);
+            }
+            if (inCycle == 92500) sacn(at, "active", active(u, "aaaaaaaa"), u);
+        }
+        const int message = ms / 10;
+        const Decision d = t.decide("osc/fb/" + std::to_string(message % 50), at, false, oscRow(message));
+        if (d.show) shown.push_back({at, {"osc", oscRow(message), d.stands}});
+        if (ms % 1000 == 0)
+            for (const auto& folded : t.due(at)) shown.push_back({at, folded});
+    }
+    const auto said = [&](const std::string& message) {
+        std::vector<platform::MonoTime> at;
+        for (const auto& s : shown)
+            if (LogThrottle::splitRow(s.row.row).message == message) at.push_back(s.at);
+        return at;
+    };
+    for (int u = 1; u <= universes; ++u) {
+        const auto returns = said(active(u, "aaaaaaaa"));
+        const auto takeovers = said(active(u, "bbbbbbbb"));
+        ASSERT_EQ(returns.size(), static_cast<std::size_t>(cycles)) << u;
+        ASSERT_EQ(takeovers.size(), static_cast<std::size_t>(cycles)) << u;
+        for (int c = 0; c < cycles; ++c) {
+            EXPECT_EQ(returns[c], t0 + std::chrono::milliseconds(c * 120000 + 92500)) << u;
+            EXPECT_EQ(takeovers[c], t0 + std::chrono::milliseconds(c * 120000 + 60000)) << u;
+        }
+    }
+    for (const auto& s : shown) {
+        const LogThrottle::Row row = LogThrottle::splitRow(s.row.row);
+        if (row.message.starts_with("\u2026 and ")) EXPECT_EQ(row.source, "osc-in") << row.message;
+    }
+}
+
+// Sixty repeating 65 KB addresses at 300 a second fill the table with held
+// rows. A status query from a new host (a state), a packet's left-out row (a
+// state) and a quiet family's new key still each get their own row, a
+// state's latest within 2 s of it, and the bounds hold.
+TEST(LogThrottle, AStatesLatestIsShownWithinTwoSecondsWhateverFillsTheTable) {
+    LogThrottle t({osc, statusFamily, {"osc-bundle", {"packet left out in part", "packets left out in part"}}});
+    const std::string huge(65000, 'x');
+    const auto rowOf = [](const std::string& message) { return LogThrottle::row("osc-in", "OSC", message); };
+    std::vector<Shown> shown;
+    long long sent = 0;
+    long long accounted = 0;
+    std::size_t mostBytes = 0;
+    const auto count = [&](platform::MonoTime at, const Folded& folded) {
+        shown.push_back({at, folded});
+        // The rows of the addresses, and the rows that count them.
+        if (!folded.key.starts_with("osc/")) return;
+        const std::string message = LogThrottle::splitRow(folded.row).message;
+        if (message.starts_with("\u2026 and ")) accounted += std::stoll(message.substr(std::string("\u2026 and ").size()));
+        else if (!message.starts_with("a flood of new ")) accounted += folded.stands;
+    };
+    // (time of the change, key, message) of each state said, and of the quiet key.
+    struct Change {
+        platform::MonoTime at;
+        std::string key;
+        std::string message;
+    };
+    std::vector<Change> changes;
+    for (int ms = 0; ms < 30000; ms += 10) {
+        const auto at = t0 + std::chrono::milliseconds(ms);
+        for (int n = 0; n < 3; ++n) {
+            const int i = ms / 10 * 3 + n;
+            const std::string address = "/huge/" + std::to_string(i % 60) + "/" + huge;
+            ++sent;
+            const Decision d = t.decide("osc/" + address, at, false, rowOf(address));
+            if (d.show) count(at, {"osc/" + address, rowOf(address), d.stands});
+        }
+        if (ms % 1500 == 750) {
+            // A query from a host not heard before, and a packet that left
+            // out a number of messages of its own.
+            const int k = ms / 1500;
+            const std::string host = "10.0.0." + std::to_string(k + 1);
+            changes.push_back({at, "status/" + host + "/udp",
+                               "/parlane/status (status query from " + host + " over UDP)"});
+            changes.push_back({at, "osc-bundle/en0",
+                               "a packet from 10.0.0.9 on en0 held more than 64 messages \u2014 " +
+                                   std::to_string(k + 1) + " more left out"});
+            for (auto c = changes.end() - 2; c != changes.end(); ++c) {
+                const Decision d = t.decideState(c->key, at, false, rowOf(c->message));
+                if (d.show) count(at, {c->key, rowOf(c->message), d.stands});
+            }
+            // A quiet family's new key: an Eos cue.
+            changes.push_back({at, "eos/Ion/1/" + std::to_string(k), "Ion: cue 1/" + std::to_string(k) + " fire"});
+            const Decision d = t.decide(changes.back().key, at, false, rowOf(changes.back().message));
+            if (d.show) count(at, {changes.back().key, rowOf(changes.back().message), d.stands});
+        }
+        if (ms % 1000 == 0)
+            for (const auto& folded : t.due(at)) count(at, folded);
+        mostBytes = std::max(mostBytes, t.trackedBytes());
+    }
+    for (int s = 1; s <= 5; ++s)
+        for (const auto& folded : t.due(t0 + 30s + std::chrono::seconds(s))) count(t0 + 30s, folded);
+
+    EXPECT_LE(mostBytes, LogThrottle::maxBytes);
+    EXPECT_EQ(accounted, sent);
+    for (const auto& c : changes) {
+        const auto it = std::find_if(shown.begin(), shown.end(), [&](const Shown& s) {
+            return s.row.key == c.key && LogThrottle::splitRow(s.row.row).message == c.message;
+        });
+        ASSERT_NE(it, shown.end()) << c.message;
+        EXPECT_LE(it->at - c.at, 2s) << c.message;
+    }
 }
