@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -188,6 +189,29 @@ TEST_F(EditorGrabs, ARefusalOverTheSheet) {
     saveEditorGrab(*app.editorRefusal, "refusal-night.png");
     EXPECT_EQ(app.editorRefusal->text(), "Can't save entry");
     EXPECT_EQ(app.editorRefusal->informativeText(), "note 0–127");
+    app.editorCancel();
+}
+
+// Rows wider than the screen (a GPIO box with a very long name at the
+// largest scale, as any sheet under Qt's own scale on a small screen): the
+// sheet opens inside the screen, its rows scroll, and SAVE is on show.
+TEST_F(EditorGrabs, RowsWiderThanTheScreenScrollInsideTheSheet) {
+    look(Plate::Mode::night, 2.0);
+    EditorApp app{store.defaults};
+    const std::string box = "Stage left rack " + std::string(180, 'x');
+    app.doc.settings.gpioBoxes = std::vector<GPIOBoxDef>{GPIOBoxDef{.name = box, .host = "127.0.0.1"}};
+    app.showWindow();
+    app.presentEditor(CueEntry{.name = "x", .trigger = trigger::GpioInput{.input = 1, .device = box}}, false);
+    ASSERT_TRUE(app.editorSheet);
+    QDialog& sheet = *app.editorSheet;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const QRect available = sheet.screen()->availableGeometry();
+    ASSERT_GT(app.editorGPIOBox->minimumSizeHint().width(), available.width()) << "the row is not wider than the screen";
+    EXPECT_TRUE(available.contains(sheet.frameGeometry()));
+    const QRect save(app.editorSaveButton->mapToGlobal(QPoint(0, 0)), app.editorSaveButton->size());
+    EXPECT_TRUE(available.contains(save));
+    EXPECT_EQ(app.editorSaveButton->visibleRegion().boundingRect(), app.editorSaveButton->rect());
+    saveEditorGrab(sheet, "sheet-wide-rows-night-2.0.png");
     app.editorCancel();
 }
 
