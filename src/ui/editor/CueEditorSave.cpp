@@ -7,6 +7,7 @@
 #include "ui/editor/ActionListEditor.h"
 #include "ui/editor/EntrySave.h"
 #include "ui/editor/TriggerRead.h"
+#include "ui/plate/PlateAlert.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateCheck.h"
 #include "ui/plate/PlateField.h"
@@ -58,9 +59,10 @@ void CueEditor::editorOK() {
             alert->setWindowTitle("Parlane");
             alert->setText("Can't save entry");
             alert->setInformativeText(QString::fromStdString(*message));
-            alert->setTextFormat(Qt::PlainText);
             alert->setStandardButtons(QMessageBox::Ok);
             alert->setWindowModality(Qt::WindowModal);
+            // Sized by its words as the plate draws them, inside the screen.
+            PlateAlert::dress(alert);
             editorRefusal = alert;
             alert->open();
             return;

@@ -569,6 +569,11 @@ void CueEditor::presentEditor(const CueEntry& entry, bool isNew) {
     sheet->layout()->activate();
     const int besideRows = sheet->minimumSizeHint().height() - bodyScroll->minimumSizeHint().height();
     bodyScroll->setMost(WindowPlacement::roomFor(sheet) - QSize(0, besideRows));
+    // The rows' bound reaches the sheet's least size now, not on the next
+    // turn: the sheet is placed by it, and rows wider than the screen (a
+    // long name at a large scale, Qt's own scale) scroll instead of pushing
+    // the sheet and its buttons off the screen.
+    grid->updateGeometry();
     sheet->layout()->activate();
     WindowPlacement::open(sheet, size.expandedTo(sheet->minimumSizeHint()));
     sheet->open();

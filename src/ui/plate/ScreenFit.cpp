@@ -4,6 +4,11 @@
 
 namespace ScreenFit {
 
+QMargins frame(const QMargins& known, bool framed) {
+    if (!known.isNull() || !framed) return known;
+    return assumedFrame;
+}
+
 QRect room(const QRect& available, const QMargins& frame) { return available.marginsRemoved(frame); }
 
 QSize size(QSize wanted, const QRect& available, const QMargins& frame) {

@@ -11,6 +11,19 @@
 
 namespace ScreenFit {
 
+// The frame taken for a window system that frames windows but has not yet
+// said how large its frame is: the first window a program opens has none
+// of its own known, and no other window to take it from. As large as the
+// common desktops' title bars and borders, in the program's points: with
+// Qt's own scale (a scale factor of 2 makes a 1920 × 1080 screen 960 × 540
+// points) a window wanting more than the screen would otherwise fill it,
+// its title bar above the top edge and its buttons out of reach.
+inline constexpr QMargins assumedFrame{8, 48, 8, 8};
+
+// The frame a window is held to: the one its window system said, else the
+// assumed one where a window system frames windows (`framed`), else none.
+QMargins frame(const QMargins& known, bool framed);
+
 // The room for a window's contents: the available area less its frame.
 QRect room(const QRect& available, const QMargins& frame);
 

@@ -21,6 +21,13 @@ QScreen* screenFor(const QWidget* window) {
     return QGuiApplication::primaryScreen();
 }
 
+// Whether the window system draws frames around windows: an X or Wayland
+// desktop does; an offscreen or framebuffer display draws none.
+bool framesWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
 QMargins knownFrame(const QWidget* window) {
     const QWindow* handle = window->windowHandle();
     return handle ? handle->frameMargins() : QMargins();
@@ -82,7 +89,7 @@ QMargins frameOf(const QWidget* window) {
         if (type != Qt::Window && type != Qt::Dialog) continue;
         if (const QMargins theirs = knownFrame(other); !theirs.isNull()) return theirs;
     }
-    return {};
+    return ScreenFit::frame({}, framesWindows());
 }
 
 QSize roomFor(const QWidget* window) {

@@ -18,7 +18,9 @@ QRect availableFor(const QWidget* window);
 
 // The frame the window system draws around the window: its own once known,
 // else that of another window of this program on screen (the same window
-// system draws both), else none.
+// system draws both), else the frame ScreenFit assumes where the window
+// system frames windows (the first window, before any frame is known), else
+// none.
 QMargins frameOf(const QWidget* window);
 
 // The room the window's contents have on its screen.

@@ -6,6 +6,7 @@
 
 #include "orchestration/CameraLinkSheet.h"
 #include "ui/editor/TriggerControls.h"
+#include "ui/plate/PlateAlert.h"
 #include "ui/settings/SettingsTable.h"
 
 #include <QAbstractButton>
@@ -75,6 +76,7 @@ void DeviceTables::removeCameraLink() {
         box->addButton(QString::fromStdString(question->confirmTitle), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
+    PlateAlert::dress(box);
     linkRemoveQuestion = box;
     const QPointer<QMessageBox> thisBox(box);
     const QPointer<QAbstractButton> confirm(remove);

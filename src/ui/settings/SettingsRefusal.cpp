@@ -11,24 +11,16 @@
 // first, and then the alert shows.
 #include "ui/settings/SettingsPage.h"
 
+#include "ui/plate/PlateAlert.h"
 #include "ui/settings/EntryRefusal.h"
 
 #include <QEvent>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
-
-// The typed text is quoted in the reason: shown as typed, never as markup.
-// The message box sets its own format on its headline alone.
-void refusalWordsPlain(QMessageBox* alert) {
-    alert->setTextFormat(Qt::PlainText);
-    if (auto* words = alert->findChild<QLabel*>("qt_msgbox_informativelabel")) words->setTextFormat(Qt::PlainText);
-}
 
 // Answered, or given up for another before it opened: it never opens again.
 constexpr const char* kSettled = "refusalSettled";
@@ -94,8 +86,8 @@ void SettingsPage::refuseEntry(QWidget* near, const std::string& source, const s
     // An alert shown, or still to open, over this window takes the refusal.
     if (settingsRefusal && settingsRefusal->parentWidget() == host && !settled(settingsRefusal)) {
         refusalFaults.push_back(fault);
+        // Its reason stays plain text, as it was dressed.
         settingsRefusal->setInformativeText(QString::fromStdString(EntryRefusal::alertText(refusalFaults)));
-        refusalWordsPlain(settingsRefusal);
         return;
     }
     // A refusal on another window (the link sheet, the main window) takes
@@ -113,15 +105,9 @@ void SettingsPage::refuseEntry(QWidget* near, const std::string& source, const s
     alert->setWindowTitle("Parlane");
     alert->setText(QString::fromStdString(EntryRefusal::alertTitle));
     alert->setInformativeText(QString::fromStdString(EntryRefusal::alertText(refusalFaults)));
-    refusalWordsPlain(alert);
-    // Wide enough that a reason reads in a few long lines, not a column
-    // that breaks a range such as 1–65535 in two.
-    if (auto* grid = qobject_cast<QGridLayout*>(alert->layout()))
-        grid->addItem(new QSpacerItem(alert->fontMetrics().averageCharWidth() * 44, 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Minimum),
-                      grid->rowCount(), 0, 1, grid->columnCount());
     alert->setStandardButtons(QMessageBox::Ok);
     alert->setWindowModality(Qt::WindowModal);
+    PlateAlert::dress(alert);
     QObject::connect(alert, &QDialog::finished, alert, [alert] { dropAlert(alert); });
     settingsRefusal = alert;
     new OpenWhenHandsFree(alert);

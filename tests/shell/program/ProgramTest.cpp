@@ -9,8 +9,15 @@
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
 
+#include <QMargins>
 #include <QProcess>
+#include <QRect>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -184,8 +191,8 @@ namespace {
 // window manager, when asked for.
 class XDisplay {
 public:
-    explicit XDisplay(bool withTray, bool withWindowManager = false) {
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    explicit XDisplay(bool withTray, bool withWindowManager = false, const QString& screen = "1280x1024x24") {
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!xvfb_.waitForStarted(int(testsupport::patience.count()))) return;
         std::string out;
         testsupport::waitUntil(
@@ -298,6 +305,26 @@ public:
         const auto from = at + std::string("window state: ").size();
         return out.substr(from, out.find('\n', from) - from);
     }
+    // The window's frame on the screen, in the screen's pixels: its own
+    // place and size with the borders and title bar the window manager says
+    // it draws around it; nothing until it says.
+    std::optional<QRect> frameOf(const std::string& id) const {
+        const QString window = QString::fromStdString(id);
+        const std::string extents = output("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+        int left = 0, right = 0, top = 0, bottom = 0;
+        const auto eq = extents.find(" = ");
+        if (eq == std::string::npos ||
+            std::sscanf(extents.c_str() + eq, " = %d, %d, %d, %d", &left, &right, &top, &bottom) != 4)
+            return std::nullopt;
+        std::map<std::string, int> place;
+        for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"})
+            for (const auto& line : linesOf({"-id", window}, key))
+                place[key] = std::atoi(line.substr(line.find(key) + std::strlen(key)).c_str());
+        if (place.size() != 4) return std::nullopt;
+        return QRect(place["Absolute upper-left X:"], place["Absolute upper-left Y:"], place["Width:"],
+                     place["Height:"])
+            .marginsAdded(QMargins(left, top, right, bottom));
+    }
     // Runs an X client on this display; whether it ended well.
     bool run(const QString& program, const QStringList& args) const {
         QProcess p;
@@ -407,4 +434,33 @@ TEST(ProgramOnX, ASecondLaunchBringsAMinimizedWindowBack) {
         "system \u2014 \u2014 Parlane was started again \u2014 this window was brought forward; the new launch quit"))
         << first.stderrText();
     EXPECT_TRUE(first.terminateCleanly()) << first.err();
+}
+
+// With Qt's own scale at 2 on a 1920 × 1080 screen the first window wants
+// more than the screen's 960 × 540 points: it opens with its whole frame on
+// the screen, the title bar and its buttons in reach, from the start.
+TEST(ProgramOnX, UnderQtsScaleFactorTheFirstWindowOpensWithItsFrameOnTheScreen) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
+    XDisplay x(false, true, "1920x1080x24");
+    ASSERT_TRUE(x.up()) << "Xvfb, openbox, xdotool and x11-utils (xprop, xwininfo) are needed";
+    Home home;
+    QProcessEnvironment env = x.environment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    Program parlane(home.path, env);
+    ASSERT_TRUE(home.logHas(upLine(0))) << parlane.stderrText();
+    std::string id;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        id = x.managedTitled(kUnsavedTitle);
+        return !id.empty() && x.wmState(id) == "Normal" && x.frameOf(id);
+    })) << parlane.stderrText();
+    const QRect screen(0, 0, 1920, 1080);
+    std::optional<QRect> frame;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        frame = x.frameOf(id);
+        return frame && screen.contains(*frame);
+    })) << "frame " << (frame ? std::to_string(frame->x()) + "," + std::to_string(frame->y()) + " " +
+                                    std::to_string(frame->width()) + "×" + std::to_string(frame->height())
+                              : std::string("unknown"));
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }

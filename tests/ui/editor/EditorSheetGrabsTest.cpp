@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -189,4 +190,86 @@ TEST_F(EditorGrabs, ARefusalOverTheSheet) {
     EXPECT_EQ(app.editorRefusal->text(), "Can't save entry");
     EXPECT_EQ(app.editorRefusal->informativeText(), "note 0–127");
     app.editorCancel();
+}
+
+// Rows wider than the screen (a GPIO box with a very long name at the
+// largest scale, as any sheet under Qt's own scale on a small screen): the
+// sheet opens inside the screen, its rows scroll, and SAVE is on show.
+TEST_F(EditorGrabs, RowsWiderThanTheScreenScrollInsideTheSheet) {
+    look(Plate::Mode::night, 2.0);
+    EditorApp app{store.defaults};
+    const std::string box = "Stage left rack " + std::string(180, 'x');
+    app.doc.settings.gpioBoxes = std::vector<GPIOBoxDef>{GPIOBoxDef{.name = box, .host = "127.0.0.1"}};
+    app.showWindow();
+    app.presentEditor(CueEntry{.name = "x", .trigger = trigger::GpioInput{.input = 1, .device = box}}, false);
+    ASSERT_TRUE(app.editorSheet);
+    QDialog& sheet = *app.editorSheet;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const QRect available = sheet.screen()->availableGeometry();
+    ASSERT_GT(app.editorGPIOBox->minimumSizeHint().width(), available.width()) << "the row is not wider than the screen";
+    EXPECT_TRUE(available.contains(sheet.frameGeometry()));
+    const QRect save(app.editorSaveButton->mapToGlobal(QPoint(0, 0)), app.editorSaveButton->size());
+    EXPECT_TRUE(available.contains(save));
+    EXPECT_EQ(app.editorSaveButton->visibleRegion().boundingRect(), app.editorSaveButton->rect());
+    saveEditorGrab(sheet, "sheet-wide-rows-night-2.0.png");
+    app.editorCancel();
+}
+
+// The refusal of an action row without its address, at the largest text
+// scale in both looks: the headline and the reason drawn whole in the
+// plate's type at that scale, the box as large as its words, the reason in
+// long lines, and the picture showing ink on the box's ground where the
+// reason is.
+TEST_F(EditorGrabs, ARefusalReadsAtTheLargestScale) {
+    for (const auto mode : {Plate::Mode::night, Plate::Mode::day}) {
+        const std::string name = std::string("refusal-") + (mode == Plate::Mode::day ? "day" : "night") + "-2.0.png";
+        look(mode, 2.0);
+        EditorApp app{store.defaults};
+        stockShow(app.doc);
+        app.showWindow();
+        CueEntry cue{.name = "x", .trigger = trigger::Manual{}};
+        cue.actions = {action::OscSend{.dest = "Lights", .address = ""}};
+        app.presentEditor(cue, false);
+        ASSERT_TRUE(app.editorSheet);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.editorSheet.data()));
+        app.editorOK();
+        ASSERT_TRUE(app.editorRefusal);
+        QMessageBox& alert = *app.editorRefusal;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
+        saveEditorGrab(alert, name);
+        EXPECT_EQ(alert.text(), "Can't save entry") << name;
+        EXPECT_TRUE(alert.informativeText().startsWith("actions: action 1: ")) << alert.informativeText().toStdString();
+
+        const QFontMetrics plate(Plate::sans(12));
+        int lines = 0;
+        for (const char* labelName : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+            const auto* label = alert.findChild<QLabel*>(labelName);
+            ASSERT_TRUE(label) << name << " " << labelName;
+            EXPECT_TRUE(label->isVisible()) << name << " " << labelName;
+            EXPECT_FALSE(label->text().isEmpty()) << name << " " << labelName;
+            // In the plate's type at this scale, every line of it inside the box.
+            EXPECT_GE(label->fontMetrics().height(), plate.height()) << name << " " << labelName;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " " << labelName;
+            EXPECT_TRUE(alert.rect().contains(label->geometry())) << name << " " << labelName;
+            lines = label->height() / label->fontMetrics().lineSpacing();
+        }
+        // The box is as large as its words ask, and the reason reads in long
+        // lines, not a column of single words.
+        EXPECT_GE(alert.width(), alert.layout()->minimumSize().width()) << name;
+        EXPECT_GE(alert.height(), alert.layout()->totalHeightForWidth(alert.width())) << name;
+        EXPECT_LE(lines, 2) << name;
+
+        // The picture: where the reason is, ink that stands apart from the
+        // box's ground.
+        const QImage picture = alert.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor ground = picture.pixelColor(2, picture.height() / 2);
+        const auto* reason = alert.findChild<QLabel*>("qt_msgbox_informativelabel");
+        const QRect words = reason->geometry().intersected(picture.rect());
+        int most = 0;
+        for (int y = words.top(); y <= words.bottom(); ++y)
+            for (int x = words.left(); x <= words.right(); ++x)
+                most = std::max(most, platetest::apart(picture.pixelColor(x, y), ground));
+        EXPECT_GE(most, 300) << name << ": the reason's ink is not seen on the ground " << platetest::hex(ground);
+        app.editorCancel();
+    }
 }

@@ -53,6 +53,35 @@ TEST(ScreenFit, AWindowPastAnEdgeMovesTheLeastWayBack) {
     EXPECT_EQ(ScreenFit::inside(fine, available, titled), fine);
 }
 
+// The main window's first opening on the 1920 × 1080 screen with Qt's own
+// scale at 2 (QT_SCALE_FACTOR=2: 960 × 540 points), before any window of
+// the program has been framed: it wants more than the screen, and the frame
+// the window manager then draws, whichever desktop's, lies inside the area.
+TEST(ScreenFit, TheFirstWindowUnderAScaleFactorOpensWithItsFrameInside) {
+    const QRect halved(0, 0, 960, 540);
+    const QSize mainWindow(1040, 679);  // its start size: 1040 × 660 and the menu bar
+    const QMargins assumed = ScreenFit::frame(QMargins(), true);
+    const QRect first = ScreenFit::centred(mainWindow, halved, halved, assumed);
+    struct Desktop {
+        const char* what;
+        QMargins frame;  // in points at the scale factor
+    };
+    const Desktop desktops[] = {
+        {"openbox", QMargins(1, 10, 1, 3)},
+        {"a tall title bar scaled with the desktop", QMargins(0, 37, 0, 0)},
+        {"thick borders", QMargins(4, 24, 4, 4)},
+    };
+    for (const auto& d : desktops)
+        EXPECT_TRUE(halved.contains(first.marginsAdded(d.frame)))
+            << d.what << ": contents " << first.x() << "," << first.y() << " " << first.width() << "×" << first.height();
+
+    // Known, the window system's own frame is the one held to; a display
+    // that frames no window (offscreen, a framebuffer) gives the whole room.
+    EXPECT_EQ(ScreenFit::frame(QMargins(1, 10, 1, 3), true), QMargins(1, 10, 1, 3));
+    EXPECT_TRUE(ScreenFit::frame(QMargins(), false).isNull());
+    EXPECT_EQ(ScreenFit::centred(mainWindow, halved, halved, ScreenFit::frame(QMargins(), false)), halved);
+}
+
 TEST(ScreenFit, WithNoScreenKnownNothingIsHeld) {
     EXPECT_EQ(ScreenFit::size({2868, 1384}, QRect(), titled), QSize(2868, 1384));
     EXPECT_EQ(ScreenFit::inside(QRect(-50, -50, 2868, 1384), QRect(), titled), QRect(-50, -50, 2868, 1384));

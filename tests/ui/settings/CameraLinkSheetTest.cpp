@@ -292,6 +292,13 @@ TEST_F(LinkSheetOnHome, RemoveAsksOnTheSheetOnceAndRemovesTheLinkAskedAbout) {
     EXPECT_EQ(question->text().toStdString(),
               "the link from Stage ch 7 to \u201CCam A\u201D Gain \u2014 that channel stops reaching the camera");
     EXPECT_EQ(question->informativeText().toStdString(), "there is no undo \u2014 the document saves immediately");
+    // Its words in the plate's type at the operator's text scale, as every
+    // alert over a sheet, never the desktop's smaller one.
+    for (const char* words : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        const auto* label = question->findChild<QLabel*>(words);
+        ASSERT_TRUE(label) << words;
+        EXPECT_GE(label->fontMetrics().height(), QFontMetrics(Plate::sans(12)).height()) << words;
+    }
     // A second Remove while asked does not queue another question.
     app.removeCameraLink();
     EXPECT_EQ(app.linkSheet->findChildren<QMessageBox*>().size(), 1u);
