@@ -4,7 +4,7 @@
 // the client's own time of the reading, so a busy main thread does not
 // move the time the matcher judges it at.
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <algorithm>
@@ -109,17 +109,18 @@ void DeviceOrchestration::endGPIOBox(const GPIOBoxGoing& gone) {
 }
 
 ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const std::string& name) {
-    const MainHop hop{lifetime()};
+    const std::string family = deviceRowFamily("gpio", name);
+    const auto feed = deviceFeed(family, "gpio", name);
     ModbusClient::Callbacks cb;
-    cb.onEvent = deviceEvent("gpio", "GPIO", {{"modbus", "GPIO"}});
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
-    cb.onInput = [this, hop, name](int index, bool closed, platform::MonoTime at) {
-        hop([this, name, index, closed, at] {
+    cb.onEvent = deviceEvent(feed, family, "gpio", "GPIO", {{"modbus", "GPIO"}});
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
+    cb.onInput = [this, feed, name](int index, bool closed, platform::MonoTime at) {
+        feed->post([this, name, index, closed, at] {
             handling(at, [&] { handleGPIOInput(name, std::int64_t(index) + 1, closed); });
         });
     };
-    cb.onBaseline = [this, hop, name](const std::vector<bool>& inputs) {
-        hop([this, name, inputs] { gpioBaseline(name, inputs); });
+    cb.onBaseline = [this, feed, name](const std::vector<bool>& inputs) {
+        feed->post([this, name, inputs] { gpioBaseline(name, inputs); });
     };
     return cb;
 }
