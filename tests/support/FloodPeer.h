@@ -1,8 +1,9 @@
 #pragma once
 // A device peer that floods: a TCP listener on a loopback address that takes
 // one connection, sends it an opening (a Videohub's status dump, a deck's
-// connection info), then blocks or lines made by a generator at a steady
-// rate, from a thread of its own, until it is stopped or the other end goes.
+// connection info) and, once told to go, blocks or lines made by a generator
+// at a steady rate, from a thread of its own, until it is stopped or the
+// other end goes.
 // For the tests and the benchmark that run the program against a peer
 // sending faster than any real device. Header only: the benchmark includes
 // it too.
@@ -56,7 +57,11 @@ public:
     int port() const { return port_; }
     // "address:port", as a device's host.
     std::string host() const { return options_.address + ":" + std::to_string(port_); }
-    // The flood is under way: a connection was taken and its opening sent.
+    // A connection was taken and its opening sent.
+    bool opened() const { return opened_; }
+    // Starts the flood once the opening is sent.
+    void go() { go_ = true; }
+    // The flood is under way.
     bool flooding() const { return flooding_; }
     long long sent() const { return sent_; }
     // The connection ended from the other side while the flood went on.
@@ -99,12 +104,19 @@ private:
             ::close(conn);
             return;
         }
-        flooding_ = true;
+        opened_ = true;
+        while (!stopping_ && !go_) {
+            char sink[4096];
+            const ssize_t r = ::recv(conn, sink, sizeof sink, MSG_DONTWAIT);
+            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        flooding_ = go_ && !stopping_;
         using Clock = std::chrono::steady_clock;
         const auto start = Clock::now();
         long long n = 0;
         std::string batch;
-        while (!stopping_) {
+        while (flooding_ && !stopping_) {
             const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
             const auto due = static_cast<long long>(elapsed * options_.perSecond);
             batch.clear();
@@ -133,6 +145,8 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> go_{false};
     std::atomic<bool> flooding_{false};
     std::atomic<bool> endedByPeer_{false};
     std::atomic<long long> sent_{0};

@@ -113,6 +113,11 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
         answering = line && line->find("/probe/out") != std::string::npos;
     }
     ASSERT_TRUE(answering) << parlane.stderrText();
+    // Both devices said they are there before their floods begin.
+    ASSERT_TRUE(home.logHasPart("videohub connected: Flood Hub")) << parlane.stderrText();
+    ASSERT_TRUE(home.logHasPart("Deck: connected")) << parlane.stderrText();
+    hub.go();
+    deck.go();
     ASSERT_TRUE(testsupport::waitUntil([&] { return hub.flooding() && deck.flooding(); }, testsupport::patience));
 
     const std::size_t tracedBefore = parlane.stderrText().size();
