@@ -8,8 +8,8 @@
 
 #include "net/SettlingHold.h"
 #include "orchestration/DeviceFeed.h"
-#include "platform/Dispatch.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,16 +39,24 @@ void DeviceOrchestration::deviceRow(const std::string& family, const std::string
 void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text) {
     const auto now = platform::monoNow();
     const auto decision = deviceLogLines.decide(family + "/" + text, now, false, LogThrottle::row("", "", text));
-    if (decision.show) log(text + LogThrottle::note(decision.stands));
-    if (decision.show || deviceLogFlushArmed) return;
-    // A line held back is written with its count once its window has passed.
+    if (decision.show) return log(text + LogThrottle::note(decision.stands));
+    ++deviceLogLinesHeld;
+    if (!deviceLogFlushArmed) flushDeviceLogLines();
+}
+
+void DeviceOrchestration::flushDeviceLogLines() {
+    // A line held back is written with its count once its window has
+    // passed; while lines are held, again a window later.
     deviceLogFlushArmed = true;
     platform::DispatchQueue::main()->after(
-        platform::fromSeconds(LogThrottle::window), [this, alive = std::weak_ptr<void>(lifetime())] {
+        platform::fromSeconds(LogThrottle::window),
+        [this, alive = std::weak_ptr<void>(lifetime()), held = deviceLogLinesHeld] {
             if (alive.expired()) return;
             deviceLogFlushArmed = false;
-            for (const auto& folded : deviceLogLines.due(platform::monoNow()))
+            const auto due = deviceLogLines.due(platform::monoNow());
+            for (const auto& folded : due)
                 log(LogThrottle::splitRow(folded.row).message + LogThrottle::note(folded.stands));
+            if (deviceLogLinesHeld != held || !due.empty()) flushDeviceLogLines();
         });
 }
 

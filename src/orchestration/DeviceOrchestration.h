@@ -10,6 +10,7 @@
 #include "orchestration/DeviceFactories.h"
 #include "orchestration/DeviceStatus.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -132,8 +133,10 @@ public:
     // again within the throttle's window is counted, and written with its
     // count once the window has passed.
     void deviceLogLine(const std::string& family, const std::string& text);
+    void flushDeviceLogLines();
     LogThrottle deviceLogLines;
     bool deviceLogFlushArmed = false;
+    std::size_t deviceLogLinesHeld = 0;  // lines held back so far
     // Every timing fault still held is written once the settling time is
     // over. Each tick of the camera-loss timer ends here.
     void closeSettlingWindow() override;

@@ -188,23 +188,33 @@ TEST(DeviceEvents, AClientsFloodWaitsBoundedAndWhatIsLeftOutIsSaid) {
 }
 
 // The same line said again and again folds in its device's family: the
-// first is shown, the rest once their window has passed, with their count.
+// first is shown, the rest once their window has passed, with their count;
+// a log line the same way, in the session log alone.
 TEST(DeviceEvents, AClientRepeatingALineFoldsIt) {
     Rig rig;
     auto& app = *eventsRigWithEveryKind(rig).app;
     app.launchedAt = platform::monoNow() - std::chrono::seconds(31);
     app.rows.clear();
+    app.logLines.clear();
     const auto onEvent = app.ptzCallbacks.at("Ptz").onEvent;
+    const auto onLog = app.hubCallbacks.at("Hub").onLog;
     eventsFromClientThread([&] {
-        for (int i = 0; i < 50; ++i) onEvent("fault", "PTZ camera 'Ptz': the same thing");
+        for (int i = 0; i < 50; ++i) {
+            onEvent("fault", "PTZ camera 'Ptz': the same thing");
+            onLog("videohub ACK: command");
+        }
     });
     rig.settle();
     EXPECT_EQ(app.rows, (std::vector<Row>{{"ptz", "FAULT", "PTZ camera 'Ptz': the same thing"}}));
+    EXPECT_EQ(app.logLines, std::vector<std::string>{"videohub ACK: command"});
     EXPECT_TRUE(testsupport::waitUntil([&] {
         app.flushFoldedRows();
         return app.rows.size() == 2;
     }));
     EXPECT_EQ(app.rows.back(), (Row{"ptz", "FAULT", "PTZ camera 'Ptz': the same thing  (\u00D749)"}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app.logLines.size() == 2; }));
+    EXPECT_EQ(app.logLines.back(), "videohub ACK: command  (\u00D749)");
+    EXPECT_EQ(app.rows.size(), 2u);
 }
 
 // Once the application is gone, a queued callback does nothing.
