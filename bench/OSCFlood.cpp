@@ -23,18 +23,17 @@
 //   cmake --preset bench && cmake --build build/bench -j3 --target parlane bench_oscflood
 //   build/bench/bench/bench_oscflood [seconds per flood, default 5]
 #include "LoopbackLatency.h"
+#include "ProgramFlood.h"
 #include "model/DocStore.h"
 #include "model/MachineConfig.h"
 #include "platform/UserDefaults.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,10 +67,7 @@ constexpr int kBundleMessages = 3600;
 constexpr std::size_t kUniqueBytes = 1000;
 constexpr int kHoldTraceMs = 10;  // the program's trace writes every hold this long or longer
 
-[[noreturn]] void fail(const std::string& why) {
-    std::fprintf(stderr, "bench_oscflood: %s\n", why.c_str());
-    std::exit(1);
-}
+[[noreturn]] void fail(const std::string& why) { programflood::fail("bench_oscflood", why); }
 
 sockaddr_in loopbackAt(std::uint16_t port) {
     sockaddr_in a{};
@@ -93,6 +89,8 @@ int udpSocket() {
 
 using loopback::freePort;
 using loopback::portOf;
+using programflood::longestTracedHold;
+using programflood::rssMB;
 
 void appendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
@@ -119,24 +117,10 @@ std::vector<std::uint8_t> bundleOf(int messages) {
     return out;
 }
 
-// The loopback interface of the harness's own namespace, up.
-void ownNetwork() {
-    if (::geteuid() != 0) fail("needs root: a network namespace of its own");
-    if (::unshare(CLONE_NEWNET) != 0) fail(std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno));
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq req{};
-    std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
-    if (::ioctl(fd, SIOCGIFFLAGS, &req) != 0) fail("cannot read lo");
-    req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
-    if (::ioctl(fd, SIOCSIFFLAGS, &req) != 0) fail("cannot bring lo up");
-    ::close(fd);
-}
-
 // The show: OSC in on lo, enabled at start, no debounce; kProbeKeys cues
 // /probe/<k> each sending /probe/out/<k> to the harness.
 void writeShow(const fs::path& home, std::uint16_t oscIn, std::uint16_t probeOut) {
-    for (auto sub : {"config", "state", "data", "cache", "runtime"}) fs::create_directories(home / sub);
-    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    programflood::makeHome(home);
     ParlaneDocument show;
     show.settings.startEnabled = true;
     show.settings.debounceMs = 0;
@@ -164,34 +148,6 @@ void writeShow(const fs::path& home, std::uint16_t oscIn, std::uint16_t probeOut
     const bool saved = machine.save();
     MachineConfig::setStore(nullptr);
     if (!saved) fail("cannot save the machine record");
-}
-
-pid_t launch(const fs::path& program, const fs::path& home) {
-    const pid_t pid = ::fork();
-    if (pid < 0) fail("fork");
-    if (pid > 0) return pid;
-    ::setenv("HOME", home.c_str(), 1);
-    const std::pair<const char*, const char*> dirs[] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
-                                                        {"XDG_DATA_HOME", "data"},     {"XDG_CACHE_HOME", "cache"},
-                                                        {"XDG_RUNTIME_DIR", "runtime"}};
-    for (const auto& [key, sub] : dirs) ::setenv(key, (home / sub).c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("PARLANE_HOLD_TRACE_MS", std::to_string(kHoldTraceMs).c_str(), 1);
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    const int out = ::open((home / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-}
-
-double rssMB(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(f, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
 }
 
 // Datagrams the kernel dropped on the UDP socket bound to this port.
@@ -248,21 +204,6 @@ LogRead readLog(const fs::path& home, long long from) {
         }
     }
     return r;
-}
-
-// The longest hold the program's trace wrote to its output from byte `from`
-// on (0 when none reached the trace's threshold); `from` moves to the end.
-double longestTracedHold(const fs::path& home, std::streamoff& from) {
-    std::ifstream f(home / "output.txt");
-    f.seekg(from);
-    double longest = 0;
-    const std::string word = "main thread held ";
-    for (std::string line; std::getline(f, line);) {
-        if (f.eof()) break;  // a line still being written: read next time
-        from += static_cast<std::streamoff>(line.size()) + 1;
-        if (line.rfind(word, 0) == 0) longest = std::max(longest, std::atof(line.c_str() + word.size()));
-    }
-    return longest;
 }
 
 // The probe: /probe/<k> 50 a second, each answer matched to its own send.
@@ -395,14 +336,14 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
     const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "parlane";
     if (!fs::exists(program)) fail(program.string() + " is not built");
-    ownNetwork();
+    programflood::ownNetwork("bench_oscflood");
 
     const fs::path home = fs::temp_directory_path() / ("parlane-oscflood-" + std::to_string(::getpid()));
     const int rx = udpSocket();
     const std::uint16_t oscIn = freePort();
     writeShow(home, oscIn, portOf(rx));
     const auto launched = Clock::now();
-    const pid_t pid = launch(program, home);
+    const pid_t pid = programflood::launch("bench_oscflood", program, home, kHoldTraceMs);
     auto stop = [&](int status) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
@@ -417,16 +358,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_oscflood: the program did not start listening\n");
             return stop(1);
         }
-        std::error_code ec;
-        if (!fs::exists(home / "state" / "Parlane" / "logs", ec)) continue;
-        bool listening = false;
-        for (const auto& e : fs::directory_iterator(home / "state" / "Parlane" / "logs")) {
-            std::ifstream f(e.path());
-            std::stringstream text;
-            text << f.rdbuf();
-            listening = listening || text.str().find("OSC-in listening on udp/") != std::string::npos;
-        }
-        if (listening) break;
+        if (programflood::logHas(home, "OSC-in listening on udp/")) break;
     }
     std::printf("machine: %u cores; floods of %.0f s from one sender; unique addresses %zu bytes, bundles of %d "
                 "messages (%zu bytes); holds traced from %d ms\n",

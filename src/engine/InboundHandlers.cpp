@@ -201,13 +201,46 @@ void InboundHandlers::handleDMX(const std::string& net, std::int64_t universe, s
     runMatches(results);
 }
 
+std::string InboundHandlers::deviceRowFamily(const std::string& kindWord, const std::string& name) {
+    std::string family = kindWord + " ";
+    for (const char c : name) {
+        if (c == '/') family += "%2F";
+        else if (c == '%') family += "%25";
+        else family += c;
+    }
+    return family;
+}
+
+void InboundHandlers::addDeviceRow(const std::string& family, const std::string& kindOfRow, const std::string& source,
+                                   const std::string& proto, const std::string& message, bool state) {
+    const std::string key = family + "/" + kindOfRow;
+    const std::string row = LogThrottle::row(source, proto, message);
+    const auto now = platform::monoNow();
+    const auto decision =
+        state ? logThrottle.decideState(key, now, false, row) : logThrottle.decide(key, now, false, row);
+    if (decision.show) addRow(source, proto, message + LogThrottle::note(decision.stands));
+}
+
 void InboundHandlers::handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input,
                                           bool external) {
-    const std::string message = std::string(external ? "route changed EXTERNALLY: out " : "route confirmed: out ") +
-                                vhOutText(device, output) + " \u2190 in " + vhInText(device, input);
+    const auto message = [this, device, output, input, external] {
+        return std::string(external ? "route changed EXTERNALLY: out " : "route confirmed: out ") +
+               vhOutText(device, output) + " \u2190 in " + vhInText(device, input);
+    };
     auto [results, triggered] = matchesFor(inevent::VhRoute{output, input, external, device});
-    addRow(device, "VH", message, triggered, Trigger(trigger::VideohubRoute{output, input, external, device}));
-    showLastMessage("VH", "VH " + message, "videohub \u00B7 " + message + (triggered.empty() ? "" : "   " + triggered));
+    // A hub's routing is a table: each output's latest route is shown, with
+    // the count of the changes it stands for, however fast the hub changes.
+    const auto decision =
+        logThrottle.decideLazily(deviceRowFamily("vh", device) + "/route/" + std::to_string(output),
+                                 platform::monoNow(), !results.empty(),
+                                 [message, device] { return LogThrottle::row(device, "VH", message()); });
+    if (decision.show) {
+        const std::string shown = message();
+        addRow(device, "VH", shown + LogThrottle::note(decision.stands), triggered,
+               Trigger(trigger::VideohubRoute{output, input, external, device}));
+        showLastMessage("VH", "VH " + shown,
+                        "videohub \u00B7 " + shown + (triggered.empty() ? "" : "   " + triggered));
+    }
     runMatches(results);
 }
 
@@ -229,7 +262,10 @@ void InboundHandlers::handleEosCue(const EosCue::Event& event, const std::string
     // The console's events come from the network: a repeat that fires
     // nothing is folded, so a flood of them costs a few rows a second.
     const std::string source = device.empty() ? "eos" : device;
-    std::string key = "eos/" + device + "/" + std::to_string(event.list) + "/" + event.cue + "/" +
+    // A console's rows fold and are paced as its own; those of OSC peers
+    // with the other OSC rows.
+    std::string key = (device.empty() ? std::string("eos") : deviceRowFamily("eos", device)) + "/" +
+                      std::to_string(event.list) + "/" + event.cue + "/" +
                       (event.part ? std::to_string(*event.part) : std::string()) + "/" +
                       std::string(EosCue::rawValue(event.action));
     const auto decision = logThrottle.decide(key, platform::monoNow(), !results.empty(),
@@ -252,8 +288,14 @@ void InboundHandlers::handleGPIOInput(const std::string& box, std::int64_t input
     }
     const std::string message = "in " + GPIOBoxDef::label(input, inputName) + " " + (closed ? "closed" : "open");
     auto [results, triggered] = matchesFor(inevent::Gpio{input, closed, box});
-    addRow(box, "GPIO", message, triggered,
-           Trigger(trigger::GpioInput{input, closed ? std::nullopt : std::optional<bool>(false), box}));
-    showLastMessage("", "GPIO " + box + " " + message, "");
+    // Folded per input: the latest state of each is shown, with its count.
+    const auto decision = logThrottle.decide(deviceRowFamily("gpio", box) + "/input/" + std::to_string(input),
+                                             platform::monoNow(), !results.empty(),
+                                             LogThrottle::row(box, "GPIO", message));
+    if (decision.show) {
+        addRow(box, "GPIO", message + LogThrottle::note(decision.stands), triggered,
+               Trigger(trigger::GpioInput{input, closed ? std::nullopt : std::optional<bool>(false), box}));
+        showLastMessage("", "GPIO " + box + " " + message, "");
+    }
     runMatches(results);
 }

@@ -77,6 +77,17 @@ public:
     // under it.
     void handleDMXReceiverEvent(const std::string& kind, const std::string& text, const std::string& fold = {});
     void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);
+    // The rows a device's peer makes go through the row throttle under keys
+    // of one family per device: the kind's word and the device's name, a
+    // "/" and "%" of the name written "%2F" and "%25" (a family ends at the
+    // first "/"), so each device folds, and is paced, on its own.
+    static std::string deviceRowFamily(const std::string& kindWord, const std::string& name);
+    // One such row, folded under the family, "/" and its kind of row: the
+    // latest of a key is shown with the count it stands for. A row that
+    // tells the device's state is never held back by its family's pace, so
+    // the device's own flood of lines never hides it.
+    void addDeviceRow(const std::string& family, const std::string& kindOfRow, const std::string& source,
+                      const std::string& proto, const std::string& message, bool state = false);
     void handleEosCue(const EosCue::Event& event, const std::string& device,
                       const std::vector<FireResult>& alsoFired);
     void handleGPIOInput(const std::string& box, std::int64_t input, bool closed);

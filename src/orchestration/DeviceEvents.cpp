@@ -1,24 +1,76 @@
-// The event lines of the device clients, brought to the main thread: each
-// hops to the main queue once per call (MainHop.h) and does nothing when
-// the application is gone by then; timing faults wait while the devices
-// settle after launch. Each kind's other callbacks are made in its own
-// file (kinds/).
+// The event lines of the device clients, brought to the main thread through
+// each client's bounded feed (DeviceFeed.h), doing nothing when the
+// application is gone by then; timing faults wait while the devices settle
+// after launch; the rows and log lines fold in the device's own family of
+// the row throttle. Each kind's other callbacks are made in its own file
+// (kinds/).
 #include "orchestration/DeviceOrchestration.h"
 
 #include "net/SettlingHold.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <utility>
 
-DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::string& source, const std::string& proto,
+std::shared_ptr<DeviceFeed> DeviceOrchestration::deviceFeed(const std::string& family, const std::string& source,
+                                                            const std::string& name, const std::string& replacedWhat) {
+    return DeviceFeed::make(lifetime(), [this, family, source, name, replacedWhat](long long leftOut,
+                                                                                 long long replaced) {
+        if (leftOut > 0)
+            deviceRow(family, "fault left out", source, "FAULT",
+                      name + ": " + std::to_string(leftOut) +
+                          (leftOut == 1 ? " message" : " messages") +
+                          " from the device came faster than Parlane could take them in, and were left out");
+        if (replaced > 0)
+            deviceRow(family, "fault replaced", source, "FAULT",
+                      name + ": " + std::to_string(replaced) + " " + replacedWhat);
+    });
+}
+
+void DeviceOrchestration::deviceRow(const std::string& family, const std::string& kind, const std::string& source,
+                                    const std::string& proto, const std::string& text) {
+    // Each kind of line and text folds apart: a peer repeating itself costs
+    // a few rows a second, and lines that differ are paced as new keys. The
+    // client's own word on the device's state (a fault, its end, a
+    // connection) is shown whatever the peer's lines spent of the pace.
+    addDeviceRow(family, kind + "/" + text, source, proto, text, DeviceFeed::tellsState(kind));
+}
+
+void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text) {
+    const auto now = platform::monoNow();
+    const auto decision = deviceLogLines.decide(family + "/" + text, now, false, LogThrottle::row("", "", text));
+    if (decision.show) return log(text + LogThrottle::note(decision.stands));
+    ++deviceLogLinesHeld;
+    if (!deviceLogFlushArmed) flushDeviceLogLines();
+}
+
+void DeviceOrchestration::flushDeviceLogLines() {
+    // A line held back is written with its count once its window has
+    // passed; while lines are held, again a window later.
+    deviceLogFlushArmed = true;
+    platform::DispatchQueue::main()->after(
+        platform::fromSeconds(LogThrottle::window),
+        [this, alive = std::weak_ptr<void>(lifetime()), held = deviceLogLinesHeld] {
+            if (alive.expired()) return;
+            deviceLogFlushArmed = false;
+            const auto due = deviceLogLines.due(platform::monoNow());
+            for (const auto& folded : due)
+                log(LogThrottle::splitRow(folded.row).message + LogThrottle::note(folded.stands));
+            if (deviceLogLinesHeld != held || !due.empty()) flushDeviceLogLines();
+        });
+}
+
+DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::shared_ptr<DeviceFeed>& feed,
+                                                                const std::string& family, const std::string& source,
+                                                                const std::string& proto,
                                                                 const std::map<std::string, std::string>& kindMap) {
     auto hold = std::make_shared<SettlingHold>();
     std::erase_if(settlingHolds, [](const std::weak_ptr<SettlingHold>& h) { return h.expired(); });
     settlingHolds.push_back(hold);
     const std::weak_ptr<void> alive = lifetime();
-    hold->say = [this, alive, source, proto, kindMap](const std::string& kind, const std::string& text) {
+    hold->say = [this, alive, family, source, proto, kindMap](const std::string& kind, const std::string& text) {
         if (alive.expired()) return;
         std::string word = proto;
         if (kind.rfind("fault", 0) == 0) {
@@ -26,18 +78,18 @@ DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::strin
         } else if (const auto it = kindMap.find(kind); it != kindMap.end()) {
             word = it->second;
         }
-        addRow(source, word, text);
+        deviceRow(family, kind, source, word, text);
     };
-    const MainHop hop{alive};
-    return [this, hop, hold](const std::string& kind, const std::string& text) {
-        hop([this, hold, kind, text] {
+    return [this, feed, family, hold](const std::string& kind, const std::string& text) {
+        auto work = [this, family, hold, kind, text] {
             // A later failure of an outage already on the Monitor: the
             // session log keeps it, the Monitor keeps its one row.
-            if (kind == "fault-log") return log(text);
+            if (kind == "fault-log") return deviceLogLine(family, text);
             const bool settling = SettlingHold::settling(launchedAt, platform::monoNow());
             for (const auto& line : hold->pass(kind, text, settling))
                 if (hold->say) hold->say(line.kind, line.message);
-        });
+        };
+        feed->postEvent(kind, std::move(work));
     };
 }
 

@@ -10,6 +10,7 @@
 #include "orchestration/DeviceFactories.h"
 #include "orchestration/DeviceStatus.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class DeviceFeed;
 class ModbusClient;
 class SettlingHold;
 
@@ -133,9 +135,28 @@ public:
     // source: "FAULT" for kinds starting with "fault", else the kind's word
     // in the map, else the default word. Timing faults wait while the
     // devices settle after launch.
+    // The lines reach the main thread through the client's feed and the
+    // rows go through the row throttle in the device's family (each kind of
+    // line and text folded apart).
     using EventLine = std::function<void(const std::string& kind, const std::string& text)>;
-    EventLine deviceEvent(const std::string& source, const std::string& proto,
+    EventLine deviceEvent(const std::shared_ptr<DeviceFeed>& feed, const std::string& family,
+                          const std::string& source, const std::string& proto,
                           const std::map<std::string, std::string>& kindMap = {});
+    // The bounded hand-off of one client to the main thread (DeviceFeed.h),
+    // whose left-out counts are FAULT rows under the source, naming `name`.
+    std::shared_ptr<DeviceFeed> deviceFeed(const std::string& family, const std::string& source,
+                                           const std::string& name, const std::string& replacedWhat = {});
+    // A client's event line as a row, folded in the device's family.
+    void deviceRow(const std::string& family, const std::string& kind, const std::string& source,
+                   const std::string& proto, const std::string& text);
+    // A client's session-log line, folded as its rows are: the same line
+    // again within the throttle's window is counted, and written with its
+    // count once the window has passed.
+    void deviceLogLine(const std::string& family, const std::string& text);
+    void flushDeviceLogLines();
+    LogThrottle deviceLogLines;
+    bool deviceLogFlushArmed = false;
+    std::size_t deviceLogLinesHeld = 0;  // lines held back so far
     // Every timing fault still held is written once the settling time is
     // over. Each tick of the camera-loss timer ends here.
     void closeSettlingWindow() override;
@@ -208,9 +229,9 @@ private:
     // The callbacks each kind's client is made with (its file in kinds/).
     DeviceFactories::HubCallbacks hubCallbacks(const std::string& name);
     DeviceFactories::Callbacks deckCallbacks(const std::string& name);
-    DeviceFactories::GalaxyCallbacks galaxyCallbacks();
-    DeviceFactories::Callbacks ptzCallbacks();
-    HeloClient::Callbacks heloCallbacks();
+    DeviceFactories::GalaxyCallbacks galaxyCallbacks(const std::string& name);
+    DeviceFactories::Callbacks ptzCallbacks(const std::string& name);
+    HeloClient::Callbacks heloCallbacks(const std::string& name);
     EosClient::Callbacks eosCallbacks(const std::string& name);
     ModbusClient::Callbacks gpioCallbacks(const GPIOBoxDef& def);
     DeviceFactories::Callbacks cameraCallbacks(const std::string& name);

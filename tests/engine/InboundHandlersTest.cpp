@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 // A namespace of its own: this file compiles in a batch with its neighbours,
 // whose file-local names and using-declarations it shares otherwise.
@@ -154,6 +157,50 @@ TEST(InboundHandlers, AnEosEventNamesTheCuesFiredByOtherRoutesToo) {
     app.handleEosCue(EosCue::Event{.list = 1, .cue = "5"}, "Eos", {other});
     EXPECT_EQ(rig.rowsSince(from), (std::vector<Row>{{"Eos", "EOS", "Eos: cue 1/5 fire",
                                                       "\u25B7 Eos any \u00B7 \u25B7 By OSC \u2014 disabled"}}));
+}
+
+// A hub's route changes that fire nothing fold per output: the first is
+// shown, the latest once its window has passed, with the count it stands
+// for; a change that fires is shown at once.
+TEST(InboundHandlers, AHubsRouteChangesFoldPerOutput) {
+    inbound::Rig rig;
+    auto& app = *rig.app;
+    app.router.entries = {cue("Out 2 on 9", trigger::VideohubRoute{2, 9, std::nullopt, "Hub"})};
+    app.setEnabled(true);
+    auto from = app.rows.size();
+    for (int input = 1; input <= 6; ++input) {
+        app.handleVideohubRoute("Hub", 1, input, true);
+        app.handleVideohubRoute("Hub", 2, input, true);
+    }
+    app.handleVideohubRoute("Hub", 2, 9, true);
+    EXPECT_EQ(rig.rowsSince(from),
+              (std::vector<Row>{{"Hub", "VH", "route changed EXTERNALLY: out 1 \u2190 in 1", ""},
+                                {"Hub", "VH", "route changed EXTERNALLY: out 2 \u2190 in 1", ""},
+                                {"Hub", "VH", "route changed EXTERNALLY: out 2 \u2190 in 9  (\u00D76)",
+                                 "\u25B6 Out 2 on 9"}}));
+    from = app.rows.size();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        app.flushFoldedRows();
+        return app.rows.size() > from;
+    }));
+    EXPECT_EQ(rig.rowsSince(from),
+              (std::vector<Row>{{"Hub", "VH", "route changed EXTERNALLY: out 1 \u2190 in 6  (\u00D75)", ""}}));
+}
+
+// A device's family of rows is its kind's word and its name, with no "/"
+// (where a family ends) whatever the name holds, and two names never share
+// a family.
+TEST(InboundHandlers, EachDeviceNameIsAFamilyOfItsOwn) {
+    const std::vector<std::string> names = {"Hub", "Hub/1", "Hub%2F1", "Hub%252F1", "/", "%", "Hub/", ""};
+    std::set<std::string> families;
+    for (const auto& name : names) {
+        const auto family = InboundHandlers::deviceRowFamily("vh", name);
+        EXPECT_EQ(family.find('/'), std::string::npos) << family;
+        EXPECT_EQ(family.rfind("vh ", 0), 0u) << family;
+        families.insert(family);
+    }
+    EXPECT_EQ(families.size(), names.size());
+    EXPECT_NE(InboundHandlers::deviceRowFamily("vh", "A"), InboundHandlers::deviceRowFamily("hdk", "A"));
 }
 
 }  // namespace inbound_handlers_test

@@ -4,6 +4,7 @@
 // live client's outage gives, against the fake of its device.
 #include "OrchestrationApp.h"
 
+#include "orchestration/DeviceFeed.h"
 #include "support/TcpFake.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,137 @@ TEST(DeviceEvents, LogLinesAndStateChanges) {
     EXPECT_TRUE(app.rows.empty());
     EXPECT_EQ(app.logLines, (std::vector<std::string>{"hub line", "galaxy line"}));
     EXPECT_EQ(app.viewCalls, (std::vector<std::string>{"status", "status", "cues", "status"}));
+}
+
+// A hub's routing is a table: the changes a client says while the main
+// thread is busy reach it as each output's latest route, one row each, the
+// cue of that latest route fired; the changes replaced on the way are
+// counted in one FAULT row.
+TEST(DeviceEvents, AHubsRouteChangesReachTheMainThreadAsEachOutputsLatest) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    const auto latest = cue("Out 1 on in 7", trigger::VideohubRoute{1, 7, std::nullopt, "Hub"});
+    const auto earlier = cue("Out 1 on in 2", trigger::VideohubRoute{1, 2, std::nullopt, "Hub"});
+    app.router.entries = {latest, earlier};
+    app.setEnabled(true);
+    app.rows.clear();
+    const auto onRouteChange = app.hubCallbacks.at("Hub").onRouteChange;
+    constexpr int rounds = 100, outputs = 4;
+    eventsFromClientThread([&] {
+        for (int r = 0; r < rounds; ++r)
+            for (int o = 1; o <= outputs; ++o) onRouteChange(o, r == rounds - 1 ? 7 : 1 + r % 6, true);
+    });
+    rig.settle();
+    std::vector<Row> routes, faults;
+    for (const auto& row : app.rows) (std::get<1>(row) == "VH" ? routes : faults).push_back(row);
+    std::vector<Row> expected;
+    for (int o = 1; o <= outputs; ++o)
+        expected.push_back({"Hub", "VH", "route changed EXTERNALLY: out " + std::to_string(o) + " \u2190 in 7"});
+    EXPECT_EQ(routes, expected);
+    EXPECT_EQ(app.timesFired(latest), 1);
+    EXPECT_EQ(app.timesFired(earlier), 0);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(std::get<1>(faults[0]), "FAULT");
+    EXPECT_EQ(std::get<2>(faults[0]).rfind("Hub: " + std::to_string(rounds * outputs - outputs) +
+                                               " route changes came faster than Parlane could take them in",
+                                           0),
+              0u)
+        << std::get<2>(faults[0]);
+}
+
+// What a client says while the main thread is busy waits there bounded: the
+// lines beyond the feed's room are left out and counted in one FAULT row,
+// and a state said over and over refreshes the status once, the next one
+// after the pace of refreshes.
+TEST(DeviceEvents, AClientsFloodWaitsBoundedAndWhatIsLeftOutIsSaid) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    app.launchedAt = platform::monoNow() - std::chrono::seconds(31);
+    app.rows.clear();
+    app.viewCalls.clear();
+    const auto onEvent = app.deckCallbacks.at("Deck").onEvent;
+    const auto onState = app.deckCallbacks.at("Deck").onState;
+    constexpr int lines = 1000;
+    eventsFromClientThread([&] {
+        for (int i = 0; i < lines; ++i) {
+            onEvent("hdk", "Deck: line " + std::to_string(i));
+            onState();
+        }
+    });
+    rig.settle();
+    long hdk = 0;
+    std::vector<std::string> faults;
+    for (const auto& row : app.rows) {
+        if (std::get<1>(row) == "HDK") ++hdk;
+        else faults.push_back(std::get<2>(row));
+    }
+    EXPECT_LE(hdk, static_cast<long>(DeviceFeed::maxWaiting));
+    EXPECT_EQ(faults, (std::vector<std::string>{
+                          "Deck: " + std::to_string(lines - static_cast<int>(DeviceFeed::maxWaiting)) +
+                          " messages from the device came faster than Parlane could take them in, and were left "
+                          "out"}));
+    EXPECT_EQ(app.viewCalls, std::vector<std::string>{"status"});
+    eventsFromClientThread([&] { onState(); });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app.viewCalls.size() == 2; }));
+}
+
+// A device's own flood of lines never hides what its client says of the
+// device's state: the fault and its end said after a thousand lines, and
+// beyond the feed's room for lines, are both on the Monitor at once, and
+// so is the count of the lines left out.
+TEST(DeviceEvents, AFloodOfADevicesLinesNeverHidesItsStateRows) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    app.launchedAt = platform::monoNow() - std::chrono::seconds(31);
+    app.rows.clear();
+    const auto onEvent = app.deckCallbacks.at("Deck").onEvent;
+    constexpr int lines = 1000;
+    eventsFromClientThread([&] {
+        for (int i = 0; i < lines; ++i) onEvent("hdk", "Deck: garbage line " + std::to_string(i));
+        onEvent("fault", "HyperDeck 'Deck': connection dropped");
+        for (int i = 0; i < lines; ++i) onEvent("hdk", "Deck: more garbage " + std::to_string(i));
+        onEvent("system", "resolved: HyperDeck 'Deck' is answering");
+    });
+    rig.settle();
+    std::vector<std::string> state;
+    for (const auto& row : app.rows)
+        if (std::get<2>(row).find("garbage") == std::string::npos) state.push_back(std::get<2>(row));
+    const auto said = [&](const std::string& text) { return std::count(state.begin(), state.end(), text); };
+    EXPECT_EQ(said("HyperDeck 'Deck': connection dropped"), 1) << ::testing::PrintToString(state);
+    EXPECT_EQ(said("resolved: HyperDeck 'Deck' is answering"), 1) << ::testing::PrintToString(state);
+    EXPECT_TRUE(std::any_of(state.begin(), state.end(), [](const std::string& row) {
+        return row.starts_with("Deck: ") && row.find("left out") != std::string::npos;
+    })) << ::testing::PrintToString(state);
+}
+
+// The same line said again and again folds in its device's family: the
+// first is shown, the rest once their window has passed, with their count;
+// a log line the same way, in the session log alone.
+TEST(DeviceEvents, AClientRepeatingALineFoldsIt) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    app.launchedAt = platform::monoNow() - std::chrono::seconds(31);
+    app.rows.clear();
+    app.logLines.clear();
+    const auto onEvent = app.ptzCallbacks.at("Ptz").onEvent;
+    const auto onLog = app.hubCallbacks.at("Hub").onLog;
+    eventsFromClientThread([&] {
+        for (int i = 0; i < 50; ++i) {
+            onEvent("fault", "PTZ camera 'Ptz': the same thing");
+            onLog("videohub ACK: command");
+        }
+    });
+    rig.settle();
+    EXPECT_EQ(app.rows, (std::vector<Row>{{"ptz", "FAULT", "PTZ camera 'Ptz': the same thing"}}));
+    EXPECT_EQ(app.logLines, std::vector<std::string>{"videohub ACK: command"});
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        app.flushFoldedRows();
+        return app.rows.size() == 2;
+    }));
+    EXPECT_EQ(app.rows.back(), (Row{"ptz", "FAULT", "PTZ camera 'Ptz': the same thing  (\u00D749)"}));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app.logLines.size() == 2; }));
+    EXPECT_EQ(app.logLines.back(), "videohub ACK: command  (\u00D749)");
+    EXPECT_EQ(app.rows.size(), 2u);
 }
 
 // Once the application is gone, a queued callback does nothing.

@@ -3,7 +3,7 @@
 // drives on it, and one that has just connected gets its links sent once.
 // Its state is said in its own cells and rows, not in a status line.
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <set>
@@ -59,11 +59,12 @@ void DeviceOrchestration::reconcileCameras() {
 }
 
 DeviceFactories::Callbacks DeviceOrchestration::cameraCallbacks(const std::string& name) {
-    const MainHop hop{lifetime()};
+    const std::string family = deviceRowFamily("camera", name);
+    const auto feed = deviceFeed(family, "camera", name);
     DeviceFactories::Callbacks cb;
-    cb.onEvent = deviceEvent("camera", "system");
-    cb.onState = [this, hop, name] {
-        hop([this, name] {
+    cb.onEvent = deviceEvent(feed, family, "camera", "system");
+    cb.onState = [this, feed, name] {
+        feed->postState([this, name] {
             reloadCues();
             cameraCameBack(name);
             refreshDeviceStatus();

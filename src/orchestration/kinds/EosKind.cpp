@@ -4,7 +4,7 @@
 // so a busy main thread does not move the time the matcher judges it at.
 #include "orchestration/DeviceKindClients.h"
 #include "orchestration/EosAddressKey.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
 #include "platform/Clock.h"
 
@@ -48,13 +48,14 @@ void DeviceOrchestration::reconcileEos() {
 }
 
 EosClient::Callbacks DeviceOrchestration::eosCallbacks(const std::string& name) {
-    const MainHop hop{lifetime()};
+    const std::string family = deviceRowFamily("eos", name);
+    const auto feed = deviceFeed(family, "eos", name);
     EosClient::Callbacks cb;
-    cb.onEvent = deviceEvent("eos", "EOS");
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
-    cb.onCue = [this, hop, name](const EosCue::Event& event) {
+    cb.onEvent = deviceEvent(feed, family, "eos", "EOS");
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
+    cb.onCue = [this, feed, name](const EosCue::Event& event) {
         const auto at = platform::monoNow();
-        hop([this, name, event, at] { handling(at, [&] { handleEosCue(event, name, {}); }); });
+        feed->post([this, name, event, at] { handling(at, [&] { handleEosCue(event, name, {}); }); });
     };
     return cb;
 }

@@ -4,8 +4,9 @@
 // the client's own time of the reading, so a busy main thread does not
 // move the time the matcher judges it at.
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,21 +141,26 @@ void DeviceOrchestration::keepGPIOOffs(const std::string& host, std::int64_t uni
 }
 
 ModbusClient::Callbacks DeviceOrchestration::gpioCallbacks(const GPIOBoxDef& def) {
-    const MainHop hop{lifetime()};
     const std::string& name = def.name;
+    const std::string family = deviceRowFamily("gpio", name);
+    const auto feed = deviceFeed(family, "gpio", name);
     ModbusClient::Callbacks cb;
-    cb.onEvent = deviceEvent("gpio", "GPIO", {{"modbus", "GPIO"}});
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
-    cb.onInput = [this, hop, name](int index, bool closed, platform::MonoTime at) {
-        hop([this, name, index, closed, at] {
+    cb.onEvent = deviceEvent(feed, family, "gpio", "GPIO", {{"modbus", "GPIO"}});
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
+    cb.onInput = [this, feed, name](int index, bool closed, platform::MonoTime at) {
+        feed->post([this, name, index, closed, at] {
             handling(at, [&] { handleGPIOInput(name, std::int64_t(index) + 1, closed); });
         });
     };
-    cb.onBaseline = [this, hop, name](const std::vector<bool>& inputs) {
-        hop([this, name, inputs] { gpioBaseline(name, inputs); });
+    cb.onBaseline = [this, feed, name](const std::vector<bool>& inputs) {
+        feed->post([this, name, inputs] { gpioBaseline(name, inputs); });
     };
-    cb.onLeftOn = [this, hop, host = def.host, unit = def.effUnit()](const std::set<int>& relays) {
-        hop([this, host, unit, relays] { keepGPIOOffs(host, unit, relays); });
+    // Once a client's end, never a peer's stream: the offs it owes are never
+    // left out of a full feed, so they go straight to the main queue.
+    cb.onLeftOn = [this, alive = lifetime(), host = def.host, unit = def.effUnit()](const std::set<int>& relays) {
+        platform::DispatchQueue::main()->async([this, alive, host, unit, relays] {
+            if (!alive.expired()) keepGPIOOffs(host, unit, relays);
+        });
     };
     return cb;
 }

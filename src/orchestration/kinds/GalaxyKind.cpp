@@ -1,7 +1,7 @@
 // GALAXY processors: what the device clients' part does for them. A
 // processor whose host or port changes gets a new client.
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <utility>
@@ -25,16 +25,19 @@ void DeviceOrchestration::reconcileGalaxies() {
         return galaxy.host != def.host || galaxy.port != def.port;
     };
     kind.tearDown = [](const std::string&, GalaxyClient& galaxy) { galaxy.shutdown(); };
-    kind.create = [this](const GalaxyDevice& def) { return deviceFactories.galaxy(def, galaxyCallbacks()); };
+    kind.create = [this](const GalaxyDevice& def) { return deviceFactories.galaxy(def, galaxyCallbacks(def.name)); };
     ReconcileSteps::run(galaxies, ReconcileSteps::notSuspended(doc.settings.galaxies), kind);
 }
 
-DeviceFactories::GalaxyCallbacks DeviceOrchestration::galaxyCallbacks() {
-    const MainHop hop{lifetime()};
+DeviceFactories::GalaxyCallbacks DeviceOrchestration::galaxyCallbacks(const std::string& name) {
+    const std::string family = deviceRowFamily("galaxy", name);
+    const auto feed = deviceFeed(family, "galaxy", name);
     DeviceFactories::GalaxyCallbacks cb;
-    cb.onLog = [this, hop](const std::string& line) { hop([this, line] { log(line); }); };
-    cb.onEvent = deviceEvent("galaxy", "system", {{"gal", "GAL"}});
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onLog = [this, feed, family](const std::string& line) {
+        feed->post([this, family, line] { deviceLogLine(family, line); });
+    };
+    cb.onEvent = deviceEvent(feed, family, "galaxy", "system", {{"gal", "GAL"}});
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 

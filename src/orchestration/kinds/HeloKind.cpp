@@ -3,7 +3,7 @@
 #include "devices/show/HELOState.h"
 #include "devices/show/HeloPasswords.h"
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <utility>
@@ -29,16 +29,17 @@ void DeviceOrchestration::reconcileHELO() {
         // Read at each sign-in, so a password saved later is used without
         // a new client.
         HeloClient::Password password = [name = def.name] { return HeloPasswords::store()->password(name); };
-        return deviceFactories.helo(def, timing, std::move(password), heloCallbacks());
+        return deviceFactories.helo(def, timing, std::move(password), heloCallbacks(def.name));
     };
     ReconcileSteps::run(helos, ReconcileSteps::notSuspended(doc.settings.helos), kind);
 }
 
-HeloClient::Callbacks DeviceOrchestration::heloCallbacks() {
-    const MainHop hop{lifetime()};
+HeloClient::Callbacks DeviceOrchestration::heloCallbacks(const std::string& name) {
+    const std::string family = deviceRowFamily("helo", name);
+    const auto feed = deviceFeed(family, "helo", name);
     HeloClient::Callbacks cb;
-    cb.onEvent = deviceEvent("helo", "HELO");
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onEvent = deviceEvent(feed, family, "helo", "HELO");
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 

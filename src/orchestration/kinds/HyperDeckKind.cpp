@@ -1,8 +1,8 @@
 // HyperDeck recorders: what the device clients' part does for them. A deck
 // whose host changes gets a new client; its media and record state add to
 // its status words and colour.
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <utility>
@@ -29,15 +29,16 @@ void DeviceOrchestration::reconcileHyperDecks() {
 }
 
 DeviceFactories::Callbacks DeviceOrchestration::deckCallbacks(const std::string& name) {
-    const MainHop hop{lifetime()};
+    const std::string family = deviceRowFamily("hdk", name);
+    const auto feed = deviceFeed(family, name, name);
     DeviceFactories::Callbacks cb;
-    cb.onEvent = [this, hop, name](const std::string& kind, const std::string& text) {
-        hop([this, name, kind, text] {
-            if (kind == "fault-log") return log(text);
-            addRow(name, kind == "fault" ? "FAULT" : "HDK", text);
+    cb.onEvent = [this, feed, family, name](const std::string& kind, const std::string& text) {
+        feed->postEvent(kind, [this, family, name, kind, text] {
+            if (kind == "fault-log") return deviceLogLine(family, text);
+            deviceRow(family, kind, name, kind == "fault" ? "FAULT" : "HDK", text);
         });
     };
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 

@@ -1,7 +1,7 @@
 // PTZ cameras: what the device clients' part does for them. Pan and tilt
 // speeds are the steps' business: editing them keeps the connection.
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/ReconcileSteps.h"
 
 #include <utility>
@@ -22,15 +22,16 @@ void DeviceOrchestration::reconcilePTZ() {
     ReconcileSteps::Kind<PTZDef, PTZClient> kind;
     kind.replaced = [](const PTZClient& ptz, const PTZDef& def) { return ptz.host != def.host; };
     kind.tearDown = [](const std::string&, PTZClient& ptz) { ptz.shutdown(); };
-    kind.create = [this](const PTZDef& def) { return deviceFactories.ptz(def, ptzCallbacks()); };
+    kind.create = [this](const PTZDef& def) { return deviceFactories.ptz(def, ptzCallbacks(def.name)); };
     ReconcileSteps::run(ptzCameras, ReconcileSteps::notSuspended(doc.settings.ptzCameras), kind);
 }
 
-DeviceFactories::Callbacks DeviceOrchestration::ptzCallbacks() {
-    const MainHop hop{lifetime()};
+DeviceFactories::Callbacks DeviceOrchestration::ptzCallbacks(const std::string& name) {
+    const std::string family = deviceRowFamily("ptz", name);
+    const auto feed = deviceFeed(family, "ptz", name);
     DeviceFactories::Callbacks cb;
-    cb.onEvent = deviceEvent("ptz", "PTZ");
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onEvent = deviceEvent(feed, family, "ptz", "PTZ");
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 

@@ -2,9 +2,10 @@
 // configured in place rather than replaced: its client is made once per
 // name and given its host on every reconcile. A route change takes its
 // time on the client's thread before the hop to the main queue, so a busy
-// main thread does not move the time the matcher judges it at.
+// main thread does not move the time the matcher judges it at; a later
+// change of the same output before the hop replaces it.
+#include "orchestration/DeviceFeed.h"
 #include "orchestration/DeviceKindClients.h"
-#include "orchestration/MainHop.h"
 #include "orchestration/ReconcileSteps.h"
 #include "platform/Clock.h"
 
@@ -48,21 +49,28 @@ void DeviceOrchestration::reconcileVideohubs() {
 }
 
 DeviceFactories::HubCallbacks DeviceOrchestration::hubCallbacks(const std::string& name) {
-    const MainHop hop{lifetime()};
+    const std::string family = deviceRowFamily("vh", name);
+    const auto feed = deviceFeed(family, name, name,
+                                 "route changes came faster than Parlane could take them in: each output's latest "
+                                 "route was matched, the changes before it on that output were not");
     DeviceFactories::HubCallbacks cb;
-    cb.onLog = [this, hop](const std::string& line) { hop([this, line] { log(line); }); };
-    cb.onEvent = [this, hop, name](const std::string& kind, const std::string& text) {
-        hop([this, name, kind, text] {
-            addRow(name, kind == "fault" ? "FAULT" : kind == "vh" ? "VH" : "system", text);
+    cb.onLog = [this, feed, family](const std::string& line) {
+        feed->post([this, family, line] { deviceLogLine(family, line); });
+    };
+    cb.onEvent = [this, feed, family, name](const std::string& kind, const std::string& text) {
+        feed->postEvent(kind, [this, family, name, kind, text] {
+            deviceRow(family, kind, name, kind == "fault" ? "FAULT" : kind == "vh" ? "VH" : "system", text);
         });
     };
-    cb.onRouteChange = [this, hop, name](std::int64_t output, std::int64_t input, bool external) {
+    // The routing is a table: what waits for the main thread is each
+    // output's latest change, not every change the hub said.
+    cb.onRouteChange = [this, feed, name](std::int64_t output, std::int64_t input, bool external) {
         const auto at = platform::monoNow();
-        hop([this, name, output, input, external, at] {
+        feed->postLatest(output, [this, name, output, input, external, at] {
             handling(at, [&] { handleVideohubRoute(name, output, input, external); });
         });
     };
-    cb.onState = [this, hop] { hop([this] { refreshDeviceStatus(); }); };
+    cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
     return cb;
 }
 
