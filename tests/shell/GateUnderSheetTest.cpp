@@ -8,12 +8,18 @@
 // under the pointer, not handed to the button.
 #include "shell/ShellTestSupport.h"
 #include "support/LibloTools.h"
+#include "ui/editor/ActionEditorContext.h"
+#include "ui/editor/ActionListEditor.h"
+#include "ui/editor/ActionRowView.h"
 #include "ui/plate/PassThroughView.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
 #include "ui/plate/PlateField.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
@@ -342,4 +348,103 @@ TEST_F(GateUnderSheet, TheWindowShowsDISABLEDWithTheEditorStillOpen) {
         if (!sheetAt.contains(windowAt.topLeft() + QPoint(x, windowAt.height() - 3))) edge = QPoint(x, windowAt.height() - 3);
     ASSERT_TRUE(edge) << "the sheet hides the whole border";
     EXPECT_EQ(shot.pixelColor(windowAt.topLeft() - both.topLeft() + *edge).rgb(), Plate::alarm().rgb());
+}
+
+namespace {
+
+// Once the dialog `find` names is up, inside the loop it runs, `act` on it.
+void whenUp(std::function<QWidget*()> find, std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, find, act] {
+        QWidget* up = find();
+        if (!up || !up->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        act(up);
+    });
+    poll->start();
+}
+
+}  // namespace
+
+// A dialog that runs its own loop (the editor's inline alias dialog; the
+// quit question, over the window or with the window closed to the tray,
+// where no menu bar is on screen): the gate's keys and button act in it too.
+TEST_F(GateUnderSheet, TheGateActsInADialogThatRunsItsOwnLoop) {
+    ASSERT_TRUE(app->window);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return app->oscInUDP.contains("lo"); }, testsupport::patience));
+
+    // Shift+Ctrl+E typed in the dialog, and a click on the gate's button
+    // where the window shows; each answered by Ctrl+E typed in it.
+    auto routes = [this](QWidget* dialog, bool windowShown) {
+        const int routeCount = windowShown ? 2 : 1;
+        for (int route = 0; route < routeCount; ++route) {
+            SCOPED_TRACE(route == 0 ? "Shift+Ctrl+E" : "a click on the gate's button");
+            ASSERT_TRUE(app->enabled);
+            if (route == 0) typeInSheet(dialog, Qt::ControlModifier | Qt::ShiftModifier);
+            else {
+                ASSERT_TRUE(gateInSight());
+                clickThrough(app->enableButton);
+            }
+            EXPECT_FALSE(app->enabled) << "the gate stayed ENABLED";
+            EXPECT_EQ(app->enableButton->text(), "DISABLED");
+            EXPECT_EQ(cueHeard("disabled"), std::nullopt) << "a cue went out while DISABLED";
+            EXPECT_TRUE(dialog->isVisible());
+            typeInSheet(dialog, Qt::ControlModifier);
+            EXPECT_TRUE(app->enabled) << "Ctrl+E in the dialog did nothing";
+        }
+    };
+
+    {
+        SCOPED_TRACE("the inline alias dialog");
+        app->setEnabled(true);
+        ASSERT_TRUE(openEditor(*this));
+        ASSERT_EQ(app->editorActions->rows().size(), 1u);
+        QComboBox* dest = app->editorActions->rows()[0]->popup(0);
+        const int fresh = dest->findText(QString::fromUtf8(NEW_ALIAS_ITEM));
+        ASSERT_GT(fresh, dest->currentIndex());
+        bool answered = false;
+        whenUp([this] { return app->editorInlineDialog.data(); },
+               [&](QWidget* dialog) {
+                   answered = true;
+                   [&] {
+                       auto* name = dialog->findChild<QLineEdit*>("inlineName");
+                       ASSERT_TRUE(name);
+                       QTest::keyClicks(name, "Booth");
+                       dialog->activateWindow();
+                       ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                       routes(dialog, true);
+                       EXPECT_EQ(name->text().toStdString(), "Booth");
+                   }();
+                   static_cast<QDialog*>(dialog)->reject();
+               });
+        // The last step picks "＋ New…", which runs the dialog.
+        for (int steps = fresh - dest->currentIndex(); steps > 0; --steps) QTest::keyClick(dest, Qt::Key_Down);
+        EXPECT_TRUE(answered);
+        editorAsLeft(*this);
+        app->editorCancel();
+    }
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "the quit question over the window" : "the quit question, the window in the tray");
+        app->setEnabled(true);
+        if (!shown) app->window->hide();
+        bool answered = false;
+        whenUp([] { return shelltest::modalMessageBox(); },
+               [&](QWidget* box) {
+                   answered = true;
+                   [&] {
+                       box->activateWindow();
+                       ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+                       routes(box, shown);
+                   }();
+                   // The question stays; Cancel keeps the program running.
+                   for (auto* b : box->findChildren<QAbstractButton*>())
+                       if (b->text() == "Cancel") b->click();
+               });
+        app->terminate();
+        EXPECT_TRUE(answered);
+        EXPECT_FALSE(app->terminating);
+        EXPECT_TRUE(app->enabled);
+    }
 }
