@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QMetaObject>
 
+#include <functional>
+
 namespace {
 
 // Cut, Copy, Paste and Select All go to the field being edited, or to the
