@@ -180,6 +180,9 @@ void AppDelegate::presentFilePanel(FilePanel kind, FileChosen done) {
     auto* panel = new QFileDialog(window);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(Qt::WindowModal);
+    // Qt's own panel, never the desktop's: the desktop's runs outside the
+    // sheet shade and Qt blocks the window under it, gate and all.
+    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setNameFilter("Parlane show (*.parlane)");
     if (kind == FilePanel::open) {
         panel->setAcceptMode(QFileDialog::AcceptOpen);

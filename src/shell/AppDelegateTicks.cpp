@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QThread>
-#include <QWindow>
 
 void AppDelegate::startTicks() {
     auto main = platform::DispatchQueue::main();
@@ -36,8 +35,9 @@ void AppDelegate::startTicks() {
 bool AppDelegate::ticksMayRun() const {
     if (!launched || terminating || !window) return false;
     if (modalDepth > 0 || QThread::currentThread()->loopLevel() > baseLoopLevel) return false;
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->modality() == Qt::ApplicationModal) return false;
+    // The dialog's own word: its platform window is modeless (the sheet shade).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowModality() == Qt::ApplicationModal) return false;
     return true;
 }
 

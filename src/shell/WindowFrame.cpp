@@ -6,8 +6,10 @@
 
 #include "shell/BannerView.h"
 #include "shell/BuildInfo.h"
+#include "shell/GateKeys.h"
 #include "shell/HeaderStatus.h"
 #include "shell/MainMenuPlan.h"
+#include "shell/SheetShade.h"
 #include "shell/WindowChrome.h"
 #include "ui/plate/ElidingLabel.h"
 #include "ui/plate/GridView.h"
@@ -71,10 +73,7 @@ int points(double value) { return static_cast<int>(std::lround(value)); }
 // only for a moment, and must not flicker.
 class WindowFrame::StagedInputFilter : public QObject {
 public:
-    StagedInputFilter(WindowFrame& frame, QMainWindow* shown) : frame_(frame), shown_(shown) {
-        for (const auto& key : MainMenuPlan::keysBeforeFields())
-            gateKeys_.push_back(QKeySequence(QString::fromStdString(key), QKeySequence::PortableText));
-    }
+    StagedInputFilter(WindowFrame& frame, QMainWindow* shown) : frame_(frame), shown_(shown) {}
 
     // A mouse button went down on the old window and is not up yet: the
     // click ends there.
@@ -117,8 +116,8 @@ protected:
             case QEvent::ShortcutOverride:
                 // A modifier held down, on its way to a gate key, does
                 // nothing by itself.
-                if (onGate(watched) || gateKey(static_cast<QKeyEvent*>(event)) ||
-                    modifierOnly(static_cast<QKeyEvent*>(event)))
+                if (onGate(watched) || GateKeys::command(static_cast<QKeyEvent*>(event)) ||
+                    GateKeys::modifierOnly(static_cast<QKeyEvent*>(event)))
                     return false;
                 break;
             case QEvent::Wheel:
@@ -146,37 +145,10 @@ private:
         return widget && shown_ && widget->window() == shown_.data();
     }
 
-    bool onGate(QObject* watched) const {
-        for (auto* widget = qobject_cast<QWidget*>(watched); widget; widget = widget->parentWidget())
-            if (widget->objectName() == "enableButton") return true;
-        return false;
-    }
-
-    bool gateKey(const QKeyEvent* key) const {
-        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-        return std::find(gateKeys_.begin(), gateKeys_.end(), pressed) != gateKeys_.end();
-    }
-
-    static bool modifierOnly(const QKeyEvent* key) {
-        switch (key->key()) {
-            case Qt::Key_Shift:
-            case Qt::Key_Control:
-            case Qt::Key_Alt:
-            case Qt::Key_AltGr:
-            case Qt::Key_Meta:
-            case Qt::Key_Super_L:
-            case Qt::Key_Super_R:
-            case Qt::Key_Hyper_L:
-            case Qt::Key_Hyper_R:
-                return true;
-            default:
-                return false;
-        }
-    }
+    static bool onGate(QObject* watched) { return WindowFrame::isGateControl(qobject_cast<QWidget*>(watched)); }
 
     WindowFrame& frame_;
     QPointer<QMainWindow> shown_;
-    std::vector<QKeySequence> gateKeys_;
     bool pressHeld_ = false;
 };
 
@@ -193,6 +165,7 @@ WindowFrame::~WindowFrame() {
 }
 
 void WindowFrame::setupWindow() {
+    installSheetShade();
     // A whole build: no steps from an earlier rebuild are owed.
     dropStagedBuild();
     settingsLater = false;

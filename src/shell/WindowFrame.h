@@ -42,6 +42,7 @@ class QMenu;
 class QMessageBox;
 class QSystemTrayIcon;
 class QWidget;
+class SheetShade;
 
 // The Universe windows' part (ui/windows/UniverseWindows.h) and the GPIO
 // window's (ui/windows/GPIOWindows.h) are below the frame: its menu items
@@ -183,6 +184,14 @@ public:
     QPointer<QMessageBox> aboutBox;
     void showAbout();
     void focusFind();  // the Monitor tab, ready to find
+
+    // ---- Sheets over the window (WindowFrameShade.cpp): a sheet, an alert
+    // or a dialog keeps the windows under it from being used, all but the
+    // gate's button, its menu items, its keys and the tray's row.
+    std::unique_ptr<SheetShade> sheetShade;  // made with the first window
+    void installSheetShade();
+    bool windowShaded() const;                    // something modal stands over the main window
+    static bool isGateControl(const QWidget* w);  // the gate's button (or a part of it), on any window
 
     // ---- The tray item (WindowFrameStatusItem.cpp): a dot in the colour of
     // the show's state, and a menu of plain rows. Without a tray on this

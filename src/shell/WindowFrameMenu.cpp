@@ -6,6 +6,7 @@
 #include "shell/WindowFrame.h"
 
 #include "shell/BuildInfo.h"
+#include "shell/GateKeys.h"
 #include "shell/MainMenuPlan.h"
 #include "ui/plate/PlateField.h"
 
@@ -19,6 +20,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+
+#include <functional>
 
 namespace {
 
@@ -36,22 +39,21 @@ void sendToFocus(const char* slot) {
 
 // A line edit claims Ctrl+E (end of line) before any menu sees it, and the
 // gate would not answer while the find or a note field has the focus. The
-// gate's keys act from anywhere: every field is refused exactly those.
+// gate's keys act from anywhere: every field is refused exactly those. And
+// where no menu bar of the program is on screen to take them (the window
+// closed to the tray while the quit question or another dialog is up), the
+// key no shortcut took switches the gate here.
 class KeysBeforeFields : public QObject {
 public:
-    KeysBeforeFields() {
-        for (const auto& key : MainMenuPlan::keysBeforeFields())
-            keys_.push_back(QKeySequence(QString::fromStdString(key), QKeySequence::PortableText));
-    }
+    explicit KeysBeforeFields(std::function<void(MainMenuPlan::Command)> gate) : gate_(std::move(gate)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-            for (const auto& k : keys_) {
-                if (k != pressed) continue;
-                key->ignore();  // not the field's: the menu's shortcut runs
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+            if (const auto command = GateKeys::command(static_cast<QKeyEvent*>(event))) {
+                if (type == QEvent::KeyPress) gate_(*command);
+                else event->ignore();  // not the field's: the menu's shortcut runs
                 return true;
             }
         }
@@ -59,18 +61,40 @@ protected:
     }
 
 private:
-    std::vector<QKeySequence> keys_;
+    std::function<void(MainMenuPlan::Command)> gate_;
 };
 
 }  // namespace
 
 void WindowFrame::setupMenu() {
     if (!mainMenus.empty()) return;
-    keysBeforeFields = std::make_unique<KeysBeforeFields>();
+    keysBeforeFields = std::make_unique<KeysBeforeFields>([this, alive = lifetime()](MainMenuPlan::Command c) {
+        if (alive.expired()) return;
+        if (c == MainMenuPlan::Command::enable) enableCmd();
+        else disableCmd();
+    });
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(keysBeforeFields.get());
     using MainMenuPlan::Command;
+    const auto gate = [](Command c) { return c == Command::enable || c == Command::disable; };
     for (const auto& spec : MainMenuPlan::menus()) {
         auto menu = std::make_unique<QMenu>(QString::fromStdString(spec.title));
+        // Under a sheet only the gate's items act; the others are greyed
+        // while the menu is open over it, and refused whichever way they
+        // are reached.
+        QObject::connect(menu.get(), &QMenu::aboutToShow, menu.get(),
+                         [this, alive = lifetime(), m = menu.get(), spec, gate] {
+                             if (alive.expired()) return;
+                             const bool shaded = windowShaded();
+                             const auto actions = m->actions();
+                             for (std::size_t i = 0; i < spec.items.size() && i < std::size_t(actions.size()); ++i)
+                                 actions[qsizetype(i)]->setEnabled(spec.items[i].enabled &&
+                                                                  (!shaded || gate(spec.items[i].command)));
+                         });
+        QObject::connect(menu.get(), &QMenu::aboutToHide, menu.get(), [m = menu.get(), spec] {
+            const auto actions = m->actions();
+            for (std::size_t i = 0; i < spec.items.size() && i < std::size_t(actions.size()); ++i)
+                actions[qsizetype(i)]->setEnabled(spec.items[i].enabled);
+        });
         for (const auto& item : spec.items) {
             if (item.command == Command::separator) {
                 menu->addSeparator();
@@ -83,8 +107,8 @@ void WindowFrame::setupMenu() {
             }
             a->setEnabled(item.enabled);
             if (!item.enabled) continue;
-            QObject::connect(a, &QAction::triggered, menu.get(), [this, alive = lifetime(), c = item.command] {
-                if (alive.expired()) return;
+            QObject::connect(a, &QAction::triggered, menu.get(), [this, alive = lifetime(), c = item.command, gate] {
+                if (alive.expired() || (!gate(c) && windowShaded())) return;
                 switch (c) {
                     case Command::about:
                         showAbout();

@@ -202,7 +202,7 @@ TEST_F(SettingsListen, ARefusedPortIsSaidAfterTheClickThatLeftTheFieldInATurnOfI
         EXPECT_EQ(app->rows[rows].proto, "FAULT");
         EXPECT_EQ(app->rows[rows].message, fault);
         EXPECT_EQ(field->text().toStdString(), "57130");
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(shelltest::modalMessageBox(), nullptr);
         if (target) {
             QTest::mouseRelease(window, Qt::LeftButton, {}, at);
             EXPECT_TRUE(leave.arrived()) << "the click that left the field was lost";

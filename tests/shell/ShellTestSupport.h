@@ -41,6 +41,16 @@ struct AlertSeen {
     QPointer<QTimer> answer;  // the waiting answer, if any
 };
 
+// The message box up as a modal one. Its platform window is modeless (the
+// sheet shade keeps the gate in reach), so the toolkit's activeModalWidget
+// does not name it: its own modality does.
+inline QMessageBox* modalMessageBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowModality() != Qt::NonModal)
+            return box;
+    return nullptr;
+}
+
 // Presses the button titled `press` on the next modal message box, as soon
 // as one is up (inside its own modal loop). `seen` must outlive the answer.
 inline void answerNextAlert(const std::string& press, AlertSeen* seen, int delayMs = 0) {
@@ -50,8 +60,8 @@ inline void answerNextAlert(const std::string& press, AlertSeen* seen, int delay
     poll->setInterval(10);
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, press, seen, delayMs, waited] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+        auto* box = modalMessageBox();
+        if (!box) return;
         if ((*waited += 10) < delayMs) return;
         seen->shown = true;
         seen->text = box->text().toStdString();
