@@ -182,10 +182,8 @@ struct UserDefaults::Writes {
     };
 
     explicit Writes(fs::path f) : file(std::move(f)), state(std::make_shared<State>()) {}
-    ~Writes() {
-        // The queue finishes the writes it has before its thread ends.
-        if (queue) queue->sync([] {});
-    }
+    // No change is lost with the queue's thread.
+    ~Writes() { finish(); }
     Writes(const Writes&) = delete;
     Writes& operator=(const Writes&) = delete;
 
@@ -210,6 +208,9 @@ struct UserDefaults::Writes {
     }
 
     void hand(std::vector<Change> changes, Written written) {
+        // Without an application object (a tool, the process's last
+        // moments) no queue runs: the change is written here, at once.
+        const bool queues = QCoreApplication::instance() != nullptr;
         QueuePtr postTo;
         {
             std::lock_guard hold(state->lock);
@@ -218,16 +219,26 @@ struct UserDefaults::Writes {
             const bool queued = !state->waiting.empty();
             for (auto& change : changes) state->waiting[change.key] = std::move(change.value);
             if (written) state->toTell.push_back(std::move(written));
-            if (!queued) {
+            if (!queued && queues) {
                 if (!queue) queue = DispatchQueue::create("parlane.defaults");
                 postTo = queue;
                 ++state->owed;
             }
         }
-        if (postTo) postTo->async([state = state, file = file] { writeWaiting(state, file); });
+        if (postTo) {
+            postTo->async([state = state, file = file] {
+                writeWaiting(state, file);
+                std::lock_guard hold(state->lock);
+                --state->owed;
+            });
+        } else if (!queues) {
+            writeWaiting(state, file);
+            tell(*state);
+        }
     }
 
     // On the queue: the newest change of every key waiting, in one write.
+    // Nothing waiting (an earlier write took it all): nothing to write.
     static void writeWaiting(const std::shared_ptr<State>& state, const fs::path& file) {
         std::map<std::string, std::optional<json>> changes;
         std::vector<Written> toTell;
@@ -236,6 +247,7 @@ struct UserDefaults::Writes {
             changes.swap(state->waiting);
             toTell.swap(state->toTell);
         }
+        if (changes.empty()) return;
         std::string failure;
         {
             FileLock fl(file);
@@ -255,7 +267,6 @@ struct UserDefaults::Writes {
             std::lock_guard hold(state->lock);
             if (!failure.empty()) state->lastError = failure;
             for (auto& tell : toTell) state->told.emplace_back(std::move(tell), failure);
-            --state->owed;
         }
         // Without an application there is no main loop to tell them: flush()
         // does.
@@ -277,14 +288,23 @@ struct UserDefaults::Writes {
     }
 
     void flush() {
+        finish();
+        if (onMainThread()) tell(*state);
+    }
+
+    // Until every change handed so far is written or has failed.
+    void finish() {
         QueuePtr owedOn;
         {
             std::lock_guard hold(state->lock);
             if (state->owed > 0) owedOn = queue;
         }
-        // Every change waiting has its write on the queue already, ahead of this.
-        if (owedOn) owedOn->sync([] {});
-        if (onMainThread()) tell(*state);
+        if (!owedOn) return;
+        // Every change waiting has its write on the queue already, ahead of
+        // this. Once the application object is gone the queue's loop runs
+        // nothing more: what still waits is written here.
+        if (QCoreApplication::instance()) owedOn->sync([] {});
+        else writeWaiting(state, file);
     }
 
     static bool onMainThread() {
