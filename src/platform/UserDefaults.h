@@ -12,8 +12,10 @@
 // Each write re-reads the file under a lock first, so two writers (two
 // processes) never drop each other's keys, and is atomic and synced.
 // flush() waits for the writes on their way; the store's destructor and
-// the quit call it. A file that cannot be read as a JSON object is moved
-// aside (".bad") and the defaults start empty; it is never written over.
+// the quit call it. Where no application object runs (a tool, the process's
+// last moments) no queue does either, and a change is written at once. A
+// file that cannot be read as a JSON object is moved aside (".bad") and the
+// defaults start empty; it is never written over.
 #include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
