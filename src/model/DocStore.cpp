@@ -97,14 +97,17 @@ std::optional<fs::path> lastURL(const platform::UserDefaults& store) {
 
 std::optional<fs::path> lastURL() { return lastURL(platform::UserDefaults::standard()); }
 
-bool setLastURL(const std::optional<fs::path>& path, platform::UserDefaults& store) {
-    if (!path || path->empty()) return store.remove(std::string(lastPathKey));
+void setLastURL(const std::optional<fs::path>& path, platform::UserDefaults& store) {
+    if (!path || path->empty()) {
+        store.remove(std::string(lastPathKey));
+        return;
+    }
     std::error_code ec;
     fs::path absolute = fs::absolute(*path, ec);
     if (ec) absolute = *path;
-    return store.setValue(std::string(lastPathKey), absolute.lexically_normal().string());
+    store.setValue(std::string(lastPathKey), absolute.lexically_normal().string());
 }
 
-bool setLastURL(const std::optional<fs::path>& path) { return setLastURL(path, platform::UserDefaults::standard()); }
+void setLastURL(const std::optional<fs::path>& path) { setLastURL(path, platform::UserDefaults::standard()); }
 
 } // namespace DocStore

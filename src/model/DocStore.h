@@ -77,9 +77,9 @@ Loaded decode(std::string_view bytes);
 // unless another is given.
 std::optional<std::filesystem::path> lastURL();
 std::optional<std::filesystem::path> lastURL(const platform::UserDefaults& store);
-// False when the defaults file could not be written (the path is still
-// remembered for this run).
-bool setLastURL(const std::optional<std::filesystem::path>& path);
-bool setLastURL(const std::optional<std::filesystem::path>& path, platform::UserDefaults& store);
+// The store writes it off the calling thread; a write that fails leaves
+// the path remembered for this run.
+void setLastURL(const std::optional<std::filesystem::path>& path);
+void setLastURL(const std::optional<std::filesystem::path>& path, platform::UserDefaults& store);
 
 } // namespace DocStore

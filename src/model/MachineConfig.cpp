@@ -4,6 +4,8 @@
 #include "model/VirtualNet.h"
 #include "platform/UserDefaults.h"
 
+#include <memory>
+
 namespace {
 
 platform::UserDefaults* storeOverride = nullptr;
@@ -40,21 +42,31 @@ MachineConfig MachineConfig::load() {
     return std::move(*decoded.value);
 }
 
-bool MachineConfig::save() const {
+bool MachineConfig::saveInBackground(std::function<void(bool written)> written) const {
     auto encoded = jsonio::encodeText(*this, jsonio::Style::compact);
     if (!encoded.ok()) return false;
     auto& defaults = store();
+    std::vector<std::pair<std::string, std::string>> entries;
     if (loadFailed) {
         // Keep the record that could not be read before it is replaced; the
         // operator's wiring may still be recovered from it.
         auto old = defaults.bytes(key());
-        if (old && !jsonio::decodeText<MachineConfig>(*old).ok()) {
-            if (!defaults.setBytes(std::string(badCopyKey), *old)) return false;
-        }
+        if (old && !jsonio::decodeText<MachineConfig>(*old).ok()) entries.emplace_back(std::string(badCopyKey), *old);
     }
-    if (!defaults.setBytes(key(), encoded.text)) return false;
-    loadFailed = false;
+    entries.emplace_back(key(), encoded.text);
+    defaults.setBytes(entries, [written = std::move(written)](const std::string& failure) {
+        if (failure.empty()) loadFailed = false;
+        if (written) written(failure.empty());
+    });
     return true;
+}
+
+bool MachineConfig::save() const {
+    auto reached = std::make_shared<bool>(false);
+    if (!saveInBackground([reached](bool written) { *reached = written; })) return false;
+    // On the main thread the flush tells the outcome before it returns.
+    store().flush();
+    return *reached;
 }
 
 bool MachineConfig::virtualNetworksOn() const {

@@ -24,6 +24,7 @@
 #include "model/JsonFields.h"
 #include "model/MIDIBinding.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,10 +59,16 @@ struct MachineConfig {
     // The stored record; the default record when there is none, or when it
     // cannot be read (then loadFailed is set).
     static MachineConfig load();
-    // Writes the record compact to the store. After a failed load the
-    // unreadable bytes are first kept aside under badCopyKey; when that
-    // copy cannot be written nothing is replaced. Returns whether the
-    // record reached the store; loadFailed is cleared only then.
+    // Hands the record, compact, to the store, which writes it off the
+    // calling thread. After a failed load the unreadable bytes are kept
+    // aside under badCopyKey in the same write: when that copy cannot be
+    // written nothing is replaced. written, if given, hears on the main
+    // thread whether the record reached the file; loadFailed is cleared
+    // only then. False when the record could not be encoded (nothing is
+    // handed, and written is not called).
+    bool saveInBackground(std::function<void(bool written)> written = {}) const;
+    // The same, waiting for the write: whether the record reached the file.
+    // Main thread only.
     bool save() const;
 
     // Whether virtual networks may be used: the explicit choice, else true

@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Dispatch.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,6 +30,15 @@ const char* kBytesKey = "base64";  // marker object for bytes that are not JSON
 
 std::string errnoText(int e) { return std::strerror(e); }
 
+// Bytes as the file keeps them: JSON text as that value, else base64.
+json bytesValue(const std::string& data) {
+    json parsed = json::parse(data, nullptr, false);
+    if (!parsed.is_discarded()) return parsed;
+    json wrapped = json::object();
+    wrapped[kBytesKey] = QByteArray::fromStdString(data).toBase64().toStdString();
+    return wrapped;
+}
+
 // Serialises read-modify-write across processes.
 class FileLock {
 public:
@@ -47,6 +60,47 @@ public:
 private:
     int fd_ = -1;
 };
+
+// What one read of the file found. The caller holds the file's lock.
+struct FileRead {
+    json object = json::object();
+    std::optional<fs::path> movedAside;
+    bool damagedInPlace = false;
+    std::string error;
+};
+
+FileRead readFile(const fs::path& file) {
+    FileRead read;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return read;  // no file yet: empty defaults
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    json parsed = json::parse(text, nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        read.object = std::move(parsed);
+        return read;
+    }
+
+    // Damaged: keep it for the operator, start empty, never write over it.
+    fs::path aside = file;
+    aside += ".bad";
+    for (int n = 1; fs::exists(aside); ++n) {
+        aside = file;
+        aside += ".";
+        aside += std::to_string(n);
+        aside += ".bad";
+    }
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        read.damagedInPlace = true;
+        read.error = "could not move the damaged " + file.string() + " aside: " + ec.message();
+    } else {
+        read.movedAside = aside;
+    }
+    return read;
+}
 
 } // namespace
 
@@ -107,15 +161,166 @@ std::string writeFileAtomically(const fs::path& target, const std::string& data)
     return {};
 }
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
-    std::lock_guard lock(m_);
+// A change of one key: its new value, or none when the key goes.
+struct UserDefaults::Change {
+    std::string key;
+    std::optional<json> value;
+};
+
+// What every store of one file in this process shares: the changes handed
+// and not yet taken by a write, and the outcomes of the writes done. The
+// lock is never held while the file is read or written, nor while calling
+// out, so handing a change never waits for the disk.
+struct UserDefaults::Writes {
+    struct State {
+        std::mutex lock;
+        std::map<std::string, std::optional<json>> waiting;  // the newest change of each key
+        std::vector<Written> toTell;                         // of the changes waiting
+        std::vector<std::pair<Written, std::string>> told;   // outcomes for the main thread
+        int owed = 0;                                        // writes on the queue, not yet done
+        std::string lastError;
+    };
+
+    explicit Writes(fs::path f) : file(std::move(f)), state(std::make_shared<State>()) {}
+    // No change is lost with the queue's thread.
+    ~Writes() { finish(); }
+    Writes(const Writes&) = delete;
+    Writes& operator=(const Writes&) = delete;
+
+    const fs::path file;
+    const std::shared_ptr<State> state;
+    QueuePtr queue;  // made with the first change, under the state's lock
+
+    // The one set of this file in this process.
+    static std::shared_ptr<Writes> of(const fs::path& file) {
+        // Never destroyed: stores held by statics may go after it would.
+        static auto* mutex = new std::mutex;
+        static auto* all = new std::map<fs::path, std::weak_ptr<Writes>>;
+        std::lock_guard hold(*mutex);
+        std::erase_if(*all, [](const auto& entry) { return entry.second.expired(); });
+        auto& slot = (*all)[file.lexically_normal()];
+        auto writes = slot.lock();
+        if (!writes) {
+            writes = std::make_shared<Writes>(file);
+            slot = writes;
+        }
+        return writes;
+    }
+
+    void hand(std::vector<Change> changes, Written written) {
+        // Without an application object (a tool, the process's last
+        // moments) no queue runs: the change is written here, at once.
+        const bool queues = QCoreApplication::instance() != nullptr;
+        QueuePtr postTo;
+        {
+            std::lock_guard hold(state->lock);
+            // A write already on the queue takes every change waiting when it
+            // runs; only changes with none on its way need one.
+            const bool queued = !state->waiting.empty();
+            for (auto& change : changes) state->waiting[change.key] = std::move(change.value);
+            if (written) state->toTell.push_back(std::move(written));
+            if (!queued && queues) {
+                if (!queue) queue = DispatchQueue::create("parlane.defaults");
+                postTo = queue;
+                ++state->owed;
+            }
+        }
+        if (postTo) {
+            postTo->async([state = state, file = file] {
+                writeWaiting(state, file);
+                std::lock_guard hold(state->lock);
+                --state->owed;
+            });
+        } else if (!queues) {
+            writeWaiting(state, file);
+            tell(*state);
+        }
+    }
+
+    // On the queue: the newest change of every key waiting, in one write.
+    // Nothing waiting (an earlier write took it all): nothing to write.
+    static void writeWaiting(const std::shared_ptr<State>& state, const fs::path& file) {
+        std::map<std::string, std::optional<json>> changes;
+        std::vector<Written> toTell;
+        {
+            std::lock_guard hold(state->lock);
+            changes.swap(state->waiting);
+            toTell.swap(state->toTell);
+        }
+        if (changes.empty()) return;
+        std::string failure;
+        {
+            FileLock fl(file);
+            auto current = readFile(file);
+            if (current.damagedInPlace) {
+                // A damaged file that could not be moved aside is left as it is.
+                failure = current.error;
+            } else {
+                for (auto& [key, value] : changes) {
+                    if (value) current.object[key] = std::move(*value);
+                    else current.object.erase(key);
+                }
+                failure = writeFileAtomically(file, current.object.dump(2) + "\n");
+            }
+        }
+        {
+            std::lock_guard hold(state->lock);
+            if (!failure.empty()) state->lastError = failure;
+            for (auto& tell : toTell) state->told.emplace_back(std::move(tell), failure);
+        }
+        // Without an application there is no main loop to tell them: flush()
+        // does.
+        if (!toTell.empty() && QCoreApplication::instance()) {
+            DispatchQueue::main()->async([weak = std::weak_ptr<State>(state)] {
+                if (auto s = weak.lock()) tell(*s);
+            });
+        }
+    }
+
+    // Main thread: the outcomes not yet told, in the order of the writes.
+    static void tell(State& state) {
+        std::vector<std::pair<Written, std::string>> told;
+        {
+            std::lock_guard hold(state.lock);
+            told.swap(state.told);
+        }
+        for (const auto& [written, failure] : told) written(failure);
+    }
+
+    void flush() {
+        finish();
+        if (onMainThread()) tell(*state);
+    }
+
+    // Until every change handed so far is written or has failed.
+    void finish() {
+        QueuePtr owedOn;
+        {
+            std::lock_guard hold(state->lock);
+            if (state->owed > 0) owedOn = queue;
+        }
+        if (!owedOn) return;
+        // Every change waiting has its write on the queue already, ahead of
+        // this. Once the application object is gone the queue's loop runs
+        // nothing more: what still waits is written here.
+        if (QCoreApplication::instance()) owedOn->sync([] {});
+        else writeWaiting(state, file);
+    }
+
+    static bool onMainThread() {
+        const auto* app = QCoreApplication::instance();
+        return !app || app->thread() == QThread::currentThread();
+    }
+};
+
+UserDefaults::UserDefaults(fs::path file)
+    : file_(std::move(file)), writes_(Writes::of(file_)), cache_(std::make_unique<json>(json::object())) {
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    FileLock fl(file_);
-    cache_ = std::make_unique<json>(readLocked());
+    read();
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() { flush(); }
 
 fs::path UserDefaults::standardPath() {
     fs::path base;
@@ -141,55 +346,36 @@ UserDefaults& UserDefaults::standard() {
     return *store;
 }
 
-json UserDefaults::readLocked() {
-    std::ifstream in(file_, std::ios::binary);
-    damagedInPlace_ = false;
-    if (!in) return json::object();  // no file yet: empty defaults
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    json parsed = json::parse(text, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) return parsed;
-
-    // Damaged: keep it for the operator, start empty, never write over it.
-    fs::path aside = file_;
-    aside += ".bad";
-    for (int n = 1; fs::exists(aside); ++n) {
-        aside = file_;
-        aside += ".";
-        aside += std::to_string(n);
-        aside += ".bad";
+void UserDefaults::read() {
+    // What another store of this file handed is read back with the file.
+    writes_->flush();
+    FileRead found;
+    {
+        FileLock fl(file_);
+        found = readFile(file_);
     }
-    std::error_code ec;
-    fs::rename(file_, aside, ec);
-    if (ec) {
-        damagedInPlace_ = true;
-        lastError_ = "could not move the damaged " + file_.string() + " aside: " + ec.message();
-    } else {
-        movedAside_ = aside;
+    if (!found.error.empty()) {
+        std::lock_guard hold(writes_->state->lock);
+        writes_->state->lastError = found.error;
     }
-    return json::object();
-}
-
-bool UserDefaults::writeLocked(const json& obj) {
-    // A damaged file that could not be moved aside is left as it is.
-    if (damagedInPlace_) return false;
-    std::string err = writeFileAtomically(file_, obj.dump(2) + "\n");
-    if (!err.empty()) {
-        lastError_ = err;
-        return false;
-    }
-    return true;
-}
-
-template <class F> bool UserDefaults::modify(F&& change) {
     std::lock_guard lock(m_);
-    FileLock fl(file_);
-    json current = readLocked();
-    change(current);
-    change(*cache_);
-    return writeLocked(current);
+    *cache_ = std::move(found.object);
+    damagedInPlace_ = found.damagedInPlace;
+    if (found.movedAside) movedAside_ = found.movedAside;
 }
+
+void UserDefaults::hand(std::vector<Change> changes, Written written) {
+    // Kept and handed under one lock: two threads changing one key leave the
+    // store and the file with the same value.
+    std::lock_guard lock(m_);
+    for (const auto& change : changes) {
+        if (change.value) (*cache_)[change.key] = *change.value;
+        else cache_->erase(change.key);
+    }
+    writes_->hand(std::move(changes), std::move(written));
+}
+
+void UserDefaults::flush() { writes_->flush(); }
 
 std::optional<json> UserDefaults::value(const std::string& key) const {
     std::lock_guard lock(m_);
@@ -198,13 +384,11 @@ std::optional<json> UserDefaults::value(const std::string& key) const {
     return *it;
 }
 
-bool UserDefaults::setValue(const std::string& key, const json& v) {
-    return modify([&](json& o) { o[key] = v; });
+void UserDefaults::setValue(const std::string& key, const json& v, Written written) {
+    hand({Change{key, v}}, std::move(written));
 }
 
-bool UserDefaults::remove(const std::string& key) {
-    return modify([&](json& o) { o.erase(key); });
-}
+void UserDefaults::remove(const std::string& key, Written written) { hand({Change{key, std::nullopt}}, std::move(written)); }
 
 std::optional<std::string> UserDefaults::bytes(const std::string& key) const {
     auto v = value(key);
@@ -216,12 +400,14 @@ std::optional<std::string> UserDefaults::bytes(const std::string& key) const {
     return v->dump();
 }
 
-bool UserDefaults::setBytes(const std::string& key, const std::string& data) {
-    json parsed = json::parse(data, nullptr, false);
-    if (!parsed.is_discarded()) return setValue(key, parsed);
-    json wrapped = json::object();
-    wrapped[kBytesKey] = QByteArray::fromStdString(data).toBase64().toStdString();
-    return setValue(key, wrapped);
+void UserDefaults::setBytes(const std::string& key, const std::string& data, Written written) {
+    setBytes({{key, data}}, std::move(written));
+}
+
+void UserDefaults::setBytes(const std::vector<std::pair<std::string, std::string>>& entries, Written written) {
+    std::vector<Change> changes;
+    for (const auto& [key, data] : entries) changes.push_back({key, bytesValue(data)});
+    hand(std::move(changes), std::move(written));
 }
 
 std::optional<bool> UserDefaults::boolValue(const std::string& key) const {
@@ -247,11 +433,7 @@ std::optional<std::vector<std::string>> UserDefaults::stringArray(const std::str
     return out;
 }
 
-void UserDefaults::reload() {
-    std::lock_guard lock(m_);
-    FileLock fl(file_);
-    *cache_ = readLocked();
-}
+void UserDefaults::reload() { read(); }
 
 std::optional<fs::path> UserDefaults::movedAside() const {
     std::lock_guard lock(m_);
@@ -264,8 +446,8 @@ bool UserDefaults::damagedInPlace() const {
 }
 
 std::string UserDefaults::lastError() const {
-    std::lock_guard lock(m_);
-    return lastError_;
+    std::lock_guard hold(writes_->state->lock);
+    return writes_->state->lastError;
 }
 
 } // namespace platform

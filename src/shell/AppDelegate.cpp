@@ -23,8 +23,10 @@ AppDelegate::AppDelegate(platform::UserDefaults& defaults)
 
 AppDelegate::~AppDelegate() {
     // No edit is lost with the object: the saves on their way are written
-    // and reported while everything they report to is still here.
+    // and reported while everything they report to is still here, and so
+    // are the preferences' writes.
     flushSaves();
+    defaults().flush();
     // Queued work checks lifetime() before it touches the object; a step
     // already running on the action queue is waited for, so nothing it uses
     // (senders, beacon, clients) is freed under it. The parts are taken

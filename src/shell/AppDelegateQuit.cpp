@@ -52,8 +52,11 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    // The last edits are on disk, and reported, before anything else ends.
+    // The last edits are on disk, and reported, before anything else ends;
+    // so are the preferences and this machine's record (Day/Night, the text
+    // scale, a Settings edit), which their store writes off the main thread.
     flushSaves();
+    defaults().flush();
     // No timed backup may start during the quit; one still owed is written
     // now, before the process ends.
     backupTimer.reset();

@@ -386,7 +386,7 @@ TEST(DocStore, LastDocumentPathIsAPlainPathInTheUserDefaults) {
 
     EXPECT_FALSE(DocStore::lastURL(store));
     const fs::path show = home.path() / "Shows" / "Matinee.parlane";  // need not exist
-    EXPECT_TRUE(DocStore::setLastURL(show, store));
+    DocStore::setLastURL(show, store);
     EXPECT_EQ(DocStore::lastURL(store), std::optional<fs::path>(show));
     EXPECT_EQ(store.value(key), std::optional<nlohmann::json>(show.string()));
 
@@ -395,10 +395,10 @@ TEST(DocStore, LastDocumentPathIsAPlainPathInTheUserDefaults) {
     EXPECT_EQ(DocStore::lastURL(nextLaunch), std::optional<fs::path>(show));
 
     // A relative path is kept as the absolute path it names now.
-    EXPECT_TRUE(DocStore::setLastURL(fs::path("Shows/../Evening.parlane"), store));
+    DocStore::setLastURL(fs::path("Shows/../Evening.parlane"), store);
     EXPECT_EQ(DocStore::lastURL(store), std::optional<fs::path>(fs::current_path() / "Evening.parlane"));
 
-    EXPECT_TRUE(DocStore::setLastURL(std::nullopt, store));
+    DocStore::setLastURL(std::nullopt, store);
     EXPECT_FALSE(DocStore::lastURL(store));
     EXPECT_FALSE(store.value(key));
 
@@ -410,7 +410,7 @@ TEST(DocStore, LastDocumentPathIsAPlainPathInTheUserDefaults) {
 
     // Without a store given, the user's own defaults (here the temporary
     // home's).
-    EXPECT_TRUE(DocStore::setLastURL(show));
+    DocStore::setLastURL(show);
     EXPECT_EQ(DocStore::lastURL(), std::optional<fs::path>(show));
     EXPECT_EQ(platform::UserDefaults::standard().path(), home.configDir() / "Parlane" / "defaults.json");
 }

@@ -213,8 +213,8 @@ TEST_F(MachineConfigStore, UnreadableRecordResetsEverythingAndIsKeptAsideByTheFi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MachineConfig::loadFailed = false;
-        ASSERT_TRUE(defaults->setBytes(kKey, c.data));
-        ASSERT_TRUE(defaults->remove(kBadKey));
+        defaults->setBytes(kKey, c.data);
+        defaults->remove(kBadKey);
         relaunch();
 
         MachineConfig m = MachineConfig::load();

@@ -464,9 +464,10 @@ public:
     void refreshSettingsUI() override;
 
     // ---- This machine's record (SettingsMachine.cpp)
-    // Saves the machine record. A store that cannot be written is said in a
-    // FAULT row; the change still holds for this run. True when written.
-    bool saveMachineRecord();
+    // Saves the machine record, written off the main thread. A store that
+    // cannot be written is said in a FAULT row once the write has failed;
+    // the change still holds for this run.
+    void saveMachineRecord();
     // The launch controls' choice. When it differs from the record (not set
     // counts as off), both are stored, the record saved and the login item
     // written or removed; otherwise nothing happens.

@@ -213,7 +213,7 @@ TEST_F(Groups, TheTableReloadsAfterTheRowsAreRebuilt) {
 TEST_F(Groups, FoldedSectionsComeFromThePreferences) {
     // A camera key begins with U+0000: it must come back from the file.
     const auto key = CueRows::cameraGroupKey("Cam A");
-    ASSERT_TRUE(defaults.setValue("Parlane.collapsedGroups", nlohmann::json::array({key, "FX"})));
+    defaults.setValue("Parlane.collapsedGroups", nlohmann::json::array({key, "FX"}));
     platform::UserDefaults again(platform::UserDefaults::standardPath());
     GroupApp other(again);
     EXPECT_EQ(other.collapsedGroups, (std::set<std::string>{key, "FX"}));

@@ -317,12 +317,12 @@ TEST_F(MonitorView, ColumnLayoutIsKeptAndABadOneDropped) {
     header->moveSection(4, 0);  // the operator drags Triggered to the front
     header->resizeSection(1, 200);
     const QByteArray state = header->saveState();
-    ASSERT_TRUE(defaults.setBytes("monitor-columns", std::string(state.constData(), std::size_t(state.size()))));
+    defaults.setBytes("monitor-columns", std::string(state.constData(), std::size_t(state.size())));
     app.buildMonitorView();
     EXPECT_EQ(app.monitorTable->horizontalHeader()->visualIndex(4), 0);
     EXPECT_EQ(app.monitorTable->horizontalHeader()->sectionSize(1), 200);
 
-    ASSERT_TRUE(defaults.setBytes("monitor-columns", "not a header state"));
+    defaults.setBytes("monitor-columns", "not a header state");
     app.buildMonitorView();
     EXPECT_FALSE(defaults.bytes("monitor-columns"));
     EXPECT_EQ(app.monitorTable->horizontalHeader()->visualIndex(4), 4);

@@ -434,15 +434,21 @@ TEST_F(SettingsSectionsOnHome, EveryEditSavesThisMachinesRecordAndSaysWhenItCann
             return r.proto == "FAULT" && r.message.rfind("this machine's settings could not be saved", 0) == 0;
         });
     };
+    const auto applied = [&] {
+        return std::count_if(app.rows.begin(), app.rows.end(),
+                             [](const MonRow& r) { return r.message.rfind("settings applied: ", 0) == 0; });
+    };
     for (int press = 1; press <= 2; ++press) {  // nothing changed: still saved, and still said
         QTest::mouseClick(app.mscOutSection->applyButton(), Qt::LeftButton);
-        EXPECT_EQ(faults(), press);
         EXPECT_EQ(app.persisted, press);
-        EXPECT_EQ(lastRow().message.rfind("settings applied: ", 0), 0u);
+        EXPECT_EQ(applied(), press);
+        // Said by the main loop once the write, off the main thread, failed.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return faults() == press; }));
     }
     std::filesystem::remove(folder);
     std::filesystem::create_directories(folder);
     QTest::mouseClick(app.mscOutSection->applyButton(), Qt::LeftButton);
+    defaults.flush();  // the write done and its outcome told
     EXPECT_EQ(faults(), 2);
 }
 
