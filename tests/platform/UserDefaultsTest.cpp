@@ -67,23 +67,34 @@ private:
 class KeyWatch {
 public:
     KeyWatch(fs::path file, std::string key)
-        : thread_([this, file = std::move(file), key = std::move(key)] {
+        : file_(std::move(file)), key_(std::move(key)), thread_([this] {
               while (!stop_) {
-                  const json read = json::parse(readAll(file), nullptr, false);
-                  if (read.is_object() && read.contains(key) && (seen_.empty() || seen_.back() != read[key]))
-                      seen_.push_back(read[key]);
+                  look();
                   std::this_thread::yield();
               }
           }) {}
-    // Every value seen, once the watch has ended.
+    // Every value seen, once the watch has ended: the file as it is then is
+    // read once more, since the watcher may have last looked before the
+    // final write.
     std::vector<json> end() {
         stop_ = true;
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable()) {
+            thread_.join();
+            look();
+        }
         return seen_;
     }
     ~KeyWatch() { end(); }
 
 private:
+    void look() {
+        const json read = json::parse(readAll(file_), nullptr, false);
+        if (read.is_object() && read.contains(key_) && (seen_.empty() || seen_.back() != read[key_]))
+            seen_.push_back(read[key_]);
+    }
+
+    const fs::path file_;
+    const std::string key_;
     std::atomic<bool> stop_{false};
     std::vector<json> seen_;
     std::thread thread_;
