@@ -76,12 +76,8 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
     Home home;
     {
         ParlaneDocument show;
+        programtest::makeProbeable(show, inPort, outPort);
         auto& s = show.settings;
-        s.startEnabled = true;
-        s.oscInEnabled = true;
-        s.oscInPort = static_cast<std::uint16_t>(inPort);
-        s.oscDestinations = {
-            OSCDestination{.name = "Probe", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(outPort)}};
         VideohubDef hubDef;
         hubDef.name = "Hub";
         hubDef.host = hub.host();
@@ -90,12 +86,6 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
         deckDef.name = "Deck";
         deckDef.host = deck.host();
         s.hyperdecks = std::vector{deckDef};
-        CueEntry probe;
-        probe.name = "Probe";
-        probe.trigger = trigger::OscAddress{"/probe"};
-        probe.actions = {action::OscSend{.dest = "Probe", .address = "/probe/out"}};
-        probe.debounceMs = 0;
-        show.entries = {probe};
         MachineConfig machine;
         machine.ifaceRules = {IfaceRule{.name = "lo"}};
         home.prepare(show, machine);

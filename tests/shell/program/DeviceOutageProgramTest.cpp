@@ -186,12 +186,8 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
     Home home;
     {
         ParlaneDocument show;
+        programtest::makeProbeable(show, inPort, outPort);
         auto& s = show.settings;
-        s.startEnabled = true;
-        s.oscInEnabled = true;
-        s.oscInPort = static_cast<std::uint16_t>(inPort);
-        s.oscDestinations = {
-            OSCDestination{.name = "Probe", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(outPort)}};
         VideohubDef router;
         router.name = "Router";
         router.host = hubLink.address + ":9990";
@@ -204,18 +200,13 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
         boxDef.name = "Box";
         boxDef.host = boxLink.address + ":502";
         s.gpioBoxes = std::vector{boxDef};
-        CueEntry probe;
-        probe.name = "Probe";
-        probe.trigger = trigger::OscAddress{"/probe"};
-        probe.actions = {action::OscSend{.dest = "Probe", .address = "/probe/out"}};
-        probe.debounceMs = 0;  // every probe fires, however close to the one before
         CueEntry pulse;
         pulse.name = "Pulse relay 3";
         pulse.trigger = trigger::OscAddress{"/pulse"};
         // One second: the box's link goes down before it ends, and its off
         // is then owed to the box.
         pulse.actions = {action::GpioRelay{.device = "Box", .relay = 3, .cmd = "pulse", .ms = 1000}};
-        show.entries = {probe, pulse};
+        show.entries.push_back(pulse);
         MachineConfig machine;
         machine.ifaceRules = {IfaceRule{.name = "lo"}};
         home.prepare(show, machine);

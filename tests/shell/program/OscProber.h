@@ -4,10 +4,12 @@
 // oscdump, and sends the next one a moment later, until stopped. Every probe
 // is counted; one with no answer within its deadline is written down with
 // the time it was sent.
+#include "model/ParlaneDocument.h"
 #include "support/LibloTools.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -15,6 +17,25 @@
 #include <vector>
 
 namespace programtest {
+
+// A show the prober can probe: ENABLED from the start, listening for OSC on
+// `inPort`, with the cue "Probe" that answers "/probe" by sending
+// "/probe/out" to the destination "Probe" at 127.0.0.1:`outPort`; every
+// probe fires, however close to the one before.
+inline void makeProbeable(ParlaneDocument& show, int inPort, int outPort) {
+    auto& s = show.settings;
+    s.startEnabled = true;
+    s.oscInEnabled = true;
+    s.oscInPort = static_cast<std::uint16_t>(inPort);
+    s.oscDestinations.push_back(
+        OSCDestination{.name = "Probe", .host = "127.0.0.1", .port = static_cast<std::uint16_t>(outPort)});
+    CueEntry probe;
+    probe.name = "Probe";
+    probe.trigger = trigger::OscAddress{"/probe"};
+    probe.actions = {action::OscSend{.dest = "Probe", .address = "/probe/out"}};
+    probe.debounceMs = 0;
+    show.entries.push_back(probe);
+}
 
 class OscProber {
 public:
