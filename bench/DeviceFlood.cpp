@@ -107,8 +107,7 @@ void stretch(const char* what, pid_t pid, const fs::path& home, std::streamoff& 
 int main(int argc, char** argv) {
     using namespace DeviceFloodBench;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-    const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "parlane";
-    if (!fs::exists(program)) programflood::fail(kHarness, program.string() + " is not built");
+    const fs::path program = programflood::builtProgram(kHarness);
     programflood::ownNetwork(kHarness);
 
     floodpeer::FloodPeer hub({.address = "127.0.0.1",

@@ -334,8 +334,7 @@ long long flood(bool bundles, int rate, std::chrono::duration<double> length, st
 int main(int argc, char** argv) {
     using namespace OSCFloodBench;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const fs::path program = fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "parlane";
-    if (!fs::exists(program)) fail(program.string() + " is not built");
+    const fs::path program = programflood::builtProgram("bench_oscflood");
     programflood::ownNetwork("bench_oscflood");
 
     const fs::path home = fs::temp_directory_path() / ("parlane-oscflood-" + std::to_string(::getpid()));

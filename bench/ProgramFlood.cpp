@@ -25,6 +25,12 @@ void fail(const std::string& harness, const std::string& why) {
     std::exit(1);
 }
 
+std::filesystem::path builtProgram(const std::string& harness) {
+    const auto program = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "parlane";
+    if (!std::filesystem::exists(program)) fail(harness, program.string() + " is not built");
+    return program;
+}
+
 void ownNetwork(const std::string& harness) {
     if (::geteuid() != 0) fail(harness, "needs root: a network namespace of its own");
     if (::unshare(CLONE_NEWNET) != 0) fail(harness, std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno));

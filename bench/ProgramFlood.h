@@ -15,6 +15,10 @@ namespace programflood {
 // Says why and ends the harness with status 1.
 [[noreturn]] void fail(const std::string& harness, const std::string& why);
 
+// The program built beside the harness (build/<preset>/src/parlane); ends
+// the harness when it is not built.
+std::filesystem::path builtProgram(const std::string& harness);
+
 // Moves the harness into a network namespace of its own with lo up; needs root.
 void ownNetwork(const std::string& harness);
 

@@ -96,13 +96,8 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
     Program parlane(home.path, trace);
 
     const std::string url = "osc.udp://127.0.0.1:" + std::to_string(inPort);
-    bool answering = false;
-    for (int i = 0; i < 300 && !answering; ++i) {
-        ASSERT_TRUE(testsupport::oscsend(url, "/probe")) << "oscsend (liblo-tools) is not installed";
-        const auto line = dump.line(100ms);
-        answering = line && line->find("/probe/out") != std::string::npos;
-    }
-    ASSERT_TRUE(answering) << parlane.stderrText();
+    const std::string notAnswering = programtest::waitForProbeAnswer(dump, url);
+    ASSERT_EQ(notAnswering, "") << parlane.stderrText();
     // Both devices said they are there before their floods begin.
     ASSERT_TRUE(home.logHasPart("videohub connected: Flood Hub")) << parlane.stderrText();
     ASSERT_TRUE(home.logHasPart("Deck: connected")) << parlane.stderrText();

@@ -215,13 +215,8 @@ TEST(DeviceOutageProgram, EachPeerHalfOpenThenRefusedIsOneFaultAndOneRecoveryAnd
 
     // The OSC port opens a moment after start-up: probe until the cue answers.
     const std::string url = "osc.udp://127.0.0.1:" + std::to_string(inPort);
-    bool answering = false;
-    for (int i = 0; i < 300 && !answering; ++i) {
-        ASSERT_TRUE(testsupport::oscsend(url, "/probe")) << "oscsend (liblo-tools) is not installed";
-        const auto line = dump.line(100ms);
-        answering = line && line->find("/probe/out") != std::string::npos;
-    }
-    ASSERT_TRUE(answering) << parlane.stderrText();
+    const std::string notAnswering = programtest::waitForProbeAnswer(dump, url);
+    ASSERT_EQ(notAnswering, "") << parlane.stderrText();
 
     // Every device is up: its peer holds the program's connection and the
     // program has said something about it other than a fault.

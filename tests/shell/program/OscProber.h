@@ -37,6 +37,18 @@ inline void makeProbeable(ParlaneDocument& show, int inPort, int outPort) {
     show.entries.push_back(probe);
 }
 
+// Probes until the cue of makeProbeable answers: the program's OSC port
+// opens a moment after start-up. Empty once it answered, else why not.
+inline std::string waitForProbeAnswer(testsupport::Oscdump& dump, const std::string& url) {
+    using namespace std::chrono_literals;
+    for (int i = 0; i < 300; ++i) {
+        if (!testsupport::oscsend(url, "/probe")) return "oscsend (liblo-tools) is not installed";
+        const auto line = dump.line(100ms);
+        if (line && line->find("/probe/out") != std::string::npos) return {};
+    }
+    return "the probe cue never answered";
+}
+
 class OscProber {
 public:
     struct Options {
