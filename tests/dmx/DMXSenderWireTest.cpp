@@ -64,7 +64,11 @@ TEST_F(SenderWire, OneSetGivesThreePacketsPerIPVersionThenOnePerRefresh) {
     const auto all = captured([&] {
         setAt = wallSeconds();
         EXPECT_EQ(sender->set("sacn", 7, 1, 255, "veth0"), "ok");
-        pause(2100ms);
+        // Until the second refresh and the announcement, whenever a busy
+        // machine gets them out; the third refresh is 0.9 s further.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return counted("veth0", TxKind::sacnLevels) >= 10 && counted("veth0", TxKind::sacnDiscovery) >= 2;
+        }));
         levelsCounted = counted("veth0", TxKind::sacnLevels);
         discoveryCounted = counted("veth0", TxKind::sacnDiscovery);
         EXPECT_TRUE(logLines().empty()) << logLines().front();
@@ -109,16 +113,25 @@ TEST_F(SenderWire, OneSetGivesThreePacketsPerIPVersionThenOnePerRefresh) {
 }
 
 TEST_F(SenderWire, ChangesWithinTheGatheringTimeGoOutTogether) {
-    make();
+    // A gathering time long enough that twenty sets from this thread fall
+    // within it however busy the machine is, and no refresh to muddle the
+    // count: what is tested is that the changes are gathered, not how fast.
+    DMXSender::Timing slow;
+    slow.gather = 250ms;
+    slow.refresh = 60s;
+    make(slow);
     configure({});
+    const auto sent = [&](std::int64_t n) {
+        return testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= n; }, 10s);
+    };
     const auto all = captured([&] {
         for (int ch = 1; ch <= 10; ++ch) EXPECT_EQ(sender->set("sacn", 1, ch, ch * 10, "veth0"), "ok");
-        pause(300ms);
+        EXPECT_TRUE(sent(3));
         for (int ch = 1; ch <= 10; ++ch) {
             sender->set("sacn", 2, ch, ch, "veth0");
             sender->set("sacn", 3, ch, ch, "veth0");
         }
-        pause(300ms);  // before the first refresh
+        EXPECT_TRUE(sent(9));
         sender.reset();
     });
     for (const int u : {1, 2, 3}) {
@@ -162,14 +175,18 @@ TEST_F(SenderWire, SequenceNumbersRoundAsEachProtocolWants) {
 }
 
 TEST_F(SenderWire, PriorityIsHeldToItsRangeBeforeItBecomesAByte) {
-    make();
+    DMXSender::Timing noRefresh;
+    noRefresh.refresh = 60s;  // each universe's three sends, and nothing else, counted
+    make(noRefresh);
     const std::vector<std::pair<std::int64_t, int>> cases{
         {150, 150}, {250, 200}, {300, 200}, {-5, 0}, {(std::int64_t{1} << 32) + 100, 200}, {0, 0}, {200, 200}};
     const auto all = captured([&] {
         for (std::size_t i = 0; i < cases.size(); ++i) {
             configure({.priority = cases[i].first});
             sender->set("sacn", static_cast<int>(i) + 1, 1, 1, "veth0");
-            pause(80ms);
+            // Out before the next priority closes the sockets.
+            const auto sent = static_cast<std::int64_t>(3 * (i + 1));
+            EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= sent; }));
         }
         sender.reset();
     });
@@ -188,11 +205,11 @@ TEST_F(SenderWire, TheCIDIsKeptAcrossRuns) {
     ASSERT_TRUE(stored && SacnCID::read(*stored) == first);
     const auto all = captured([&] {
         sender->set("sacn", 1, 1, 1, "veth0");
-        pause(100ms);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= 1; }));
         make();  // a new launch on the same defaults
         configure({});
         sender->set("sacn", 2, 1, 1, "veth0");
-        pause(100ms);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= 4; }));
     });
     EXPECT_EQ(sender->cid(), first);
     const auto one = sacnData(all, false, 1);
@@ -210,14 +227,20 @@ TEST_F(SenderWire, ClosingTheGateEndsTheStreamsAndOpeningItWaitsForTheRefresh) {
     const auto all = captured([&] {
         sender->set("sacn", 1, 1, 10, "veth0");
         sender->set("sacn", 2, 1, 20, "veth0");
-        pause(150ms);
+        // Two universes' three sends on both IP versions.
+        EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= 12; }));
         closedAt = wallSeconds();
         sender->setGate(false);
         sender->set("sacn", 1, 1, 99, "veth0");  // kept for later, not sent
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return counted("veth0", TxKind::sacnTerminated) >= 12 && counted("veth0", TxKind::sacnDiscovery) >= 2;
+        }));
+        // Closed a while: past the repeats the change made while closed
+        // would have had, so that what opening sends is the refresh alone.
         pause(400ms);
         openedAt = wallSeconds();
         sender->setGate(true);
-        pause(1300ms);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= 16; }));
         EXPECT_EQ(counted("veth0", TxKind::sacnTerminated), 12);
         sender.reset();
     });
@@ -261,13 +284,14 @@ TEST_F(SenderWire, QuittingEndsTheStreamsEvenWithTheGateClosedButNotWhereSacnIsO
         [&] {
             sender->set("sacn", 1, 1, 10, "veth0");
             sender->set("sacn", 2, 1, 20, "veth2");
-            pause(150ms);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnLevels) >= 3; }));
             sender->setGate(false);
-            pause(100ms);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnTerminated) >= 3; }));
             quitAt = wallSeconds();
             sender->terminate();
             EXPECT_EQ(sender->set("sacn", 1, 1, 11, "veth0"), "ok");  // accepted, ignored
-            pause(200ms);
+            EXPECT_TRUE(testsupport::waitUntil([&] { return counted("veth0", TxKind::sacnTerminated) >= 6; }));
+            pause(200ms);  // room for what must not come: the level set after the quit
         },
         {"veth1", "veth3"});
     std::vector<WirePacket> ended;
