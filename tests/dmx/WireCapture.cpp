@@ -1,12 +1,18 @@
 #include "dmx/WireCapture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -54,6 +60,33 @@ std::vector<std::uint8_t> hexBytes(const std::string& s) {
     return out;
 }
 
+// The capture's own marks: datagrams to the discard port, which nothing under
+// test sends to, with a text that names them.
+constexpr int markPort = 9;
+const std::string markText = "wire capture mark ";
+
+bool sendMark(const std::string& iface, const std::string& text) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int on = 1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(markPort);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const bool sent = ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 &&
+                      ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, iface.c_str(), iface.size()) == 0 &&
+                      ::sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+                          static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return sent;
+}
+
+bool fileHolds(const fs::path& file, const std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.find(text) != std::string::npos;
+}
+
 const char* const fields[] = {"frame.time_epoch",     "frame.interface_name", "ip.dst",
                               "ipv6.dst",             "udp.dstport",          "udp.payload",
                               "acn.dmx.seq_number",   "acn.dmx.universe",     "acn.dmx.options",
@@ -91,24 +124,48 @@ bool WireCapture::start() {
         error_ = dumpcap_.error() + " (scripts/deps.sh installs tshark, which brings dumpcap)";
         return false;
     }
-    // dumpcap writes the file's head once every interface captures.
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-        std::error_code ec;
-        if (fs::file_size(file_, ec) > 0 && !ec) {
-            std::this_thread::sleep_for(300ms);
-            return true;
-        }
-        if (!dumpcap_.running()) break;
-        std::this_thread::sleep_for(20ms);
+    // Capturing once a mark sent out of every interface is in the file.
+    if (!caughtUp()) {
+        error_ = "dumpcap did not start capturing";
+        return false;
     }
-    error_ = "dumpcap did not start capturing";
+    return true;
+}
+
+bool WireCapture::caughtUp() {
+    // The kernel hands the capture what crosses an interface in order, so
+    // once a mark sent now is in the file, everything before it is too. The
+    // file lags the wire by the capture's buffering; marks are sent again
+    // while none shows, since the first may go before the capture listens.
+    std::map<std::string, std::vector<std::string>> marks;
+    const auto shown = [&] {
+        return std::all_of(marks.begin(), marks.end(), [&](const auto& m) {
+            return std::any_of(m.second.begin(), m.second.end(), [&](const auto& t) { return fileHolds(file_, t); });
+        });
+    };
+    const auto until = std::chrono::steady_clock::now() + testsupport::patience;
+    while (std::chrono::steady_clock::now() < until && dumpcap_.running()) {
+        ns_.run([&] {
+            for (const auto& i : ifaces_) {
+                marks[i].push_back(markText + i + " " + std::to_string(++marksSent_));
+                sendMark(i, marks[i].back());
+            }
+        });
+        const auto again = std::min(until, std::chrono::steady_clock::now() + 500ms);
+        while (std::chrono::steady_clock::now() < again) {
+            if (shown()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
     return false;
 }
 
 std::optional<std::vector<WirePacket>> WireCapture::finish() {
-    // Datagrams still on their way are given a moment.
-    std::this_thread::sleep_for(200ms);
+    if (!caughtUp()) {
+        error_ = "dumpcap fell behind and never wrote the capture's last mark";
+        dumpcap_.stop();
+        return std::nullopt;
+    }
     dumpcap_.stop();
     const fs::path home = folder_ / "home";
     // The sender's source port is whatever the system gave it; tried before
@@ -139,6 +196,7 @@ std::optional<std::vector<WirePacket>> WireCapture::finish() {
     for (std::string line; std::getline(in, line);) {
         const auto v = split(line, '\t');
         if (v.size() != std::size(fields)) continue;
+        if (number(v[4]) == markPort) continue;  // the capture's own marks
         WirePacket p;
         p.time = std::stod(v[0]);
         p.iface = v[1];

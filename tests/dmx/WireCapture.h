@@ -46,12 +46,16 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // Marks every interface and waits until the file holds the marks.
+    bool caughtUp();
+
     NetnsThread& ns_;
     std::vector<std::string> ifaces_;
     std::filesystem::path folder_;
     std::filesystem::path file_;
     NetnsProcess dumpcap_;
     std::string error_;
+    int marksSent_ = 0;
 };
 
 // Wall time now, in the capture's unit.

@@ -193,7 +193,10 @@ class XDisplay {
 public:
     explicit XDisplay(bool withTray, bool withWindowManager = false, const QString& screen = "1280x1024x24") {
         xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        if (!xvfb_.waitForStarted(int(testsupport::patience.count()))) return;
+        if (!xvfb_.waitForStarted(int(testsupport::patience.count()))) {
+            why_ = "Xvfb did not start: " + xvfb_.errorString().toStdString();
+            return;
+        }
         std::string out;
         testsupport::waitUntil(
             [&] {
@@ -201,17 +204,25 @@ public:
                 return out.find('\n') != std::string::npos;
             },
             testsupport::patience);
-        if (out.find('\n') == std::string::npos) return;
+        if (out.find('\n') == std::string::npos) {
+            why_ = "Xvfb named no display: " + xvfb_.readAllStandardError().toStdString();
+            return;
+        }
         name_ = ":" + out.substr(0, out.find('\n'));
         if (withTray) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DISPLAY", QString::fromStdString(name_));
             trayer_.setProcessEnvironment(env);
             trayer_.start("trayer", {"--edge", "top", "--widthtype", "request", "--height", "24"});
-            if (!trayer_.waitForStarted(int(testsupport::patience.count()))) name_.clear();
-            // The tray is there once its panel is.
-            else if (!testsupport::waitUntil([&] { return !windows("(\"panel\" \"trayer\")").empty(); }))
+            if (!trayer_.waitForStarted(int(testsupport::patience.count()))) {
+                why_ = "trayer did not start: " + trayer_.errorString().toStdString();
                 name_.clear();
+            }
+            // The tray is there once its panel is.
+            else if (!testsupport::waitUntil([&] { return !windows("(\"panel\" \"trayer\")").empty(); })) {
+                why_ = "trayer showed no panel: " + trayer_.readAllStandardError().toStdString();
+                name_.clear();
+            }
         }
         if (withWindowManager && !name_.empty()) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -219,10 +230,16 @@ public:
             wm_.setProcessEnvironment(env);
             wm_.start("openbox", {"--sm-disable"});
             // It manages the screen once it names itself on the root window.
-            if (!wm_.waitForStarted(int(testsupport::patience.count())) ||
-                !testsupport::waitUntil([&] { return output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find(
-                                                             "window id") != std::string::npos; }))
+            if (!wm_.waitForStarted(int(testsupport::patience.count()))) {
+                why_ = "openbox did not start: " + wm_.errorString().toStdString();
                 name_.clear();
+            } else if (!testsupport::waitUntil([&] { return output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find(
+                                                                 "window id") != std::string::npos; })) {
+                why_ = "openbox never named itself on the root window (" +
+                       std::string(wm_.state() == QProcess::NotRunning ? "it ended" : "still running") +
+                       "): " + wm_.readAllStandardError().toStdString();
+                name_.clear();
+            }
         }
     }
     ~XDisplay() {
@@ -233,6 +250,8 @@ public:
         }
     }
     bool up() const { return !name_.empty(); }
+    // Why the display is not up, when it is not.
+    const std::string& why() const { return why_; }
 
     // What the program needs to run on this display, as the operator's
     // session has it but without a session bus.
@@ -358,6 +377,7 @@ private:
     QProcess xvfb_;
     QProcess trayer_;
     QProcess wm_;
+    std::string why_;
     std::string name_;
 };
 
@@ -376,7 +396,7 @@ TEST(ProgramOnX, StartedInTheTrayItDocksTheIconAndLeavesTheWindowUnmapped) {
     NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
     REQUIRE_NETNS(ns);
     XDisplay x(true);
-    ASSERT_TRUE(x.up()) << "Xvfb and trayer (x11-utils for xwininfo) are needed";
+    ASSERT_TRUE(x.up()) << "Xvfb and trayer (x11-utils for xwininfo) are needed: " << x.why();
     Home home;
     startInTheTray(home);
     Program parlane(home.path, x.environment());
@@ -391,7 +411,7 @@ TEST(ProgramOnX, StartedInTheTrayWithoutATrayItMapsItsWindow) {
     NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
     REQUIRE_NETNS(ns);
     XDisplay x(false);
-    ASSERT_TRUE(x.up()) << "Xvfb (x11-utils for xwininfo) is needed";
+    ASSERT_TRUE(x.up()) << "Xvfb (x11-utils for xwininfo) is needed: " << x.why();
     Home home;
     startInTheTray(home);
     Program parlane(home.path, x.environment());
@@ -411,7 +431,7 @@ TEST(ProgramOnX, ASecondLaunchBringsAMinimizedWindowBack) {
     NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
     REQUIRE_NETNS(ns);
     XDisplay x(false, true);
-    ASSERT_TRUE(x.up()) << "Xvfb, openbox, xdotool and x11-utils (xprop) are needed";
+    ASSERT_TRUE(x.up()) << "Xvfb, openbox, xdotool and x11-utils (xprop) are needed: " << x.why();
     Home home;
     Program first(home.path, x.environment());
     ASSERT_TRUE(home.logHas(upLine(0))) << first.stderrText();
@@ -443,7 +463,7 @@ TEST(ProgramOnX, UnderQtsScaleFactorTheFirstWindowOpensWithItsFrameOnTheScreen) 
     NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
     REQUIRE_NETNS(ns);
     XDisplay x(false, true, "1920x1080x24");
-    ASSERT_TRUE(x.up()) << "Xvfb, openbox, xdotool and x11-utils (xprop, xwininfo) are needed";
+    ASSERT_TRUE(x.up()) << "Xvfb, openbox, xdotool and x11-utils (xprop, xwininfo) are needed: " << x.why();
     Home home;
     QProcessEnvironment env = x.environment();
     env.insert("QT_SCALE_FACTOR", "2");
