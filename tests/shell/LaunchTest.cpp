@@ -210,11 +210,19 @@ TEST_F(Launch, ASecondLaunchBringsTheFirstForwardSaysSoAndQuitsWithoutAnAlert) {
     EXPECT_FALSE(second->window);
     EXPECT_FALSE(second->ifaceCheckTimer);
     EXPECT_TRUE(testsupport::waitUntil([&] { return first->window->isVisible(); }, std::chrono::seconds(20)));
-    ASSERT_GT(first->rows.size(), rowsBefore);
-    const auto& row = first->rows.back();
-    EXPECT_EQ(row.source, "\u2014");
-    EXPECT_EQ(row.proto, "system");
-    EXPECT_EQ(row.message, "Parlane was started again \u2014 this window was brought forward; the new launch quit");
+    // Other rows of the first launch (its beacon's) may come in around it.
+    const std::string forward = "Parlane was started again \u2014 this window was brought forward; the new launch quit";
+    std::vector<std::size_t> at;
+    const auto find = [&] {
+        at.clear();
+        for (auto i = rowsBefore; i < first->rows.size(); ++i)
+            if (first->rows[i].message == forward) at.push_back(i);
+        return !at.empty();
+    };
+    EXPECT_TRUE(testsupport::waitUntil(find));
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(first->rows[at[0]].source, "\u2014");
+    EXPECT_EQ(first->rows[at[0]].proto, "system");
     // The program's own icon is the windows'.
     EXPECT_FALSE(first->window->windowIcon().isNull());
     EXPECT_EQ(static_cast<std::size_t>(first->window->windowIcon().availableSizes().size()), AppIcon::sizes().size());
