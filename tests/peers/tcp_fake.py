@@ -29,6 +29,10 @@ Commands (stdin):
     stall             stop reading and writing on every connection, open and new
                       (a peer that stops answering mid-connection; no FIN, no RST)
     send HEX          write these bytes to every open connection now
+    withhold          keep the device's own answers back (the test's "send",
+                      "garbage" and "flood" still go): what a test sends in
+                      pieces then reaches the client with nothing between them
+    deliver           write what "withhold" kept back, in order, and answer again
     garbage N         write N bytes of binary noise (no empty line, no LF LF)
     flood N           write N bytes of "A" with no line end at all (an oversized reply)
     close             close every open connection (FIN)
@@ -85,6 +89,8 @@ class TcpFake:
         self.mode = "serve"
         self.stdin_buf = b""
         self.running = True
+        self.holding = False
+        self.held = []       # (conn, bytes) kept back while withholding
 
     # ---- hooks for device fakes
     def greeting(self, conn):
@@ -102,8 +108,11 @@ class TcpFake:
         return False
 
     # ---- writing
-    def write(self, conn, data):
+    def write(self, conn, data, own=True):
         if not data or conn.muted or self.mode == "stall" or conn.number not in self.conns:
+            return
+        if own and self.holding:
+            self.held.append((conn, data))
             return
         try:
             conn.sock.setblocking(True)
@@ -113,8 +122,9 @@ class TcpFake:
             self.drop(conn)
 
     def write_all(self, data):
+        # What a test command writes; the device's own answers go by write().
         for conn in list(self.conns.values()):
-            self.write(conn, data)
+            self.write(conn, data, own=False)
 
     # ---- listening
     def listen(self):
@@ -189,6 +199,13 @@ class TcpFake:
             self.set_mode("mute")
         elif word == "stall":
             self.set_mode("stall")
+        elif word == "withhold":
+            self.holding = True
+        elif word == "deliver":
+            self.holding = False
+            held, self.held = self.held, []
+            for conn, data in held:
+                self.write(conn, data)
         elif word == "send":
             self.write_all(bytes.fromhex(words[1]) if len(words) > 1 else b"")
         elif word == "garbage":

@@ -73,8 +73,12 @@ TEST_F(GalaxyProtocol, SnapshotRecallsAreCheckedOnTheActiveSnapshot) {
 
 TEST_F(GalaxyProtocol, PingAnswersAndBlankLinesAreDroppedAndOtherLinesShown) {
     ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find(":ping parlane\n") != std::string::npos; }));
+    // The fake's own pongs held back, so that none lands inside the line
+    // sent over two reads.
+    ASSERT_TRUE(fake.command("withhold"));
     ASSERT_TRUE(fake.command("send " + devtest::hex(":pong x\n::pong\npong\n\n  \t\r\nping\r\na=")));
     ASSERT_TRUE(fake.command("send " + devtest::hex("b\r\n")));  // one line over two reads
+    ASSERT_TRUE(fake.command("deliver"));
     ASSERT_TRUE(heard->waitFor("gal: 'Gal' → a=b"));
     std::vector<std::string> shown;
     for (const auto& t : heard->texts())

@@ -78,7 +78,11 @@ TEST_F(DeckProtocol, ErrorRepliesAreHeldUntilASuccessAndOtherLinesAreShown) {
 }
 
 TEST_F(DeckProtocol, BlocksSplitAcrossReadsAndLinesEndedByLineFeedAlone) {
-    auto deck = decktest::deck(*heard, host());
+    // No polling after the first asks: the fake's answers to a poll would
+    // land between this test's pieces of a block.
+    auto timing = decktest::quickDeck();
+    timing.pollEvery = 60;
+    auto deck = decktest::deck(*heard, host(), timing);
     ASSERT_TRUE(heard->waitFor(kDeckConnected));
     ASSERT_TRUE(testsupport::waitUntil([&] { return deck->snapshot().recordingTime == 5400; }));
     // A transport block for slot 2 in pieces, LF only: handled once, when
