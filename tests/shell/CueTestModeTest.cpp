@@ -138,6 +138,10 @@ TEST_F(CueTestMode, Grabs) {
         app->markFired(app->doc.entries[1].id, 0);
         const auto t0 = app->sweep.begin()->second.first;
         app->tickFlash(t0 + 750ms);
+        // The picture holds that moment: the flash clock's own tick, on a
+        // machine slow enough to reach it, would move the sweep to the real
+        // time since the fire.
+        if (app->flashTimer) app->flashTimer->stop();
         app->window->resize(1280, 720);
         QApplication::processEvents();
         const auto name = std::string("cues-testmode-") + (mode == Plate::Mode::day ? "day" : "night") + "-1.25.png";
