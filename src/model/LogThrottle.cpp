@@ -79,18 +79,19 @@ bool LogThrottle::passed(platform::MonoTime since, platform::MonoTime now, doubl
 
 LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::MonoTime now, bool fired,
                                           const std::string& row, double windowSeconds) {
-    Held* slot = nullptr;
-    Flow* owner = nullptr;
-    const Decision d = judge(key, now, fired, false, windowSeconds, row.size(), slot, owner);
-    if (slot) keep(*slot, Held{row, {}}, owner);
-    return d;
+    return decideRow(key, now, fired, false, row, windowSeconds);
 }
 
 LogThrottle::Decision LogThrottle::decideState(const std::string& key, platform::MonoTime now, bool fired,
                                                const std::string& row, double windowSeconds) {
+    return decideRow(key, now, fired, true, row, windowSeconds);
+}
+
+LogThrottle::Decision LogThrottle::decideRow(const std::string& key, platform::MonoTime now, bool fired, bool state,
+                                             const std::string& row, double windowSeconds) {
     Held* slot = nullptr;
     Flow* owner = nullptr;
-    const Decision d = judge(key, now, fired, true, windowSeconds, row.size(), slot, owner);
+    const Decision d = judge(key, now, fired, state, windowSeconds, row.size(), slot, owner);
     if (slot) keep(*slot, Held{row, {}}, owner);
     return d;
 }

@@ -190,6 +190,9 @@ private:
         Flow* flow = nullptr;
     };
 
+    // decide and decideState: the row kept where the judgement holds it.
+    Decision decideRow(const std::string& key, platform::MonoTime now, bool fired, bool state, const std::string& row,
+                       double windowSeconds);
     // The decision, where a held row is to be kept by the caller, and the
     // family whose bytes that slot counts in (none for a count's row).
     Decision judge(const std::string& key, platform::MonoTime now, bool fired, bool state, double windowSeconds,
