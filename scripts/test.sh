@@ -14,7 +14,8 @@ bash scripts/deps.sh
 jobs=$(nproc)
 # The compiler cache lives outside the checkout, shared by every checkout of
 # this user (ccache keys on the compiler, its flags and the preprocessed
-# source, so checkouts never mix their objects).
+# source, and the build has it compile that very text, so checkouts never mix
+# their objects, even when a header changes while one of them builds).
 source scripts/cache.sh
 
 cmake --preset test >/dev/null

@@ -98,46 +98,49 @@ struct BuildCase {
     Action built;
 };
 
-const std::vector<BuildCase>& buildCases() {
-    static const std::vector<BuildCase> cases = {
-        {{"OSC send", "Lights", "", "", "", "/go ", "1 2.5 \"3\" abc 3000000000 \"\""},
-         action::OscSend{"Lights", "/go ",
-                         {OSCArg{1}, OSCArg{2.5f}, OSCArg{std::string("3")}, OSCArg{std::string("abc")},
-                          OSCArg{3000000000.0f}, OSCArg{std::string()}}}},
-        {{"OSC send", "Lights", "", "", "", "/x", "nan inf 1e39 -7 0x10"},
-         action::OscSend{"Lights", "/x",
-                         {OSCArg{std::string("nan")}, OSCArg{std::string("inf")}, OSCArg{std::string("1e39")},
-                          OSCArg{-7}, OSCArg{16.0f}}}},
-        {{"MSC GO", "", "", "", "", " 12 ", " \t"}, action::MscGo{"12", std::nullopt}},
-        {{"MSC GO", "Keys", "", "", "", "1..2", "3"}, action::MscGoList{"1..2", "3", "Keys"}},
-        {{"MSC GO", "", "", "", "", "12", " 2.5 "}, action::MscGoList{"12", "2.5", std::nullopt}},
-        {{"MSC command"}, action::MscCommand{"ALL_OFF", std::nullopt}},
-        {{"Note (on+off)", "Desk", "@0", "", "", "+60", "abc"}, action::MidiNoteOut{60, 100, 5, "Desk"}},
-        {{"Note on", "", "@3", "", "", "60", "200"}, action::MidiNoteOn{60, 127, 3, std::nullopt}},
-        {{"Note on", "", "", "", "", "60", "-3"}, action::MidiNoteOn{60, 0, 1, std::nullopt}},
-        {{"CC", "", "", "", "", "127", "127"}, action::MidiCCOut{127, 127, 1, std::nullopt}},
-        {{"Program change", "Desk", "", "", "", "128"}, action::MidiPCOut{128, 5, "Desk"}},
-        {{"Videohub route", "Hub", "@0", "@2"}, action::VideohubRoute{1, 3, "Hub"}},
-        {{"GALAXY mute", "Gal", "out", "", "", "16", "ON"}, action::GalaxyControl{"Gal", "/processing/output/16/mute", "true"}},
-        {{"GALAXY gain", "Gal", "in", "", "", "3", "-6.5"}, action::GalaxyControl{"Gal", "/processing/input/3/gain", "-6.5"}},
-        {{"GALAXY recall", "Gal", "", "", "", "4", " "}, action::GalaxyRecall{"Gal", 4, 9}},
-        {{"GALAXY set path", "Gal", "", "", "", "/a b", ""}, action::GalaxyControl{"Gal", "/a b", ""}},
-        {{"DMX set", "house", "", "", "", "", "512", " 7 "}, action::DmxSet{"house", 512, 7}},
-        {{"HyperDeck", "Deck", "record", "timecode as is", "name clip with the time", "!!"},
-         action::HyperDeck{"Deck", "record", std::nullopt, std::nullopt, true, std::nullopt}},
-        {{"HyperDeck", "Deck", "play", "", "", ""}, action::HyperDeck{"Deck", "play", std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-        {{"GPIO relay", "Box", "3 · Fan (NC)", "pulse", "", "250ms"}, action::GpioRelay{"Box", 3, "pulse", 250}},
-        {{"GPIO relay", "Box", "@0", "toggle", "", "oops"}, action::GpioRelay{"Box", 1, "toggle", std::nullopt}},
-        {{"PTZ camera", "Cam", "home", "", "", "oops"}, action::Ptz{"Cam", "home", std::nullopt}},
-        {{"PTZ camera", "Cam", "store", "", "", " 89 "}, action::Ptz{"Cam", "store", 89}},
-        {{"HELO", "Helo", "@-1"}, action::Helo{"Helo", "record"}},
-        {{"Log message", "", "", "", "", "  hello  there "}, action::LogMessage{"hello  there"}},
-    };
-    return cases;
-}
+// Each case is made by a function of its own: as one initialiser of two
+// dozen actions, an optimised build with debug information took GCC more than
+// 20 GB to compile this file.
+using MakeBuildCase = BuildCase (*)();
+
+constexpr MakeBuildCase buildCases[] = {
+    [] { return BuildCase{{"OSC send", "Lights", "", "", "", "/go ", "1 2.5 \"3\" abc 3000000000 \"\""},
+                          action::OscSend{"Lights", "/go ",
+                                          {OSCArg{1}, OSCArg{2.5f}, OSCArg{std::string("3")}, OSCArg{std::string("abc")},
+                                           OSCArg{3000000000.0f}, OSCArg{std::string()}}}}; },
+    [] { return BuildCase{{"OSC send", "Lights", "", "", "", "/x", "nan inf 1e39 -7 0x10"},
+                          action::OscSend{"Lights", "/x",
+                                          {OSCArg{std::string("nan")}, OSCArg{std::string("inf")},
+                                           OSCArg{std::string("1e39")}, OSCArg{-7}, OSCArg{16.0f}}}}; },
+    [] { return BuildCase{{"MSC GO", "", "", "", "", " 12 ", " \t"}, action::MscGo{"12", std::nullopt}}; },
+    [] { return BuildCase{{"MSC GO", "Keys", "", "", "", "1..2", "3"}, action::MscGoList{"1..2", "3", "Keys"}}; },
+    [] { return BuildCase{{"MSC GO", "", "", "", "", "12", " 2.5 "}, action::MscGoList{"12", "2.5", std::nullopt}}; },
+    [] { return BuildCase{{"MSC command"}, action::MscCommand{"ALL_OFF", std::nullopt}}; },
+    [] { return BuildCase{{"Note (on+off)", "Desk", "@0", "", "", "+60", "abc"}, action::MidiNoteOut{60, 100, 5, "Desk"}}; },
+    [] { return BuildCase{{"Note on", "", "@3", "", "", "60", "200"}, action::MidiNoteOn{60, 127, 3, std::nullopt}}; },
+    [] { return BuildCase{{"Note on", "", "", "", "", "60", "-3"}, action::MidiNoteOn{60, 0, 1, std::nullopt}}; },
+    [] { return BuildCase{{"CC", "", "", "", "", "127", "127"}, action::MidiCCOut{127, 127, 1, std::nullopt}}; },
+    [] { return BuildCase{{"Program change", "Desk", "", "", "", "128"}, action::MidiPCOut{128, 5, "Desk"}}; },
+    [] { return BuildCase{{"Videohub route", "Hub", "@0", "@2"}, action::VideohubRoute{1, 3, "Hub"}}; },
+    [] { return BuildCase{{"GALAXY mute", "Gal", "out", "", "", "16", "ON"}, action::GalaxyControl{"Gal", "/processing/output/16/mute", "true"}}; },
+    [] { return BuildCase{{"GALAXY gain", "Gal", "in", "", "", "3", "-6.5"}, action::GalaxyControl{"Gal", "/processing/input/3/gain", "-6.5"}}; },
+    [] { return BuildCase{{"GALAXY recall", "Gal", "", "", "", "4", " "}, action::GalaxyRecall{"Gal", 4, 9}}; },
+    [] { return BuildCase{{"GALAXY set path", "Gal", "", "", "", "/a b", ""}, action::GalaxyControl{"Gal", "/a b", ""}}; },
+    [] { return BuildCase{{"DMX set", "house", "", "", "", "", "512", " 7 "}, action::DmxSet{"house", 512, 7}}; },
+    [] { return BuildCase{{"HyperDeck", "Deck", "record", "timecode as is", "name clip with the time", "!!"},
+                          action::HyperDeck{"Deck", "record", std::nullopt, std::nullopt, true, std::nullopt}}; },
+    [] { return BuildCase{{"HyperDeck", "Deck", "play", "", "", ""}, action::HyperDeck{"Deck", "play", std::nullopt, std::nullopt, std::nullopt, std::nullopt}}; },
+    [] { return BuildCase{{"GPIO relay", "Box", "3 · Fan (NC)", "pulse", "", "250ms"}, action::GpioRelay{"Box", 3, "pulse", 250}}; },
+    [] { return BuildCase{{"GPIO relay", "Box", "@0", "toggle", "", "oops"}, action::GpioRelay{"Box", 1, "toggle", std::nullopt}}; },
+    [] { return BuildCase{{"PTZ camera", "Cam", "home", "", "", "oops"}, action::Ptz{"Cam", "home", std::nullopt}}; },
+    [] { return BuildCase{{"PTZ camera", "Cam", "store", "", "", " 89 "}, action::Ptz{"Cam", "store", 89}}; },
+    [] { return BuildCase{{"HELO", "Helo", "@-1"}, action::Helo{"Helo", "record"}}; },
+    [] { return BuildCase{{"Log message", "", "", "", "", "  hello  there "}, action::LogMessage{"hello  there"}}; },
+};
 
 void expectEveryBuild() {
-    for (const auto& c : buildCases()) {
+    for (const auto make : buildCases) {
+        const BuildCase c = make();
         SCOPED_TRACE(c.in.kind + " / " + c.in.f1 + " / " + c.in.f2);
         const auto row = editortest::rowWith(editortest::showContext(), c.in);
         const auto built = row->build();
