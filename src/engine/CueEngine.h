@@ -80,6 +80,9 @@ public:
         {"rule", {"rule row", "rule rows"}, false},
     }};
     void flushFoldedRows();
+    // The time the OSC input's rows, the rule rows and the collector fold
+    // by; a test gives a clock of its own to fold at the times it chooses.
+    std::function<platform::MonoTime()> rowClock = platform::monoNow;
 
     // Runs a handler with handlingArrival set to the message's arrival time,
     // so the router matches it as of then; the old value comes back after.
