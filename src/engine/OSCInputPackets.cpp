@@ -152,14 +152,7 @@ void OSCInput::handleBundle(const std::vector<std::span<const std::uint8_t>>& el
 }
 
 void OSCInput::sayLeftOut(const std::string& host, const std::string& iface, std::size_t leftOut) {
-    const std::string message = "a packet from " + host + " on " + iface + " held more than " +
-                                std::to_string(oscMessagesPerPacket) + " messages \u2014 " +
-                                std::to_string(leftOut) + " more left out";
-    // The messages left out fire nothing: the row that says so is always
-    // shown, its latest within a window of the packet.
-    const auto decision = logThrottle.decideState("osc-bundle/" + iface, rowClock(), false,
-                                                  LogThrottle::row("osc-in", "OSC", message));
-    if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
+    if (const auto row = oscLeftOut.fold(logThrottle, iface, host, leftOut, rowClock())) addRow("osc-in", "OSC", *row);
 }
 
 // A console counts as connected while its own client is: its cue events

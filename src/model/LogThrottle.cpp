@@ -105,6 +105,15 @@ LogThrottle::Decision LogThrottle::decideLazily(const std::string& key, platform
     return d;
 }
 
+LogThrottle::Decision LogThrottle::decideStateLazily(const std::string& key, platform::MonoTime now, bool fired,
+                                                     std::function<std::string()> makeRow, double windowSeconds) {
+    Held* slot = nullptr;
+    Flow* owner = nullptr;
+    const Decision d = judge(key, now, fired, true, windowSeconds, 0, slot, owner);
+    if (slot) keep(*slot, Held{{}, std::move(makeRow)}, owner);
+    return d;
+}
+
 void LogThrottle::keep(Held& slot, Held held, Flow* owner) {
     // The rows a family's counts keep are not a key's, and not counted.
     if (owner) {

@@ -117,6 +117,10 @@ public:
     // A row that tells a state: see above.
     Decision decideState(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
                          double windowSeconds = window);
+    // A row that tells a state, made only when it is shown folded: its
+    // maker may sum what the rows it stands for said.
+    Decision decideStateLazily(const std::string& key, platform::MonoTime now, bool fired,
+                               std::function<std::string()> makeRow, double windowSeconds = window);
     // The rows held back whose window has passed, by key in ascending order,
     // and the rows that say a flood of new keys and count them.
     std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
