@@ -67,9 +67,11 @@ public:
     // sACN sources, each device) has a pace of its own, so a flood through
     // many addresses costs a few rows a second and silences no other
     // family; the rows of a MIDI port's controls and of the rules fold per
-    // key only. The count rows call each family's rows by these words.
+    // key only. The count rows call each family's rows by these words, and
+    // count rows: OSC's rows are its messages (its keys, the addresses,
+    // are named in the row that says their flood).
     LogThrottle logThrottle{{
-        {"osc", LogThrottle::addresses()},
+        {"osc", LogThrottle::messages(), true, LogThrottle::addresses()},
         {"status", {"status query", "status queries"}},
         {"osc-bundle", {"packet left out in part", "packets left out in part"}},
         {"osc-tcp", {"OSC-over-TCP note", "OSC-over-TCP notes"}},
