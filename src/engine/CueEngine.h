@@ -67,9 +67,11 @@ public:
     // sACN sources, each device) has a pace of its own, so a flood through
     // many addresses costs a few rows a second and silences no other
     // family; the rows of a MIDI port's controls and of the rules fold per
-    // key only. The count rows call each family's rows by these words.
+    // key only. The count rows call each family's rows by these words, and
+    // count rows: OSC's rows are its messages (its keys, the addresses,
+    // are named in the row that says their flood).
     LogThrottle logThrottle{{
-        {"osc", LogThrottle::addresses()},
+        {"osc", LogThrottle::messages(), true, LogThrottle::addresses()},
         {"status", {"status query", "status queries"}},
         {"osc-bundle", {"packet left out in part", "packets left out in part"}},
         {"osc-tcp", {"OSC-over-TCP note", "OSC-over-TCP notes"}},
@@ -80,6 +82,9 @@ public:
         {"rule", {"rule row", "rule rows"}, false},
     }};
     void flushFoldedRows();
+    // The time the OSC input's rows, the rule rows and the collector fold
+    // by; a test gives a clock of its own to fold at the times it chooses.
+    std::function<platform::MonoTime()> rowClock = platform::monoNow;
 
     // Runs a handler with handlingArrival set to the message's arrival time,
     // so the router matches it as of then; the old value comes back after.

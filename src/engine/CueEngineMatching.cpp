@@ -21,7 +21,7 @@ std::pair<std::vector<FireResult>, std::string> CueEngine::matchesFor(const InEv
         // repeats of one cue are folded like any other stream of rows.
         const std::string message = "'" + dropped.entry.name + "': debounced \u2014 the same message again " +
                                     std::to_string(dropped.msAgo) + " ms after the first";
-        const auto decision = logThrottle.decide("rule/" + dropped.entry.id.text(), platform::monoNow(), false,
+        const auto decision = logThrottle.decide("rule/" + dropped.entry.id.text(), rowClock(), false,
                                                  LogThrottle::row("rule", "RULE", message));
         if (decision.show) addRow("rule", "RULE", message + LogThrottle::note(decision.stands));
     }
@@ -115,7 +115,7 @@ std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::st
 void CueEngine::flushFoldedRows() {
     // The DMX rows fold in the sieve; both lists come by key, and are shown
     // as one list by key.
-    const platform::MonoTime now = platform::monoNow();
+    const platform::MonoTime now = rowClock();
     const auto others = logThrottle.due(now, LogThrottle::window);
     const auto dmx = dmxSieve.due(now);
     std::vector<LogThrottle::Folded> due;

@@ -163,7 +163,7 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
                     // hosts refused.
                     if (kind == OSCTCPListener::NoteKind::refused) {
                         if (const auto refusal = OSCTCPRefusals::read(name, note)) {
-                            const auto row = oscTCPRefusals.fold(logThrottle, name, *refusal, platform::monoNow());
+                            const auto row = oscTCPRefusals.fold(logThrottle, name, *refusal, rowClock());
                             if (row) addRow("\u2014", "system", *row);
                             return;
                         }
@@ -172,7 +172,7 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
                     // folded per listener and kind of note, as repeated
                     // datagrams are, each row with the count it stands for.
                     const auto decision =
-                        logThrottle.decide("osc-tcp/" + name + "/" + OSCTCPListener::word(kind), platform::monoNow(),
+                        logThrottle.decide("osc-tcp/" + name + "/" + OSCTCPListener::word(kind), rowClock(),
                                            false, LogThrottle::row("\u2014", "system", note));
                     if (decision.show) addRow("\u2014", "system", note + LogThrottle::note(decision.stands));
                 });

@@ -4,6 +4,7 @@
 // hear OSC, and the one handler of every OSC packet received. Main queue.
 #include "engine/ArrivalStamp.h"
 #include "engine/InboundHandlers.h"
+#include "engine/OSCLeftOut.h"
 #include "engine/OSCTCPListener.h"
 #include "engine/OSCTCPRefusals.h"
 #include "engine/StatusAnswers.h"
@@ -88,7 +89,7 @@ private:
     // A new reading of a socket's drop count: the growth is said.
     void noteKernelDrops(OSCInSocket& socket, std::uint32_t count);
     void sayKernelDrops();
-    // The rows of a packet's bundles beyond oscMessagesPerPacket.
+    // The row of a packet's bundles beyond oscMessagesPerPacket.
     void sayLeftOut(const std::string& host, const std::string& iface, std::size_t leftOut);
     // Datagrams dropped and not said yet, and when they were last said.
     std::uint64_t oscDropsUnsaid = 0;
@@ -100,6 +101,8 @@ private:
     std::size_t oscPacketLeftOut = 0;
     // The TCP listeners' refusals, folded per reason.
     OSCTCPRefusals oscTCPRefusals;
+    // What crowded packets left out, folded per interface.
+    OSCLeftOut oscLeftOut{oscMessagesPerPacket};
     // readOSCDatagram's buffer between wakes.
     std::vector<std::uint8_t> oscInSpareBuffer;
 };

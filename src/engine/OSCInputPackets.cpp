@@ -50,7 +50,7 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     if (!address) return;
 
     if (*address == statusAddress) {
-        const auto now = platform::monoNow();
+        const auto now = rowClock();
         const std::string query =
             *address + " (status query from " + host + " over " + (reply ? "TCP" : "UDP") + ")";
         if (!statusAnswers.admit(host, now)) {
@@ -86,7 +86,7 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
         // A switch is shown at once; the same address again while the gate
         // is already so is folded like any repeat, so a flood of it costs a
         // row or two a second.
-        const auto decision = logThrottle.decide("osc/" + *address, platform::monoNow(), enabled != on,
+        const auto decision = logThrottle.decide("osc/" + *address, rowClock(), enabled != on,
                                                  LogThrottle::row("osc-in", "OSC", *address));
         if (decision.show)
             addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands),
@@ -127,7 +127,7 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
 
     auto [fired, triggered] = matchesFor(inevent::Osc{*address});
     const auto decision =
-        logThrottle.decide("osc/" + *address, platform::monoNow(), !triggered.empty(),
+        logThrottle.decide("osc/" + *address, rowClock(), !triggered.empty(),
                            std::string("osc-in\x1F" "OSC\x1F") + *address, LogThrottle::window);
     if (decision.show) {
         addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands), triggered,
@@ -152,14 +152,7 @@ void OSCInput::handleBundle(const std::vector<std::span<const std::uint8_t>>& el
 }
 
 void OSCInput::sayLeftOut(const std::string& host, const std::string& iface, std::size_t leftOut) {
-    const std::string message = "a packet from " + host + " on " + iface + " held more than " +
-                                std::to_string(oscMessagesPerPacket) + " messages \u2014 " +
-                                std::to_string(leftOut) + " more left out";
-    // The messages left out fire nothing: the row that says so is always
-    // shown, its latest within a window of the packet.
-    const auto decision = logThrottle.decideState("osc-bundle/" + iface, platform::monoNow(), false,
-                                                  LogThrottle::row("osc-in", "OSC", message));
-    if (decision.show) addRow("osc-in", "OSC", message + LogThrottle::note(decision.stands));
+    if (const auto row = oscLeftOut.fold(logThrottle, iface, host, leftOut, rowClock())) addRow("osc-in", "OSC", *row);
 }
 
 // A console counts as connected while its own client is: its cue events

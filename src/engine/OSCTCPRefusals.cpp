@@ -1,7 +1,5 @@
 #include "engine/OSCTCPRefusals.h"
 
-#include <algorithm>
-
 namespace {
 
 const std::string refusedMark = " refused \u2014 ";
@@ -22,32 +20,21 @@ std::optional<OSCTCPRefusals::Refusal> OSCTCPRefusals::read(const std::string& l
     return Refusal{note.substr(prefix.size(), mark - prefix.size()), note.substr(mark + refusedMark.size())};
 }
 
-void OSCTCPRefusals::Hosts::add(const std::string& host) {
-    if (std::find(named.begin(), named.end(), host) != named.end()) return;
-    if (named.size() < hostsNamed) named.push_back(host);
-    else ++more;
-}
-
-std::string OSCTCPRefusals::Hosts::take(const std::string& label, const std::string& reason) {
-    std::string hosts;
-    for (const auto& host : named) hosts += (hosts.empty() ? "" : ", ") + host;
-    if (more > 0) hosts += " and " + std::to_string(more) + (more == 1 ? " more host" : " more hosts");
-    named.clear();
-    more = 0;
-    return notePrefix(label) + hosts + refusedMark + reason;
+std::string OSCTCPRefusals::take(HostTally& hosts, const std::string& label, const std::string& reason) {
+    return notePrefix(label) + hosts.take() + refusedMark + reason;
 }
 
 std::optional<std::string> OSCTCPRefusals::fold(LogThrottle& throttle, const std::string& label,
                                                  const Refusal& refusal, platform::MonoTime now) {
     const std::string key = "osc-tcp/" + label + "/refused/" + kindOf(refusal.reason);
     auto& hosts = held_[key];
-    if (!hosts) hosts = std::make_shared<Hosts>();
+    if (!hosts) hosts = std::make_shared<HostTally>();
     hosts->add(refusal.host);
     // The held row is made when it is shown, with every host refused
     // since the last row of its kind.
     const auto decision = throttle.decideLazily(key, now, false, [hosts, label, reason = refusal.reason] {
-        return LogThrottle::row("\u2014", "system", hosts->take(label, reason));
+        return LogThrottle::row("\u2014", "system", take(*hosts, label, reason));
     });
     if (!decision.show) return std::nullopt;
-    return hosts->take(label, refusal.reason) + LogThrottle::note(decision.stands);
+    return take(*hosts, label, refusal.reason) + LogThrottle::note(decision.stands);
 }

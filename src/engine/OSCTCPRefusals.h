@@ -1,22 +1,20 @@
 #pragma once
 // The refusals of OSC-over-TCP streams, folded per listener and reason: a
 // folded row's count is true of the reason it stands beside, and the row
-// names every host whose refusal it stands for. Main queue.
+// names the hosts whose refusals it stands for, the first few by name and
+// the others counted, each host once however often it was refused. Main
+// queue.
+#include "model/HostTally.h"
 #include "model/LogThrottle.h"
 #include "platform/Clock.h"
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class OSCTCPRefusals {
 public:
-    // Hosts named in one row at most; the rest are counted.
-    static constexpr std::size_t hostsNamed = 8;
-
     struct Refusal {
         std::string host;
         std::string reason;
@@ -31,14 +29,10 @@ public:
                                     platform::MonoTime now);
 
 private:
-    // The hosts refused since the last row of a key was made.
-    struct Hosts {
-        std::vector<std::string> named;
-        std::size_t more = 0;
-        void add(const std::string& host);
-        // The row's message, the hosts then forgotten.
-        std::string take(const std::string& label, const std::string& reason);
-    };
-    // By fold key: a few reasons per listener.
-    std::map<std::string, std::shared_ptr<Hosts>> held_;
+    // The row's message, the hosts refused since the last row of its key
+    // then forgotten.
+    static std::string take(HostTally& hosts, const std::string& label, const std::string& reason);
+    // The hosts refused since the last row of a key was made, by fold key:
+    // a few reasons per listener.
+    std::map<std::string, std::shared_ptr<HostTally>> held_;
 };

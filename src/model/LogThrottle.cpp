@@ -38,10 +38,11 @@ const std::string& counted(long long count, const LogThrottle::Noun& rows) {
 
 LogThrottle::LogThrottle(std::vector<Family> families) : named_(std::move(families)) {}
 
-std::string LogThrottle::floodText(const Noun& rows) {
-    return "a flood of new " + rows.many +
-           " \u2014 beyond a few a second they are not shown one by one but counted in one \u201C\u2026 and N more " +
-           rows.many + "\u201D row a second";
+std::string LogThrottle::floodText(const Noun& rows, const std::optional<Noun>& keys) {
+    const bool ownWords = keys && keys->many != rows.many;
+    return "a flood of new " + (ownWords ? keys->many : rows.many) + " \u2014 beyond a few a second " +
+           (ownWords ? "their " + rows.many : std::string("they")) +
+           " are not shown one by one but counted in one \u201C\u2026 and N more " + rows.many + "\u201D row a second";
 }
 
 std::string LogThrottle::moreText(long long count, const Noun& rows) {
@@ -63,6 +64,7 @@ LogThrottle::Flow& LogThrottle::flowOf(const std::string& key) {
         if (named.name != family) continue;
         flow.rows = named.rows;
         flow.paced = named.paced;
+        flow.keys = named.keys;
         break;
     }
     return flows_.emplace(std::string(family), std::move(flow)).first->second;
@@ -101,6 +103,15 @@ LogThrottle::Decision LogThrottle::decideLazily(const std::string& key, platform
     Held* slot = nullptr;
     Flow* owner = nullptr;
     const Decision d = judge(key, now, fired, false, windowSeconds, 0, slot, owner);
+    if (slot) keep(*slot, Held{{}, std::move(makeRow)}, owner);
+    return d;
+}
+
+LogThrottle::Decision LogThrottle::decideStateLazily(const std::string& key, platform::MonoTime now, bool fired,
+                                                     std::function<std::string()> makeRow, double windowSeconds) {
+    Held* slot = nullptr;
+    Flow* owner = nullptr;
+    const Decision d = judge(key, now, fired, true, windowSeconds, 0, slot, owner);
     if (slot) keep(*slot, Held{{}, std::move(makeRow)}, owner);
     return d;
 }
@@ -289,7 +300,7 @@ void LogThrottle::sayCounts(const std::string& family, Flow& flow, platform::Mon
         const Row latest = splitRow(over.latest.text());
         if (!over.said) {
             over.said = true;
-            out.push_back({family + "/", row(latest.source, latest.protocol, floodText(flow.rows)), 1});
+            out.push_back({family + "/", row(latest.source, latest.protocol, floodText(flow.rows, flow.keys)), 1});
         }
         // After the family's own keys ("/" sorts before U+007F).
         out.push_back({family + "/\x7F", row(latest.source, latest.protocol, moreText(over.count, flow.rows)), 1});

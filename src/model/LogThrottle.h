@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -72,14 +73,18 @@ public:
         std::string many;
     };
     static Noun addresses() { return {"address", "addresses"}; }
+    static Noun messages() { return {"message", "messages"}; }
     static Noun plainRows() { return {"row", "rows"}; }
-    // A family named at construction: what its rows are called, and whether
-    // its known keys' rows are paced. A family not named is paced and its
-    // rows are called rows.
+    // A family named at construction: what its rows are called, whether
+    // its known keys' rows are paced, and what its keys are called where
+    // that is not what its rows are (OSC's keys are addresses, each of its
+    // rows a message). A family not named is paced and its rows are called
+    // rows. A count is always of rows: one row held back is one counted.
     struct Family {
         std::string name;
         Noun rows = plainRows();
         bool paced = true;
+        std::optional<Noun> keys = {};
     };
 
     static constexpr double window = 0.3;         // seconds
@@ -117,6 +122,10 @@ public:
     // A row that tells a state: see above.
     Decision decideState(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
                          double windowSeconds = window);
+    // A row that tells a state, made only when it is shown folded: its
+    // maker may sum what the rows it stands for said.
+    Decision decideStateLazily(const std::string& key, platform::MonoTime now, bool fired,
+                               std::function<std::string()> makeRow, double windowSeconds = window);
     // The rows held back whose window has passed, by key in ascending order,
     // and the rows that say a flood of new keys and count them.
     std::vector<Folded> due(platform::MonoTime now, double windowSeconds = window);
@@ -140,9 +149,10 @@ public:
     static Row splitRow(const std::string& row);
 
     // The message of the row that counts the rows of keys not taken.
-    static std::string moreText(long long count, const Noun& rows = addresses());
-    // The message of the row that says a flood of new keys began.
-    static std::string floodText(const Noun& rows = addresses());
+    static std::string moreText(long long count, const Noun& rows = messages());
+    // The message of the row that says a flood of new keys began, the keys
+    // called as the rows unless they have words of their own.
+    static std::string floodText(const Noun& rows = messages(), const std::optional<Noun>& keys = addresses());
     // The message of the row that counts the rows a family's pace held back.
     static std::string heldBackText(long long count, const Noun& rows = plainRows());
 
@@ -164,6 +174,7 @@ private:
     struct Flow {
         Noun rows = plainRows();
         bool paced = true;
+        std::optional<Noun> keys = {};
         double keyTokens = newKeyBurst;
         platform::MonoTime keyTokensAt = platform::distantPastMono();
         double rowTokens = sharedRowBurst;

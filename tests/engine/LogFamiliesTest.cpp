@@ -137,10 +137,13 @@ TEST_F(LogFamilies, AStatusQueryAndALeftOutRowAreSaidWhileNewAddressesArrive) {
         const std::string host = "127.0.0." + std::to_string(20 + round);
         EXPECT_EQ(said("/parlane/status (status query from " + host + " over UDP)"), 1) << host;
     }
-    // A flood is said of the addresses alone.
-    for (const auto& r : app.rows)
-        if (r.message.starts_with("a flood of new ") || r.message.starts_with(more))
-            EXPECT_NE(r.message.find("addresses"), std::string::npos) << r.message;
+    // A flood is said of the addresses alone, and what it held back
+    // counted as their messages.
+    for (const auto& r : app.rows) {
+        if (r.message.starts_with("a flood of new "))
+            EXPECT_TRUE(r.message.starts_with("a flood of new addresses ")) << r.message;
+        if (r.message.starts_with(more)) EXPECT_NE(r.message.find(" more message"), std::string::npos) << r.message;
+    }
 }
 
 // A desk starting 512 universes at once: every universe's first source rows

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 using namespace std::chrono_literals;
 using oscbytes::Bytes;
@@ -459,6 +460,47 @@ TEST_F(OSCInputTest, RefusedStreamsAreFoldedPerReasonNamingTheirHosts) {
     std::sort(named.begin(), named.end());
     EXPECT_EQ(named, (std::vector<std::string>{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
     for (const int fd : fds) ::close(fd);
+}
+
+// A host refused again and again past the hosts a row names is one more
+// host, not one per refusal: nine hosts, the last refused fifty times. The
+// throttle's clock stands still meanwhile, so every refusal after the first
+// is folded into one row however slowly the machine makes them.
+TEST_F(OSCInputTest, AHostRefusedAgainAndAgainIsCountedAsOneHost) {
+    const auto now = std::make_shared<platform::MonoTime>(std::chrono::hours(1));
+    app.rowClock = [now] { return *now; };
+    listen();
+    ASSERT_TRUE(app.oscInTCP.contains("lo"));
+    const Bytes packet = oscbytes::message("/a");
+    Bytes badLength = oscbytes::be32(static_cast<std::uint32_t>(packet.size()));
+    badLength.insert(badLength.end(), packet.begin(), packet.end());
+    for (int i = 0; i < 4; ++i) badLength.push_back('y');  // a length of 2038004089
+    std::vector<std::string> hosts;
+    for (int h = 2; h <= 11; ++h) hosts.push_back("127.0.0." + std::to_string(h));
+    for (int i = 1; i < 50; ++i) hosts.push_back("127.0.0.11");
+    for (const auto& host : hosts) {
+        const int fd = sendFrom(host, port, badLength);
+        ASSERT_GE(fd, 0) << host;
+        // Closed once refused, the refusal folded before.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            char byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }));
+        ::close(fd);
+    }
+    *now += 1s;
+    app.flushFoldedRows();
+    std::vector<std::string> refused;
+    for (const auto& r : app.rows)
+        if (r.proto == "system" && r.message.find(" refused \u2014 ") != std::string::npos)
+            refused.push_back(r.message);
+    const std::string reason = " refused \u2014 bad packet length 2038004089 mid-stream";
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "OSC-in TCP lo: 127.0.0.2" + reason,
+                           "OSC-in TCP lo: 127.0.0.3, 127.0.0.4, 127.0.0.5, 127.0.0.6, 127.0.0.7, 127.0.0.8, "
+                           "127.0.0.9, 127.0.0.10 and 1 more host" + reason + "  (\u00D758)",
+                       }));
 }
 
 TEST_F(OSCInputTest, APortTakenIsReportedOnceAndRetriedUntilItBinds) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 using namespace std::chrono_literals;
 using oscbytes::Bytes;
@@ -426,8 +427,12 @@ TEST_F(OSCPackets, RepeatsThroughManyAddressesShareOnePaceOfRows) {
 }
 
 // A datagram of 3,600 messages hands on the first 64 (counted through nested
-// bundles) and says how many it left out, folded like other rows.
+// bundles) and says how many it left out, folded like other rows: the row
+// of several such packets says how many they left out in all.
 TEST_F(OSCPackets, ABundleHandsOnAtMost64MessagesAndSaysTheRest) {
+    // The rows fold at times the test chooses.
+    const auto now = std::make_shared<platform::MonoTime>(std::chrono::hours(1));
+    app.rowClock = [now] { return *now; };
     app.router.entries = {cueOn("Last taken", "/m/63"), cueOn("Left out", "/m/64")};
     std::vector<Bytes> first;
     for (int i = 0; i < 10; ++i) first.push_back(message("/m/" + std::to_string(i)));
@@ -446,13 +451,17 @@ TEST_F(OSCPackets, ABundleHandsOnAtMost64MessagesAndSaysTheRest) {
     EXPECT_EQ(said.back().message, leftOut);
     EXPECT_EQ(said.size(), 65u);
 
-    // Again at once: the same row is folded, and comes later with its count.
+    // Again at once: the same row is folded, and comes later with its count
+    // and the sum of what the packets left out.
     app.rows.clear();
     for (int i = 0; i < 20; ++i) app.handleOSCPacket(packet, "127.0.0.9", 9000, 0, "eth0");
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        app.flushFoldedRows();
-        return countedRows(rowsFrom("osc-in"), leftOut) == 20;
-    }, testsupport::patience));
+    *now += 1s;
+    app.flushFoldedRows();
+    std::vector<std::string> folded;
+    for (const auto& r : rowsFrom("osc-in"))
+        if (r.message.find("left out") != std::string::npos) folded.push_back(r.message);
+    EXPECT_EQ(folded, std::vector<std::string>{"packets from 127.0.0.9 on eth0 held more than 64 messages each \u2014 "
+                                               "70720 more left out in all  (\u00D720)"});
 }
 
 // Repeats an outside peer sends of the rows that were written one per

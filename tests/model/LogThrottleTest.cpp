@@ -11,8 +11,9 @@ using Folded = LogThrottle::Folded;
 namespace {
 const platform::MonoTime t0 = platform::MonoTime(std::chrono::hours(1));
 std::string rowFor(int i) { return LogThrottle::row("Desk", "MIDI", "CC 7 = " + std::to_string(i) + " · ch 1"); }
-// The OSC addresses' family, its rows called addresses.
-const LogThrottle::Family osc{"osc", LogThrottle::addresses()};
+// The OSC addresses' family, as the engine names it: its rows are
+// messages, its keys addresses.
+const LogThrottle::Family osc{"osc", LogThrottle::messages(), true, LogThrottle::addresses()};
 } // namespace
 
 TEST(LogThrottle, AStreamIsFoldedFromTheLastRowShown) {
@@ -177,7 +178,7 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
                                       {"osc/\x7F", LogThrottle::row("osc-in", "OSC", LogThrottle::moreText(c.keys - shown)), 1},
                                   }))
             << c.keys;
-        EXPECT_EQ(LogThrottle::moreText(3536), "\u2026 and 3536 more addresses");
+        EXPECT_EQ(LogThrottle::moreText(3536), "\u2026 and 3536 more messages");
     }
 }
 
@@ -312,7 +313,7 @@ TEST(LogThrottle, AFloodThroughManyAddressesCostsAFewRowsASecondInAll) {
 // One key's stream is within its family's pace: it shows as it would unpaced.
 TEST(LogThrottle, ASingleStreamShowsTheSameUnderTheSharedPace) {
     LogThrottle shared({osc});
-    LogThrottle alone({{"osc", LogThrottle::addresses(), false}});
+    LogThrottle alone({{"osc", LogThrottle::messages(), false, LogThrottle::addresses()}});
     for (int i = 0; i < 1000; ++i) {
         const auto at = t0 + i * 10ms;
         const std::string row = LogThrottle::row("10.0.0.9", "OSC", "/fader " + std::to_string(i));
@@ -334,7 +335,7 @@ std::string padded(std::string text, std::size_t size) {
 // ever pruned. The table must not stay shut: once it is full, a new key
 // takes the place of those shown least recently, so after the flood a new
 // address, a repeated status query and a bundle's left-out row each show
-// with their own text again, not as "… and N more addresses".
+// with their own text again, not as "… and N more messages".
 TEST(LogThrottle, ABudgetFilledByAFewHugeAddressesShutsNoNewKeyOut) {
     LogThrottle t({osc, {"status", {"status query", "status queries"}}, {"eos", {"Eos cue row", "Eos cue rows"}}});
     const auto osc = [](const std::string& message) { return LogThrottle::row("osc-in", "OSC", message); };
@@ -406,9 +407,29 @@ TEST(LogThrottle, AFullTableTakesNewKeysAtThePaceAndKeepsHeldRows) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), Folded{big(0), "held", 1}), rows.end());
 }
 
-TEST(LogThrottle, TheCountOfRowsNotShownSaysOneAddressInTheSingular) {
-    EXPECT_EQ(LogThrottle::moreText(1), "\u2026 and 1 more address");
-    EXPECT_EQ(LogThrottle::moreText(2), "\u2026 and 2 more addresses");
+// A count row names what it counts, in the singular for one; the row that
+// says a flood names the keys, and its rows where they are called otherwise.
+TEST(LogThrottle, CountRowsNameWhatTheyCount) {
+    const LogThrottle::Noun queries{"status query", "status queries"};
+    struct Case {
+        std::string text;
+        std::string want;
+    };
+    const Case cases[] = {
+        {LogThrottle::moreText(1, LogThrottle::messages()), "\u2026 and 1 more message"},
+        {LogThrottle::moreText(2, LogThrottle::messages()), "\u2026 and 2 more messages"},
+        {LogThrottle::moreText(1, queries), "\u2026 and 1 more status query"},
+        {LogThrottle::heldBackText(1, LogThrottle::messages()),
+         "\u2026 and 1 more message not shown \u2014 messages from the network arrive faster than 5 rows a second "
+         "can tell"},
+        {LogThrottle::floodText(LogThrottle::messages(), LogThrottle::addresses()),
+         "a flood of new addresses \u2014 beyond a few a second their messages are not shown one by one but counted "
+         "in one \u201C\u2026 and N more messages\u201D row a second"},
+        {LogThrottle::floodText(queries, std::nullopt),
+         "a flood of new status queries \u2014 beyond a few a second they are not shown one by one but counted in "
+         "one \u201C\u2026 and N more status queries\u201D row a second"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.want);
 }
 
 namespace {
