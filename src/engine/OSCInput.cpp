@@ -92,7 +92,9 @@ void OSCInput::configureOSCIn() {
     closeOSCIn();
     oscInFaultNoted.clear();
     // Bind on a later turn, so the old sockets are gone first; a newer
-    // configure in between (another key) wins and this one does nothing.
+    // configure in between (another key) wins and this one does nothing:
+    // whoever waits for the input waits for the newer one's binding.
+    oscInBindQueued = true;
     std::weak_ptr<void> alive = lifetime();
     platform::DispatchQueue::main()->async([this, alive, key = std::move(key), ifaces] {
         if (alive.expired() || oscInCurrent != key) return;
@@ -100,11 +102,26 @@ void OSCInput::configureOSCIn() {
     });
 }
 
+void OSCInput::whenOSCInSettled(std::function<void()> then) {
+    if (!oscInBindQueued) {
+        then();
+        return;
+    }
+    oscInSettledWaiters.push_back(std::move(then));
+}
+
+void OSCInput::oscInSettled() {
+    oscInBindQueued = false;
+    // A waiter may configure again and wait anew.
+    for (auto& then : std::exchange(oscInSettledWaiters, {})) then();
+}
+
 void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
     const Settings& s = doc.settings;
     if (!s.oscInEnabled) {
         oscInBindFailed = false;
         showRemoteOSCStatus();
+        oscInSettled();
         return;
     }
     if (ifaces.empty()) {
@@ -112,6 +129,7 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
             addRow("\u2014", "FAULT", "OSC-in is on but no interface allows OSC (Settings \u2192 network)");
         oscInBindFailed = false;  // a new interface changes the key
         showRemoteOSCStatus();
+        oscInSettled();
         return;
     }
     const std::uint16_t port = s.oscInPort;
@@ -195,6 +213,7 @@ void OSCInput::bindOSCIn(const std::vector<NetInterface>& ifaces) {
         log(line);
     }
     showRemoteOSCStatus();
+    oscInSettled();
 }
 
 void OSCInput::readOSCDatagram(int fd, const std::string& iface) {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,6 +72,11 @@ public:
     bool eosClientConnected(const std::string& console) const;
 
     void configureOSCIn();
+    // Calls `then` on the main queue once the OSC input has done what the
+    // configurations so far asked: its sockets listening, or why not said in
+    // a row. At once when nothing is on its way. Never waits: the binding
+    // that ends the wait calls it.
+    void whenOSCInSettled(std::function<void()> then);
     static std::vector<std::string> oscBindKey(bool enabled, std::uint16_t port, const std::vector<NetInterface>& ifaces,
                                                bool tcp, const std::string& framing = "auto");
     std::vector<NetInterface> oscInInterfaces() const;
@@ -81,6 +87,12 @@ public:
 
 private:
     void bindOSCIn(const std::vector<NetInterface>& ifaces);
+    // The binding asked for has run: the waiters are called.
+    void oscInSettled();
+    // A binding queued by configureOSCIn() and not run yet, and who waits
+    // for it.
+    bool oscInBindQueued = false;
+    std::vector<std::function<void()>> oscInSettledWaiters;
     void closeOSCIn();
     void readOSCDatagram(int fd, const std::string& iface);
     // The elements of a bundle, each with the packet's budget of messages.

@@ -279,6 +279,7 @@ public:
     static constexpr int kLaunchPartsKept = 40;
     SessionLogs::LaunchParts logParts{kLaunchPartsKept};
     bool logRolling = false;  // a roll is saying what it deleted
+    std::string logPrunedRow;  // what the launch pruned of older logs, until said
     int logPartsDeleting = 0;  // deletions of this launch's parts on their way
     // Lines stamped but not yet written: a main-loop turn's lines go to the
     // disk in one write at its end (a kill -9 loses at most those).
@@ -291,7 +292,7 @@ public:
     // Writes the lines stamped so far, in their order.
     void flushLog();
     std::filesystem::path newLogURL(int part) const;
-    void pruneLogs();
+    SessionLogs::Pruning pruneLogs();
     void reportLogState();
     // Says once that lines are not written (failure: why), and once that they are again.
     void noteLogState(const std::optional<std::string>& failure);

@@ -136,8 +136,15 @@ void AppDelegate::applicationDidFinishLaunching() {
         log("start-enabled per document");
     }
 
-    // 15.
-    log(upLine(BuildInfo::shortVersion(), BuildInfo::buildNumber(), doc.entries.size(), enabled));
+    // 15. "Up" means a cue sent now is heard: the line waits for the OSC
+    // input the settings just turned on to listen, or to have said why it
+    // cannot, which its binding does on a later turn. Nothing here waits
+    // for it; the rows below come first. MIDI input is connected above;
+    // DMX desks send their levels again and again.
+    whenOSCInSettled([this, alive = lifetime()] {
+        if (alive.expired()) return;
+        log(upLine(BuildInfo::shortVersion(), BuildInfo::buildNumber(), doc.entries.size(), enabled));
+    });
 
     // 16, 17. What went wrong before anyone could see it.
     reportLogState();

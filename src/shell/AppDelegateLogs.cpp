@@ -20,18 +20,34 @@ constexpr long long kPrefixBytes = 26;
 // The newest session log files the folder keeps at launch.
 constexpr int kLogsKept = 40;
 
-// Deletes the oldest of this program's log files so that the `keep` newest
-// remain. Files of other programs in the folder are never recognised, so
-// never touched. A folder that cannot be listed, or a file that cannot be
-// deleted, is left as it is.
-void pruneLogFolder(const fs::path& dir, int keep) {
+// Prunes the folder to `keep` of this program's log files, the launches
+// holding the most parts giving up their oldest first. Files of other
+// programs in the folder are never recognised, so never touched. A folder
+// that cannot be listed, or a file that cannot be deleted, is left as it
+// is; the answer holds only what went.
+SessionLogs::Pruning pruneLogFolder(const fs::path& dir, int keep) {
     std::error_code ec;
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() == ".log") names.push_back(it->path().filename().string());
     }
-    if (ec) return;
-    for (const auto& n : SessionLogs::doomed(names, keep)) fs::remove(dir / n, ec);
+    if (ec) return {};
+    auto pruned = SessionLogs::prune(names, keep);
+    std::vector<std::string> went;
+    for (const auto& n : pruned.doomed) {
+        if (fs::remove(dir / n, ec)) {
+            went.push_back(n);
+            continue;
+        }
+        const auto stamp = SessionLogs::key(n)->stamp;
+        for (auto& l : pruned.launches) {
+            if (l.stamp != stamp) continue;
+            if (l.gone-- == l.held) ++pruned.launchesKept;
+        }
+    }
+    pruned.doomed = std::move(went);
+    std::erase_if(pruned.launches, [](const auto& l) { return l.gone == 0; });
+    return pruned;
 }
 
 } // namespace
@@ -54,15 +70,18 @@ fs::path AppDelegate::newLogURL(int part) const {
 void AppDelegate::setupLog() {
     std::error_code ec;
     fs::create_directories(logDirURL(), ec);  // a failure shows when the file won't open
-    pruneLogs();
+    // Said by reportLogState() with the launch's other findings, in this
+    // launch's own file, where whoever misses an older log looks first.
+    logPrunedRow = pruneLogs().row();
     logParts = SessionLogs::LaunchParts(kLaunchPartsKept);
     logParts.began(0, platform::wallNow());
     beginLogFile(newLogURL(0));
 }
 
 // Older launches' files go only here, before this launch's first file: a
-// launch that logs a flood never takes the logs of the shows before it.
-void AppDelegate::pruneLogs() { pruneLogFolder(logDirURL(), kLogsKept); }
+// launch that logs a flood never takes the logs of the shows before it, and
+// at the next launch its many parts give way before any other launch's.
+SessionLogs::Pruning AppDelegate::pruneLogs() { return pruneLogFolder(logDirURL(), kLogsKept); }
 
 void AppDelegate::dropOldLaunchParts() {
     const auto beyond = logParts.began(logRollIndex, platform::wallNow());
@@ -93,6 +112,7 @@ void AppDelegate::dropOldLaunchParts() {
 }
 
 void AppDelegate::reportLogState() {
+    if (!logPrunedRow.empty()) addRow("—", "system", std::exchange(logPrunedRow, {}));
     if (!logOpenError) return;
     addRow("—", "FAULT", "the session log file could not be opened, so nothing is being written to disk — " + *logOpenError);
     logFaultSaid = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 namespace SessionLogs {
 
@@ -64,19 +65,86 @@ std::optional<Key> key(const std::string& name) {
     return k;
 }
 
-std::vector<std::string> doomed(const std::vector<std::string>& names, int keep) {
-    std::vector<std::pair<Key, std::string>> known;
-    for (const auto& n : names) {
-        if (auto k = key(n)) known.emplace_back(*k, n);
+Pruning prune(const std::vector<std::string>& names, int keep) {
+    Pruning out;
+    out.keep = std::max(keep, 0);
+    // Each launch's files, oldest part first; the launches oldest first.
+    std::map<std::string, std::vector<std::pair<long long, std::string>>> byLaunch;
+    for (const auto& n : names)
+        if (auto k = key(n)) byLaunch[k->stamp].emplace_back(k->part, n);
+    std::vector<std::size_t> held;
+    std::size_t total = 0;
+    for (auto& [stamp, parts] : byLaunch) {
+        std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        held.push_back(parts.size());
+        total += parts.size();
     }
-    std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) {
-        if (a.first.stamp != b.first.stamp) return a.first.stamp > b.first.stamp;
-        return a.first.part > b.first.part;
-    });
-    std::size_t kept = keep < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(keep), known.size());
-    std::vector<std::string> out;
-    for (std::size_t i = known.size(); i > kept; --i) out.push_back(known[i - 1].second);
+    const auto budget = static_cast<std::size_t>(out.keep);
+    std::vector<std::size_t> kept = held;
+    if (total > budget) {
+        // The share: the most files any launch keeps, as large as the folder
+        // allows. Launches below it keep all theirs; the rest are cut to it,
+        // and what room is left goes one file each to the newest of those.
+        const auto within = [&](std::size_t share) {
+            std::size_t sum = 0;
+            for (auto h : held) sum += std::min(h, share);
+            return sum;
+        };
+        std::size_t low = 0, high = *std::max_element(held.begin(), held.end());
+        while (low < high) {
+            const std::size_t mid = low + (high - low + 1) / 2;
+            if (within(mid) <= budget) low = mid;
+            else high = mid - 1;
+        }
+        std::size_t room = budget - within(low);
+        for (std::size_t i = held.size(); i-- > 0;) {
+            kept[i] = std::min(held[i], low);
+            if (held[i] > low && room > 0) {
+                ++kept[i];
+                --room;
+            }
+        }
+    }
+    std::size_t i = 0;
+    for (const auto& [stamp, parts] : byLaunch) {
+        const std::size_t gone = held[i] - kept[i];
+        for (std::size_t p = 0; p < gone; ++p) out.doomed.push_back(parts[p].second);
+        if (gone > 0) out.launches.push_back({stamp, static_cast<int>(held[i]), static_cast<int>(gone)});
+        if (kept[i] > 0) ++out.launchesKept;
+        ++i;
+    }
     return out;
+}
+
+std::vector<std::string> doomed(const std::vector<std::string>& names, int keep) { return prune(names, keep).doomed; }
+
+std::string Pruning::row() const {
+    if (doomed.empty()) return {};
+    const auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::vector<std::string> pieces;
+    std::vector<const Launch*> whole;
+    for (const auto& l : launches) {
+        if (l.gone == l.held) {
+            whole.push_back(&l);
+            continue;
+        }
+        pieces.push_back("the oldest " + count(static_cast<std::size_t>(l.gone), "part", "parts") +
+                         " of the launch of " + l.stamp + ", which held " + std::to_string(l.held));
+    }
+    // Whole launches go only once every launch is down to one file: the
+    // oldest ones, in a row.
+    if (whole.size() == 1) pieces.insert(pieces.begin(), "the log of the launch of " + whole.front()->stamp);
+    else if (!whole.empty())
+        pieces.insert(pieces.begin(), "the logs of the " + std::to_string(whole.size()) + " oldest launches, " +
+                                          whole.front()->stamp + " to " + whole.back()->stamp);
+    std::string text = "at launch the session log deleted " + count(doomed.size(), "file", "files") +
+                       " to keep its folder within " +
+                       count(static_cast<std::size_t>(keep), "file", "files") +
+                       ", the launches holding the most parts first: ";
+    for (std::size_t p = 0; p < pieces.size(); ++p) text += (p ? "; " : "") + pieces[p];
+    return text + "; files of " + count(static_cast<std::size_t>(launchesKept), "launch", "launches") + " are kept";
 }
 
 std::vector<LaunchParts::Part> LaunchParts::began(int index, platform::WallTime at) {

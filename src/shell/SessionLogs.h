@@ -21,8 +21,29 @@ struct Key {
 // "parlane 2024-05-01 120000 part2.log" → (…, 2); anything else → nothing.
 std::optional<Key> key(const std::string& fileName);
 
-// The names to delete so that the `keep` newest recognised files remain,
-// oldest first. Unrecognised names are never in the result.
+// What pruning the folder to `keep` recognised files deletes. No launch's
+// parts push out another launch's log: the launches holding the most files
+// give up their oldest parts first, each down to an equal share of the
+// folder, and only when every launch is down to one file do the oldest
+// launches go.
+struct Pruning {
+    // One launch that loses files: `gone` of its `held`, its oldest parts.
+    struct Launch {
+        std::string stamp;
+        int held = 0, gone = 0;
+        bool operator==(const Launch&) const = default;
+    };
+    std::vector<std::string> doomed;  // oldest first
+    std::vector<Launch> launches;     // oldest launch first
+    int launchesKept = 0;             // launches with a file left
+    int keep = 0;
+    // The row that says what went; empty when nothing did.
+    std::string row() const;
+};
+Pruning prune(const std::vector<std::string>& names, int keep);
+
+// The names prune() deletes, oldest first. Unrecognised names are never in
+// the result.
 std::vector<std::string> doomed(const std::vector<std::string>& names, int keep);
 
 // The parts of the launch being written. However long it runs, a launch

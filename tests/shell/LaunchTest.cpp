@@ -85,23 +85,32 @@ TEST_F(Launch, AShowThatStartsEnabledLaunchesInOrderAndSaysWhatWentWrong) {
     app->applicationDidFinishLaunching();
     ASSERT_TRUE(app->launched);
 
+    // The "up" line waits for the OSC input to have settled, on a later
+    // turn of the loop; what the launch found is said at once.
+    const std::string up =
+        "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() + ") up. 2 cue entries. ENABLED.";
     auto lines = logLines(*app);
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), up) == lines.end());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        lines = logLines(*app);
+        return std::find(lines.begin(), lines.end(), up) != lines.end();
+    }));
     auto from = std::find(lines.begin(), lines.end(), "start-enabled per document");
     ASSERT_NE(from, lines.end()) << testing::PrintToString(lines);
-    EXPECT_EQ(std::vector<std::string>(from, lines.end()),
-              (std::vector<std::string>{
-                  "start-enabled per document",
-                  "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
-                      ") up. 2 cue entries. ENABLED.",
-                  "FAULT  — — this machine's saved permissions could not be read and have been reset to nothing — no "
-                  "interface or MIDI port is enabled until you switch them on again (Settings)",
-                  "system — — this show declares no devices yet — add them in Settings → Aliases (they live in the "
-                  ".parlane file, not on this machine)",
-                  "FAULT  — — no alias named 'amp' — 1 cue message(s) target it (Settings → define it, or rename an "
-                  "existing alias to match)",
-                  "FAULT  — — no alias named 'desk' — 1 cue message(s) target it (Settings → define it, or rename an "
-                  "existing alias to match)",
-              }));
+    const std::vector<std::string> found = {
+        "start-enabled per document",
+        "FAULT  — — this machine's saved permissions could not be read and have been reset to nothing — no "
+        "interface or MIDI port is enabled until you switch them on again (Settings)",
+        "system — — this show declares no devices yet — add them in Settings → Aliases (they live in the "
+        ".parlane file, not on this machine)",
+        "FAULT  — — no alias named 'amp' — 1 cue message(s) target it (Settings → define it, or rename an "
+        "existing alias to match)",
+        "FAULT  — — no alias named 'desk' — 1 cue message(s) target it (Settings → define it, or rename an "
+        "existing alias to match)",
+    };
+    ASSERT_GE(lines.end() - from, static_cast<std::ptrdiff_t>(found.size()));
+    EXPECT_EQ(std::vector<std::string>(from, from + static_cast<std::ptrdiff_t>(found.size())), found);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), up), 1);
 
     // The gate starts open without the switch: no ENABLED row, the DMX
     // sender's gate left alone (it starts open), the beacon told at once.
@@ -150,11 +159,12 @@ TEST_F(Launch, AnEmptyShowStartsOnSettingsAndAMenuBarStartWithoutAMenuBarItemSho
     ASSERT_FALSE(app->menuBarItemAvailable());
     EXPECT_TRUE(app->window->isVisible());
     app->window->hide();  // as closing it does
-    auto lines = logLines(*app);
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
-                            ") up. 0 cue entries. DISABLED."),
-              lines.end());
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        auto lines = logLines(*app);
+        return std::find(lines.begin(), lines.end(),
+                         "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
+                             ") up. 0 cue entries. DISABLED.") != lines.end();
+    }));
 
     // A later copy asks for the window, as starting the program again does.
     std::atomic<int> found{-1};
@@ -162,6 +172,47 @@ TEST_F(Launch, AnEmptyShowStartsOnSettingsAndAMenuBarStartWithoutAMenuBarItemSho
     EXPECT_TRUE(testsupport::waitUntil([&] { return found >= 0 && app->window->isVisible(); }));
     later.join();
     EXPECT_EQ(found, 1);
+}
+
+// The "up" line says the show's inputs are listening: it comes after the OSC
+// input has said it listens, or after it said it cannot, never before.
+TEST_F(Launch, TheUpLineComesOnceTheOSCInputListensOrHasSaidWhyNot) {
+    saveLoopbackMachine();
+    const int port = testsupport::freeUdpPort();
+    struct Case {
+        const char* what;
+        bool portTaken;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"listening", false, "OSC-in listening on udp/" + std::to_string(port) + " (lo)"},
+        {"port taken", true,
+         "FAULT  — — cannot bind OSC-in " + std::to_string(port) + " on lo — retrying every 10 s"},
+    };
+    for (const auto& c : cases) {
+        // Another program on the port, without the options that would let
+        // the program's socket share it.
+        const int holder = c.portTaken ? foreignSocket(port, false, false) : -1;
+        ParlaneDocument d;
+        d.settings.oscInEnabled = true;
+        d.settings.oscInPort = static_cast<std::uint16_t>(port);
+        d.settings.oscInTCP = false;
+        auto app = launchWith(d);
+        const std::string up = "Parlane " + BuildInfo::shortVersion() + " (build " + BuildInfo::buildNumber() +
+                               ") up. 0 cue entries. DISABLED.";
+        std::vector<std::string> lines;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            lines = logLines(*app);
+            return std::find(lines.begin(), lines.end(), up) != lines.end();
+        })) << c.what;
+        const auto said = std::find(lines.begin(), lines.end(), c.said);
+        ASSERT_NE(said, lines.end()) << c.what << testing::PrintToString(lines);
+        EXPECT_LT(said, std::find(lines.begin(), lines.end(), up)) << c.what;
+        app.reset();
+        if (holder >= 0) ::close(holder);
+        // The next launch begins a log of its own.
+        std::filesystem::remove_all(home.stateDir());
+    }
 }
 
 TEST(LaunchRules, OpensOnSettingsOnlyForAnEmptyShowWithNothingOnItsWay) {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <regex>
 #include <sstream>
 #include <unistd.h>
@@ -50,6 +52,97 @@ TEST(SessionLogs, DoomedKeepsTheNewestByStampThenPart) {
               (std::vector<std::string>{"parlane 2024-04-30 235959.log", "parlane 2024-05-01 120000.log"}));
     EXPECT_EQ(SessionLogs::doomed(names, 0).size(), 4u);
     EXPECT_TRUE(SessionLogs::doomed(names, 10).empty());
+}
+
+// What a launch prunes, by the number of files each launch holds (oldest
+// launch first): the launches holding the most give up their oldest parts
+// first, down to an equal share; only when every launch is down to one file
+// do the oldest launches go.
+TEST(SessionLogs, PruneCutsTheLaunchesHoldingTheMostFirst) {
+    struct Case {
+        const char* what;
+        std::vector<int> held;
+        int keep;
+        std::vector<int> kept;
+    };
+    const std::vector<int> ones39(39, 1);
+    auto with = [](std::vector<int> v, std::vector<int> more) {
+        v.insert(v.end(), more.begin(), more.end());
+        return v;
+    };
+    const Case cases[] = {
+        {"a flooded launch after 39 others", with(ones39, {40}), 40, with(ones39, {1})},
+        {"a flooded launch among 39 others", with(with({1}, {40}), std::vector<int>(38, 1)), 40,
+         with(with({1}, {1}), std::vector<int>(38, 1))},
+        {"two flooded launches share what is left", with(std::vector<int>(10, 1), {30, 30}), 40,
+         with(std::vector<int>(10, 1), {15, 15})},
+        {"an odd file left goes to the newer", {1, 20, 20}, 10, {1, 4, 5}},
+        {"launches under the share keep all theirs", {3, 1, 50, 2}, 20, {3, 1, 14, 2}},
+        {"one file each, the oldest launches go", std::vector<int>(45, 1), 40,
+         with(std::vector<int>(5, 0), std::vector<int>(40, 1))},
+        {"more launches than room, a flooded one among them", with(std::vector<int>(44, 1), {9}), 40,
+         with(std::vector<int>(5, 0), std::vector<int>(40, 1))},
+        {"within the bound nothing goes", {20, 20}, 40, {20, 20}},
+        {"nothing kept", {2, 1}, 0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        std::map<std::string, int> held;
+        for (std::size_t l = 0; l < c.held.size(); ++l) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2020-01-01 %06d", 100000 + static_cast<int>(l));
+            held[stamp] = c.held[l];
+            for (int part = 1; part <= c.held[l]; ++part)
+                names.push_back(std::string("parlane ") + stamp +
+                                (part == 1 ? std::string() : " part" + std::to_string(part)) + ".log");
+        }
+        // The folder lists its files in no particular order.
+        std::reverse(names.begin(), names.end());
+        const auto pruned = SessionLogs::prune(names, c.keep);
+        std::map<std::string, int> gone;
+        for (const auto& n : pruned.doomed) ++gone[SessionLogs::key(n)->stamp];
+        std::vector<int> kept;
+        for (const auto& [stamp, count] : held) kept.push_back(count - gone[stamp]);
+        EXPECT_EQ(kept, c.kept) << c.what;
+        // A launch loses its oldest parts: the doomed of each launch are its
+        // first parts, oldest first.
+        std::map<std::string, long long> nextPart;
+        for (const auto& n : pruned.doomed) {
+            const auto k = *SessionLogs::key(n);
+            EXPECT_EQ(k.part, ++nextPart[k.stamp]) << c.what << ": " << n;
+        }
+        EXPECT_TRUE(std::is_sorted(pruned.doomed.begin(), pruned.doomed.end(),
+                                   [](const std::string& a, const std::string& b) {
+                                       const auto ka = *SessionLogs::key(a), kb = *SessionLogs::key(b);
+                                       return std::tie(ka.stamp, ka.part) < std::tie(kb.stamp, kb.part);
+                                   }))
+            << c.what;
+    }
+}
+
+TEST(SessionLogs, ThePruneRowSaysWhatWent) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) names.push_back("parlane 2020-01-0" + std::to_string(i + 1) + " 100000.log");
+    names.push_back("parlane 2020-02-01 100000.log");
+    for (int part = 2; part <= 5; ++part) names.push_back("parlane 2020-02-01 100000 part" + std::to_string(part) + ".log");
+    EXPECT_EQ(SessionLogs::prune(names, 8).row(), "");
+    EXPECT_EQ(SessionLogs::prune(names, 5).row(),
+              "at launch the session log deleted 3 files to keep its folder within 5 files, the launches holding the "
+              "most parts first: the oldest 3 parts of the launch of 2020-02-01 100000, which held 5; files of 4 "
+              "launches are kept");
+    EXPECT_EQ(SessionLogs::prune(names, 2).row(),
+              "at launch the session log deleted 6 files to keep its folder within 2 files, the launches holding the "
+              "most parts first: the logs of the 2 oldest launches, 2020-01-01 100000 to 2020-01-02 100000; the "
+              "oldest 4 parts of the launch of 2020-02-01 100000, which held 5; files of 2 launches are kept");
+    EXPECT_EQ(SessionLogs::prune(names, 4).row(),
+              "at launch the session log deleted 4 files to keep its folder within 4 files, the launches holding the "
+              "most parts first: the oldest 4 parts of the launch of 2020-02-01 100000, which held 5; files of 4 "
+              "launches are kept");
+    names.erase(names.begin() + 1, names.begin() + 3);
+    EXPECT_EQ(SessionLogs::prune(names, 1).row(),
+              "at launch the session log deleted 5 files to keep its folder within 1 file, the launches holding the "
+              "most parts first: the log of the launch of 2020-01-01 100000; the oldest 4 parts of the launch of "
+              "2020-02-01 100000, which held 5; files of 1 launch are kept");
 }
 
 namespace {
@@ -223,6 +316,52 @@ TEST(SessionLogs, AFloodDeletesOnlyTheLaunchsOwnOldestPartsAndSaysSo) {
     ASSERT_TRUE(std::regex_match(text, m, said)) << text;
     EXPECT_LE(m[1].str(), m[2].str());
     EXPECT_LE(m[2].str(), text.substr(1, 23));
+}
+
+// A launch that flooded its log filled its 40 parts; the launch after it
+// prunes the folder. The flooded launch gives up its oldest parts, not the
+// 39 launches before it, and the new launch's log says what went.
+TEST(SessionLogs, ALaunchAfterAFloodedOneKeepsTheLogsOfTheShowsBeforeIt) {
+    testsupport::TempHome home;
+    platform::UserDefaults defaults(platform::UserDefaults::standardPath());
+    AppDelegate app(defaults);
+    auto dir = app.logDirURL();
+    fs::create_directories(dir);
+    std::vector<std::string> older;
+    for (int i = 0; i < 39; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "parlane 2020-01-01 %06d.log", 100000 + i);
+        older.push_back(name);
+        std::ofstream(dir / name) << "old\n";
+    }
+    const std::string flooded = "parlane 2020-01-02 090000";
+    for (int part = 1; part <= 40; ++part)
+        std::ofstream(dir / (flooded + (part == 1 ? std::string() : " part" + std::to_string(part)) + ".log"))
+            << "flood " << part << "\n";
+    std::ofstream(dir / "mine.log") << "keep\n";
+
+    app.setupLog();
+    ASSERT_FALSE(app.logOpenError);
+    for (const auto& n : older) EXPECT_EQ(readAll(dir / n), "old\n") << n;
+    EXPECT_EQ(readAll(dir / "mine.log"), "keep\n");
+    // The flooded launch keeps its newest part, the end of that show.
+    for (int part = 1; part < 40; ++part)
+        EXPECT_FALSE(fs::exists(dir / (flooded + (part == 1 ? std::string() : " part" + std::to_string(part)) + ".log")))
+            << part;
+    EXPECT_EQ(readAll(dir / (flooded + " part40.log")), "flood 40\n");
+    // 40 files at launch, and this launch's own.
+    EXPECT_EQ(ourFiles(dir).size(), 41u);
+    EXPECT_TRUE(fs::exists(app.newLogURL(0)));
+
+    // Said with the launch's other findings.
+    app.reportLogState();
+    app.flushLog();
+    const std::string text = readAll(app.newLogURL(0));
+    EXPECT_EQ(text.substr(26),
+              "system — — at launch the session log deleted 39 files to keep its folder within 40 files, the "
+              "launches holding the most parts first: the oldest 39 parts of the launch of 2020-01-02 090000, which "
+              "held 40; files of 40 launches are kept\n")
+        << text;
 }
 
 namespace {

@@ -243,10 +243,12 @@ void Controls::readMachine(MachineConfig& m) const {
     m.sacnSourceName = t.substr(first, t.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-void Controls::readShow(Settings& s) const {
+void Controls::readShow(Settings& s) {
     // The priority is read as typed, not trimmed.
     if (const auto n = SettingsText::wholeNumber(priority.text)) s.sacnPriority = std::clamp<std::int64_t>(*n, 0, 200);
     else s.sacnPriority.reset();
+    // A typed 999 is sent as 200: the field says what the desks are sent.
+    priority.text = std::to_string(s.effSacnPriority());
     s.artnetLegacyBroadcast = legacy.on;
     s.sacnIPv4 = v4.on;
     s.sacnIPv6 = v6.on;

@@ -153,9 +153,10 @@ public:
     SettingsChip legacy, v4, v6;
     void fill(const Settings& s, const MachineConfig& m);
     // The source name trimmed of blanks and line breaks, not set when empty;
-    // the priority a whole number clamped to 0-200, anything else not set.
+    // the priority a whole number clamped to 0-200, anything else not set,
+    // and the priority field then shows the priority in force.
     void readMachine(MachineConfig& m) const;
-    void readShow(Settings& s) const;
+    void readShow(Settings& s);
 };
 
 }  // namespace NetworkPageUI

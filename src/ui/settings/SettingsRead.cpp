@@ -53,7 +53,10 @@ void SettingsPage::settingsChanged() {
     if (sacnNameField) networkControls.readMachine(machine);
     // The record is saved at every edit.
     saveMachineRecord();
-    if (sacnPrioField) networkControls.readShow(s);
+    if (sacnPrioField) {
+        networkControls.readShow(s);
+        SettingsLayout::showField(sacnPrioField, networkControls.priority);
+    }
     persist();
     applySettings();
     addRow("—", "system", settingsSummary(s));

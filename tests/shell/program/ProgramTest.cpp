@@ -2,8 +2,10 @@
 // a temporary home of its own.
 #include "model/DocStore.h"
 #include "model/MachineConfig.h"
+#include "net/OSCEncode.h"
 #include "platform/UserDefaults.h"
 #include "shell/BuildInfo.h"
+#include "shell/program/OscProber.h"
 #include "shell/program/ProgramRun.h"
 #include "support/LibloTools.h"
 #include "support/NetnsThread.h"
@@ -19,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,84 @@ TEST(Program, AnOSCMessageFiresACueOfTheLastDocumentWhoseActionReachesOscdump) {
     ASSERT_TRUE(line) << parlane.stderrText();
     EXPECT_TRUE(line->ends_with(" /cue/go i 7")) << *line;
     EXPECT_TRUE(home.logHasPart("osc-in \u2014 /go  [\u25B6 House to half]"));
+    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+}
+
+namespace {
+
+// Reads the session log of the one launch in `home` as it is written, with
+// no pause between reads, and answers at once when a line holding `part`
+// is there; false when none came within the patience.
+bool sawLogLineAsWritten(const Home& home, const std::string& part) {
+    const auto dir = home.path / "state" / "Parlane" / "logs";
+    const auto until = std::chrono::steady_clock::now() + testsupport::patience;
+    std::optional<fs::path> file;
+    std::string text;
+    std::uintmax_t read = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        std::error_code ec;
+        if (!file)
+            for (const auto& f : fs::directory_iterator(dir, ec))
+                if (f.path().extension() == ".log") file = f.path();
+        if (file && fs::file_size(*file, ec) > read && !ec) {
+            std::ifstream in(*file, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(read));
+            const std::string more((std::istreambuf_iterator<char>(in)), {});
+            read += more.size();
+            text += more;
+            if (text.find(part) != std::string::npos) return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+}  // namespace
+
+// The "up" line tells whoever reads the log that the program hears its
+// cues: one sent over OSC the moment the line is written fires.
+TEST(Program, ACueSentTheMomentTheUpLineIsWrittenFires) {
+    NetnsHere ns;  // a new show's beacon multicasts: keep it off this machine's networks
+    REQUIRE_NETNS(ns);
+    const int out = testsupport::freeUdpPort();
+    testsupport::Oscdump dump(out);
+    ASSERT_TRUE(dump.started()) << "oscdump (liblo-tools) is not installed";
+    Home home;
+    ParlaneDocument show;
+    programtest::makeProbeable(show, 57130, out);
+    MachineConfig machine;
+    machine.ifaceRules = {IfaceRule{.name = "lo"}};
+    home.prepare(show, machine);
+
+    // The cue's datagram and a socket to send it from, made beforehand: once
+    // the line is seen, nothing but the send is left.
+    const auto probe = OSCEncode::message("/probe", {});
+    ASSERT_TRUE(probe);
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(57130);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    Program parlane(home.path);
+    ASSERT_TRUE(sawLogLineAsWritten(home, ") up. 1 cue entries. ENABLED.")) << parlane.stderrText();
+    const auto sent = ::sendto(sender, probe->data(), probe->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(sender);
+    ASSERT_EQ(sent, static_cast<ssize_t>(probe->size()));
+
+    // Heard, matched, and its action sent: the one probe, not a later one.
+    const auto line = dump.line(testsupport::patience);
+    ASSERT_TRUE(line) << "the cue sent at the up line was lost\n" << parlane.stderrText();
+    EXPECT_NE(line->find("/probe/out"), std::string::npos) << *line;
+    EXPECT_TRUE(home.logHasPart("osc-in \u2014 /probe  [\u25B6 Probe]"));
+    // The log said the input listens before it said "up".
+    const auto lines = home.logLines();
+    const auto listening = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& l) { return l.starts_with("OSC-in listening on udp/57130"); });
+    const auto up = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.ends_with(") up. 1 cue entries. ENABLED."); });
+    EXPECT_LT(listening, up);
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }
 

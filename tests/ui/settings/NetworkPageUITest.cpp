@@ -252,16 +252,21 @@ TEST(NetworkPageControls, FillShowsDefaultsReadClampsAndTrims) {
     EXPECT_TRUE(c.v4.on);
     EXPECT_FALSE(c.v6.on);
 
+    // Once applied, the field shows the priority in force: the clamped
+    // value, or the default when the text stored nothing.
     const struct {
         const char* typed;
         std::optional<std::int64_t> stored;
-    } prios[] = {{"250", 200},         {"-1", 0},          {"150", 150},       {"+7", 7},
-                 {" 5", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt}};
+        const char* shown;
+    } prios[] = {{"250", 200, "200"},        {"999", 200, "200"},       {"-1", 0, "0"},
+                 {"150", 150, "150"},        {"+7", 7, "7"},            {" 5", std::nullopt, "100"},
+                 {"", std::nullopt, "100"},  {"x", std::nullopt, "100"}};
     for (const auto& p : prios) {
         Settings s;
         c.priority.text = p.typed;
         c.readShow(s);
         EXPECT_EQ(s.sacnPriority, p.stored) << p.typed;
+        EXPECT_EQ(c.priority.text, p.shown) << p.typed;
         ASSERT_TRUE(s.sacnIPv4 && s.sacnIPv6 && s.artnetLegacyBroadcast);  // booleans always set
     }
     const struct {

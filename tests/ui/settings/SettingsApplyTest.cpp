@@ -62,6 +62,31 @@ TEST_F(SettingsApplyOnHome, TheRemoteAddressTypedLightsApplyAndApplyStoresIt) {
     EXPECT_EQ(app.rows.back().message.rfind("settings applied: OSC-in ", 0), 0u) << app.rows.back().message;
 }
 
+// The sACN priority typed beyond its range is stored clamped, and once the
+// edit is applied the field reads what is stored.
+TEST_F(SettingsApplyOnHome, ASacnPriorityTypedBeyondItsRangeReadsAsStoredOnceApplied) {
+    app.buildSettingsView();
+    std::unique_ptr<QWidget> view(app.settingsView.data());
+    app.refreshSettingsUI();
+    view->resize(1040, 660);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    app.showSettings("network");
+    auto* field = view->findChild<PlateField*>("sacnPriorityField");
+    ASSERT_TRUE(field);
+    ASSERT_EQ(field->text().toStdString(), "100");
+
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "999");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(app.doc.settings.sacnPriority, 200);
+    EXPECT_EQ(field->text().toStdString(), "200");
+    ASSERT_FALSE(app.rows.empty());
+    EXPECT_EQ(app.rows.back().message.rfind("settings applied: ", 0), 0u) << app.rows.back().message;
+}
+
 // A destination and devices made while the tab stood (the cue editor makes
 // them inline and then refreshes the controls) are in their tables at once;
 // the found table, the camera-link sheet and the scan interfaces are filled
