@@ -212,12 +212,12 @@ std::string InboundHandlers::deviceRowFamily(const std::string& kindWord, const 
 }
 
 void InboundHandlers::addDeviceRow(const std::string& family, const std::string& kindOfRow, const std::string& source,
-                                   const std::string& proto, const std::string& message, bool state) {
+                                   const std::string& proto, const std::string& message, bool state, int lines) {
     const std::string key = family + "/" + kindOfRow;
     const std::string row = LogThrottle::row(source, proto, message);
     const auto now = platform::monoNow();
-    const auto decision =
-        state ? logThrottle.decideState(key, now, false, row) : logThrottle.decide(key, now, false, row);
+    const auto decision = state ? logThrottle.decideState(key, now, false, row, LogThrottle::window, lines)
+                                : logThrottle.decide(key, now, false, row);
     if (decision.show) addRow(source, proto, message + LogThrottle::note(decision.stands));
 }
 
@@ -228,12 +228,12 @@ void InboundHandlers::handleVideohubRoute(const std::string& device, std::int64_
                vhOutText(device, output) + " \u2190 in " + vhInText(device, input);
     };
     auto [results, triggered] = matchesFor(inevent::VhRoute{output, input, external, device});
-    // A hub's routing is a table: each output's latest route is shown, with
-    // the count of the changes it stands for, however fast the hub changes.
-    const auto decision =
-        logThrottle.decideLazily(deviceRowFamily("vh", device) + "/route/" + std::to_string(output),
-                                 platform::monoNow(), !results.empty(),
-                                 [message, device] { return LogThrottle::row(device, "VH", message()); });
+    // A hub's routing is a table, and each output's route a state: its
+    // latest is shown, with the count of the changes it stands for, however
+    // fast the hub changes and however many outputs a salvo changes at once.
+    const auto decision = logThrottle.decideStateLazily(
+        deviceRowFamily("vh", device) + "/route/" + std::to_string(output), platform::monoNow(), !results.empty(),
+        [message, device] { return LogThrottle::row(device, "VH", message()); });
     if (decision.show) {
         const std::string shown = message();
         addRow(device, "VH", shown + LogThrottle::note(decision.stands), triggered,

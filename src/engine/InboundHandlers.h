@@ -85,9 +85,10 @@ public:
     // One such row, folded under the family, "/" and its kind of row: the
     // latest of a key is shown with the count it stands for. A row that
     // tells the device's state is never held back by its family's pace, so
-    // the device's own flood of lines never hides it.
+    // the device's own flood of lines never hides it; it stands for `lines`
+    // of the state's lines, when some were folded on their way here.
     void addDeviceRow(const std::string& family, const std::string& kindOfRow, const std::string& source,
-                      const std::string& proto, const std::string& message, bool state = false);
+                      const std::string& proto, const std::string& message, bool state = false, int lines = 1);
     void handleEosCue(const EosCue::Event& event, const std::string& device,
                       const std::vector<FireResult>& alsoFired);
     void handleGPIOInput(const std::string& box, std::int64_t input, bool closed);

@@ -85,33 +85,34 @@ LogThrottle::Decision LogThrottle::decide(const std::string& key, platform::Mono
 }
 
 LogThrottle::Decision LogThrottle::decideState(const std::string& key, platform::MonoTime now, bool fired,
-                                               const std::string& row, double windowSeconds) {
-    return decideRow(key, now, fired, true, row, windowSeconds);
+                                               const std::string& row, double windowSeconds, int lines) {
+    return decideRow(key, now, fired, true, row, windowSeconds, lines);
 }
 
 LogThrottle::Decision LogThrottle::decideRow(const std::string& key, platform::MonoTime now, bool fired, bool state,
-                                             const std::string& row, double windowSeconds) {
+                                             const std::string& row, double windowSeconds, int lines) {
     Held* slot = nullptr;
     Flow* owner = nullptr;
-    const Decision d = judge(key, now, fired, state, windowSeconds, row.size(), slot, owner);
+    const Decision d = judge(key, now, fired, state, windowSeconds, row.size(), slot, owner, lines);
     if (slot) keep(*slot, Held{row, {}}, owner);
     return d;
 }
 
 LogThrottle::Decision LogThrottle::decideLazily(const std::string& key, platform::MonoTime now, bool fired,
                                                 std::function<std::string()> makeRow, double windowSeconds) {
-    Held* slot = nullptr;
-    Flow* owner = nullptr;
-    const Decision d = judge(key, now, fired, false, windowSeconds, 0, slot, owner);
-    if (slot) keep(*slot, Held{{}, std::move(makeRow)}, owner);
-    return d;
+    return decideMade(key, now, fired, false, std::move(makeRow), windowSeconds);
 }
 
 LogThrottle::Decision LogThrottle::decideStateLazily(const std::string& key, platform::MonoTime now, bool fired,
                                                      std::function<std::string()> makeRow, double windowSeconds) {
+    return decideMade(key, now, fired, true, std::move(makeRow), windowSeconds);
+}
+
+LogThrottle::Decision LogThrottle::decideMade(const std::string& key, platform::MonoTime now, bool fired, bool state,
+                                              std::function<std::string()> makeRow, double windowSeconds) {
     Held* slot = nullptr;
     Flow* owner = nullptr;
-    const Decision d = judge(key, now, fired, true, windowSeconds, 0, slot, owner);
+    const Decision d = judge(key, now, fired, state, windowSeconds, 0, slot, owner);
     if (slot) keep(*slot, Held{{}, std::move(makeRow)}, owner);
     return d;
 }
@@ -187,7 +188,8 @@ void LogThrottle::forget(Node* node) {
 }
 
 LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoTime now, bool fired, bool state,
-                                         double windowSeconds, std::size_t rowBytes, Held*& slot, Flow*& owner) {
+                                         double windowSeconds, std::size_t rowBytes, Held*& slot, Flow*& owner,
+                                         int lines) {
     slot = nullptr;
     owner = nullptr;
     prune(now);
@@ -198,8 +200,8 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         if (!admit(flow, state, cost, now)) {
             // Not kept: a row that fired a cue still shows; any other is
             // counted with its family's.
-            if (fired) return {true, 1};
-            ++flow.notTaken.count;
+            if (fired) return {true, lines};
+            flow.notTaken.count += lines;
             flow.notTaken.last = now;
             slot = &flow.notTaken.latest;
             return {false, 0};
@@ -211,7 +213,7 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         it->second.state = state;
         it->second.lastShown = now;
         linkNewest(&*it);
-        return {true, 1};
+        return {true, lines};
     }
     Entry& entry = it->second;
     entry.state = state;
@@ -228,12 +230,14 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         Flow& flow = *entry.flow;
         if (!fired && !state && flow.paced &&
             !take(flow.rowTokens, flow.rowTokensAt, now, sharedRowsPerSecond, sharedRowBurst)) {
-            slot = &holdBack(flow, n + 1);
+            slot = &holdBack(flow, n + lines);
             return {false, 0};
         }
-        return {true, n + 1};
+        return {true, n + lines};
     }
-    if (entry.pending++ == 0 && !entry.listed) {
+    const bool began = entry.pending == 0;
+    entry.pending += lines;
+    if (began && !entry.listed) {
         entry.listed = true;
         holding_.push_back(&*it);
     }

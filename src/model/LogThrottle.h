@@ -32,11 +32,11 @@
 // pace held back), so a busy family's held rows never shut a quiet one out.
 //
 // A row that tells a state (decideState: a universe's active source, a
-// device's state, what a packet left out, a status query answered) is
-// folded to its latest per key as any row is, but never held back by its
-// family's pace, its new key never waits for the pace of new keys, and its
-// key never gives its place up while it holds a row: its latest is shown
-// by the first due() a window after it.
+// device's state, a hub output's route, what a packet left out, a status
+// query answered) is folded to its latest per key as any row is, but never
+// held back by its family's pace, its new key never waits for the pace of
+// new keys, and its key never gives its place up while it holds a row: its
+// latest is shown by the first due() a window after it.
 #include "platform/Clock.h"
 
 #include <cstddef>
@@ -119,11 +119,13 @@ public:
     // The maker is kept until then, so it owns whatever it reads.
     Decision decideLazily(const std::string& key, platform::MonoTime now, bool fired,
                           std::function<std::string()> makeRow, double windowSeconds = window);
-    // A row that tells a state: see above.
+    // A row that tells a state: see above. It stands for `lines` of the
+    // state's lines, itself the latest, when its caller folded the others
+    // on their way here.
     Decision decideState(const std::string& key, platform::MonoTime now, bool fired, const std::string& row,
-                         double windowSeconds = window);
-    // A row that tells a state, made only when it is shown folded: its
-    // maker may sum what the rows it stands for said.
+                         double windowSeconds = window, int lines = 1);
+    // The same, its text made only when it is shown folded (decideLazily):
+    // its maker may sum what the rows it stands for said.
     Decision decideStateLazily(const std::string& key, platform::MonoTime now, bool fired,
                                std::function<std::string()> makeRow, double windowSeconds = window);
     // The rows held back whose window has passed, by key in ascending order,
@@ -203,11 +205,15 @@ private:
 
     // decide and decideState: the row kept where the judgement holds it.
     Decision decideRow(const std::string& key, platform::MonoTime now, bool fired, bool state, const std::string& row,
-                       double windowSeconds);
+                       double windowSeconds, int lines = 1);
+    // The lazy forms: the maker kept where the judgement holds the row.
+    Decision decideMade(const std::string& key, platform::MonoTime now, bool fired, bool state,
+                        std::function<std::string()> makeRow, double windowSeconds);
     // The decision, where a held row is to be kept by the caller, and the
-    // family whose bytes that slot counts in (none for a count's row).
+    // family whose bytes that slot counts in (none for a count's row). The
+    // row stands for `lines` rows.
     Decision judge(const std::string& key, platform::MonoTime now, bool fired, bool state, double windowSeconds,
-                   std::size_t rowBytes, Held*& slot, Flow*& owner);
+                   std::size_t rowBytes, Held*& slot, Flow*& owner, int lines = 1);
     Flow& flowOf(const std::string& key);
     bool admit(Flow& flow, bool state, std::size_t cost, platform::MonoTime now);
     // Whether this many bytes more, and a new key when asked, fit within

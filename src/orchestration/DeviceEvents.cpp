@@ -8,6 +8,7 @@
 
 #include "net/SettlingHold.h"
 #include "orchestration/DeviceFeed.h"
+#include "orchestration/DeviceStateKey.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
@@ -16,26 +17,31 @@
 
 std::shared_ptr<DeviceFeed> DeviceOrchestration::deviceFeed(const std::string& family, const std::string& source,
                                                             const std::string& name, const std::string& replacedWhat) {
-    return DeviceFeed::make(lifetime(), [this, family, source, name, replacedWhat](long long leftOut,
-                                                                                 long long replaced) {
-        if (leftOut > 0)
-            deviceRow(family, "fault left out", source, "FAULT",
-                      name + ": " + std::to_string(leftOut) +
-                          (leftOut == 1 ? " message" : " messages") +
-                          " from the device came faster than Parlane could take them in, and were left out");
-        if (replaced > 0)
-            deviceRow(family, "fault replaced", source, "FAULT",
-                      name + ": " + std::to_string(replaced) + " " + replacedWhat);
-    });
+    return DeviceFeed::make(
+        lifetime(), [this, family, source, name, replacedWhat](long long leftOut, long long replaced) {
+            // Each count is the state of the feed, folded under its kind alone.
+            if (leftOut > 0)
+                addDeviceRow(family, "fault left out", source, "FAULT",
+                             name + ": " + std::to_string(leftOut) + (leftOut == 1 ? " message" : " messages") +
+                                 " from the device came faster than Parlane could take them in, and were left out",
+                             true);
+            if (replaced > 0)
+                addDeviceRow(family, "fault replaced", source, "FAULT",
+                             name + ": " + std::to_string(replaced) + " " + replacedWhat, true);
+        });
 }
 
 void DeviceOrchestration::deviceRow(const std::string& family, const std::string& kind, const std::string& source,
-                                    const std::string& proto, const std::string& text) {
+                                    const std::string& proto, const std::string& text, int lines) {
     // Each kind of line and text folds apart: a peer repeating itself costs
     // a few rows a second, and lines that differ are paced as new keys. The
     // client's own word on the device's state (a fault, its end, a
-    // connection) is shown whatever the peer's lines spent of the pace.
-    addDeviceRow(family, kind + "/" + text, source, proto, text, DeviceFeed::tellsState(kind));
+    // connection, what the device is) folds under what it is the state of,
+    // never under the device's own words, and is shown whatever the peer's
+    // lines spent of the pace: its latest within a display tick or two.
+    const bool state = DeviceFeed::tellsState(kind);
+    addDeviceRow(family, kind + "/" + (state ? DeviceStateKey::of(kind, text) : text), source, proto, text, state,
+                 lines);
 }
 
 void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text) {
@@ -70,7 +76,8 @@ DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::share
     std::erase_if(settlingHolds, [](const std::weak_ptr<SettlingHold>& h) { return h.expired(); });
     settlingHolds.push_back(hold);
     const std::weak_ptr<void> alive = lifetime();
-    hold->say = [this, alive, family, source, proto, kindMap](const std::string& kind, const std::string& text) {
+    const auto row = [this, alive, family, source, proto, kindMap](const std::string& kind, const std::string& text,
+                                                                   int lines) {
         if (alive.expired()) return;
         std::string word = proto;
         if (kind.rfind("fault", 0) == 0) {
@@ -78,18 +85,21 @@ DeviceOrchestration::EventLine DeviceOrchestration::deviceEvent(const std::share
         } else if (const auto it = kindMap.find(kind); it != kindMap.end()) {
             word = it->second;
         }
-        deviceRow(family, kind, source, word, text);
+        deviceRow(family, kind, source, word, text, lines);
     };
-    return [this, feed, family, hold](const std::string& kind, const std::string& text) {
-        auto work = [this, family, hold, kind, text] {
+    hold->say = [row](const std::string& kind, const std::string& text) { row(kind, text, 1); };
+    return [this, feed, family, hold, row](const std::string& kind, const std::string& text) {
+        auto work = [this, family, hold, row, kind, text](int lines) {
             // A later failure of an outage already on the Monitor: the
             // session log keeps it, the Monitor keeps its one row.
             if (kind == "fault-log") return deviceLogLine(family, text);
             const bool settling = SettlingHold::settling(launchedAt, platform::monoNow());
+            // The line stands for those of its state the feed folded into
+            // it; a timing fault the hold releases before it, for itself.
             for (const auto& line : hold->pass(kind, text, settling))
-                if (hold->say) hold->say(line.kind, line.message);
+                row(line.kind, line.message, line.kind == kind && line.message == text ? lines : 1);
         };
-        feed->postEvent(kind, std::move(work));
+        feed->postEvent(kind, text, std::move(work));
     };
 }
 

@@ -1,7 +1,9 @@
 #include "orchestration/DeviceFeed.h"
 
+#include "orchestration/DeviceStateKey.h"
 #include "platform/Dispatch.h"
 
+#include <limits>
 #include <utility>
 
 std::shared_ptr<DeviceFeed> DeviceFeed::make(std::weak_ptr<void> alive, Say say) {
@@ -20,8 +22,48 @@ void DeviceFeed::hopLocked() {
 
 void DeviceFeed::post(std::function<void()> work) { postCounted(std::move(work), streamWaiting_); }
 
-void DeviceFeed::postEvent(const std::string& kind, std::function<void()> work) {
-    postCounted(std::move(work), tellsState(kind) ? stateLinesWaiting_ : streamWaiting_);
+void DeviceFeed::postEvent(const std::string& kind, const std::string& text, Lines work) {
+    if (!tellsState(kind)) return postCounted([work = std::move(work)] { work(1); }, streamWaiting_);
+    std::string state = kind + "/" + DeviceStateKey::of(kind, text);
+    std::lock_guard l(m_);
+    Item item{std::nullopt, nullptr, std::move(state), std::move(work), 1};
+    if (const auto it = states_.find(item.state); it != states_.end()) {
+        // The state changed again before the main thread's turn: its latest
+        // line goes last, after what was said since the earlier one, and
+        // stands for both.
+        Item& earlier = items_[it->second];
+        item.lines = earlier.lines < std::numeric_limits<int>::max() ? earlier.lines + 1 : earlier.lines;
+        earlier.stateWork = nullptr;
+        ++superseded_;
+        it->second = items_.size();
+        items_.push_back(std::move(item));
+        dropSupersededLocked();
+        return;
+    }
+    if (stateLinesWaiting_ >= maxWaiting) {
+        ++leftOut_;
+        return;
+    }
+    ++stateLinesWaiting_;
+    states_.emplace(item.state, items_.size());
+    items_.push_back(std::move(item));
+    hopLocked();
+}
+
+void DeviceFeed::dropSupersededLocked() {
+    if (superseded_ < maxWaiting || superseded_ * 2 < items_.size()) return;
+    std::vector<Item> kept;
+    kept.reserve(items_.size() - superseded_);
+    keyed_.clear();
+    states_.clear();
+    for (auto& item : items_) {
+        if (item.gone()) continue;
+        if (item.key) keyed_[*item.key] = kept.size();
+        if (!item.state.empty()) states_[item.state] = kept.size();
+        kept.push_back(std::move(item));
+    }
+    items_.swap(kept);
+    superseded_ = 0;
 }
 
 void DeviceFeed::postCounted(std::function<void()> work, std::size_t& waiting) {
@@ -31,7 +73,7 @@ void DeviceFeed::postCounted(std::function<void()> work, std::size_t& waiting) {
         return;
     }
     ++waiting;
-    items_.push_back({std::nullopt, std::move(work)});
+    items_.push_back({std::nullopt, std::move(work), {}, nullptr, 1});
     hopLocked();
 }
 
@@ -47,7 +89,7 @@ void DeviceFeed::postLatest(std::int64_t key, std::function<void()> work) {
         return;
     }
     keyed_.emplace(key, items_.size());
-    items_.push_back({key, std::move(work)});
+    items_.push_back({key, std::move(work), {}, nullptr, 1});
     hopLocked();
 }
 
@@ -82,6 +124,8 @@ void DeviceFeed::drain() {
         hopOnItsWay_ = false;
         items.swap(items_);
         keyed_.clear();
+        states_.clear();
+        superseded_ = 0;
         streamWaiting_ = 0;
         stateLinesWaiting_ = 0;
         if (state_ && stateDue(now)) {
@@ -94,7 +138,8 @@ void DeviceFeed::drain() {
     }
     for (auto& item : items) {
         if (alive_.expired()) return;
-        item.work();
+        if (item.stateWork) item.stateWork(item.lines);
+        else if (item.work) item.work();
     }
     if (state && !alive_.expired()) {
         stateRan_ = now;

@@ -9,7 +9,10 @@
 //   - the lines that tell the device's own state (its faults and their
 //     ends, said once an outage by the client itself, never a peer's line)
 //     have a room of `maxWaiting` of their own, so a peer's flood of lines
-//     never leaves them out;
+//     never leaves them out; in it each state (DeviceStateKey) waits as its
+//     latest line, with the count of the lines it stands for, in the place
+//     after what came since the earlier one: the latest of every state
+//     reaches the main thread, in the order the states last changed;
 //   - a table (a hub's routing) keeps the latest work of each key waiting,
 //     in the place its key first took: an older one is replaced, and counted;
 //   - a state change waits once, however often it is told, and runs at most
@@ -45,9 +48,11 @@ public:
 
     // Any thread.
     void post(std::function<void()> work);
-    // A client's event line of this kind: in the room of the state's lines
-    // when it tells the device's state, else in the stream.
-    void postEvent(const std::string& kind, std::function<void()> work);
+    // A client's event line of this kind and text: in the room of the
+    // state's lines when it tells the device's state, else in the stream.
+    // The work is told how many lines it stands for: 1 but for a state's.
+    using Lines = std::function<void(int lines)>;
+    void postEvent(const std::string& kind, const std::string& text, Lines work);
     // The kinds of line a client says of its device's state (its faults,
     // their ends, its connection), once an outage by its own rules, as
     // against the lines it passes on from its peer.
@@ -61,6 +66,9 @@ private:
     void postCounted(std::function<void()> work, std::size_t& waiting);
     // Posts the hop unless one is on its way; under the lock.
     void hopLocked();
+    // Drops the places of lines a later one of their state took, once they
+    // are many; under the lock.
+    void dropSupersededLocked();
     void drain();  // main thread
     bool stateDue(platform::MonoTime now) const;
     void sayCounts(platform::MonoTime now);
@@ -69,6 +77,12 @@ private:
     struct Item {
         std::optional<std::int64_t> key;
         std::function<void()> work;
+        // A state's line: what it is the state of, its work and how many
+        // lines it stands for. No work once a later line took its place.
+        std::string state;
+        Lines stateWork;
+        int lines = 1;
+        bool gone() const { return !work && !stateWork; }
     };
 
     const std::weak_ptr<void> alive_;
@@ -79,6 +93,8 @@ private:
     std::size_t streamWaiting_ = 0;
     std::size_t stateLinesWaiting_ = 0;
     std::unordered_map<std::int64_t, std::size_t> keyed_;  // key → its item's place
+    std::unordered_map<std::string, std::size_t> states_;  // state → its latest line's place
+    std::size_t superseded_ = 0;                           // places left empty by a later line
     std::function<void()> state_;
     bool hopOnItsWay_ = false;
     long long leftOut_ = 0;

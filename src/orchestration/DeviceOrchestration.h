@@ -146,9 +146,10 @@ public:
     // whose left-out counts are FAULT rows under the source, naming `name`.
     std::shared_ptr<DeviceFeed> deviceFeed(const std::string& family, const std::string& source,
                                            const std::string& name, const std::string& replacedWhat = {});
-    // A client's event line as a row, folded in the device's family.
+    // A client's event line as a row, folded in the device's family; a
+    // line of a state stands for `lines` of its lines (DeviceFeed).
     void deviceRow(const std::string& family, const std::string& kind, const std::string& source,
-                   const std::string& proto, const std::string& text);
+                   const std::string& proto, const std::string& text, int lines = 1);
     // A client's session-log line, folded as its rows are: the same line
     // again within the throttle's window is counted, and written with its
     // count once the window has passed.

@@ -187,6 +187,27 @@ TEST(InboundHandlers, AHubsRouteChangesFoldPerOutput) {
               (std::vector<Row>{{"Hub", "VH", "route changed EXTERNALLY: out 1 \u2190 in 6  (\u00D75)", ""}}));
 }
 
+// Each output's route is a state: a salvo over 40 outputs whose routes
+// were shown before, wider than the burst a family's rows may spend, is a
+// row per output at once, none held back and counted.
+TEST(InboundHandlers, EveryRouteOfASalvoIsShownAtOnce) {
+    inbound::Rig rig;
+    auto& app = *rig.app;
+    constexpr int outputs = 40;
+    for (int o = 1; o <= outputs; ++o) app.handleVideohubRoute("Hub", o, 1, false);
+    // The window of every output's last row passes.
+    const auto shown = platform::monoNow();
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return LogThrottle::passed(shown, platform::monoNow(), LogThrottle::window); }));
+    const auto from = app.rows.size();
+    std::vector<Row> expected;
+    for (int o = 1; o <= outputs; ++o) {
+        app.handleVideohubRoute("Hub", o, 2, false);
+        expected.push_back({"Hub", "VH", "route confirmed: out " + std::to_string(o) + " \u2190 in 2", ""});
+    }
+    EXPECT_EQ(rig.rowsSince(from), expected);
+}
+
 // A device's family of rows is its kind's word and its name, with no "/"
 // (where a family ends) whatever the name holds, and two names never share
 // a family.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace std::chrono_literals;
 using Decision = LogThrottle::Decision;
@@ -575,4 +576,79 @@ TEST(LogThrottle, AStatesLatestIsShownWithinTwoSecondsWhateverFillsTheTable) {
         ASSERT_NE(it, shown.end()) << c.message;
         EXPECT_LE(it->at - c.at, 2s) << c.message;
     }
+}
+
+// A hub's routing as states, one key per output, its rows made lazily: at
+// 100 and 1,000 blocks a second changing every output for 30 s, and at
+// 1,000 changes a second over 4 outputs, each output's final route is shown
+// within 2 s of its last change with the count of what it stands for, every
+// change is counted once, and no key shows more than once a window. A salvo
+// over 40 known outputs shows at once, past the family's pace.
+TEST(LogThrottle, EachOutputsRouteAsAStateShowsItsLatestWhateverTheRate) {
+    struct Rate {
+        int outputs, blocksPerSecond;
+    };
+    for (const Rate r : {Rate{16, 100}, Rate{16, 1000}, Rate{4, 250}}) {
+        SCOPED_TRACE(std::to_string(r.outputs) + " outputs at " + std::to_string(r.blocksPerSecond));
+        LogThrottle t;
+        const auto key = [](int o) { return "vh Hub/route/" + std::to_string(o); };
+        const auto row = [](int o, long long in) {
+            return LogThrottle::row("Hub", "VH", "out " + std::to_string(o) + " \u2190 in " + std::to_string(in));
+        };
+        std::map<std::string, std::vector<platform::MonoTime>> shownAt;
+        std::map<std::string, std::pair<platform::MonoTime, std::string>> lastShown;
+        long long stands = 0, changes = 0;
+        const auto shown = [&](const std::string& k, platform::MonoTime at, const std::string& text, int n) {
+            shownAt[k].push_back(at);
+            lastShown[k] = {at, text};
+            stands += n;
+        };
+        const auto step = std::chrono::microseconds(1000000 / r.blocksPerSecond);
+        auto at = t0;
+        auto nextTick = t0 + 1s;
+        long long block = 0;
+        for (; at < t0 + 30s; at += step, ++block) {
+            for (int o = 1; o <= r.outputs; ++o) {
+                ++changes;
+                const Decision d = t.decideStateLazily(key(o), at, false, [=] { return row(o, block + o); });
+                if (d.show) shown(key(o), at, row(o, block + o), d.stands);
+            }
+            if (at >= nextTick) {
+                for (const auto& f : t.due(at)) shown(f.key, at, f.row, f.stands);
+                nextTick += 1s;
+            }
+        }
+        const auto last = at - step;
+        for (; at <= last + 3s; at += 1s)
+            for (const auto& f : t.due(at)) shown(f.key, at, f.row, f.stands);
+        EXPECT_EQ(stands, changes);
+        for (int o = 1; o <= r.outputs; ++o) {
+            SCOPED_TRACE(o);
+            ASSERT_TRUE(lastShown.count(key(o)));
+            EXPECT_EQ(lastShown[key(o)].second, row(o, block - 1 + o));
+            EXPECT_LE(lastShown[key(o)].first - last, 2s);
+            const auto& times = shownAt[key(o)];
+            for (std::size_t i = 1; i < times.size(); ++i)
+                EXPECT_TRUE(LogThrottle::passed(times[i - 1], times[i], LogThrottle::window));
+        }
+        // Two salvos over 40 outputs, the second over outputs all known.
+        for (const auto salvo : {last + 5s, last + 10s}) {
+            int atOnce = 0;
+            for (int o = 1; o <= 40; ++o)
+                atOnce += t.decideStateLazily(key(o), salvo, false, [=] { return row(o, 0); }).show ? 1 : 0;
+            EXPECT_EQ(atOnce, 40);
+        }
+    }
+}
+
+// A state's row may stand for lines its caller folded on their way: shown
+// at once it carries them all, held it adds them to what it stands for.
+TEST(LogThrottle, AStatesRowCarriesTheLinesFoldedBeforeIt) {
+    LogThrottle t;
+    const std::string key = "hdk Deck/fault/error reply";
+    EXPECT_EQ(t.decideState(key, t0, false, "a", LogThrottle::window, 40), (Decision{true, 40}));
+    EXPECT_EQ(t.decideState(key, t0 + 10ms, false, "b", LogThrottle::window, 7), (Decision{false, 0}));
+    EXPECT_EQ(t.decideState(key, t0 + 20ms, false, "c"), (Decision{false, 0}));
+    EXPECT_EQ(t.due(t0 + 1s), (std::vector<Folded>{{key, "c", 8}}));
+    EXPECT_EQ(t.decideState(key, t0 + 2s, false, "d", LogThrottle::window, 3), (Decision{true, 3}));
 }

@@ -218,7 +218,8 @@ TEST(DeviceEvents, AFloodOfADevicesLinesNeverHidesItsStateRows) {
 
 // The same line said again and again folds in its device's family: the
 // first is shown, the rest once their window has passed, with their count;
-// a log line the same way, in the session log alone.
+// a log line the same way, in the session log alone. (A fault's lines that
+// wait for the main thread together come to it as one, with their count.)
 TEST(DeviceEvents, AClientRepeatingALineFoldsIt) {
     Rig rig;
     auto& app = *eventsRigWithEveryKind(rig).app;
@@ -228,13 +229,15 @@ TEST(DeviceEvents, AClientRepeatingALineFoldsIt) {
     const auto onEvent = app.ptzCallbacks.at("Ptz").onEvent;
     const auto onLog = app.hubCallbacks.at("Hub").onLog;
     eventsFromClientThread([&] {
-        for (int i = 0; i < 50; ++i) {
-            onEvent("fault", "PTZ camera 'Ptz': the same thing");
-            onLog("videohub ACK: command");
-        }
+        onEvent("fault", "PTZ camera 'Ptz': the same thing");
+        for (int i = 0; i < 50; ++i) onLog("videohub ACK: command");
     });
     rig.settle();
-    EXPECT_EQ(app.rows, (std::vector<Row>{{"ptz", "FAULT", "PTZ camera 'Ptz': the same thing"}}));
+    eventsFromClientThread([&] {
+        for (int i = 1; i < 50; ++i) onEvent("fault", "PTZ camera 'Ptz': the same thing");
+    });
+    rig.settle();
+    EXPECT_EQ(app.rows.front(), (Row{"ptz", "FAULT", "PTZ camera 'Ptz': the same thing"}));
     EXPECT_EQ(app.logLines, std::vector<std::string>{"videohub ACK: command"});
     EXPECT_TRUE(testsupport::waitUntil([&] {
         app.flushFoldedRows();

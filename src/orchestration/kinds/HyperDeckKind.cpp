@@ -33,9 +33,9 @@ DeviceFactories::Callbacks DeviceOrchestration::deckCallbacks(const std::string&
     const auto feed = deviceFeed(family, name, name);
     DeviceFactories::Callbacks cb;
     cb.onEvent = [this, feed, family, name](const std::string& kind, const std::string& text) {
-        feed->postEvent(kind, [this, family, name, kind, text] {
+        feed->postEvent(kind, text, [this, family, name, kind, text](int lines) {
             if (kind == "fault-log") return deviceLogLine(family, text);
-            deviceRow(family, kind, name, kind == "fault" ? "FAULT" : "HDK", text);
+            deviceRow(family, kind, name, kind == "fault" ? "FAULT" : "HDK", text, lines);
         });
     };
     cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };

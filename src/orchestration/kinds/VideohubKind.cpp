@@ -58,8 +58,8 @@ DeviceFactories::HubCallbacks DeviceOrchestration::hubCallbacks(const std::strin
         feed->post([this, family, line] { deviceLogLine(family, line); });
     };
     cb.onEvent = [this, feed, family, name](const std::string& kind, const std::string& text) {
-        feed->postEvent(kind, [this, family, name, kind, text] {
-            deviceRow(family, kind, name, kind == "fault" ? "FAULT" : kind == "vh" ? "VH" : "system", text);
+        feed->postEvent(kind, text, [this, family, name, kind, text](int lines) {
+            deviceRow(family, kind, name, kind == "fault" ? "FAULT" : kind == "vh" ? "VH" : "system", text, lines);
         });
     };
     // The routing is a table: what waits for the main thread is each
