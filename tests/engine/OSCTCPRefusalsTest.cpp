@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 const platform::MonoTime t0 = platform::MonoTime(std::chrono::hours(1));
 const std::string reason = "bad packet length 7 mid-stream";
 
-std::string host(int n) { return "10.0." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250); }
+std::string host(int n) { return "127.1." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250); }
 
-// "10.0.0.1, …": the hosts from..to-1 joined as a row names them.
+// "127.1.0.1, …": the hosts from..to-1 joined as a row names them.
 std::string named(int from, int to) {
     std::string out;
     for (int n = from; n < to; ++n) out += (out.empty() ? "" : ", ") + host(n);
