@@ -37,5 +37,7 @@ std::optional<std::string> MscOutUI::read(Settings& s) {
     }
     if (const auto f = SettingsText::wholeNumber(format.text)) s.mscOutFormat = std::clamp<std::int64_t>(*f, 1, 127);
     else s.mscOutFormat.reset();
+    // A typed 300 is sent as 127: the field says what the desks are sent.
+    format.text = std::to_string(s.mscOutFormat.value_or(127));
     return fault;
 }

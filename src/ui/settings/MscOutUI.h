@@ -24,6 +24,7 @@ public:
     void fill(const Settings& s);
     // The device ID: trimmed digits 0-127, empty for not set; anything else
     // keeps the stored ID, shows it again and returns the FAULT text. The
-    // format: a whole number clamped to 1-127, anything else not set.
+    // format: a whole number clamped to 1-127, anything else not set; its
+    // field then shows the format in force.
     std::optional<std::string> read(Settings& s);
 };

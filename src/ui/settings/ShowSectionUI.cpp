@@ -112,6 +112,8 @@ std::optional<std::string> ShowSectionUI::read(Settings& s) {
     if (const auto ms = SettingsText::wholeNumber(SettingsText::trimmed(debounce.text)))
         s.debounceMs = std::clamp<std::int64_t>(*ms, 0, 10000);
     else s.debounceMs.reset();
+    // A typed 20000 is kept as 10000: the field says the debounce in force.
+    debounce.text = std::to_string(s.debounceMs.value_or(100));
     s.dmxSilentSeconds = atLeast(silent.text, 0.5);
     return fault;
 }

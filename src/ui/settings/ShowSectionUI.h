@@ -44,7 +44,8 @@ public:
     // Everything but the beacon's interfaces, which the popup stores itself.
     // Text that does not read makes its setting not set; nothing is said.
     // But a beacon port typed that is no port keeps the port in force, which
-    // its field shows again, and returns the FAULT text saying so.
+    // its field shows again, and returns the FAULT text saying so. The
+    // debounce, clamped to 0-10000 ms, shows the debounce in force.
     std::optional<std::string> read(Settings& s);
     // The stored text the beacon popup's item at index stands for; nothing
     // for every active interface.

@@ -144,5 +144,6 @@ std::optional<std::string> ShowSectionView::read(Settings& s) {
     takeFromWidgets();
     auto fault = ui_.read(s);
     SettingsLayout::showField(beaconPort_, ui_.beaconPort);
+    SettingsLayout::showField(debounce_, ui_.debounce);
     return fault;
 }

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,9 +64,9 @@ TEST_F(SettingsApplyOnHome, TheRemoteAddressTypedLightsApplyAndApplyStoresIt) {
     EXPECT_EQ(app.rows.back().message.rfind("settings applied: OSC-in ", 0), 0u) << app.rows.back().message;
 }
 
-// The sACN priority typed beyond its range is stored clamped, and once the
-// edit is applied the field reads what is stored.
-TEST_F(SettingsApplyOnHome, ASacnPriorityTypedBeyondItsRangeReadsAsStoredOnceApplied) {
+// A number typed beyond its range is stored clamped, and once the edit is
+// applied its field reads what is stored.
+TEST_F(SettingsApplyOnHome, ANumberTypedBeyondItsRangeReadsAsStoredOnceApplied) {
     app.buildSettingsView();
     std::unique_ptr<QWidget> view(app.settingsView.data());
     app.refreshSettingsUI();
@@ -72,19 +74,33 @@ TEST_F(SettingsApplyOnHome, ASacnPriorityTypedBeyondItsRangeReadsAsStoredOnceApp
     view->show();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-    app.showSettings("network");
-    auto* field = view->findChild<PlateField*>("sacnPriorityField");
-    ASSERT_TRUE(field);
-    ASSERT_EQ(field->text().toStdString(), "100");
-
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "999");
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(app.doc.settings.sacnPriority, 200);
-    EXPECT_EQ(field->text().toStdString(), "200");
-    ASSERT_FALSE(app.rows.empty());
-    EXPECT_EQ(app.rows.back().message.rfind("settings applied: ", 0), 0u) << app.rows.back().message;
+    const struct {
+        const char* page;
+        const char* field;
+        const char* before;
+        const char* typed;
+        const char* shown;
+        std::function<std::optional<std::int64_t>(const Settings&)> stored;
+    } cases[] = {
+        {"network", "sacnPriorityField", "100", "999", "200", [](const Settings& s) { return s.sacnPriority; }},
+        {"aliases", "mscFmtField", "127", "300", "127", [](const Settings& s) { return s.mscOutFormat; }},
+        {"show", "debounceField", "100", "20000", "10000", [](const Settings& s) { return s.debounceMs; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        app.showSettings(c.page);
+        auto* field = view->findChild<PlateField*>(c.field);
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->text().toStdString(), c.before);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(c.stored(app.doc.settings), std::stoll(c.shown));
+        EXPECT_EQ(field->text().toStdString(), c.shown);
+        ASSERT_FALSE(app.rows.empty());
+        EXPECT_EQ(app.rows.back().message.rfind("settings applied: ", 0), 0u) << app.rows.back().message;
+    }
 }
 
 // A destination and devices made while the tab stood (the cue editor makes
