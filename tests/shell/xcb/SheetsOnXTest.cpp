@@ -225,3 +225,83 @@ INSTANTIATE_TEST_SUITE_P(Looks, RefusalOnX,
                              return std::string(std::get<0>(info.param) == Plate::Mode::day ? "Day" : "Night") +
                                     (std::get<1>(info.param) == 1.0 ? "AtScale1" : "AtScale2");
                          });
+
+// A click on the window beneath the sheet (the gate's button among its
+// controls must take clicks) leaves the keyboard with the sheet: what is
+// typed next, Tab and Escape all reach the sheet, the gate's button still
+// acts, and a menu opened there has the keyboard only while it is open.
+TEST_F(SheetsOnX, AClickOnTheWindowBeneathLeavesTheKeyboardWithTheSheet) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    QDialog* sheet = app->editorSheet;
+    PlateField* name = app->editorName;
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(xdesk::clickAt(centreOf(name)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return name->hasFocus(); }));
+    ASSERT_TRUE(xdesk::key("End"));
+
+    ASSERT_NO_FATAL_FAILURE(clickBeneath());
+    ASSERT_TRUE(keyboardSettledOn(sheet)) << "the keyboard stayed with " << activeTitle();
+    ASSERT_TRUE(xdesk::type("X"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return name->text() == "New entryX"; })) << name->text().toStdString();
+    ASSERT_TRUE(xdesk::key("Tab"));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus != name && focus->window() == sheet;
+    }));
+
+    // The gate's button takes its click, and the keyboard comes back.
+    ASSERT_TRUE(app->enableButton);
+    ASSERT_FALSE(app->enabled);
+    activations.main = 0;
+    ASSERT_TRUE(xdesk::clickAt(centreOf(app->enableButton)));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app->enabled; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return activations.main > 0; }));
+    ASSERT_TRUE(keyboardSettledOn(sheet)) << "the keyboard stayed with " << activeTitle();
+
+    // A menu opened on the window beneath has the keyboard until it
+    // closes: Escape closes the menu, not the sheet.
+    QMenuBar* bar = app->window->menuBar();
+    ASSERT_TRUE(bar);
+    QAction* control = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == "Control") control = a;
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(xdesk::clickAt(bar->mapToGlobal(bar->actionGeometry(control).center())));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activePopupWidget() == control->menu(); }));
+    ASSERT_TRUE(xdesk::key("Escape"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !QApplication::activePopupWidget(); }));
+    ASSERT_TRUE(keyboardSettledOn(sheet)) << "the keyboard stayed with " << activeTitle();
+    EXPECT_TRUE(app->editorSheet);
+
+    // Escape is the sheet's Cancel.
+    ASSERT_TRUE(xdesk::key("Escape"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }));
+    EXPECT_EQ(app->doc.entries.size(), 1u);
+}
+
+// The refusal over the editor after a click on the window beneath: the
+// refusal keeps the keyboard, and once it is answered the keyboard is the
+// editor's (Escape cancels it), not the window's beneath.
+TEST_F(SheetsOnX, WhenTheRefusalClosesAfterAClickBeneathTheEditorHasTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(refuseAnEntry());
+    QDialog* sheet = app->editorSheet;
+    QMessageBox* alert = app->editorRefusal;
+    ASSERT_TRUE(keyboardSettledOn(alert));
+
+    ASSERT_NO_FATAL_FAILURE(clickBeneath());
+    EXPECT_TRUE(keyboardSettledOn(alert)) << "the keyboard stayed with " << activeTitle();
+
+    // Answered with a click on its button: the window manager hands the
+    // keyboard on to the window it last gave it to, the one beneath.
+    QAbstractButton* ok = alert->button(QMessageBox::Ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(xdesk::clickAt(centreOf(ok)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->editorRefusal; })) << "the click did not answer the refusal";
+    ASSERT_TRUE(keyboardSettledOn(sheet)) << "the keyboard went to " << activeTitle();
+    ASSERT_TRUE(xdesk::key("Escape"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !app->editorSheet; }));
+    EXPECT_EQ(app->doc.entries.size(), 1u);
+}
