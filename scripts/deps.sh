@@ -38,8 +38,9 @@ packages=(
   locales-all
   # a display for running the window on a machine without one; a tray on it
   # for the tray item; xwininfo to see which windows the program maps; a
-  # window manager, and xdotool to minimize a window as an operator does
-  xvfb xauth trayer x11-utils openbox xdotool
+  # window manager, and xdotool to minimize a window, click and type as an
+  # operator does; the X client library, to read back what the screen shows
+  xvfb xauth trayer x11-utils openbox xdotool libxcb1-dev
   # system fonts for a window whose built-in faces fail to load
   fonts-dejavu-core fontconfig
 )

@@ -2,6 +2,7 @@
 
 #include "shell/GateKeys.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -55,6 +56,17 @@ bool input(QEvent::Type type) {
 
 SheetShade::SheetShade(std::function<bool(const QWidget*)> passes) : passes_(std::move(passes)) {}
 
+bool SheetShade::shades(const QWidget* modal, const QWidget* top) {
+    // A modal window does not shade itself nor what was opened from it.
+    if (isOrOpenedFrom(top, modal)) return false;
+    if (modal->windowModality() == Qt::ApplicationModal) return true;
+    // A window-modal one shades the windows of its line: what it was
+    // opened on, and everything opened from those.
+    for (const QWidget* on = openedOn(modal); on; on = openedOn(on))
+        if (isOrOpenedFrom(top, on)) return true;
+    return false;
+}
+
 bool SheetShade::shaded(const QWidget* top) const {
     if (!top) return false;
     // Pop-ups (menus, a pop-up's list) are never shaded, nor the tray's icon
@@ -63,15 +75,39 @@ bool SheetShade::shaded(const QWidget* top) const {
     if (top->windowType() == Qt::Popup || top->inherits("QSystemTrayIconSys")) return false;
     for (const auto& modal : shown_) {
         if (!modal || !modal->isVisible() || modal->windowModality() == Qt::NonModal) continue;
-        // A modal window does not shade itself nor what was opened from it.
+        // What was opened from the latest modal window is above it: nothing
+        // shown before shades it.
         if (isOrOpenedFrom(top, modal)) return false;
-        if (modal->windowModality() == Qt::ApplicationModal) return true;
-        // A window-modal one shades the windows of its line: what it was
-        // opened on, and everything opened from those.
-        for (const QWidget* on = openedOn(modal); on; on = openedOn(on))
-            if (isOrOpenedFrom(top, on)) return true;
+        if (shades(modal, top)) return true;
     }
     return false;
+}
+
+QWidget* SheetShade::keyHolder(const QWidget* top) const {
+    if (!shaded(top)) return nullptr;
+    for (const auto& modal : shown_) {
+        if (!modal || !modal->isVisible() || modal->windowModality() == Qt::NonModal || modal == top) continue;
+        // A sheet with an alert over it hands the keyboard on to the alert.
+        if (shaded(modal)) continue;
+        if (shades(modal, top)) return modal;
+    }
+    return nullptr;
+}
+
+void SheetShade::settleKeyboardLater() {
+    if (settleQueued_) return;
+    settleQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { settleKeyboard(); }, Qt::QueuedConnection);
+}
+
+void SheetShade::settleKeyboard() {
+    settleQueued_ = false;
+    // A menu opened on the window (its menu bar takes the click) has the
+    // keyboard until it closes; its closing settles again.
+    if (QApplication::activePopupWidget()) return;
+    QWidget* holder = keyHolder(QApplication::activeWindow());
+    if (holder) holder->activateWindow();
 }
 
 void SheetShade::noteShown(QWidget* top) {
@@ -99,9 +135,18 @@ bool SheetShade::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Show || type == QEvent::Hide) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->isWindow()) {
-            if (type == QEvent::Show) noteShown(widget);
-            else shown_.erase(std::remove(shown_.begin(), shown_.end(), widget), shown_.end());
+            if (type == QEvent::Show) {
+                noteShown(widget);
+            } else {
+                shown_.erase(std::remove(shown_.begin(), shown_.end(), widget), shown_.end());
+                if (widget->windowType() == Qt::Popup) settleKeyboardLater();
+            }
         }
+        return false;
+    }
+    if (type == QEvent::WindowActivate) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && shaded(widget)) settleKeyboardLater();
         return false;
     }
     if (!input(type)) return false;

@@ -10,6 +10,7 @@
 #include "support/LibloTools.h"
 #include "support/NetnsThread.h"
 #include "support/TestSupport.h"
+#include "support/XServer.h"
 
 #include <QMargins>
 #include <QProcess>
@@ -267,29 +268,19 @@ TEST(Program, ALockHeldByAnotherProgramIsNotTaken) {
 
 namespace {
 
-// An X server of the test's own, on a display number it picks itself, and
-// the program started on it; trayer as the desktop's tray, or openbox as its
-// window manager, when asked for.
+// An X server of the test's own (on a display number no other server holds,
+// see XServer), and the program started on it; trayer as the desktop's
+// tray, or openbox as its window manager, when asked for. Each ends as a
+// desktop ends it, the server last.
 class XDisplay {
 public:
-    explicit XDisplay(bool withTray, bool withWindowManager = false, const QString& screen = "1280x1024x24") {
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
-        if (!xvfb_.waitForStarted(int(testsupport::patience.count()))) {
-            why_ = "Xvfb did not start: " + xvfb_.errorString().toStdString();
+    explicit XDisplay(bool withTray, bool withWindowManager = false, const QString& screen = "1280x1024x24")
+        : server_(screen) {
+        if (!server_.up()) {
+            why_ = server_.why();
             return;
         }
-        std::string out;
-        testsupport::waitUntil(
-            [&] {
-                out += xvfb_.readAllStandardOutput().toStdString();
-                return out.find('\n') != std::string::npos;
-            },
-            testsupport::patience);
-        if (out.find('\n') == std::string::npos) {
-            why_ = "Xvfb named no display: " + xvfb_.readAllStandardError().toStdString();
-            return;
-        }
-        name_ = ":" + out.substr(0, out.find('\n'));
+        name_ = server_.display();
         if (withTray) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DISPLAY", QString::fromStdString(name_));
@@ -324,10 +315,13 @@ public:
         }
     }
     ~XDisplay() {
-        for (QProcess* p : {&wm_, &trayer_, &xvfb_}) {
+        for (QProcess* p : {&wm_, &trayer_}) {
             if (p->state() == QProcess::NotRunning) continue;
-            p->kill();
-            p->waitForFinished(5000);
+            p->terminate();
+            if (!p->waitForFinished(int(testsupport::patience.count()))) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
         }
     }
     bool up() const { return !name_.empty(); }
@@ -455,7 +449,7 @@ private:
         return out;
     }
 
-    QProcess xvfb_;
+    testsupport::XServer server_;
     QProcess trayer_;
     QProcess wm_;
     std::string why_;
