@@ -166,7 +166,11 @@ void EosClient::connect() {
     }
 
     auto* socket = new QTcpSocket();
-    socket->setReadBufferSize(0);
+    // One read at a time: a console sending faster than the client takes
+    // its messages in waits in the network's buffers, where TCP slows it
+    // down, not in ours. Unbounded, each turn took all the kernel had, tens
+    // of megabytes under a flood, and the heap kept them after it.
+    socket->setReadBufferSize(receiveSize);
     conn_ = socket;
     const std::uint64_t serial = ++connSerial_;
     QObject::connect(socket, &QTcpSocket::connected, socket, [this, serial] {

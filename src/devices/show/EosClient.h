@@ -77,6 +77,8 @@ public:
 
     // Bundles nested deeper than this are dropped with all they hold.
     static constexpr int maxBundleDepth = 7;
+    // The most of the console's stream the client holds at once: what a
+    // console sends beyond it waits in the network until it is read.
     static constexpr std::int64_t receiveSize = 16384;
 
     // Queues the first connect and returns at once.

@@ -106,13 +106,19 @@ void HyperDeckClient::supervise() {
         // A client waiting out its retry delay has not stopped trying.
         if (c.stopped_ || c.host.empty() || c.snap_.state == State::connected || c.retryPending_) return;
         const auto now = platform::monoNow();
-        std::string restart;
         if (c.conn_ && c.tcpUp_) {
             // Up, but the deck has not sent its connection info: its
             // commands are refused until it does, however much it talks, so
             // the grace counts from when the connection came up.
             if (platform::seconds(now - c.tcpUpAt_) <= c.timing_.supervisionGrace) return;
-            restart = SupervisionClock::notReadyText(c.deckWord(), c.timing_.supervisionGrace);
+            // A deck that never gets ready is restarted every grace for as
+            // long as that lasts: one outage, so one FAULT row when it
+            // begins, the later restarts to the session log only, and one
+            // "resolved: " row when the deck at last says it is ready.
+            const std::string restart = SupervisionClock::notReadyText(c.deckWord(), c.timing_.supervisionGrace);
+            const std::string sayAs = c.faults_.kindFor("fault");
+            c.faults_.failure(restart);
+            c.event(sayAs, restart);
         } else {
             // Idle since the later of the last attempt and the last give-up:
             // a connection that lived for minutes was not an attempt that
@@ -120,9 +126,8 @@ void HyperDeckClient::supervise() {
             const auto idle = SupervisionClock::idleSeconds({c.lastAttempt_, c.lastGiveUp_}, now)
                                   .value_or(c.timing_.supervisionGrace + 1);
             if (idle <= c.timing_.supervisionGrace) return;
-            restart = SupervisionClock::restartText(c.deckWord(), idle, false);
+            c.event("fault", SupervisionClock::restartText(c.deckWord(), idle, false));
         }
-        c.event("fault", restart);
         // The retry delay stays: a restart is one more attempt, not a reason
         // to knock faster on a deck that keeps failing.
         c.connect();
@@ -165,6 +170,7 @@ void HyperDeckClient::tearDown() {
     }
     ++serial_;
     tcpUp_ = false;
+    edit([](Snapshot& s) { s.linkUp = false; });
 }
 
 void HyperDeckClient::connect() {
@@ -252,6 +258,7 @@ void HyperDeckClient::connectionUp(std::uint64_t serial) {
         s.recordingTime.reset();
         s.slotStatus.reset();
         s.fault.reset();
+        s.linkUp = true;
     });
     stateChanged();
     for (const char* line : {"notify: transport: true", "notify: slot: true", "transport info", "slot info"}) {
@@ -503,11 +510,18 @@ void HyperDeckClient::sendLine(const std::string& line, bool fromCue) {
 std::optional<std::string> HyperDeckClient::command(const std::string& line) {
     if (deckLineUnsafe(line)) return name + ": a command line cannot hold a line break or NUL — nothing sent";
     State state;
+    bool linkUp;
     {
         std::lock_guard l(snapLock_);
         state = snap_.state;
+        linkUp = snap_.linkUp;
     }
-    if (state != State::connected || !queue_) return name + " not connected";
+    if (!queue_) return name + " not connected";
+    // Up but not ready is its own trouble: the network reaches the deck,
+    // which has not yet answered as a HyperDeck.
+    if (state == State::connecting && linkUp)
+        return name + " not ready — connected, but the deck has not said it is ready";
+    if (state != State::connected) return name + " not connected";
     post([line](HyperDeckClient& c) { c.sendLine(line, true); });
     return std::nullopt;
 }

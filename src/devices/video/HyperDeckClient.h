@@ -65,6 +65,10 @@ public:
         std::optional<std::int64_t> recordingTime;  // seconds left on the current slot
         std::optional<std::string> slotStatus;      // of the current slot
         std::optional<std::string> fault;           // the last error reply line
+        // The TCP connection is up. `state` stays `connecting` until the
+        // deck sends its connection info, so a deck up but not ready reads
+        // `connecting` with this set.
+        bool linkUp = false;
     };
 
     // The client's times in seconds; tests shorten them.
@@ -108,7 +112,8 @@ public:
 
     // One protocol line, without its line end. Decided at once on the
     // caller's thread: nothing when the line was queued for sending, else
-    // why not. What became of a queued line is said later when it was not
+    // why not ("<name> not connected", or "<name> not ready — …" while the
+    // connection is up but the deck has not said it is ready). What became of a queued line is said later when it was not
     // what was hoped: refused by the deck, never answered, never sent.
     virtual std::optional<std::string> command(const std::string& line);
 

@@ -258,8 +258,10 @@ TEST_F(DeckFaults, SupervisionRestartsADeckThatTalksButNeverSaysItIsReady) {
             EXPECT_EQ(talker.closed(), 0);
             continue;
         }
-        ASSERT_GE(heard->count(restart), 1) << texts;
-        EXPECT_EQ(heard->countPrefix("fault"), heard->count(restart)) << texts;
+        // One outage: said once, any later restart to the session log.
+        const std::string again = "fault-log" + restart.substr(std::string("fault").size());
+        ASSERT_EQ(heard->count(restart), 1) << texts;
+        EXPECT_EQ(heard->countPrefix("fault"), heard->count(restart) + heard->count(again)) << texts;
         EXPECT_GE(talker.accepted(), 2);
         EXPECT_GE(talker.closed(), 1);
         // Counted from the connection's coming up (its second "connecting"),
@@ -270,4 +272,53 @@ TEST_F(DeckFaults, SupervisionRestartsADeckThatTalksButNeverSaysItIsReady) {
         EXPECT_GE(restarted.front() - connecting[1], timing.supervisionGrace - 0.001) << texts;
         EXPECT_EQ(heard->countPrefix("hdk: Deck: connected"), 0) << texts;
     }
+}
+
+// A deck that takes the connection and talks but never says it is ready is
+// restarted every grace for as long as that lasts: one outage, so one FAULT
+// row when it begins, the later restarts to the session log only, and one
+// "resolved: " row when the deck at last says it is ready. Meanwhile a cue's
+// command is refused as not ready, not as not connected, and nothing of it
+// reaches the deck.
+TEST_F(DeckFaults, ADeckThatIsNeverReadyIsOneOutageHoweverOftenItIsRestarted) {
+    testsupport::TcpFake talker{{.script = "hyperdeck_fake.py", .args = {"--no-info"}}};
+    ASSERT_TRUE(talker.ok()) << talker.error();
+    auto timing = decktest::quickDeck();
+    timing.supervisionGrace = 0.3;
+    timing.silence = 600;  // only supervision ends its connections
+    timing.connectDeadline = 5;
+    const std::string at = devtest::at(talker.port());
+    auto deck = decktest::deck(*heard, at, timing);
+    const std::string restart = "hyperdeck 'Deck' connected but never said it was ready in 0.3 s — restarting it";
+    const auto restarts = [&] { return heard->count("fault: " + restart) + heard->count("fault-log: " + restart); };
+    // Connection k is up on the client's side: its subscription has arrived.
+    const auto upOn = [&](int k) {
+        return talker.waitFor([&] { return talker.received(k).find("slot info\r\n") != std::string::npos; });
+    };
+    constexpr int kRestarts = 4;
+    for (int k = 1; k <= kRestarts; ++k) {
+        ASSERT_TRUE(upOn(k));
+        EXPECT_EQ(deck->command("play"), "Deck not ready — connected, but the deck has not said it is ready");
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            deck->supervise();
+            return restarts() >= k;
+        }));
+    }
+    ASSERT_TRUE(upOn(kRestarts + 1));
+    ASSERT_TRUE(talker.command(
+        "send " +
+        devtest::hex("500 connection info:\r\nprotocol version: 1.11\r\nmodel: HyperDeck Studio Mini\r\n\r\n")));
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(heard->waitFor("system: resolved: hyperdeck 'Deck' is answering at " + at));
+    EXPECT_EQ(deck->command("play"), std::nullopt);
+    ASSERT_TRUE(talker.waitFor([&] { return talker.received(kRestarts + 1).find("play\r\n") != std::string::npos; }));
+
+    const auto texts = testing::PrintToString(heard->texts());
+    EXPECT_EQ(heard->count("fault: " + restart), 1) << texts;
+    EXPECT_EQ(heard->count("fault-log: " + restart), kRestarts - 1) << texts;
+    EXPECT_EQ(heard->countPrefix("fault: "), 1) << texts;
+    EXPECT_EQ(heard->countPrefix("system: resolved: "), 1) << texts;
+    // The refused commands never went out.
+    const std::string wire = talker.received(0);
+    EXPECT_EQ(wire.find("play"), wire.rfind("play")) << wire;
 }

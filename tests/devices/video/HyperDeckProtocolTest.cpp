@@ -126,7 +126,8 @@ TEST_F(DeckProtocol, CommandsWaitForTheConnectionInfoAndRefuseLineBreaks) {
     timing.silence = 60;  // the deck answers polls, but only this test says when it is connected
     auto deck = decktest::deck(*heard, devtest::at(quiet.port()), timing);
     ASSERT_TRUE(quiet.waitFor([&] { return quiet.received(1).find("slot info\r\n") != std::string::npos; }));
-    EXPECT_EQ(deck->command("play"), "Deck not connected");
+    // Connected, but not ready: refused as such.
+    EXPECT_EQ(deck->command("play"), "Deck not ready — connected, but the deck has not said it is ready");
 
     ASSERT_TRUE(quiet.command("send " + devtest::hex("500 connection info:\r\n\r\n")));
     ASSERT_TRUE(heard->waitFor("hdk: Deck: connected — HyperDeck · protocol ?"));
