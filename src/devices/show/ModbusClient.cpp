@@ -2,6 +2,7 @@
 
 #include "net/ConnectDeadline.h"
 #include "net/HostPort.h"
+#include "net/TcpReset.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -66,7 +67,7 @@ ModbusClient::~ModbusClient() {
         pollTimer_.reset();
         if (conn_) {
             QObject::disconnect(conn_, nullptr, nullptr, nullptr);
-            conn_->abort();
+            TcpReset::abortNow(*conn_);
             delete conn_;
             conn_ = nullptr;
         }
@@ -252,7 +253,10 @@ void ModbusClient::teardown() {
     pollTimer_.reset();
     if (conn_) {
         QObject::disconnect(conn_, nullptr, nullptr, nullptr);
-        conn_->abort();
+        // Reset, not closed in order: a write still unsent or unanswered (an
+        // off into a box that stopped answering) must not reach the box
+        // when it answers again, long after this connection was given up.
+        TcpReset::abortNow(*conn_);
         conn_->deleteLater();  // we may be inside one of its own signals
         conn_ = nullptr;
     }
