@@ -1,6 +1,6 @@
 // What the DMX sender puts on the wire, captured on the far end of a veth
 // pair and decoded by tshark's own dissectors: counts, order, sequence
-// numbers, the fields it fills in, and lower bounds on when it sends.
+// numbers, the fields it fills in, and bounds on when it sends.
 #include "dmx/E131Packets.h"
 #include "dmx/SenderRig.h"
 #include "dmx/WireCapture.h"
@@ -101,6 +101,11 @@ TEST_F(SenderWire, OneSetGivesThreePacketsPerIPVersionThenOnePerRefresh) {
         EXPECT_GE(data[2].time, setAt + 0.005 + 0.050 - 0.002);
         EXPECT_GE(data[3].time, setAt + 0.9);
         EXPECT_GE(data[4].time, setAt + 1.8 - 0.002);
+        // And upper bounds, as generous as a busy machine needs: a refresh
+        // a second late is lateness, a refresh every 1.4 s or more is
+        // another refresh time.
+        EXPECT_LE(data[3].time - setAt, 0.9 + 1.0);
+        EXPECT_LE(data[4].time - setAt, 1.8 + 1.0);
         // The universe is announced 1 s after the first level.
         const auto announced = to(all, v6 ? "ff18::8300:fad6" : "239.255.250.214");
         ASSERT_EQ(announced.size(), 1u);
@@ -266,6 +271,7 @@ TEST_F(SenderWire, ClosingTheGateEndsTheStreamsAndOpeningItWaitsForTheRefresh) {
         ASSERT_EQ(afterOpen.size(), 2u);
         for (const auto& p : afterOpen) {
             EXPECT_GE(p.time, openedAt + 0.9);
+            EXPECT_LE(p.time - openedAt, 0.9 + 1.0);  // late on a busy machine, but no later
             EXPECT_EQ(p.sacnOptions, 0);
         }
         const auto read = E131Packets::readData(afterOpen[0].payload);

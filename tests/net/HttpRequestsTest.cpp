@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,11 @@ namespace {
 // answer (then the device closes it), or, for a path it is told to keep
 // quiet on, no answer while the connection stays open until the client
 // closes it.
+//
+// Its log and counts say when the client closed a connection as the kernel
+// saw it, not when that connection's thread woke to the close: on a busy
+// machine the thread may wake long after the client's next requests came.
+// Every event of the device first notes the closes before it.
 class HttpRequestsDevice {
 public:
     struct Seen {
@@ -74,6 +81,7 @@ public:
 
     std::string log() const {
         std::lock_guard l(m_);
+        noteClosesLocked();
         return log_;
     }
     std::vector<Seen> seen() const {
@@ -81,35 +89,55 @@ public:
         return seen_;
     }
     bool ok() const { return port_ > 0; }
+    // Connections the client holds open now.
     int openNow() const {
         std::lock_guard l(m_);
-        return static_cast<int>(open_.size());
+        noteClosesLocked();
+        return static_cast<int>(open_.size() - closedSeen_.size());
     }
     int mostOpenAtOnce() const { return mostOpen_; }
     // What each connection open now was asked ("" before its request came).
     std::string openPaths() const {
         std::lock_guard l(m_);
+        noteClosesLocked();
         std::string all;
-        for (int fd : open_) all += "[" + pathOf_[fd] + "] ";
+        for (int fd : open_)
+            if (!closedSeen_.count(fd)) all += "[" + pathOf_[fd] + "] ";
         return all;
     }
 
 private:
+    // True once the client has closed (or reset) its side: the kernel's
+    // state of the connection, whatever its thread has read so far. Our own
+    // side closing after an answer leaves it open until the client closes.
+    static bool closedByClient(int fd) {
+        tcp_info info{};
+        socklen_t len = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return true;
+        return info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_FIN_WAIT1 &&
+               info.tcpi_state != TCP_FIN_WAIT2;
+    }
+
+    // Logs the close of every connection the client has closed since the
+    // last look.
+    void noteClosesLocked() const {
+        for (int fd : open_)
+            if (!closedSeen_.count(fd) && closedByClient(fd)) {
+                closedSeen_.insert(fd);
+                log_ += "-" + pathOf_[fd] + "@" + std::to_string(fd) + " ";
+            }
+    }
+
     void acceptLoop() {
         while (!ending_) {
             const int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0) return;
             std::lock_guard l(m_);
+            noteClosesLocked();
             open_.push_back(fd);
             pathOf_[fd] = "";
             log_ += "+" + std::to_string(fd) + " ";
-            // A connection whose client closed it already is not open, even
-            // when its thread has not seen the close yet.
-            const auto stillOpen = std::count_if(open_.begin(), open_.end(), [](int other) {
-                char c;
-                return ::recv(other, &c, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
-            });
-            mostOpen_ = std::max(mostOpen_.load(), static_cast<int>(stillOpen));
+            mostOpen_ = std::max(mostOpen_.load(), static_cast<int>(open_.size() - closedSeen_.size()));
             connections_.emplace_back([this, fd] { serve(fd); });
         }
     }
@@ -138,6 +166,7 @@ private:
         std::optional<std::string> raw;
         {
             std::lock_guard l(m_);
+            noteClosesLocked();
             seen_.push_back({head, in.substr(headEnd, want)});
             pathOf_[fd] = path;
             log_ += "?" + path + "@" + std::to_string(fd) + " ";
@@ -158,7 +187,9 @@ private:
 
     void closed(int fd) {
         std::lock_guard l(m_);
-        log_ += "-" + pathOf_[fd] + "@" + std::to_string(fd) + " ";
+        noteClosesLocked();
+        if (!closedSeen_.count(fd)) log_ += "-" + pathOf_[fd] + "@" + std::to_string(fd) + " ";
+        closedSeen_.erase(fd);
         open_.erase(std::find(open_.begin(), open_.end(), fd));
         pathOf_.erase(fd);
         ::close(fd);
@@ -171,9 +202,10 @@ private:
     mutable std::mutex m_;
     std::map<std::string, std::string> answers_;
     std::vector<Seen> seen_;
-    std::vector<int> open_;
+    std::vector<int> open_;             // until their threads close them
+    mutable std::set<int> closedSeen_;  // of those, the ones the client closed
     mutable std::map<int, std::string> pathOf_;
-    std::string log_;
+    mutable std::string log_;
     std::vector<std::thread> connections_;
     std::atomic<int> mostOpen_{0};
 };

@@ -308,6 +308,16 @@ std::vector<std::string> gainBodies(const TcpFake& fake) {
     return out;
 }
 
+// True once the fake's latest write of a group carries the setting's value
+// at `level` (its own ends) and every write of the group was answered.
+bool lastPutAnswered(const TcpFake& fake, const std::string& path, const char* param, int level) {
+    const auto puts = camtest::requests(fake, "PUT", path);
+    if (puts.empty() || camtest::answered(fake, "PUT", path).size() != puts.size()) return false;
+    const auto& p = camtest::param(param);
+    const auto body = puts.back().json();
+    return body.is_object() && body.value(p.field, nlohmann::json()) == std::llround(p.value(level));
+}
+
 bool hasRow(const OrchestrationApp& app, const Row& row) {
     return std::find(app.rows.begin(), app.rows.end(), row) != app.rows.end();
 }
@@ -379,6 +389,18 @@ TEST(CameraLinkPeers, ARestartedCameraGetsTheCurrentStateOncePerConnection) {
     }));
     rig.settle();
     EXPECT_EQ(backs(), 2);
+
+    // Whatever the return set off is all answered before the camera goes
+    // again: its writes (the value the client kept, the links sent again)
+    // may still be on their way, each group's one after another. A new
+    // value of each link goes after every earlier write of its group, so
+    // once the camera has answered both, nothing of the return is left.
+    app.setManualLevel(app.doc.settings.cameraLinks->at(0).id, 128);
+    rig.desk.move(8, 255);
+    ASSERT_TRUE(fake.waitFor([&] {
+        return lastPutAnswered(fake, "video/gain", "gain", 128) &&
+               lastPutAnswered(fake, "video/whiteBalance", "wb", 255);
+    })) << testing::PrintToString(fake.lines());
 
     // With the show's state not applied on enable, a return sends nothing.
     app.doc.settings.applyStateOnEnable = false;

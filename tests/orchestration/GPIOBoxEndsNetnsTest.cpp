@@ -15,12 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,11 +52,39 @@ std::string rowsText(const OrchestrationApp& app) {
     return text;
 }
 
+// The connections of this thread's namespace to `address`:`port` that still
+// hold bytes the box has not taken, as the kernel has them: a connection
+// closed in order goes on sending what it held for as long as TCP retries,
+// so a write of a client long gone would reach a box that answers again.
+// A connection still being made holds nothing yet and is not counted.
+int connectionsStillSendingTo(const std::string& address, int port) {
+    in_addr ip{};
+    if (::inet_pton(AF_INET, address.c_str(), &ip) != 1) return -1;
+    char remote[32];
+    std::snprintf(remote, sizeof remote, "%08X:%04X", ip.s_addr, port);
+    std::ifstream table("/proc/thread-self/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    int sending = 0;
+    while (std::getline(table, line)) {
+        std::istringstream in(line);
+        std::string slot, local, rem, state, queues;
+        in >> slot >> local >> rem >> state >> queues;
+        const bool connecting = state == "02";  // SYN_SENT
+        if (rem == remote && !connecting && std::stoul(queues.substr(0, queues.find(':')), nullptr, 16) > 0) ++sending;
+    }
+    return sending;
+}
+
 // The address a box is moved to: only ever asked from inside the test's own
 // namespace (NetnsHere below), whose one link is 10.39.<net>.x (net 60 to
 // 88), so it has no route there and nothing sent to it leaves that
 // namespace.
 const std::string kMovedBox = "10.39.9.3:502";
+
+// A pulse that outlasts any case (ten minutes): the relay is still in it
+// whenever its client goes.
+constexpr std::int64_t kLongPulse = 600000;
 
 // Every box's client is let go once it has ended.
 void endEveryBox(Rig& rig) {
@@ -126,7 +158,9 @@ GPIOBoxDef edited(GPIOBoxDef def, const std::function<void(GPIOBoxDef&)>& edit) 
 
 }  // namespace
 
-// Relay 5 is 1 s into a 3 s pulse when the box's client goes.
+// Relay 5 is in the middle of a pulse when the box's client goes: a pulse
+// long enough that it cannot end first, however slowly a busy machine
+// takes the steps before.
 TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
     const std::vector<EndCase> cases = {
         {"suspended", false, [](GPIOBoxDef& d) { d.suspended = true; }, ""},
@@ -166,7 +200,7 @@ TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
             std::weak_ptr<ModbusClient> first = app.gpioBoxes.at("Stage");
             ASSERT_TRUE(waitUntil([&] { return app.gpioBoxes.at("Stage")->connected(); })) << rowsText(app);
 
-            ASSERT_TRUE(app.gpioBoxes.at("Stage")->pulseRelay(5, 3000).isSent());
+            ASSERT_TRUE(app.gpioBoxes.at("Stage")->pulseRelay(5, kLongPulse).isSent());
             ASSERT_TRUE(waitUntil([&] { return testsupport::mbpollCoil(link.address, 502, 5) == 1; }));
             if (c.cut) ASSERT_TRUE(link.down());
             if (c.edit) c.edit(app.doc.settings.gpioBoxes->front());
@@ -186,6 +220,7 @@ TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
                                "GPIO box 'Stage' relay 5 may be left ON \u2014 Parlane could not switch it off before " +
                                    c.leftOnBefore};
                 EXPECT_EQ(std::count(app.rows.begin(), app.rows.end(), said), 1) << rowsText(app);
+                EXPECT_EQ(connectionsStillSendingTo(link.address, 502), 0);
             }
             // Nobody is left to keep a promise to switch it off later.
             if (!c.leftOnBefore.empty()) EXPECT_FALSE(anyRowHas(app, "will be switched off")) << rowsText(app);
@@ -194,8 +229,10 @@ TEST(GPIOBoxEndsNetns, AClientThatGoesMidPulseLeavesNoRelayOnUnsaid) {
     }
 }
 
-// Relay 5 is on in a 3 s pulse when the box is cut off and its client goes;
-// the box answers again, and a client is made for it later.
+// Relay 5 is on in a long pulse when the box is cut off and its client goes;
+// the box answers again, and a client is made for it later. Nothing the
+// ended client wrote reaches the box once it answers: only the next client
+// for the same box switches the relay off.
 TEST(GPIOBoxEndsNetns, TheBoxsNextClientSwitchesOffWhatAnEndedOneLeftOn) {
     struct ComeBackCase {
         std::string label;
@@ -230,7 +267,7 @@ TEST(GPIOBoxEndsNetns, TheBoxsNextClientSwitchesOffWhatAnEndedOneLeftOn) {
         ASSERT_EQ(live.start(net++), "");
         auto& app = *live.rig.app;
         std::weak_ptr<ModbusClient> first = app.gpioBoxes.at("Stage");
-        ASSERT_TRUE(live.pulseFive(3000));
+        ASSERT_TRUE(live.pulseFive(kLongPulse));
         ASSERT_TRUE(live.link.down());
         c.away(app, live.def);
         ASSERT_TRUE(waitUntil([&] { return first.expired(); })) << rowsText(app);
@@ -239,6 +276,9 @@ TEST(GPIOBoxEndsNetns, TheBoxsNextClientSwitchesOffWhatAnEndedOneLeftOn) {
                        "GPIO box 'Stage' relay 5 may be left ON \u2014 Parlane could not switch it off before " +
                            c.leftOnBefore};
         EXPECT_EQ(std::count(app.rows.begin(), app.rows.end(), said), 1) << rowsText(app);
+        // The off it could not get answered was reset with its connection,
+        // not left in it for the box to take once the link is back.
+        EXPECT_EQ(connectionsStillSendingTo(live.link.address, 502), 0);
 
         ASSERT_TRUE(live.link.up());
         c.back(app, live.def);

@@ -25,8 +25,11 @@
 #include <QUrl>
 
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -137,6 +140,13 @@ private:
 
 struct SupportReportRunning : shelltest::Home {
     NetnsHere ns;  // before the application object: its sockets live in here
+    // What the program runs with (its session bus, the file manager on it,
+    // the environment a case sets) outlives it: the program ends first,
+    // since its threads read the environment, and talk to the bus, for as
+    // long as it runs.
+    std::optional<ReportBus> bus;
+    std::optional<FakeFileManager> files;
+    std::vector<std::unique_ptr<testsupport::ScopedEnv>> env;
     std::unique_ptr<AppDelegate> app;
 
     void SetUp() override {
@@ -144,7 +154,23 @@ struct SupportReportRunning : shelltest::Home {
         ASSERT_FALSE(QStandardPaths::findExecutable("dbus-daemon").isEmpty())
             << "dbus-daemon is not installed (scripts/deps.sh installs it)";
     }
-    void TearDown() override { app.reset(); }
+    void TearDown() override {
+        app.reset();
+        files.reset();
+        bus.reset();
+        env.clear();
+    }
+
+    // Sets (or, with nothing, unsets) a variable until the program has ended.
+    void setEnv(const char* name, const std::optional<std::string>& value) {
+        env.push_back(std::make_unique<testsupport::ScopedEnv>(name, value));
+    }
+    // A session bus of the case's own, named in the environment.
+    void startBus() {
+        bus.emplace(home.path());
+        ASSERT_TRUE(bus->ok());
+        setEnv("DBUS_SESSION_BUS_ADDRESS", bus->address().toStdString());
+    }
 
     // user-dirs.dirs naming the desktop folder, as the desktop writes it.
     void nameDesktop(const std::string& folder) {
@@ -195,11 +221,9 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
     const fs::path desktop = home.path() / "Schreibtisch";
     fs::create_directories(desktop);
     nameDesktop("$HOME/Schreibtisch");
-    ReportBus bus(home.path());
-    ASSERT_TRUE(bus.ok());
-    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString());
-    FakeFileManager files(bus.address());
-    ASSERT_TRUE(files.ok());
+    ASSERT_NO_FATAL_FAILURE(startBus());
+    files.emplace(bus->address());
+    ASSERT_TRUE(files->ok());
 
     launch();
     testsupport::SacnDesk desk(1, "Desk");
@@ -228,8 +252,8 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
 
     const std::string uri =
         QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !files.shown().empty(); }, testsupport::patience));
-    EXPECT_EQ(files.shown(), std::vector<std::string>{uri});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !files->shown().empty(); }, testsupport::patience));
+    EXPECT_EQ(files->shown(), std::vector<std::string>{uri});
     EXPECT_EQ(reportFaults(), std::vector<std::string>{});
 
     // A second report in the same minute replaces the first.
@@ -245,15 +269,13 @@ TEST_F(SupportReportRunning, TheReportNamesTheDeskAndIsShownInTheFileManager) {
     } else {  // the minute turned between the two
         EXPECT_EQ(reports(desktop).size(), 2u) << second;
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return files.shown().size() == 2; }, testsupport::patience));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return files->shown().size() == 2; }, testsupport::patience));
 }
 
 TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderToXdgOpen) {
     // user-dirs.dirs names a desktop folder that is not there.
     nameDesktop("$HOME/Desktop");
-    ReportBus bus(home.path());
-    ASSERT_TRUE(bus.ok());
-    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.address().toStdString());  // no file manager on it
+    ASSERT_NO_FATAL_FAILURE(startBus());  // no file manager on it
     const fs::path bin = home.path() / "bin";
     const fs::path opened = home.path() / "opened";
     fs::create_directories(bin);
@@ -262,7 +284,7 @@ TEST_F(SupportReportRunning, WithoutADesktopFolderTheReportGoesHomeAndItsFolderT
         script << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
     }
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    testsupport::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    setEnv("PATH", bin.string() + ":" + std::getenv("PATH"));
 
     launch();
     pickCollect();
@@ -288,7 +310,7 @@ TEST_F(SupportReportRunning, AFolderThatRefusesTheFileGetsOneFaultRowAndNothingE
     testsupport::HeldTmpfs readOnly(mountPoint.path(), 64 * 1024, true);
     ASSERT_EQ(readOnly.error(), "");
     nameDesktop(readOnly.path().string());
-    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    setEnv("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
 
     launch();
     const auto before = app->rows.size();
@@ -314,7 +336,7 @@ TEST_F(SupportReportRunning, AFullDiskLeavesNoTemporaryBehind) {
         for (int i = 0; i < 64 && fill; ++i) fill << block;
     }
     nameDesktop(disk.path().string());
-    testsupport::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    setEnv("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
 
     launch();
     pickCollect();

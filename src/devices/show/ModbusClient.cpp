@@ -2,6 +2,7 @@
 
 #include "net/ConnectDeadline.h"
 #include "net/HostPort.h"
+#include "net/TcpReset.h"
 #include "net/VirtualGate.h"
 
 #include <QPointer>
@@ -66,7 +67,7 @@ ModbusClient::~ModbusClient() {
         pollTimer_.reset();
         if (conn_) {
             QObject::disconnect(conn_, nullptr, nullptr, nullptr);
-            conn_->abort();
+            TcpReset::abortNow(*conn_);
             delete conn_;
             conn_ = nullptr;
         }
@@ -169,8 +170,8 @@ SendOutcome ModbusClient::pulseRelay(std::int64_t relay, std::int64_t ms) {
             if (!self || self->stopped_ || self->commandCount_[n - 1] != mark) return;
             self->pulsing_.erase(n - 1);
             if (self->conn_ && self->snapshot().state == State::connected) {
-                self->writes_.push_back(
-                    {Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), false), relayText(n) + " pulse off"});
+                self->writes_.push_back({Modbus::writeCoil(static_cast<std::uint16_t>(n - 1), false),
+                                         relayText(n) + " pulse off", false, mark});
                 self->sendNext();
                 return;
             }
@@ -252,7 +253,10 @@ void ModbusClient::teardown() {
     pollTimer_.reset();
     if (conn_) {
         QObject::disconnect(conn_, nullptr, nullptr, nullptr);
-        conn_->abort();
+        // Reset, not closed in order: a write still unsent or unanswered (an
+        // off into a box that stopped answering) must not reach the box
+        // when it answers again, long after this connection was given up.
+        TcpReset::abortNow(*conn_);
         conn_->deleteLater();  // we may be inside one of its own signals
         conn_ = nullptr;
     }
@@ -387,7 +391,7 @@ void ModbusClient::sendNext() {
 void ModbusClient::send(const Request& request) {
     if (!conn_) return;
     ++transaction_;  // wraps from 65535 to 0
-    inFlight_ = InFlight{transaction_, request.pdu, request.label, monoNow(), request.owed};
+    inFlight_ = InFlight{transaction_, request.pdu, request.label, monoNow(), request.owed, request.endsPulse};
     const auto frame = Modbus::frame(request.pdu, transaction_, unit_);
     if (conn_->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size())) !=
         static_cast<qint64>(frame.size())) {
@@ -678,6 +682,15 @@ void ModbusClient::doEnd(EndingNow ending) {
     for (const auto& [relay, mark] : pulsing_)
         if (commandCount_[relay] == mark) offs.insert(relay);
     pulsing_.clear();
+    // A pulse whose time is up but whose off the box has not confirmed (still
+    // queued, or sent and unanswered) may have its relay on as much as one
+    // still running: dropped with the rest, it would be left on unsaid.
+    const auto offEnding = [&](const std::optional<std::int64_t>& endsPulse, const Modbus::Bytes& pdu) {
+        const auto relay = offRelay(pdu);
+        if (endsPulse && relay && commandCount_[*relay] == *endsPulse) offs.insert(*relay);
+    };
+    if (inFlight_) offEnding(inFlight_->endsPulse, inFlight_->pdu);
+    for (const auto& w : writes_) offEnding(w.endsPulse, w.pdu);
     writes_.clear();
     ending.unconfirmed = offs;
     ending_ = std::move(ending);

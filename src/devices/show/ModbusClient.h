@@ -139,13 +139,14 @@ public:
     enum class Ending { removed, suspended, readdressed, showReplaced, networkOff, quitting };
     static std::string_view endingWords(Ending why);
     // Stops for good: no connection is made again. The offs the client owes
-    // (pulses still running, offs owed since the box was away) are sent
-    // first while the box answers, waiting up to endGrace for its answer;
-    // every other write still queued is dropped. Those it cannot send go to
-    // `successor`, a client for the same box, or are said as a fault row
-    // each. `done` is called on the client's queue once it has ended, also
-    // when an end was asked already (once that one is over). The client
-    // keeps itself until then; returns at once.
+    // (pulses still running or whose off the box has not confirmed, offs
+    // owed since the box was away) are sent first while the box answers,
+    // waiting up to endGrace for its answer; every other write still queued
+    // is dropped. Those it cannot send go to `successor`, a client for the
+    // same box, or are said as a fault row each. `done` is called on the
+    // client's queue once it has ended, also when an end was asked already
+    // (once that one is over). The client keeps itself until then; returns
+    // at once.
     void end(Ending why, std::weak_ptr<ModbusClient> successor = {}, std::function<void()> done = {});
     // As end(), removed.
     void shutdown() override;
@@ -165,6 +166,7 @@ private:
         Modbus::Bytes pdu;
         std::string label;
         bool owed = false;  // an off the client owes since the box was away
+        std::optional<std::int64_t> endsPulse = std::nullopt;  // the off that ends the pulse of this mark
     };
     struct InFlight {
         std::uint16_t tx = 0;
@@ -172,6 +174,7 @@ private:
         std::string label;
         platform::MonoTime sent;
         bool owed = false;
+        std::optional<std::int64_t> endsPulse = std::nullopt;
     };
     struct Pending {
         bool state = false;

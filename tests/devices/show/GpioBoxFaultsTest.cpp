@@ -115,6 +115,34 @@ TEST_F(GpioBoxFaults, APulseCutByADropIsOwedAndItsOffIsTheFirstWriteOnReturn) {
         << box.log.dump();
 }
 
+// A pulse whose time is up while the box holds its requests unanswered:
+// its off waits behind them, or goes unanswered, when the client ends. The
+// relay may be on as much as in a pulse still running, and is said so.
+TEST_F(GpioBoxFaults, APulseWhoseOffIsUnconfirmedWhenItsClientEndsIsSaidAsMaybeLeftOn) {
+    auto options = GpioRig::quick();
+    options.pollMs = 60000;             // no read ahead of the pulse's on
+    options.timing.replyTimeout = 600;  // the end, not a drop, meets the unanswered requests
+    GpioRig box("Pit", hostOf(fake), options);
+    ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();
+    ASSERT_TRUE(fake.command("answer none"));
+    const std::size_t before = requestsOf(fake).size();
+    // A pulse of a millisecond: over long before the box has read its on.
+    ASSERT_TRUE(box.client->pulseRelay(3, 1).isSent());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto sent = requestsOf(fake);
+            return std::find(sent.begin() + static_cast<long>(before), sent.end(), "050002ff00") != sent.end();
+        },
+        testsupport::patience))
+        << box.log.dump();
+
+    box.client->shutdown();
+    const std::string leftOn =
+        "GPIO box 'Pit' relay 3 may be left ON \u2014 Parlane could not switch it off before it was removed";
+    EXPECT_TRUE(waitUntil([&] { return box.log.count("fault", leftOn) == 1; }, testsupport::patience))
+        << box.log.dump();
+}
+
 TEST_F(GpioBoxFaults, EveryWriteLostAtADropIsReported) {
     GpioRig box("Pit", hostOf(fake));
     ASSERT_TRUE(waitUntil([&] { return box.connected(); }, testsupport::patience)) << box.log.dump();

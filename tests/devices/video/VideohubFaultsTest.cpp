@@ -2,8 +2,15 @@
 // fault with the text it says, the callback it goes through and the state
 // it leaves, the way back when the router returns, and none after the
 // quit's halt.
+//
+// The client and its routers run in a network namespace of the test's own:
+// a router that refuses gives its port up until it listens again, and on
+// the machine's own 127.0.0.1 any other program binding a port meanwhile
+// may take it (the router could not come back, or the client reached that
+// program instead).
 #include "devices/video/VideohubRig.h"
 #include "net/DeviceText.h"
+#include "support/NetnsThread.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +21,16 @@ using State = VideohubClient::State;
 namespace {
 
 struct Faults : ::testing::Test {
+    NetnsHere ns;  // first: the fake and the client are made in it, and gone before it
     testsupport::TcpFake fake{{.script = "videohub_fake.py", .args = {"--inputs", "4", "--outputs", "4"}}};
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
     std::shared_ptr<VideohubClient> hub = vhtest::client(*heard);
     std::string host() const { return vhtest::at(fake.port()); }
 
-    void SetUp() override { ASSERT_TRUE(fake.ok()) << fake.error(); }
+    void SetUp() override {
+        REQUIRE_NETNS(ns);
+        ASSERT_TRUE(fake.ok()) << fake.error();
+    }
     bool connected(int times = 1) {
         return heard->waitFor("log: videohub connected: Smart Videohub 12x12", times) &&
                heard->waitForPrefix("vh: route map received", times);
@@ -49,7 +60,7 @@ TEST_F(Faults, ARefusedConnectIsSaidOnceAndRetriedWithDoublingWaits) {
     const double base = vhtest::quick().retryBase;
     const std::vector<double> waits{base, 2 * base, 4 * base, 8 * base, 10 * base, 10 * base};
     for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_GE(t[i + 1] - t[i], waits[i] - 0.001) << i;
-    EXPECT_LT(t[6] - t[5], 16 * base);  // capped: not 32 × base
+    EXPECT_LT(t[6] - t[5], 32 * base);  // capped: not 32 × base, however late a busy machine is
 
     // The router comes back on the same port: one resolved line, and the
     // delay starts again from its base.
@@ -61,8 +72,10 @@ TEST_F(Faults, ARefusedConnectIsSaidOnceAndRetriedWithDoublingWaits) {
     ASSERT_TRUE(fake.command("refuse"));
     heard->clear();
     ASSERT_TRUE(heard->waitFor("state: connecting", 2));
+    // Twice the base after the first refusal, never the cap the delay had
+    // reached before the router came back.
     const auto again = connectingTimes();
-    EXPECT_LT(again[1] - again[0], 4 * base);
+    EXPECT_LT(again[1] - again[0], vhtest::quick().retryCap);
 }
 
 TEST_F(Faults, AConnectThatHangsEndsAtTheDeadline) {

@@ -4,7 +4,7 @@
 // ready and then sends garbage lines as fast as 50,000 a second. Each device
 // writes a bounded number of rows a second, an OSC→OSC cue answers every
 // probe throughout, the main thread is never held for long, and SIGTERM
-// ends the program while the floods still go on.
+// ends the program promptly while the floods still go on.
 #include "model/DocStore.h"
 #include "model/MachineConfig.h"
 #include "shell/program/MonitorLogRows.h"
@@ -134,9 +134,13 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
     // Before, the main thread was held for many seconds at a time.
     EXPECT_LT(floodLongestHold(parlane.stderrText().substr(tracedBefore)), 2000.0) << parlane.stderrText();
 
-    // SIGTERM with both floods still going: the program ends, and the peers
-    // see their connections end from the program's side.
+    // SIGTERM with both floods still going: the program ends promptly (in
+    // under a second on a loaded two-core machine; the bound leaves room),
+    // and the peers see their connections end from the program's side.
     ASSERT_TRUE(hub.flooding() && deck.flooding());
-    EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
+    const auto askedAt = std::chrono::steady_clock::now();
+    const bool ended = parlane.terminateCleanly(5s);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt).count();
+    EXPECT_TRUE(ended) << "after " << took << " s\n" << parlane.err();
     EXPECT_TRUE(testsupport::waitUntil([&] { return hub.endedByPeer() && deck.endedByPeer(); }, 5s));
 }

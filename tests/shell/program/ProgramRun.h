@@ -62,10 +62,11 @@ public:
         return testsupport::waitUntil([&] { return stderrText().find(text) != std::string::npos; }, testsupport::patience);
     }
     // SIGTERM, then the way the process ended: true when it ended by itself
-    // with status 0.
-    bool terminateCleanly() {
+    // with status 0 within `within` (a case that asks for a prompt quit
+    // gives a bound of its own; the default only catches a quit that hangs).
+    bool terminateCleanly(std::chrono::milliseconds within = 20s) {
         process_.terminate();
-        if (!process_.waitForFinished(20000)) return false;
+        if (!process_.waitForFinished(int(within.count()))) return false;
         stderrText();
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
