@@ -29,9 +29,14 @@ long lockHolder(int number) {
     return pid;
 }
 
-bool leftBehind(int number) {
-    return fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-           fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+// Whether the server `pid`, ended, left its lock or its socket behind on
+// `number`. Beside other tests another server may take the number the moment
+// it is free: a lock naming another server, and the socket that comes with
+// it, are that server's (a server makes its lock before its socket).
+bool leftBehind(int number, long pid) {
+    const long holder = lockHolder(number);
+    if (holder != 0) return holder == pid;
+    return fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
 }
 
 // with_xvfb.sh running a command that says its display and then waits for
@@ -77,6 +82,7 @@ using namespace xservertest;
 
 TEST(XServers, SideBySideInNamespacesOfTheirOwnEachHoldsANumberOfItsOwnAndLeavesNothingBehind) {
     int numbers[2] = {-1, -1};
+    long pids[2] = {0, 0};
     {
         NetnsHere one;
         REQUIRE_NETNS(one);
@@ -89,6 +95,8 @@ TEST(XServers, SideBySideInNamespacesOfTheirOwnEachHoldsANumberOfItsOwnAndLeaves
             ASSERT_TRUE(second.up()) << second.why();
             numbers[0] = first.number();
             numbers[1] = second.number();
+            pids[0] = first.pid();
+            pids[1] = second.pid();
             EXPECT_NE(first.display(), second.display());
             EXPECT_EQ(lockHolder(first.number()), first.pid());
             EXPECT_EQ(lockHolder(second.number()), second.pid());
@@ -97,13 +105,14 @@ TEST(XServers, SideBySideInNamespacesOfTheirOwnEachHoldsANumberOfItsOwnAndLeaves
         }
         EXPECT_EQ(testsupport::XServer::servedBy(first.number()), first.pid());
     }
-    for (int n : numbers) EXPECT_FALSE(leftBehind(n)) << ":" << n;
+    for (int i : {0, 1}) EXPECT_FALSE(leftBehind(numbers[i], pids[i])) << ":" << numbers[i];
 }
 
 TEST(XServers, WithXvfbGivesCommandsSideBySideDisplaysOfTheirOwnAndLeavesNothingBehind) {
     testsupport::TempDir dir;
     const fs::path stop = dir.path() / "stop";
     int numbers[2] = {-1, -1};
+    long pids[2] = {0, 0};
     {
         NetnsHere one;
         REQUIRE_NETNS(one);
@@ -119,9 +128,11 @@ TEST(XServers, WithXvfbGivesCommandsSideBySideDisplaysOfTheirOwnAndLeavesNothing
         EXPECT_GT(lockHolder(numbers[0]), 0);
         EXPECT_GT(lockHolder(numbers[1]), 0);
         EXPECT_NE(lockHolder(numbers[0]), lockHolder(numbers[1]));
+        pids[0] = lockHolder(numbers[0]);
+        pids[1] = lockHolder(numbers[1]);
         std::ofstream(stop).put('\n');
         EXPECT_TRUE(first.endsWell()) << first.errors();
         EXPECT_TRUE(second.endsWell()) << second.errors();
     }
-    for (int n : numbers) EXPECT_FALSE(leftBehind(n)) << ":" << n;
+    for (int i : {0, 1}) EXPECT_FALSE(leftBehind(numbers[i], pids[i])) << ":" << numbers[i];
 }
