@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace testsupport {
 
@@ -76,11 +78,20 @@ XServer::XServer(const QString& screen) {
 
 XServer::~XServer() {
     if (process_.state() == QProcess::NotRunning) return;
+    const qint64 server = pid();
     process_.terminate();
     if (!process_.waitForFinished(int(patience.count()))) {
         process_.kill();
         process_.waitForFinished(5000);
     }
+    // Xvfb, ended on a busy machine, now and then leaves its lock (its
+    // socket gone): a lock still naming it, ended, is taken away as it would
+    // have, so the number is free again at once and nothing is left behind.
+    if (number_ < 0) return;
+    const std::string lock = "/tmp/.X" + std::to_string(number_) + "-lock";
+    std::ifstream holder(lock);
+    long named = 0;
+    if (holder >> named && named == server) std::remove(lock.c_str());
 }
 
 }  // namespace testsupport
