@@ -41,8 +41,11 @@ packages=(
   # window manager, and xdotool to minimize a window, click and type as an
   # operator does; the X client library, to read back what the screen shows
   xvfb xauth trayer x11-utils openbox xdotool libxcb1-dev
-  # system fonts for a window whose built-in faces fail to load
-  fonts-dejavu-core fontconfig
+  # system fonts for a window whose built-in faces fail to load, and for the
+  # characters of the program's texts the built-in faces lack (arrows,
+  # shapes); Sawarabi Gothic (a sans face, under 2 MB installed) for the
+  # full-width plus of "＋ New…", which neither of the others has
+  fonts-dejavu-core fonts-sawarabi-gothic fontconfig
 )
 
 missing=()

@@ -4,8 +4,10 @@
 // screen shows read back from the server. A picture the program paints of
 // itself would show the alert whole even when the server shows nothing.
 #include "shell/ShellTestSupport.h"
+#include "shell/xcb/InkMarks.h"
 #include "shell/xcb/XDesk.h"
 
+#include "ui/editor/ActionEditorContext.h"
 #include "ui/editor/ActionListEditor.h"
 #include "ui/plate/Plate.h"
 #include "ui/plate/PlateButton.h"
@@ -63,13 +65,15 @@ struct SheetsOnX : shelltest::Home {
 
     std::unique_ptr<AppDelegate> app;
 
-    // The program with a show that has one OSC destination, its window up
-    // and framed by the window manager, on the Cues tab.
-    void launch() {
+    // The program with a show that has one OSC destination (none when
+    // `lights` is false), its window up and framed by the window manager, on
+    // the Cues tab.
+    void launch(bool lights = true) {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         ASSERT_TRUE(wm.up()) << "openbox did not manage the screen: " << wm.errors();
         ParlaneDocument d;
-        d.settings.oscDestinations = {OSCDestination{.name = "Lights", .host = "127.0.0.1", .port = 9000}};
+        if (lights)
+            d.settings.oscDestinations = {OSCDestination{.name = "Lights", .host = "127.0.0.1", .port = 9000}};
         d.entries = {CueEntry{}};
         app = launchWith(d);
         ASSERT_TRUE(app->window);
@@ -159,6 +163,7 @@ struct SheetsOnX : shelltest::Home {
 };
 
 class RefusalOnX : public SheetsOnX, public ::testing::WithParamInterface<std::tuple<Plate::Mode, double>> {};
+class QuotedNewOnX : public SheetsOnX, public ::testing::WithParamInterface<double> {};
 
 }  // namespace sheetsonx
 
@@ -225,6 +230,55 @@ INSTANTIATE_TEST_SUITE_P(Looks, RefusalOnX,
                              return std::string(std::get<0>(info.param) == Plate::Mode::day ? "Day" : "Night") +
                                     (std::get<1>(info.param) == 1.0 ? "AtScale1" : "AtScale2");
                          });
+
+// The refusal of an OSC row in a show with no destination quotes the item
+// that makes one, "＋ New…": where the reason stands on the screen, its
+// full-width plus is drawn as a plus (from whichever installed font has it),
+// not as the hollow box a font draws for a character it lacks.
+TEST_P(QuotedNewOnX, TheRefusalDrawsThePlusOfNewNotTheBoxOfAMissingGlyph) {
+    const double scale = GetParam();
+    const std::string name = std::string("refusal-new-") + (scale == 1.0 ? "1.0" : "2.0");
+    SCOPED_TRACE(name);
+    Look look(defaults, Plate::Mode::night, scale);
+    ASSERT_NO_FATAL_FAILURE(launch(false));
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(refuseAnEntry());
+    QMessageBox& alert = *app->editorRefusal;
+    const auto* reason = alert.findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_TRUE(reason);
+    ASSERT_EQ(reason->text().count(QString::fromUtf8(NEW_ALIAS_ITEM)), 1) << reason->text().toStdString();
+    ASSERT_EQ(reason->text().count(QLatin1Char('+')), 0) << "an ASCII plus would pass for the quoted one";
+
+    // The reason as the screen shows it, once its text is drawn there as in
+    // the alert's own window.
+    const QColor ground = Plate::ground();
+    xdesk::Connection x;
+    ASSERT_TRUE(x.ok());
+    const QRect area(QPoint(0, 0), reason->size());
+    QImage onScreen;
+    const bool drawn = testsupport::waitUntil([&] {
+        onScreen = x.pixels(x.root(), QRect(reason->mapToGlobal(QPoint(0, 0)), reason->size()));
+        const QImage shown =
+            x.pixels(xcb_window_t(alert.winId()), QRect(reason->mapTo(&alert, QPoint(0, 0)), reason->size()));
+        return !onScreen.isNull() && onScreen == shown &&
+               xdesk::inkIn(onScreen, area, ground) >= 4 * int(reason->text().simplified().remove(' ').size());
+    });
+    ASSERT_FALSE(onScreen.isNull()) << "the server gave no picture of the reason";
+    onScreen.save(QString::fromStdString((testsupport::grabDir("sheets-on-x") / (name + ".png")).string()));
+    ASSERT_TRUE(drawn) << "the reason never showed its text on the screen";
+
+    int pluses = 0;
+    int boxes = 0;
+    for (const QRect& mark : inkmarks::marks(onScreen, area, ground)) {
+        pluses += inkmarks::plusShaped(onScreen, mark, ground);
+        boxes += inkmarks::boxShaped(onScreen, mark, ground);
+    }
+    EXPECT_EQ(pluses, 1) << "the plus of \"＋ New…\" is not on the screen";
+    EXPECT_EQ(boxes, 0) << "the reason shows the box of a missing glyph";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, QuotedNewOnX, ::testing::Values(1.0, 2.0),
+                         [](const auto& info) { return std::string(info.param == 1.0 ? "AtScale1" : "AtScale2"); });
 
 // A click on the window beneath the sheet (the gate's button among its
 // controls must take clicks) leaves the keyboard with the sheet: what is
