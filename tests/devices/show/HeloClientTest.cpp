@@ -212,6 +212,9 @@ TEST(HeloClient, ACommandIsSentOnceAndAPollFollowsItsAnswerHalfASecondLater) {
     const std::string host = hostOf(fake);
     auto timing = quick();
     timing.pollInterval = 600;  // only the command's own poll reads the state
+    // A read that outlasts its timeout on a busy machine is read again, and
+    // this case counts reads: the timeout is the one that tells no failure.
+    timing.requestTimeout = 5.0;
     HeloRig rig("Rec", host, timing);
     ASSERT_TRUE(waitUntil([&] { return rig.log.count("helo", "Rec: rec idle \u00B7 stream idle") == 1; }, testsupport::patience))
         << rig.log.dump();
