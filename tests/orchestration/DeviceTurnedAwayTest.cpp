@@ -1,10 +1,11 @@
 // A device that takes every connection and then does not answer as it must,
 // as the Monitor shows it: a HyperDeck that greets each connection and then
-// turns it away, a GPIO box that answers with garbage. The live clients the
+// turns it away, a GPIO box that answers with garbage, a GALAXY peer that
+// says a few bytes that answer nothing and hangs up. The live clients the
 // reconcile makes, their times cut short, against their fakes on 127.0.0.1:
 // over many retries each fault is one FAULT row and nothing says the device
-// is back; the later failures go to the session log; once the device
-// answers properly, one "resolved" row says so.
+// is back; the deck's and the box's later failures go to the session log;
+// once the device answers properly, one "resolved" row says so.
 #include "OrchestrationApp.h"
 
 #include "support/TcpFake.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 using namespace orch;
 using namespace std::chrono_literals;
@@ -33,8 +35,9 @@ struct TurnedAwayCase {
     std::string source;
     // The FAULT rows' texts while it turns the client away, in order.
     std::function<std::vector<std::string>(const std::string& at)> faults;
-    // The failure that every retry ends in.
-    std::function<std::string(const std::string& at)> repeated;
+    // The failure that every retry ends in, when the session log has each
+    // one after the first.
+    std::function<std::optional<std::string>(const std::string& at)> repeated;
     // The "resolved: " rows once it answers, sorted.
     std::function<std::vector<std::string>(const std::string& at)> resolved;
     std::function<void(OrchestrationApp&)> drop;
@@ -67,7 +70,7 @@ TEST(DeviceTurnedAway, ADeviceThatConnectsButDoesNotAnswerIsOneOutageUntilItDoes
          },
          "Deck",
          [](const std::string&) { return std::vector<std::string>{"hyperdeck 'Deck': 120 connection rejected"}; },
-         [](const std::string&) { return std::string("hyperdeck 'Deck': 120 connection rejected"); },
+         [](const std::string&) { return std::optional<std::string>("hyperdeck 'Deck': 120 connection rejected"); },
          [](const std::string& at) {
              return std::vector<std::string>{"resolved: hyperdeck 'Deck' is answering at " + at};
          },
@@ -90,8 +93,9 @@ TEST(DeviceTurnedAway, ADeviceThatConnectsButDoesNotAnswerIsOneOutageUntilItDoes
                      " is not speaking Modbus TCP \u2014 check the box is set to Modbus TCP, not RTU over TCP"};
          },
          [](const std::string& at) {
-             return "GPIO box 'Box': " + at +
-                    " is not speaking Modbus TCP \u2014 check the box is set to Modbus TCP, not RTU over TCP";
+             return std::optional<std::string>(
+                 "GPIO box 'Box': " + at +
+                 " is not speaking Modbus TCP \u2014 check the box is set to Modbus TCP, not RTU over TCP");
          },
          [](const std::string& at) {
              // The read's own fault ends apart from the connection's.
@@ -101,6 +105,22 @@ TEST(DeviceTurnedAway, ADeviceThatConnectsButDoesNotAnswerIsOneOutageUntilItDoes
          [](OrchestrationApp& app) {
              app.doc.settings.gpioBoxes = std::vector<GPIOBoxDef>{};
              app.reconcileGPIO();
+         }},
+        {"GALAXY peer saying what answers nothing", "galaxy_fake.py", "babble on", "babble off",
+         [](OrchestrationApp& app, const std::string& at) {
+             auto gal = def<GalaxyDevice>("Gal", "127.0.0.1");
+             gal.port = static_cast<std::uint16_t>(std::stoi(at.substr(at.rfind(':') + 1)));
+             app.doc.settings.galaxies = std::vector{gal};
+             app.reconcileGalaxies();
+         },
+         "galaxy", [](const std::string&) { return std::vector<std::string>{"galaxy 'Gal' dropped"}; },
+         [](const std::string&) { return std::optional<std::string>(); },
+         [](const std::string&) {
+             return std::vector<std::string>{"resolved: galaxy 'Gal' is answering at 127.0.0.1"};
+         },
+         [](OrchestrationApp& app) {
+             app.doc.settings.galaxies = std::vector<GalaxyDevice>{};
+             app.reconcileGalaxies();
          }},
     };
     for (const auto& c : cases) {
@@ -126,6 +146,19 @@ TEST(DeviceTurnedAway, ADeviceThatConnectsButDoesNotAnswerIsOneOutageUntilItDoes
             deck->start();
             return deck;
         };
+        // Pinged soon enough to answer within the case.
+        app.deviceFactories.galaxy = [](const GalaxyDevice& d, DeviceFactories::GalaxyCallbacks cb) {
+            GalaxyClient::Timing t;
+            t.retryBase = 0.05;
+            t.retryCap = 0.2;
+            t.pingEvery = 0.1;
+            auto gal = std::make_shared<GalaxyClient>(d, t);
+            gal->onLog = std::move(cb.onLog);
+            gal->onEvent = std::move(cb.onEvent);
+            gal->onState = std::move(cb.onState);
+            gal->start();
+            return gal;
+        };
         app.deviceFactories.gpio = [](const GPIOBoxDef& d, ModbusClient::Options options, ModbusClient::Callbacks cb) {
             options.timing.retryBase = 0.05;
             options.timing.retryCap = 0.2;
@@ -137,16 +170,15 @@ TEST(DeviceTurnedAway, ADeviceThatConnectsButDoesNotAnswerIsOneOutageUntilItDoes
 
         const auto isFault = [](const Row& r) { return std::get<1>(r) == "FAULT"; };
         const auto isResolved = [](const Row& r) { return std::get<2>(r).rfind("resolved:", 0) == 0; };
-        const std::string repeated = c.repeated(at);
-        const auto repeatsLogged = [&] {
-            return std::ranges::count_if(app.logLines, [&](const std::string& l) {
-                return l.rfind(repeated, 0) == 0;
-            });
-        };
         // Many connections, each turned away: the failures after the first
         // are in the session log.
         ASSERT_TRUE(testsupport::waitUntil([&] { return fake.accepted() >= 6; }, 30s)) << turnedAwaySaid(app);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return repeatsLogged() >= 1; })) << turnedAwaySaid(app);
+        if (const auto repeated = c.repeated(at)) {
+            EXPECT_TRUE(testsupport::waitUntil([&] {
+                return std::ranges::any_of(app.logLines,
+                                           [&](const std::string& l) { return l.rfind(*repeated, 0) == 0; });
+            })) << turnedAwaySaid(app);
+        }
         rig.settle();
         EXPECT_EQ(turnedAwayRows(app, c.source, isFault), c.faults(at)) << turnedAwaySaid(app);
         EXPECT_EQ(turnedAwayRows(app, c.source, isResolved), std::vector<std::string>{}) << turnedAwaySaid(app);
