@@ -1,7 +1,8 @@
 // A GALAXY's byte stream, arriving in reads whose sizes the first byte
 // picks, through the line cutter and the read-back match: the lines are the
 // same whichever way the stream was split, none is empty, blank at an end or
-// a ping answer, nothing but an unfinished line waits, and a line's control
+// a ping answer, the ping answers left out are counted the same whichever
+// way, nothing but an unfinished line waits, and a line's control
 // value, when it has one, splits it at its first "=" with the value matching
 // itself in any letter case.
 #include "devices/show/GalaxyLines.h"
@@ -26,7 +27,13 @@ std::string upper(std::string s) {
     return s;
 }
 
-std::vector<std::string> cut(std::string_view stream, std::size_t step) {
+struct Cut {
+    std::vector<std::string> lines;
+    std::size_t pingAnswers = 0;
+    bool operator==(const Cut&) const = default;
+};
+
+Cut cut(std::string_view stream, std::size_t step) {
     GalaxyLines::Cutter cutter;
     std::vector<std::string> all;
     for (std::size_t at = 0; at < stream.size(); at += step) {
@@ -46,7 +53,7 @@ std::vector<std::string> cut(std::string_view stream, std::size_t step) {
         const std::size_t fed = std::min(stream.size(), at + step);
         check(cutter.pending() == (lastLineFeed == std::string_view::npos ? fed : fed - lastLineFeed - 1));
     }
-    return all;
+    return {all, cutter.pingAnswers()};
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ Its own commands (stdin, answered "ok <word>" like the base's):
     shout on|off      on: answers as "path = VALUE", the value in capitals
     deaf on|off       on: queries are not answered
     slam on|off       on: every new connection is closed as soon as it is accepted
+    babble on|off     on: every new connection is sent a few bytes that answer
+                      nothing (no line end) and closed
 """
 import tcp_fake
 
@@ -27,9 +29,13 @@ class GalaxyFake(tcp_fake.TcpFake):
         self.shout = False
         self.deaf = False
         self.slam = False
+        self.babble = False
 
     def greeting(self, conn):
-        if self.slam:
+        if self.babble:
+            self.write(conn, b"\x16\x03\x01 hello")
+            self.drop(conn)
+        elif self.slam:
             self.drop(conn)
         return b""
 
@@ -53,7 +59,7 @@ class GalaxyFake(tcp_fake.TcpFake):
                 self.write(conn, (text + "\n").encode())
 
     def on_command(self, words):
-        if words[0] in ("stuck", "shout", "deaf", "slam"):
+        if words[0] in ("stuck", "shout", "deaf", "slam", "babble"):
             setattr(self, words[0], words[1] == "on")
             return True
         return False

@@ -17,6 +17,8 @@ Its own commands (stdin, answered "ok <word>" like the base's):
     answer TEXT...    answer every other line with TEXT instead of "200 ok"
     held              another controller holds the deck's one session: every
                       new connection is sent "120 connection rejected" and ended
+    held greeted      the same, after the connection-info block: the deck greets
+                      every new connection, then turns it away
     cut N             every new connection is sent only the first N bytes of
                       the connection-info block and ended
 
@@ -40,6 +42,7 @@ class HyperDeckFake(tcp_fake.TcpFake):
         self.end = "\n" if args.lf else "\r\n"
         self.answer = "200 ok"
         self.held = False
+        self.greeted = False
         self.cut = None
 
     def text(self, lines):
@@ -57,13 +60,13 @@ class HyperDeckFake(tcp_fake.TcpFake):
                 self.drop(conn)
 
     def greeting(self, conn):
+        info = self.text(["500 connection info:", "protocol version: " + self.version,
+                          "model: " + self.model, ""])
         if self.held:
-            self.finish(conn, self.text(["120 connection rejected"]))
+            self.finish(conn, (info if self.greeted else b"") + self.text(["120 connection rejected"]))
             return b""
         if not self.info:
             return b""
-        info = self.text(["500 connection info:", "protocol version: " + self.version,
-                          "model: " + self.model, ""])
         if self.cut is not None:
             self.finish(conn, info[:self.cut])
             return b""
@@ -92,6 +95,7 @@ class HyperDeckFake(tcp_fake.TcpFake):
             self.answer = " ".join(words[1:])
         elif words[0] == "held":
             self.held = True
+            self.greeted = words[1:] == ["greeted"]
         elif words[0] == "cut":
             self.cut = int(words[1])
         elif words[0] == "free":

@@ -17,7 +17,10 @@ Its own commands (stdin, answered "ok <word>" like the base's):
     answer MODE       how requests are answered from now on: ok (default),
                       wrong-tx (the transaction number plus one), wrong-unit
                       (the unit plus one), bad-mbap (protocol identifier 1),
-                      none (read but never answered)
+                      none (read but never answered), garbage (the first
+                      request of a connection is answered by a frame with its
+                      transaction and unit that answers another function,
+                      every later one by bytes no Modbus header begins with)
     refuse-reads N    answer the next N input reads with exception 02
     refuse-coils on|off  answer every relay read with exception 02, or not
     relays            print "relays BITS", the relay states, relay 1 first
@@ -80,6 +83,13 @@ class ModbusFake(tcp_fake.TcpFake):
             pdu = frame[7:]
             tcp_fake.say("req %d %d %s" % (tx, unit, pdu.hex()))
             if self.answer == "none":
+                continue
+            if self.answer == "garbage":
+                if conn.state.get("garbled"):
+                    self.write(conn, b"\xde\xad\xbe\xef" * 2)
+                else:
+                    conn.state["garbled"] = True
+                    self.write(conn, tx.to_bytes(2, "big") + bytes([0, 0, 0, 3, unit, 0x2B, 0x0E]))
                 continue
             body = self.reply(tx, unit, pdu)
             protocol = 1 if self.answer == "bad-mbap" else 0

@@ -193,8 +193,9 @@ void GalaxyClient::connectionUp(std::uint64_t serial) {
     setState(State::connected);
     lastReceived_ = platform::monoNow();
     // The outage ends, and the retry delay starts again from its base, when
-    // the processor first speaks (it answers the first ping): a peer that
-    // accepts and closes at once is still down, and its retries keep
+    // the processor first answers (the first ping, or a control asked
+    // back): a peer that accepts and closes at once, or says something
+    // that answers nothing and closes, is still down, and its retries keep
     // backing off.
     event("system", kGalaxyPrefix + name + "' connected (" + host + ":" + std::to_string(port) + ")");
     pingTimer_ = queue_->repeating(
@@ -226,13 +227,18 @@ void GalaxyClient::readable(std::uint64_t serial) {
         const QByteArray bytes = conn_->read(static_cast<qint64>(readSize));
         if (bytes.isEmpty()) break;
         lastReceived_ = platform::monoNow();
-        if (!answered_) {
+        const auto lines = cutter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // The outage ends when the processor answers: a ping answer or a
+        // control's value, not the first byte, which a peer that is no
+        // processor (or one that turns the connection away) sends as well.
+        if (!answered_ && (cutter_.pingAnswers() > 0 || std::ranges::any_of(lines, [](const std::string& line) {
+                               return GalaxyLines::control(line).has_value();
+                           }))) {
             answered_ = true;
             retryDelay_ = timing_.retryBase;
             if (auto said = faults_.cleared("resolved: galaxy '" + name + "' is answering at " + host))
                 event("system", *said);
         }
-        const auto lines = cutter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         for (const auto& line : lines) {
             if (serial != serial_) return;
             if (!matchVerify(line)) event("gal", "'" + name + "' → " + DeviceText::shown(line));

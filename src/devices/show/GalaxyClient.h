@@ -138,7 +138,7 @@ private:
     bool stopped_ = false;
     QTcpSocket* conn_ = nullptr;
     bool tcpUp_ = false;
-    bool answered_ = false;  // the processor has sent bytes on this connection
+    bool answered_ = false;  // the processor has answered on this connection (a ping, a control)
     std::uint64_t serial_ = 0;
     std::uint64_t retryGeneration_ = 0;
     std::uint64_t checkTokens_ = 0;

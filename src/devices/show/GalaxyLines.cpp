@@ -23,6 +23,11 @@ char galaxyLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 }  // namespace
 
 void Cutter::reset() {
+    clearRead();
+    pingAnswers_ = 0;
+}
+
+void Cutter::clearRead() {
     buf_.clear();
     head_ = scan_ = 0;
 }
@@ -46,10 +51,14 @@ std::vector<std::string> Cutter::feed(std::string_view bytes) {
         std::string line = utf8::repaired(trimmedBy(std::string_view(buf_).substr(head_, lf - head_), galaxyBlank));
         head_ = lf + 1;
         scan_ = head_;
-        if (line.empty() || isPingAnswer(line)) continue;
+        if (line.empty()) continue;
+        if (isPingAnswer(line)) {
+            ++pingAnswers_;
+            continue;
+        }
         out.push_back(std::move(line));
     }
-    if (head_ == buf_.size()) reset();
+    if (head_ == buf_.size()) clearRead();
     return out;
 }
 

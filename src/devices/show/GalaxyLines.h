@@ -24,6 +24,9 @@ public:
     // trimmed, in order; invalid UTF-8 shown replaced. Empty lines and ping
     // answers are left out.
     std::vector<std::string> feed(std::string_view bytes);
+    // Ping answers cut since the last reset(): left out of what feed()
+    // gives, but an answer all the same.
+    std::size_t pingAnswers() const { return pingAnswers_; }
     // Bytes waiting for their line feed.
     std::size_t pending() const { return buf_.size() - head_; }
     // More than `cap` bytes wait with no line feed among them.
@@ -31,6 +34,9 @@ public:
     void reset();
 
 private:
+    void clearRead();
+
+    std::size_t pingAnswers_ = 0;
     std::string buf_;
     std::size_t head_ = 0;
     std::size_t scan_ = 0;

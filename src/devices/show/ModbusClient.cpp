@@ -268,6 +268,7 @@ void ModbusClient::connect() {
     retryPending_ = false;
     deframer_ = Modbus::Deframer{};
     inFlight_.reset();
+    answered_ = false;
     lastAttempt_ = monoNow();
 
     const auto target = HostPort::split(host, Modbus::defaultPort);
@@ -338,15 +339,18 @@ void ModbusClient::connect() {
         });
 }
 
+// The first failure of an outage is its row; every later one, the same
+// again included, goes to the session log, which keeps how it went on.
 void ModbusClient::connectionFault(const std::string& kind, const std::string& text) {
     const std::string sayAs = faults_.kindFor(kind);
-    if (auto said = faults_.failure(text)) event(sayAs, *said);
+    faults_.failure(text);
+    event(sayAs, text);
     scheduleRetry();
 }
 
 // The TCP connection alone does not end the backoff: a box that accepts and
-// hangs up, or never answers in Modbus, keeps doubling its wait until it
-// answers a read (becameConnected).
+// hangs up, or answers with what is not an answer, keeps doubling its wait
+// until it answers as a box must (answered).
 void ModbusClient::ready() { ask(); }
 
 void ModbusClient::readFault(FaultOnce& channel, const std::string& text) {
@@ -459,6 +463,9 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
                       box() + ": reading " + (inputs ? "inputs" : "relays") + " \u2014 " + reason);
             becameConnected();
         }
+        // A refusal of the question asked is a box's answer; an answer to
+        // another question is not.
+        if (reply.isException() && reply.answers() == function) answered();
     } else if (function == Modbus::rawValue(Modbus::Function::readDiscreteInputs)) {
         const auto bits = Modbus::bits(reply, inputCount_);
         if (!bits) {
@@ -481,15 +488,18 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
                 publish([&](Snapshot& s) { s.inputs = counted_; });
                 if (callbacks_.onBaseline) callbacks_.onBaseline(*bits);
             }
+            answered();
         }
     } else if (function == Modbus::rawValue(Modbus::Function::readCoils)) {
         if (auto bits = Modbus::bits(reply, relayCount_)) {
             publish([&](Snapshot& s) { s.relays = *bits; });
             if (auto said = relayFaults_.cleared("resolved: " + box() + " relays are being read"))
                 event("system", *said);
+            answered();
         }
     } else {
         if (Modbus::confirms(reply, request.pdu)) {
+            answered();
             readRelaysNext_ = true;
             if (const auto off = offRelay(request.pdu); off && ending_) ending_->unconfirmed.erase(*off);
             if (const auto off = offRelay(request.pdu); off && request.owed)
@@ -514,23 +524,32 @@ void ModbusClient::handle(const Modbus::Reply& reply, MonoTime arrived) {
 void ModbusClient::becameConnected() {
     if (snapshot().state == State::connected) return;
     ++gateGeneration_;
-    retryDelay_ = timing_.retryBase;
     publish([](Snapshot& s) {
         s.state = State::connected;
         s.lastRefusal.reset();
     });
-    if (auto said = faults_.cleared("resolved: " + box() + " is answering at " + host))
-        event("system", *said);
-    if (!announced_) {
-        announced_ = true;
-        event("modbus", name + ": connected \u2014 Modbus TCP at " + host + ", unit " + std::to_string(unit_));
-    }
     readRelaysNext_ = true;
     for (int relay : owedOff_)  // ascending: each goes in front, so the highest ends first
         writes_.push_front({Modbus::writeCoil(static_cast<std::uint16_t>(relay), false),
                             relayText(relay + 1) + " off (left on while the box was away)", true});
     owedOff_.clear();
     startPolling();
+}
+
+// The box answered a question of this connection as a box must: the bits
+// it was asked for, the echo of a write, or its refusal of that very
+// question. Only then is an outage over (and its backoff): a box that
+// connects and answers with something else, then drops, is still down.
+void ModbusClient::answered() {
+    if (answered_ || snapshot().state != State::connected) return;
+    answered_ = true;
+    retryDelay_ = timing_.retryBase;
+    if (auto said = faults_.cleared("resolved: " + box() + " is answering at " + host))
+        event("system", *said);
+    if (!announced_) {
+        announced_ = true;
+        event("modbus", name + ": connected \u2014 Modbus TCP at " + host + ", unit " + std::to_string(unit_));
+    }
 }
 
 std::vector<ModbusClient::Settled> ModbusClient::count(const std::vector<bool>& bits, MonoTime t) {

@@ -212,6 +212,7 @@ private:
     void receive();
     void handle(const Modbus::Reply& reply, platform::MonoTime arrived);
     void becameConnected();
+    void answered();
     // An input that held its new state for its debounce: reported with the
     // time of the poll that first saw it.
     struct Settled {
@@ -266,6 +267,7 @@ private:
     bool retryPending_ = false;  // a timer will connect again
     bool stopped_ = false;
     bool announced_ = false;
+    bool answered_ = false;  // this connection's box has answered as a box must
     std::uint16_t transaction_ = 0;
     std::optional<InFlight> inFlight_;
     std::deque<Request> writes_;

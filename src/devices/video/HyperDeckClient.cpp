@@ -250,6 +250,7 @@ void HyperDeckClient::connectionUp(std::uint64_t serial) {
     lastReceived_ = platform::monoNow();
     cutter_.reset();
     announced_ = false;
+    greeting_.reset();
     loggedTransport_.reset();
     slots_.clear();
     // A refusal said before this connection is news again when it returns.
@@ -278,8 +279,11 @@ void HyperDeckClient::connectionUp(std::uint64_t serial) {
 void HyperDeckClient::failed(const std::string& error) { failure(deckWord() + " failed: " + error); }
 
 void HyperDeckClient::failure(const std::string& fault) {
+    // The first failure of an outage is its row; every later one, the same
+    // again included, goes to the session log, which keeps how it went on.
     const std::string sayAs = faults_.kindFor("fault");
-    if (auto said = faults_.failure(fault)) event(sayAs, *said);
+    faults_.failure(fault);
+    event(sayAs, fault);
     scheduleRetry();
 }
 
@@ -342,6 +346,7 @@ void HyperDeckClient::handleBlock(const std::string& text) {
     if (block.head.empty()) return;
     const std::string& head = block.head;
     const auto late = answerTo(replyCode(head));
+    if (late) answered();
     if (late && late->fromCue && late->overdueSaid)
         event("hdk", deckWord() + " " + shown(late->line) + " was answered late: " + shown(head));
     if (head.rfind("500", 0) == 0) {
@@ -351,16 +356,13 @@ void HyperDeckClient::handleBlock(const std::string& text) {
             s.state = State::connected;
         });
         stateChanged();
-        retryDelay_ = timing_.retryBase;
-        if (!announced_) {
-            announced_ = true;
+        // Said once the deck answers as well: a deck that greets every
+        // connection and then turns it away is not back.
+        if (!announced_ && !greeting_) {
             const std::string* version = block.field("protocol version");
-            event("hdk", name + ": connected — " + (model ? shown(*model) : std::string("HyperDeck")) +
-                             " · protocol " + (version ? shown(*version) : std::string("?")));
+            greeting_ = name + ": connected — " + (model ? shown(*model) : std::string("HyperDeck")) + " · protocol " +
+                        (version ? shown(*version) : std::string("?"));
         }
-        // The connection-info block says the deck is back.
-        if (auto resolved = faults_.cleared("resolved: " + deckWord() + " is answering at " + host))
-            event("system", *resolved);
         return;
     }
     const std::string* statusField = block.field("status");
@@ -421,6 +423,7 @@ void HyperDeckClient::handleLine(const std::string& line) {
         return;
     }
     const auto to = answerTo(code);
+    if (to) answered();
     const bool toCue = to && to->fromCue;
     if (line.rfind("200", 0) == 0) {
         if (toCue && to->overdueSaid)
@@ -447,6 +450,18 @@ void HyperDeckClient::handleLine(const std::string& line) {
 }
 
 // ---- answers
+
+void HyperDeckClient::answered() {
+    // Ready, and answering a line this connection sent: the deck is back.
+    // Until then the outage goes on, and so do its doubling waits.
+    if (snap_.state != State::connected || announced_) return;
+    announced_ = true;
+    retryDelay_ = timing_.retryBase;
+    if (greeting_) event("hdk", *greeting_);
+    greeting_.reset();
+    if (auto resolved = faults_.cleared("resolved: " + deckWord() + " is answering at " + host))
+        event("system", *resolved);
+}
 
 std::optional<HyperDeckClient::Awaited> HyperDeckClient::answerTo(std::optional<int> code) {
     // "1xx" and "2xx" answer the oldest line awaiting an answer; "5xx" are

@@ -20,10 +20,13 @@
 // still awaiting one, so a cue's command that the deck refused, never
 // answered, or that went down with its connection gets a row naming it.
 //
-// A failure (refused, not answering, dropped, turned away, silent) is said
-// once when it begins and "resolved: " once when the deck answers again;
-// until then the retry waits double up to their cap, whatever the
-// connection did in between.
+// A failure (refused, not answering, dropped, turned away, silent) is a
+// row when it begins, and every later failure of the same outage a line of
+// the session log ("fault-log"); "resolved: " is said once when the deck
+// answers again: ready (its connection info) and answering a line sent on
+// that connection, so a deck that greets and then turns every connection
+// away stays one outage. Until then the retry waits double up to their
+// cap, whatever the connection did in between.
 //
 // command(), snapshot() and supervise() are virtual so that a test can stand
 // in for a deck; such a stand-in uses the Inert constructor, which makes no
@@ -159,6 +162,8 @@ private:
     void sendLine(const std::string& line, bool fromCue = false);
     std::optional<Awaited> answerTo(std::optional<int> code);
     void answerOverdue(std::uint64_t id);
+    // A line of this connection answered: the deck's return, once ready.
+    void answered();
     void forgetAwaited();
     void failure(const std::string& fault);
     std::string deckWord() const;
@@ -189,7 +194,9 @@ private:
     std::uint64_t nextAwaitedId_ = 0;
     std::optional<std::string> loggedTransport_;
     std::optional<std::string> refusedSaid_;
-    bool announced_ = false;
+    bool announced_ = false;  // this connection's deck has been said to be back
+    // What the deck's connection info says of it, said when it answers.
+    std::optional<std::string> greeting_;
     bool stopped_ = false;
     platform::MonoTime lastReceived_ = platform::distantPastMono();
     std::optional<platform::MonoTime> lastAttempt_;

@@ -143,9 +143,11 @@ TEST(GpioBoxPymodbus, ABoxThatHangsUpIsSaidOnceAndWaitedForLongerEachTimeUntilIt
     const auto at = acceptTimes(server);
     EXPECT_GE(at[4] - at[3], 0.75) << box.log.dump();
     EXPECT_GE(at[5] - at[4], 0.75) << box.log.dump();
+    // One row; each hang-up after it is in the session log.
     const std::string closed = "GPIO box 'Stage' closed the connection at " + host;
     EXPECT_EQ(box.log.count("fault", closed), 1) << box.log.dump();
-    EXPECT_EQ(box.log.containing("GPIO box 'Stage'"), 1) << box.log.dump();
+    EXPECT_GE(box.log.count("fault-log", closed), 4) << box.log.dump();
+    EXPECT_EQ(box.log.containing("GPIO box 'Stage'"), 1 + box.log.count("fault-log", closed)) << box.log.dump();
 
     // The client's state and its rows reach the test by two roads: wait
     // for the row, then check it came once.

@@ -52,13 +52,16 @@ TEST_F(DeckFaults, ARefusedConnectIsSaidOnceRetriedWithDoublingWaitsAndForgotten
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(heard->countPrefix("log: "), 0);
 
-    // The connection-info block forgot the fault: the next outage is news,
-    // said by its first failure; the refusals after it are the same outage,
-    // kept for the session log only.
+    // The deck's answer forgot the fault: the next outage is news, said by
+    // its first failure; the refusals after it are the same outage, kept
+    // for the session log only, as those of the first outage were.
+    const std::string refusedAgain = "fault-log: hyperdeck 'Deck' failed: Connection refused";
+    const int refusedBefore = heard->count(refusedAgain);
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
-    ASSERT_TRUE(heard->waitFor("fault-log: hyperdeck 'Deck' failed: Connection refused"));
-    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' failed: The remote host closed the connection"), 1);
+    ASSERT_TRUE(heard->waitFor(refusedAgain, refusedBefore + 1));
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' failed: The remote host closed the connection"), 1)
+        << ::testing::PrintToString(heard->texts());
     EXPECT_EQ(heard->countPrefix("fault: "), 2);
     ASSERT_TRUE(fake.command("back"));
     ASSERT_TRUE(connected(2));

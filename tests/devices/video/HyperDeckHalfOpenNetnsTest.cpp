@@ -52,8 +52,8 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' play "), 1);
     EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' silent for 2 s — reconnecting"), 1);
     // The attempts that follow the silence are the same outage: the session
-    // log has them, the Monitor keeps the one row.
-    EXPECT_EQ(heard->count("fault-log: hyperdeck 'Deck': not answering at " + at), 1);
+    // log has each of them, the Monitor keeps the one row.
+    EXPECT_GE(heard->count("fault-log: hyperdeck 'Deck': not answering at " + at), 1);
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck': "), 0);
     EXPECT_EQ(heard->countPrefix("system: resolved: "), 1);
     EXPECT_EQ(fake.received(0).find("play"), std::string::npos);  // it never arrived, and was not sent again
