@@ -26,6 +26,13 @@ Its own commands (stdin, answered "ok <word>" like the base's):
                       block with more noise (never an empty line)
     crlf on|off       end every line with CR LF instead of LF
     split on|off      write every reply one byte at a time
+    freeze on|off     on: a router that stops working without closing anything:
+                      it still takes in every byte sent to it, but acts on none
+                      (no ACK, no route, no answer to pings) and greets new
+                      connections with nothing; off: it greets the connections
+                      that waited for their dump, then acts on what it took in,
+                      in order (a route a closed connection sent is still done,
+                      and told to every open connection)
 """
 import time
 
@@ -46,6 +53,9 @@ class VideohubFake(tcp_fake.TcpFake):
         self.crlf = False
         self.split = False
         self.babble = False
+        self.frozen = False
+        self.taken = []       # (conn, block lines) taken in while frozen
+        self.undumped = []    # connections accepted while frozen
 
     def noise(self):
         return bytes((b * 37 + 11) % 256 for b in range(64)).replace(b"\n", b"\x00")
@@ -83,6 +93,9 @@ class VideohubFake(tcp_fake.TcpFake):
     def greeting(self, conn):
         if self.babble:
             return self.noise()
+        if self.frozen:
+            self.undumped.append(conn)
+            return b""
         self.write_text(conn, self.dump())
         return b""
 
@@ -93,14 +106,20 @@ class VideohubFake(tcp_fake.TcpFake):
             lines = [line for line in raw.decode(errors="replace").split("\n") if line]
             if not lines:
                 continue
-            if self.babble:
-                self.write(conn, self.noise())
-            elif lines[0] == "PING:":
-                self.write_text(conn, "ACK\n\n")
-            elif lines[0] == "VIDEO OUTPUT ROUTING:":
-                self.route_block(conn, lines[1:])
-            else:
-                self.write_text(conn, "NAK\n\n")
+            if self.frozen:
+                self.taken.append((conn, lines))
+                continue
+            self.act(conn, lines)
+
+    def act(self, conn, lines):
+        if self.babble:
+            self.write(conn, self.noise())
+        elif lines[0] == "PING:":
+            self.write_text(conn, "ACK\n\n")
+        elif lines[0] == "VIDEO OUTPUT ROUTING:":
+            self.route_block(conn, lines[1:])
+        else:
+            self.write_text(conn, "NAK\n\n")
 
     def route_block(self, conn, entries):
         changes = []
@@ -141,6 +160,15 @@ class VideohubFake(tcp_fake.TcpFake):
             self.split = words[1] == "on"
         elif word == "babble":
             self.babble = words[1] == "on"
+        elif word == "freeze":
+            self.frozen = words[1] == "on"
+            if not self.frozen:
+                undumped, self.undumped = self.undumped, []
+                for conn in undumped:
+                    self.write_text(conn, self.dump())
+                taken, self.taken = self.taken, []
+                for conn, lines in taken:
+                    self.act(conn, lines)
         else:
             return False
         return True
