@@ -135,8 +135,7 @@ void CueEngine::flushFoldedRows() {
     // labels read once for all its routes.
     for (const auto& hub : hubRouteRows.due(now)) {
         std::optional<VideohubClient::Snapshot> snap;
-        if (const auto it = videohubs.find(hub.hub); it != videohubs.end() && it->second)
-            snap = it->second->snapshot();
+        if (const auto it = videohubs.find(hub.hub); it != videohubs.end() && it->second) snap = it->second->snapshot();
         const auto portText = [&](std::int64_t port, bool output) {
             std::optional<std::string> label;
             if (snap) {

@@ -233,8 +233,8 @@ void InboundHandlers::handleVideohubRoute(const std::string& device, std::int64_
     // each output's latest with the count of the changes it stands for.
     const auto decision = hubRouteRows.decide(device, change, platform::monoNow(), !results.empty());
     if (decision.show) {
-        const std::string shown =
-            HubRouteRows::lead(change) + HubRouteRows::words(change, vhOutText(device, output), vhInText(device, input));
+        const std::string shown = HubRouteRows::lead(change) +
+                                  HubRouteRows::words(change, vhOutText(device, output), vhInText(device, input));
         addRow(device, "VH", shown + LogThrottle::note(decision.stands), triggered,
                Trigger(trigger::VideohubRoute{output, input, external, device}));
         showLastMessage("VH", "VH " + shown,

@@ -56,9 +56,9 @@ void DeviceOrchestration::deviceLogLine(const std::string& family, const std::st
     const auto now = platform::monoNow();
     const auto state = DeviceStateKey::ofLogLine(text);
     const auto row = LogThrottle::row("", "", text);
-    const auto decision = state ? deviceLogLines.decideState(family + "/state/" + *state, now, false, row,
-                                                             LogThrottle::window, lines)
-                                : deviceLogLines.decide(family + "/" + text, now, false, row);
+    const auto decision =
+        state ? deviceLogLines.decideState(family + "/state/" + *state, now, false, row, LogThrottle::window, lines)
+              : deviceLogLines.decide(family + "/" + text, now, false, row);
     if (decision.show) return log(text + LogThrottle::note(decision.stands));
     ++deviceLogLinesHeld;
     if (!deviceLogFlushArmed) flushDeviceLogLines();

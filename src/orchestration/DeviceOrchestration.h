@@ -159,8 +159,7 @@ public:
     void deviceLogLine(const std::string& family, const std::string& text, int lines = 1);
     // A client's session-log line, brought through its feed: a state's
     // line in the feed's room for states, any other in its stream.
-    void postDeviceLogLine(const std::shared_ptr<DeviceFeed>& feed, const std::string& family,
-                           const std::string& text);
+    void postDeviceLogLine(const std::shared_ptr<DeviceFeed>& feed, const std::string& family, const std::string& text);
     void flushDeviceLogLines();
     LogThrottle deviceLogLines;
     bool deviceLogFlushArmed = false;

@@ -51,8 +51,9 @@ TEST(HubRouteRows, AHubsRowsAreBoundedEverySecondAndEachOutputsLatestIsSaidSoon)
         SCOPED_TRACE(c.label);
         HubRouteRows rows;
         const auto start = platform::monoNow();
-        const auto at = [&](double s) { return start + std::chrono::duration_cast<platform::MonoTime::duration>(
-                                                           std::chrono::duration<double>(s)); };
+        const auto at = [&](double s) {
+            return start + std::chrono::duration_cast<platform::MonoTime::duration>(std::chrono::duration<double>(s));
+        };
         std::vector<Written> written;
         std::map<std::int64_t, std::int64_t> latest;  // output → input
         std::map<std::int64_t, double> changedAt;
@@ -70,8 +71,9 @@ TEST(HubRouteRows, AHubsRowsAreBoundedEverySecondAndEachOutputsLatestIsSaidSoon)
                 const Change change{o, (k + o) % 40 + 1, true, std::nullopt};
                 const auto d = rows.decide("Hub", change, at(s), false);
                 if (d.show)
-                    written.push_back({s, HubRouteRows::lead(change) + HubRouteRows::words(change, portText(o, true),
-                                                                                          portText(change.input, false))});
+                    written.push_back(
+                        {s, HubRouteRows::lead(change) +
+                                HubRouteRows::words(change, portText(o, true), portText(change.input, false))});
                 latest[o] = change.input;
                 changedAt[o] = s;
             }
@@ -126,12 +128,14 @@ TEST(HubRouteRows, AChangeThatFiresIsShownAtOnceAndStandsForWhatWaited) {
     const auto long1 = std::string(HubRouteRows::rowBytes, 'x');
     const std::vector<HubRouteRows::Waiting> waiting = {
         {ext(1, 2), 3}, {Change{2, 2, false, std::nullopt}, 1}, {ext(3, 4), 1}, {Change{4, 5, false, 12.34}, 1}};
-    EXPECT_EQ(HubRouteRows::rows(waiting, portText),
-              (std::vector<HubRouteRows::Row>{
-                  {"route changed EXTERNALLY: out 1 \u2190 in 2, out 3 \u2190 in 4", 4},
-                  {"route confirmed: out 2 \u2190 in 2", 1},
-                  {"route took effect late: out 4 \u2190 in 5 (12.3 s after it was sent)", 1}}));
-    const auto longText = [&](std::int64_t port, bool output) { return port == 3 && output ? long1 : portText(port, output); };
+    EXPECT_EQ(
+        HubRouteRows::rows(waiting, portText),
+        (std::vector<HubRouteRows::Row>{{"route changed EXTERNALLY: out 1 \u2190 in 2, out 3 \u2190 in 4", 4},
+                                        {"route confirmed: out 2 \u2190 in 2", 1},
+                                        {"route took effect late: out 4 \u2190 in 5 (12.3 s after it was sent)", 1}}));
+    const auto longText = [&](std::int64_t port, bool output) {
+        return port == 3 && output ? long1 : portText(port, output);
+    };
     const auto split = HubRouteRows::rows({{ext(1, 2), 1}, {ext(3, 4), 1}, {ext(5, 6), 1}}, longText);
     ASSERT_EQ(split.size(), 3u);
     EXPECT_EQ(split[0].message, "route changed EXTERNALLY: out 1 \u2190 in 2");

@@ -200,8 +200,8 @@ TEST(InboundHandlers, EveryRouteOfASalvoIsSaidAtOnceOrByTheCollector) {
     for (int o = 1; o <= outputs; ++o) app.handleVideohubRoute("Hub", o, 1, false);
     // The window of every output's last row passes.
     const auto shown = platform::monoNow();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return platform::seconds(platform::monoNow() - shown) >= HubRouteRows::window; }));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return platform::seconds(platform::monoNow() - shown) >= HubRouteRows::window; }));
     const auto from = app.rows.size();
     for (int o = 1; o <= outputs; ++o) app.handleVideohubRoute("Hub", o, 2, false);
     app.flushFoldedRows();
@@ -234,8 +234,9 @@ TEST(InboundHandlers, ARouteOfOursThatTookEffectLateIsSaidSoAndIsNotExternal) {
               (std::vector<Row>{{"Hub", "VH", "route took effect late: out 3 \u2190 in 7 (45.1 s after it was sent)",
                                  "\u25B6 Route any"}}));
     EXPECT_EQ(app.rows.at(from).suggestedTrigger, std::optional<Trigger>(trigger::VideohubRoute{3, 7, false, "Hub"}));
-    EXPECT_EQ(app.lastFields.at("VH"),
-              "videohub \u00B7 route took effect late: out 3 \u2190 in 7 (45.1 s after it was sent)   \u25B6 Route any");
+    EXPECT_EQ(
+        app.lastFields.at("VH"),
+        "videohub \u00B7 route took effect late: out 3 \u2190 in 7 (45.1 s after it was sent)   \u25B6 Route any");
     for (const auto& e : app.router.entries) EXPECT_EQ(app.firedAt.count(e.id), e.name == "Route any" ? 1u : 0u);
 }
 

@@ -462,17 +462,21 @@ TEST(DeviceStateRows, AThousandOutputHubsRowsAreBoundedFromTheFirstSecond) {
         return true;
     };
     peer.go();
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        tick();
-        measure();
-        return peer.sent() >= blocks && clientHasFinal();
-    }, 120s));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            tick();
+            measure();
+            return peer.sent() >= blocks && clientHasFinal();
+        },
+        120s));
     const auto taken = std::chrono::steady_clock::now();
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        tick();
-        measure();
-        return finalRoutes(app.rows, outputs, blocks);
-    }, 30s));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            tick();
+            measure();
+            return finalRoutes(app.rows, outputs, blocks);
+        },
+        30s));
     EXPECT_LE(std::chrono::duration<double>(std::chrono::steady_clock::now() - taken).count(), 2.0);
     ASSERT_FALSE(windows.empty());
     for (std::size_t k = 0; k < windows.size(); ++k) {
@@ -521,12 +525,14 @@ TEST(DeviceStateRows, AHubsVersionIsSaidAsAStateNamingTheHub) {
         DisplayTick tick{app};
         const auto start = std::chrono::steady_clock::now();
         peer.go();
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            tick();
-            return std::any_of(app.rows.begin(), app.rows.end(), [](const Row& r) {
-                return std::get<2>(r) == "route changed EXTERNALLY: out 1 \u2190 in 6";
-            });
-        }, 60s));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                tick();
+                return std::any_of(app.rows.begin(), app.rows.end(), [](const Row& r) {
+                    return std::get<2>(r) == "route changed EXTERNALLY: out 1 \u2190 in 6";
+                });
+            },
+            60s));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::string said = "videohub 'Hub' speaks protocol ";
         const auto lastSaid = [&] {

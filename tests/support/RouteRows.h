@@ -21,8 +21,8 @@ struct Said {
 };
 
 inline const std::vector<std::string>& leads() {
-    static const std::vector<std::string> all = {"route changed EXTERNALLY: ", "route confirmed: ",
-                                                 "route took effect late: "};
+    static const std::vector<std::string> all = {
+        "route changed EXTERNALLY: ", "route confirmed: ", "route took effect late: "};
     return all;
 }
 

@@ -440,8 +440,8 @@ void VideohubClient::deviceBlock(const VideohubBlocks::Block& block) {
         if (snap_.state != State::connected) {
             setState(State::connected);
             retryDelay_ = timing_.retryBase;
-            log(kPrefix + name + "' connected: " +
-                DeviceText::shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
+            log(kPrefix + name +
+                "' connected: " + DeviceText::shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
             if (auto said = faults_.cleared("resolved: videohub '" + name + "' is answering at " + host_))
                 event("system", *said);
         }
@@ -461,8 +461,7 @@ void VideohubClient::giveUp(std::int64_t output, const Commanded& c, platform::M
     givenUp_[output] = {c.input, c.at, now};
 }
 
-std::optional<double> VideohubClient::tookEffectLate(std::int64_t output, std::int64_t input,
-                                                     platform::MonoTime now) {
+std::optional<double> VideohubClient::tookEffectLate(std::int64_t output, std::int64_t input, platform::MonoTime now) {
     const auto it = givenUp_.find(output);
     if (it == givenUp_.end() || it->second.input != input) return std::nullopt;
     const GivenUp g = it->second;
@@ -555,8 +554,7 @@ std::optional<std::string> VideohubClient::route(const std::vector<Route>& route
             return "output " + std::to_string(o) + " is out of range: the hub has " + std::to_string(outputs) +
                    " outputs";
         if (inputs > 0 && (i < 1 || i > inputs))
-            return "input " + std::to_string(i) + " is out of range: the hub has " + std::to_string(inputs) +
-                   " inputs";
+            return "input " + std::to_string(i) + " is out of range: the hub has " + std::to_string(inputs) + " inputs";
     }
     if (lockedOutput) return "output " + std::to_string(*lockedOutput) + " is locked by another client";
 
@@ -604,9 +602,8 @@ void VideohubClient::pingTick() {
         scheduleRetry();
         return;
     }
-    std::erase_if(givenUp_, [&](const auto& g) {
-        return platform::seconds(now - g.second.givenUp) > timing_.givenUpMemory;
-    });
+    std::erase_if(givenUp_,
+                  [&](const auto& g) { return platform::seconds(now - g.second.givenUp) > timing_.givenUpMemory; });
     for (auto it = commanded_.begin(); it != commanded_.end();) {
         auto& entries = it->second;
         for (auto e = entries.begin(); e != entries.end();) {

@@ -176,7 +176,8 @@ TEST(VideohubProtocol, ARouteAFrozenHubCarriesOutLateIsOursNotAnotherClients) {
         double memory;
         std::string heard;
     };
-    for (const auto& c : {Case{"remembered", 300.0, "route: 4←6 late"}, Case{"forgotten", 0.0, "route: 4←6 external"}}) {
+    for (const auto& c :
+         {Case{"remembered", 300.0, "route: 4←6 late"}, Case{"forgotten", 0.0, "route: 4←6 external"}}) {
         SCOPED_TRACE(c.label);
         auto timing = vhtest::quick();
         timing.routeExpiry = 0.3;  // given up on long before the silence ends the connection
@@ -187,8 +188,9 @@ TEST(VideohubProtocol, ARouteAFrozenHubCarriesOutLateIsOursNotAnotherClients) {
         auto& heard = *r.heard;
         ASSERT_TRUE(r.fake.command("freeze on"));
         EXPECT_EQ(r.hub->route(4, 6), std::nullopt);
-        ASSERT_TRUE(heard.waitFor(
-            "fault: videohub 'Main' route out 4 ← in 6 was never confirmed by the hub; the hub may still carry it out"));
+        ASSERT_TRUE(
+            heard.waitFor("fault: videohub 'Main' route out 4 ← in 6 was never confirmed by the hub; the hub may still "
+                          "carry it out"));
         ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' silent for 2 s — reconnecting"));
         ASSERT_TRUE(r.fake.waitFor([&] { return r.fake.accepted() >= 2; }));
         ASSERT_TRUE(r.fake.command("freeze off"));
@@ -242,7 +244,8 @@ TEST(VideohubProtocol, ASplitOrCarriageReturnDumpReadsTheSame) {
         EXPECT_TRUE(r.connect());
         Learned out;
         for (auto& t : r.heard->texts())
-            if (t.rfind("log: videohub 'Main' tcp up", 0) != 0 && t != "log: videohub 'Main' answers pings") out.said.push_back(t);
+            if (t.rfind("log: videohub 'Main' tcp up", 0) != 0 && t != "log: videohub 'Main' answers pings")
+                out.said.push_back(t);
         out.snap = r.hub->snapshot();
         return out;
     };

@@ -45,7 +45,9 @@ public:
         auto self = shared_from_this();
         c.onRouteChange = [self](std::int64_t o, std::int64_t i, bool external, std::optional<double> late) {
             self->add("route: " + std::to_string(o) + "←" + std::to_string(i) +
-                      (late ? " late" : external ? " external" : " ours"));
+                      (late       ? " late"
+                       : external ? " external"
+                                  : " ours"));
         };
     }
 };
