@@ -26,13 +26,15 @@ Its own commands (stdin, answered "ok <word>" like the base's):
                       block with more noise (never an empty line)
     crlf on|off       end every line with CR LF instead of LF
     split on|off      write every reply one byte at a time
-    freeze on|off     on: a router that stops working without closing anything:
+    freeze on|off [acting-first]
+                      on: a router that stops working without closing anything:
                       it still takes in every byte sent to it, but acts on none
                       (no ACK, no route, no answer to pings) and greets new
                       connections with nothing; off: it greets the connections
                       that waited for their dump, then acts on what it took in,
                       in order (a route a closed connection sent is still done,
-                      and told to every open connection)
+                      and told to every open connection); with acting-first it
+                      acts before it greets, so the dumps hold what it did
 """
 import time
 
@@ -87,8 +89,15 @@ class VideohubFake(tcp_fake.TcpFake):
             self.write(conn, data)
 
     def tell_all(self, text):
+        # A connection still waiting for its dump hears nothing before it.
         for conn in list(self.conns.values()):
-            self.write_text(conn, text)
+            if conn not in self.undumped:
+                self.write_text(conn, text)
+
+    def greet_undumped(self):
+        undumped, self.undumped = self.undumped, []
+        for conn in undumped:
+            self.write_text(conn, self.dump())
 
     def greeting(self, conn):
         if self.babble:
@@ -163,12 +172,12 @@ class VideohubFake(tcp_fake.TcpFake):
         elif word == "freeze":
             self.frozen = words[1] == "on"
             if not self.frozen:
-                undumped, self.undumped = self.undumped, []
-                for conn in undumped:
-                    self.write_text(conn, self.dump())
                 taken, self.taken = self.taken, []
+                if words[2:] != ["acting-first"]:
+                    self.greet_undumped()
                 for conn, lines in taken:
                     self.act(conn, lines)
+                self.greet_undumped()
         else:
             return False
         return True

@@ -506,6 +506,10 @@ void VideohubClient::routingBlock(const VideohubBlocks::Block& block) {
                 entries.erase(match);
                 if (entries.empty()) commanded_.erase(cmd);
                 external = false;
+                // An earlier route to this input given up on is in place now:
+                // nothing of it is left to take effect.
+                if (const auto g = givenUp_.find(output); g != givenUp_.end() && g->second.input == input)
+                    givenUp_.erase(g);
             }
         }
         // Not another client's change after all: a route of ours given up

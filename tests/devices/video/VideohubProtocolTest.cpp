@@ -169,15 +169,24 @@ TEST(VideohubProtocol, ARouteOnAPortTheHubDidNotDeclareIsOutOfRange) {
 // given up on as never confirmed, in words that say the hub may still carry
 // it out, and the silence ends the connection. When the hub works again it
 // carries the route out: that is this program's route taking effect late,
-// not another client's change, while the route is remembered.
+// not another client's change, while the route is remembered; when the
+// next connection's dump already holds it, the route is said to be in place
+// after all.
 TEST(VideohubProtocol, ARouteAFrozenHubCarriesOutLateIsOursNotAnotherClients) {
     struct Case {
         const char* label;
         double memory;
-        std::string heard;
+        const char* thaw;
+        std::string heard;  // how it begins
+        int routeChanges;
     };
-    for (const auto& c :
-         {Case{"remembered", 300.0, "route: 4←6 late"}, Case{"forgotten", 0.0, "route: 4←6 external"}}) {
+    const std::vector<Case> cases = {
+        {"remembered", 300.0, "freeze off", "route: 4←6 late", 1},
+        {"forgotten", 0.0, "freeze off", "route: 4←6 external", 1},
+        {"in the next dump", 300.0, "freeze off acting-first",
+         "vh: videohub 'Main' route out 4 ← in 6 is in place after all, ", 0},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto timing = vhtest::quick();
         timing.routeExpiry = 0.3;  // given up on long before the silence ends the connection
@@ -188,14 +197,14 @@ TEST(VideohubProtocol, ARouteAFrozenHubCarriesOutLateIsOursNotAnotherClients) {
         auto& heard = *r.heard;
         ASSERT_TRUE(r.fake.command("freeze on"));
         EXPECT_EQ(r.hub->route(4, 6), std::nullopt);
-        ASSERT_TRUE(
-            heard.waitFor("fault: videohub 'Main' route out 4 ← in 6 was never confirmed by the hub; the hub may still "
-                          "carry it out"));
+        ASSERT_TRUE(heard.waitFor(
+            "fault: videohub 'Main' route out 4 ← in 6 was never confirmed by the hub; the hub may still carry it out"));
         ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' silent for 2 s — reconnecting"));
         ASSERT_TRUE(r.fake.waitFor([&] { return r.fake.accepted() >= 2; }));
-        ASSERT_TRUE(r.fake.command("freeze off"));
-        ASSERT_TRUE(heard.waitFor(c.heard));
-        EXPECT_EQ(heard.countPrefix("route: "), 1);
+        ASSERT_TRUE(r.fake.command(c.thaw));
+        ASSERT_TRUE(heard.waitForPrefix(c.heard));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return r.hub->state() == State::connected; }));
+        EXPECT_EQ(heard.countPrefix("route: "), c.routeChanges);
         EXPECT_EQ(r.hub->snapshot().routing.at(3), 5);
     }
 }
