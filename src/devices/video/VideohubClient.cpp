@@ -571,9 +571,16 @@ std::optional<std::string> VideohubClient::route(const std::vector<Route>& route
     post([toSend](VideohubClient& c) {
         const auto now = platform::monoNow();
         std::vector<std::pair<std::int64_t, std::int64_t>> wire;
-        for (const auto& [o, i] : toSend) wire.emplace_back(o - 1, i - 1);
-        const bool written = c.sendRaw(VideohubBlocks::routingBlock(wire), "route " + pairsText(toSend));
-        for (const auto& [o, i] : toSend) c.commanded_[o - 1].push_back({i - 1, now, written});
+        for (const auto& [o, i] : toSend) {
+            c.commanded_[o - 1].push_back({i - 1, now});
+            wire.emplace_back(o - 1, i - 1);
+        }
+        if (!c.sendRaw(VideohubBlocks::routingBlock(wire), "route " + pairsText(toSend))) return;
+        // Out on the connection: the hub may act on them however late.
+        for (const auto& [o, i] : toSend)
+            if (const auto it = c.commanded_.find(o - 1); it != c.commanded_.end())
+                for (auto& e : it->second)
+                    if (e.at == now) e.written = true;
     });
     return std::nullopt;
 }
