@@ -126,6 +126,16 @@ TEST(DeviceStateKey, ADevicesOwnWordsNeverMakeAKey) {
     for (const auto& [kind, text] : own) keys.push_back(kind + "/" + DeviceStateKey::of(kind, text));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end()) << ::testing::PrintToString(keys);
+    // A hub's log line of its version is a state, keyed without the
+    // version; the hub's other log lines are no state.
+    const auto version = DeviceStateKey::ofLogLine("videohub 'Hub' speaks protocol 2.8");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version, DeviceStateKey::ofLogLine("videohub 'Hub' speaks protocol 2.3785799"));
+    EXPECT_EQ(version->find("2."), std::string::npos) << *version;
+    EXPECT_NE(version, DeviceStateKey::ofLogLine("videohub 'Other' speaks protocol 2.8"));
+    for (const auto* line : {"videohub 'Hub' ACK: route out 2 \u2190 in 5", "videohub 'Hub' answers pings",
+                             "videohub 'Hub' connected: Smart Videohub", "galaxy 'Gal' connection dropped"})
+        EXPECT_EQ(DeviceStateKey::ofLogLine(line), std::nullopt) << line;
 }
 
 // A state said thousands of times in changing words while the main thread
