@@ -561,6 +561,11 @@ TEST(DeviceStateRows, AHubsVersionIsSaidAsAStateNamingTheHub) {
         }
         EXPECT_LE(lines, c.maxLines > 0 ? c.maxLines : static_cast<long>(10 * seconds + 10));
         if (c.maxLines > 0) EXPECT_EQ(lines, c.maxLines);
+        // The latest of many versions says how many it stands for.
+        const auto last = std::find_if(app.logLines.rbegin(), app.logLines.rend(),
+                                       [&](const std::string& l) { return l.starts_with(said); });
+        ASSERT_NE(last, app.logLines.rend());
+        EXPECT_EQ(*last != withoutNote(*last), c.maxLines == 0) << *last;
         peer.stop();
         app.doc.settings.videohubs = std::vector<VideohubDef>{};
         app.reconcileVideohubs();
