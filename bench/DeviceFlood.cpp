@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         fs::remove_all(home, ec);
         return status;
     };
-    while (!programflood::logHas(home, "videohub connected: Flood Hub")) {
+    while (!programflood::logHas(home, "videohub 'Hub' connected: Flood Hub")) {
         std::this_thread::sleep_for(100ms);
         if (Clock::now() - launched > 60s) {
             std::fprintf(stderr, "%s: the program did not connect to the hub\n", kHarness);

@@ -5,6 +5,7 @@
 // DMX steps go out through its sender) and reaches everything else through
 // the application's services.
 #include "dmx/DMXGlue.h"
+#include "engine/HubRouteRows.h"
 #include "engine/InEvent.h"
 #include "engine/MIDIOut.h"
 #include "engine/OSCSender.h"
@@ -81,6 +82,9 @@ public:
         {"at", {"MIDI aftertouch row", "MIDI aftertouch rows"}, false},
         {"rule", {"rule row", "rule rows"}, false},
     }};
+    // The hubs' route rows: bounded per hub, each output's latest route
+    // written by the collector at the latest (HubRouteRows.h).
+    HubRouteRows hubRouteRows;
     void flushFoldedRows();
     // The time the OSC input's rows, the rule rows and the collector fold
     // by; a test gives a clock of its own to fold at the times it chooses.

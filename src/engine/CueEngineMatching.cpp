@@ -131,6 +131,22 @@ void CueEngine::flushFoldedRows() {
         auto parts = LogThrottle::splitRow(folded.row);
         addRow(parts.source, parts.protocol, parts.message + LogThrottle::note(folded.stands));
     }
+    // The hubs' waiting routes, several outputs to a row; each hub's
+    // labels read once for all its routes.
+    for (const auto& hub : hubRouteRows.due(now)) {
+        std::optional<VideohubClient::Snapshot> snap;
+        if (const auto it = videohubs.find(hub.hub); it != videohubs.end() && it->second) snap = it->second->snapshot();
+        const auto portText = [&](std::int64_t port, bool output) {
+            std::optional<std::string> label;
+            if (snap) {
+                const auto& labels = output ? snap->outputLabels : snap->inputLabels;
+                if (const auto l = labels.find(port - 1); l != labels.end()) label = l->second;
+            }
+            return vhPortText(port, label, output ? "Output" : "Input");
+        };
+        for (const auto& row : HubRouteRows::rows(hub.routes, portText))
+            addRow(hub.hub, "VH", row.message + LogThrottle::note(row.stands));
+    }
     // A folded DMX row carries the newest level of its channel: the pane's
     // DMX line takes it too, or it would go on showing the level the fade
     // had when its row was last shown.

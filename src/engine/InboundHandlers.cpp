@@ -222,20 +222,19 @@ void InboundHandlers::addDeviceRow(const std::string& family, const std::string&
 }
 
 void InboundHandlers::handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input,
-                                          bool external) {
-    const auto message = [this, device, output, input, external] {
-        return std::string(external ? "route changed EXTERNALLY: out " : "route confirmed: out ") +
-               vhOutText(device, output) + " \u2190 in " + vhInText(device, input);
-    };
+                                          bool external, std::optional<double> late) {
+    // A late route of this program's own is no other client's change.
+    if (late) external = false;
+    const HubRouteRows::Change change{output, input, external, late};
     auto [results, triggered] = matchesFor(inevent::VhRoute{output, input, external, device});
-    // A hub's routing is a table, and each output's route a state: its
-    // latest is shown, with the count of the changes it stands for, however
-    // fast the hub changes and however many outputs a salvo changes at once.
-    const auto decision = logThrottle.decideStateLazily(
-        deviceRowFamily("vh", device) + "/route/" + std::to_string(output), platform::monoNow(), !results.empty(),
-        [message, device] { return LogThrottle::row(device, "VH", message()); });
+    // A hub's routing is a table, and each output's route a state: a hub's
+    // rows are bounded however fast it changes however many outputs, and
+    // the routes not shown at once are written together by the collector,
+    // each output's latest with the count of the changes it stands for.
+    const auto decision = hubRouteRows.decide(device, change, platform::monoNow(), !results.empty());
     if (decision.show) {
-        const std::string shown = message();
+        const std::string shown = HubRouteRows::lead(change) +
+                                  HubRouteRows::words(change, vhOutText(device, output), vhInText(device, input));
         addRow(device, "VH", shown + LogThrottle::note(decision.stands), triggered,
                Trigger(trigger::VideohubRoute{output, input, external, device}));
         showLastMessage("VH", "VH " + shown,

@@ -76,7 +76,11 @@ public:
     // A note or fault of the DMX receiver; one with a fold key is folded
     // under it.
     void handleDMXReceiverEvent(const std::string& kind, const std::string& text, const std::string& fold = {});
-    void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external);
+    // A hub's route change; `late` when it is a route of this program's,
+    // given up on as never confirmed, that took effect that many seconds
+    // after it was sent: not external, said as late.
+    void handleVideohubRoute(const std::string& device, std::int64_t output, std::int64_t input, bool external,
+                             std::optional<double> late = std::nullopt);
     // The rows a device's peer makes go through the row throttle under keys
     // of one family per device: the kind's word and the device's name, a
     // "/" and "%" of the name written "%2F" and "%25" (a family ends at the

@@ -44,9 +44,21 @@ void DeviceOrchestration::deviceRow(const std::string& family, const std::string
                  lines);
 }
 
-void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text) {
+void DeviceOrchestration::postDeviceLogLine(const std::shared_ptr<DeviceFeed>& feed, const std::string& family,
+                                            const std::string& text) {
+    if (const auto state = DeviceStateKey::ofLogLine(text))
+        return feed->postStateLine("log/" + *state,
+                                   [this, family, text](int lines) { deviceLogLine(family, text, lines); });
+    feed->post([this, family, text] { deviceLogLine(family, text); });
+}
+
+void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text, int lines) {
     const auto now = platform::monoNow();
-    const auto decision = deviceLogLines.decide(family + "/" + text, now, false, LogThrottle::row("", "", text));
+    const auto state = DeviceStateKey::ofLogLine(text);
+    const auto row = LogThrottle::row("", "", text);
+    const auto decision =
+        state ? deviceLogLines.decideState(family + "/state/" + *state, now, false, row, LogThrottle::window, lines)
+              : deviceLogLines.decide(family + "/" + text, now, false, row);
     if (decision.show) return log(text + LogThrottle::note(decision.stands));
     ++deviceLogLinesHeld;
     if (!deviceLogFlushArmed) flushDeviceLogLines();

@@ -24,7 +24,10 @@ void DeviceFeed::post(std::function<void()> work) { postCounted(std::move(work),
 
 void DeviceFeed::postEvent(const std::string& kind, const std::string& text, Lines work) {
     if (!tellsState(kind)) return postCounted([work = std::move(work)] { work(1); }, streamWaiting_);
-    std::string state = kind + "/" + DeviceStateKey::of(kind, text);
+    postStateLine(kind + "/" + DeviceStateKey::of(kind, text), std::move(work));
+}
+
+void DeviceFeed::postStateLine(std::string state, Lines work) {
     std::lock_guard l(m_);
     Item item{std::nullopt, nullptr, std::move(state), std::move(work), 1};
     if (const auto it = states_.find(item.state); it != states_.end()) {

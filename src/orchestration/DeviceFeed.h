@@ -57,6 +57,8 @@ public:
     // their ends, its connection), once an outage by its own rules, as
     // against the lines it passes on from its peer.
     static bool tellsState(const std::string& kind) { return kind.starts_with("fault") || kind == "system"; }
+    // A line of this state, in the room of the states' lines (above).
+    void postStateLine(std::string state, Lines work);
     void postLatest(std::int64_t key, std::function<void()> work);
     void postState(std::function<void()> work);
 

@@ -68,7 +68,7 @@ struct KindClients<DeviceKind::videohub> {
         struct HubCallbacks {
             std::function<void(const std::string& text)> onLog;
             std::function<void(const std::string& kind, const std::string& text)> onEvent;
-            std::function<void(std::int64_t output, std::int64_t input, bool external)> onRouteChange;
+            VideohubClient::RouteChange onRouteChange;
             std::function<void()> onState;
         };
         // A hub is made idle and given its host afterwards by configureHub.

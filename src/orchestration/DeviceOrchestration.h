@@ -152,8 +152,14 @@ public:
                    const std::string& proto, const std::string& text, int lines = 1);
     // A client's session-log line, folded as its rows are: the same line
     // again within the throttle's window is counted, and written with its
-    // count once the window has passed.
-    void deviceLogLine(const std::string& family, const std::string& text);
+    // count once the window has passed. A line that tells the device's state
+    // (DeviceStateKey) folds under that state whatever words the device put
+    // in it, standing for `lines` of its lines, and is never held back by
+    // the pace of new lines: its latest is written a window later at most.
+    void deviceLogLine(const std::string& family, const std::string& text, int lines = 1);
+    // A client's session-log line, brought through its feed: a state's
+    // line in the feed's room for states, any other in its stream.
+    void postDeviceLogLine(const std::shared_ptr<DeviceFeed>& feed, const std::string& family, const std::string& text);
     void flushDeviceLogLines();
     LogThrottle deviceLogLines;
     bool deviceLogFlushArmed = false;

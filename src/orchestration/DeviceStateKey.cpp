@@ -46,3 +46,13 @@ std::string DeviceStateKey::of(const std::string& kind, const std::string& text)
             return std::string(t.substr(0, at + phrase.size()));
     return text;
 }
+
+std::optional<std::string> DeviceStateKey::ofLogLine(const std::string& text) {
+    // A hub's version, said in its session-log line when it is a 2.x.
+    const std::string_view t = text;
+    constexpr std::string_view version = "' speaks protocol ";
+    if (!t.starts_with("videohub '")) return std::nullopt;
+    const auto at = t.find(version);
+    if (at == std::string_view::npos) return std::nullopt;
+    return std::string(t.substr(0, at + version.size()));
+}

@@ -12,10 +12,14 @@
 // A line made of the program's own words alone (a route never confirmed, a
 // host that does not answer) keeps its text as its key, so two such lines
 // never fold into one. Pure.
+#include <optional>
 #include <string>
 
 namespace DeviceStateKey {
 
 std::string of(const std::string& kind, const std::string& text);
+// The state a client's session-log line tells (a hub's protocol version),
+// nothing for any other line.
+std::optional<std::string> ofLogLine(const std::string& text);
 
 }  // namespace DeviceStateKey

@@ -1,10 +1,12 @@
 // The DMX, Videohub, Eos and GPIO handlers, called as their sources will
 // call them: the rows, the cues they fire and the remote DMX gate.
 #include "InboundRig.h"
+#include "support/RouteRows.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,9 +190,10 @@ TEST(InboundHandlers, AHubsRouteChangesFoldPerOutput) {
 }
 
 // Each output's route is a state: a salvo over 40 outputs whose routes
-// were shown before, wider than the burst a family's rows may spend, is a
-// row per output at once, none held back and counted.
-TEST(InboundHandlers, EveryRouteOfASalvoIsShownAtOnce) {
+// were shown before, wider than what a hub's rows may spend at once, says
+// every output's new route, one to a row at once or several to a row by the
+// collector, each once, none counted as left out.
+TEST(InboundHandlers, EveryRouteOfASalvoIsSaidAtOnceOrByTheCollector) {
     inbound::Rig rig;
     auto& app = *rig.app;
     constexpr int outputs = 40;
@@ -198,14 +201,43 @@ TEST(InboundHandlers, EveryRouteOfASalvoIsShownAtOnce) {
     // The window of every output's last row passes.
     const auto shown = platform::monoNow();
     ASSERT_TRUE(
-        testsupport::waitUntil([&] { return LogThrottle::passed(shown, platform::monoNow(), LogThrottle::window); }));
+        testsupport::waitUntil([&] { return platform::seconds(platform::monoNow() - shown) >= HubRouteRows::window; }));
     const auto from = app.rows.size();
-    std::vector<Row> expected;
-    for (int o = 1; o <= outputs; ++o) {
-        app.handleVideohubRoute("Hub", o, 2, false);
-        expected.push_back({"Hub", "VH", "route confirmed: out " + std::to_string(o) + " \u2190 in 2", ""});
+    for (int o = 1; o <= outputs; ++o) app.handleVideohubRoute("Hub", o, 2, false);
+    app.flushFoldedRows();
+    std::map<std::int64_t, int> said;
+    for (const auto& row : rig.rowsSince(from)) {
+        EXPECT_EQ(std::get<0>(row), "Hub");
+        for (const auto& r : routerows::routes(std::get<2>(row))) {
+            EXPECT_EQ(r, (routerows::Said{"route confirmed: ", r.output, 2}));
+            ++said[r.output];
+        }
     }
-    EXPECT_EQ(rig.rowsSince(from), expected);
+    ASSERT_EQ(said.size(), static_cast<std::size_t>(outputs));
+    for (const auto& [o, n] : said) EXPECT_EQ(n, 1) << "out " << o;
+}
+
+// A route of ours that the hub carried out after it was given up on is said
+// as taking effect late, and how late; it is no other client's change, so
+// only the cues that take any change of the route fire.
+TEST(InboundHandlers, ARouteOfOursThatTookEffectLateIsSaidSoAndIsNotExternal) {
+    inbound::Rig rig;
+    auto& app = *rig.app;
+    app.router.entries = {
+        cue("Route any", trigger::VideohubRoute{3, std::nullopt, false, "Hub"}),
+        cue("Route ext", trigger::VideohubRoute{3, std::nullopt, std::nullopt, "Hub"}),
+    };
+    app.setEnabled(true);
+    const auto from = app.rows.size();
+    app.handleVideohubRoute("Hub", 3, 7, true, 45.06);
+    EXPECT_EQ(rig.rowsSince(from),
+              (std::vector<Row>{{"Hub", "VH", "route took effect late: out 3 \u2190 in 7 (45.1 s after it was sent)",
+                                 "\u25B6 Route any"}}));
+    EXPECT_EQ(app.rows.at(from).suggestedTrigger, std::optional<Trigger>(trigger::VideohubRoute{3, 7, false, "Hub"}));
+    EXPECT_EQ(
+        app.lastFields.at("VH"),
+        "videohub \u00B7 route took effect late: out 3 \u2190 in 7 (45.1 s after it was sent)   \u25B6 Route any");
+    for (const auto& e : app.router.entries) EXPECT_EQ(app.firedAt.count(e.id), e.name == "Route any" ? 1u : 0u);
 }
 
 // A device's family of rows is its kind's word and its name, with no "/"

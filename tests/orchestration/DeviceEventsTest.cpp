@@ -131,7 +131,7 @@ TEST(DeviceEvents, AHubsRouteChangesReachTheMainThreadAsEachOutputsLatest) {
     constexpr int rounds = 100, outputs = 4;
     eventsFromClientThread([&] {
         for (int r = 0; r < rounds; ++r)
-            for (int o = 1; o <= outputs; ++o) onRouteChange(o, r == rounds - 1 ? 7 : 1 + r % 6, true);
+            for (int o = 1; o <= outputs; ++o) onRouteChange(o, r == rounds - 1 ? 7 : 1 + r % 6, true, std::nullopt);
     });
     rig.settle();
     std::vector<Row> routes, faults;

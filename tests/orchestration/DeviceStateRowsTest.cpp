@@ -11,6 +11,7 @@
 #include "orchestration/DeviceFeed.h"
 #include "orchestration/DeviceStateKey.h"
 #include "support/FloodPeer.h"
+#include "support/RouteRows.h"
 #include "support/TcpFake.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,16 @@ TEST(DeviceStateKey, ADevicesOwnWordsNeverMakeAKey) {
     for (const auto& [kind, text] : own) keys.push_back(kind + "/" + DeviceStateKey::of(kind, text));
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(std::unique(keys.begin(), keys.end()), keys.end()) << ::testing::PrintToString(keys);
+    // A hub's log line of its version is a state, keyed without the
+    // version; the hub's other log lines are no state.
+    const auto version = DeviceStateKey::ofLogLine("videohub 'Hub' speaks protocol 2.8");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version, DeviceStateKey::ofLogLine("videohub 'Hub' speaks protocol 2.3785799"));
+    EXPECT_EQ(version->find("2."), std::string::npos) << *version;
+    EXPECT_NE(version, DeviceStateKey::ofLogLine("videohub 'Other' speaks protocol 2.8"));
+    for (const auto* line : {"videohub 'Hub' ACK: route out 2 \u2190 in 5", "videohub 'Hub' answers pings",
+                             "videohub 'Hub' connected: Smart Videohub", "galaxy 'Gal' connection dropped"})
+        EXPECT_EQ(DeviceStateKey::ofLogLine(line), std::nullopt) << line;
 }
 
 // A state said thousands of times in changing words while the main thread
@@ -256,6 +267,20 @@ std::string changingRoutes(int outputs, long long n) {
     return s + "\n";
 }
 
+// Whether the hub's rows said, last, each output's route of the last of
+// `blocks` changingRoutes blocks, as changed by another client.
+bool finalRoutes(const std::vector<Row>& rows, int outputs, long long blocks) {
+    const auto last = routerows::lastSaid(
+        rows, "Hub", [](const Row& r) { return std::get<0>(r); }, [](const Row& r) { return std::get<2>(r); });
+    for (int o = 0; o < outputs; ++o) {
+        const auto it = last.find(o + 1);
+        if (it == last.end() ||
+            it->second != routerows::Said{"route changed EXTERNALLY: ", o + 1, (blocks - 1 + o) % outputs + 1})
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // A deck whose error line changes at every line, and a hub repeating its
@@ -335,15 +360,7 @@ TEST(DeviceStateRows, EachOutputsFinalRouteIsSaidAfterAHubsFlood) {
     };
     for (const Rate r : {Rate{16, 100, 300}, Rate{16, 1000, 3000}, Rate{4, 250, 1250}}) {
         const auto finalRoutesSaid = [r](const std::vector<Row>& rows) {
-            for (int o = 0; o < r.outputs; ++o) {
-                const std::string out = "route changed EXTERNALLY: out " + std::to_string(o + 1) + " \u2190 in ";
-                const auto last = std::find_if(rows.rbegin(), rows.rend(), [&](const Row& row) {
-                    return std::get<0>(row) == "Hub" && std::get<2>(row).starts_with(out);
-                });
-                const std::string final = out + std::to_string((r.blocks - 1 + o) % r.outputs + 1);
-                if (last == rows.rend() || withoutNote(std::get<2>(*last)) != final) return false;
-            }
-            return true;
+            return finalRoutes(rows, r.outputs, r.blocks);
         };
         runFlood({std::to_string(r.outputs) + " outputs at " + std::to_string(r.perSecond) + " blocks a second",
                   "Hub",
@@ -361,8 +378,9 @@ TEST(DeviceStateRows, EachOutputsFinalRouteIsSaidAfterAHubsFlood) {
 }
 
 // A salvo of 40 routes, confirmed by the router in one block, after an
-// earlier salvo on the same outputs: every output's new route is said, not
-// the device's pace's worth of them and a count.
+// earlier salvo on the same outputs: every output's new route is said, at
+// once or by the collector, not the device's pace's worth of them and a
+// count.
 TEST(DeviceStateRows, EveryRouteOfAFortyOutputSalvoIsSaid) {
     constexpr int outputs = 40;
     testsupport::TcpFake router({.script = "videohub_fake.py",
@@ -379,12 +397,13 @@ TEST(DeviceStateRows, EveryRouteOfAFortyOutputSalvoIsSaid) {
         for (int o = 1; o <= outputs; ++o) routes.emplace_back(o, (o - 1 + k) % outputs + 1);
         return routes;
     };
+    // Each route said once, alone in its row or sharing one.
     const auto confirmed = [&](int k, std::size_t from) {
         int said = 0;
         for (auto it = app.rows.begin() + static_cast<std::ptrdiff_t>(from); it != app.rows.end(); ++it)
-            for (const auto& [o, i] : salvo(k))
-                if (std::get<2>(*it) == "route confirmed: out " + std::to_string(o) + " \u2190 in " + std::to_string(i))
-                    ++said;
+            for (const auto& r : routerows::routes(std::get<2>(*it)))
+                for (const auto& [o, i] : salvo(k))
+                    if (r == routerows::Said{"route confirmed: ", o, i}) ++said;
         return said;
     };
     for (int k = 1; k <= 2; ++k) {
@@ -404,6 +423,154 @@ TEST(DeviceStateRows, EveryRouteOfAFortyOutputSalvoIsSaid) {
     app.doc.settings.videohubs = std::vector<VideohubDef>{};
     app.reconcileVideohubs();
     rig.settle();
+}
+
+// A hub of 1,024 outputs changing every output 20 times a second: from the
+// first second the hub's rows a second stay bounded, in number and in
+// bytes, however many outputs change; and each output's final route is
+// said within 2 s of the client taking in the hub's last block.
+TEST(DeviceStateRows, AThousandOutputHubsRowsAreBoundedFromTheFirstSecond) {
+    constexpr int outputs = 1024;
+    constexpr long long blocks = 60;  // three seconds of them
+    FloodPeer peer({.opening = floodpeer::hubDump(outputs),
+                    .piece = [](long long n) { return n < blocks ? changingRoutes(outputs, n) : std::string(); },
+                    .perSecond = 20});
+    ASSERT_TRUE(peer.ok());
+    Rig rig;
+    auto& app = *liveRig(rig).app;
+    declareHub(app, peer.host());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hubReady(app); }));
+    rig.settle();
+    DisplayTick tick{app};
+    struct Window {
+        double seconds;
+        long rows = 0, bytes = 0;
+    };
+    std::vector<Window> windows;
+    std::size_t mark = app.rows.size();
+    auto markAt = std::chrono::steady_clock::now();
+    // The hub's rows and bytes over each second or so, from the flood's start.
+    const auto measure = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - markAt < 1s) return;
+        Window w{std::chrono::duration<double>(now - markAt).count()};
+        for (auto i = mark; i < app.rows.size(); ++i)
+            if (std::get<0>(app.rows[i]) == "Hub") {
+                ++w.rows;
+                w.bytes += static_cast<long>(std::get<2>(app.rows[i]).size());
+            }
+        windows.push_back(w);
+        mark = app.rows.size();
+        markAt = now;
+    };
+    const auto clientHasFinal = [&] {
+        const auto routing = app.videohubs.at("Hub")->snapshot().routing;
+        for (int o = 0; o < outputs; ++o) {
+            const auto it = routing.find(o);
+            if (it == routing.end() || it->second != (blocks - 1 + o) % outputs) return false;
+        }
+        return true;
+    };
+    peer.go();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            tick();
+            measure();
+            return peer.sent() >= blocks && clientHasFinal();
+        },
+        120s));
+    const auto taken = std::chrono::steady_clock::now();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            tick();
+            measure();
+            return finalRoutes(app.rows, outputs, blocks);
+        },
+        30s));
+    EXPECT_LE(std::chrono::duration<double>(std::chrono::steady_clock::now() - taken).count(), 2.0);
+    ASSERT_FALSE(windows.empty());
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        EXPECT_LE(windows[k].rows, 120 * windows[k].seconds) << "window " << k;
+        EXPECT_LE(windows[k].bytes, 80000 * windows[k].seconds) << "window " << k;
+    }
+    peer.stop();
+    app.doc.settings.videohubs = std::vector<VideohubDef>{};
+    app.reconcileVideohubs();
+    rig.settle();
+}
+
+// A hub repeating its protocol preamble thousands of times a second: its
+// version is a state of the hub, so a new version each time makes a few
+// session-log lines a second, each naming the hub, and the last version
+// sent is said; the same version again is not said again.
+TEST(DeviceStateRows, AHubsVersionIsSaidAsAStateNamingTheHub) {
+    struct Case {
+        const char* label;
+        std::function<std::string(long long n)> version;
+        std::string last;
+        long maxLines;  // lines of the version, the opening's included
+    };
+    constexpr long long preambles = 5000;
+    const std::vector<Case> cases = {
+        {"a new version each time", [](long long n) { return "2." + std::to_string(n); },
+         "2." + std::to_string(preambles - 1), 0},
+        {"the same version again", [](long long) { return std::string("2.8"); }, "2.8", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The preambles, then one route change that says they were all taken in.
+        FloodPeer peer({.opening = floodpeer::hubDump(16),
+                        .piece =
+                            [&c](long long n) {
+                                if (n < preambles) return "PROTOCOL PREAMBLE:\nVersion: " + c.version(n) + "\n\n";
+                                return n == preambles ? std::string("VIDEO OUTPUT ROUTING:\n0 5\n\n") : std::string();
+                            },
+                        .perSecond = 5000});
+        ASSERT_TRUE(peer.ok());
+        Rig rig;
+        auto& app = *liveRig(rig).app;
+        declareHub(app, peer.host());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return hubReady(app); }));
+        rig.settle();
+        DisplayTick tick{app};
+        const auto start = std::chrono::steady_clock::now();
+        peer.go();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                tick();
+                return std::any_of(app.rows.begin(), app.rows.end(), [](const Row& r) {
+                    return std::get<2>(r) == "route changed EXTERNALLY: out 1 \u2190 in 6";
+                });
+            },
+            60s));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string said = "videohub 'Hub' speaks protocol ";
+        const auto lastSaid = [&] {
+            std::string last;
+            for (const auto& line : app.logLines)
+                if (line.starts_with(said)) last = withoutNote(line).substr(said.size());
+            return last;
+        };
+        EXPECT_TRUE(testsupport::waitUntil([&] { return lastSaid() == c.last; })) << lastSaid();
+        rig.settle();
+        long lines = 0;
+        for (const auto& line : app.logLines) {
+            if (line.find("protocol") == std::string::npos) continue;
+            EXPECT_TRUE(line.starts_with(said)) << line;
+            ++lines;
+        }
+        EXPECT_LE(lines, c.maxLines > 0 ? c.maxLines : static_cast<long>(10 * seconds + 10));
+        if (c.maxLines > 0) EXPECT_EQ(lines, c.maxLines);
+        // The latest of many versions says how many it stands for.
+        const auto last = std::find_if(app.logLines.rbegin(), app.logLines.rend(),
+                                       [&](const std::string& l) { return l.starts_with(said); });
+        ASSERT_NE(last, app.logLines.rend());
+        EXPECT_EQ(*last != withoutNote(*last), c.maxLines == 0) << *last;
+        peer.stop();
+        app.doc.settings.videohubs = std::vector<VideohubDef>{};
+        app.reconcileVideohubs();
+        rig.settle();
+    }
 }
 
 }  // namespace device_state_rows_test

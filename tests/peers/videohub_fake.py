@@ -26,6 +26,15 @@ Its own commands (stdin, answered "ok <word>" like the base's):
                       block with more noise (never an empty line)
     crlf on|off       end every line with CR LF instead of LF
     split on|off      write every reply one byte at a time
+    freeze on|off [acting-first]
+                      on: a router that stops working without closing anything:
+                      it still takes in every byte sent to it, but acts on none
+                      (no ACK, no route, no answer to pings) and greets new
+                      connections with nothing; off: it greets the connections
+                      that waited for their dump, then acts on what it took in,
+                      in order (a route a closed connection sent is still done,
+                      and told to every open connection); with acting-first it
+                      acts before it greets, so the dumps hold what it did
 """
 import time
 
@@ -46,6 +55,9 @@ class VideohubFake(tcp_fake.TcpFake):
         self.crlf = False
         self.split = False
         self.babble = False
+        self.frozen = False
+        self.taken = []       # (conn, block lines) taken in while frozen
+        self.undumped = []    # connections accepted while frozen
 
     def noise(self):
         return bytes((b * 37 + 11) % 256 for b in range(64)).replace(b"\n", b"\x00")
@@ -77,12 +89,22 @@ class VideohubFake(tcp_fake.TcpFake):
             self.write(conn, data)
 
     def tell_all(self, text):
+        # A connection still waiting for its dump hears nothing before it.
         for conn in list(self.conns.values()):
-            self.write_text(conn, text)
+            if conn not in self.undumped:
+                self.write_text(conn, text)
+
+    def greet_undumped(self):
+        undumped, self.undumped = self.undumped, []
+        for conn in undumped:
+            self.write_text(conn, self.dump())
 
     def greeting(self, conn):
         if self.babble:
             return self.noise()
+        if self.frozen:
+            self.undumped.append(conn)
+            return b""
         self.write_text(conn, self.dump())
         return b""
 
@@ -93,14 +115,20 @@ class VideohubFake(tcp_fake.TcpFake):
             lines = [line for line in raw.decode(errors="replace").split("\n") if line]
             if not lines:
                 continue
-            if self.babble:
-                self.write(conn, self.noise())
-            elif lines[0] == "PING:":
-                self.write_text(conn, "ACK\n\n")
-            elif lines[0] == "VIDEO OUTPUT ROUTING:":
-                self.route_block(conn, lines[1:])
-            else:
-                self.write_text(conn, "NAK\n\n")
+            if self.frozen:
+                self.taken.append((conn, lines))
+                continue
+            self.act(conn, lines)
+
+    def act(self, conn, lines):
+        if self.babble:
+            self.write(conn, self.noise())
+        elif lines[0] == "PING:":
+            self.write_text(conn, "ACK\n\n")
+        elif lines[0] == "VIDEO OUTPUT ROUTING:":
+            self.route_block(conn, lines[1:])
+        else:
+            self.write_text(conn, "NAK\n\n")
 
     def route_block(self, conn, entries):
         changes = []
@@ -141,6 +169,15 @@ class VideohubFake(tcp_fake.TcpFake):
             self.split = words[1] == "on"
         elif word == "babble":
             self.babble = words[1] == "on"
+        elif word == "freeze":
+            self.frozen = words[1] == "on"
+            if not self.frozen:
+                taken, self.taken = self.taken, []
+                if words[2:] != ["acting-first"]:
+                    self.greet_undumped()
+                for conn, lines in taken:
+                    self.act(conn, lines)
+                self.greet_undumped()
         else:
             return False
         return True

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr const char* kDeckPrefix = "hyperdeck '";
+// Said of a command the deck read and never answered.
+constexpr const char* kDeckMayStill = "; the deck may still carry it out";
 
 // "5400", "+12", "-3": the deck's recording time in seconds.
 std::optional<std::int64_t> wholeNumber(const std::string& text) {
@@ -477,8 +479,9 @@ void HyperDeckClient::answerOverdue(std::uint64_t id) {
         if (a.id != id) continue;
         if (a.overdueSaid) return;
         a.overdueSaid = true;
+        // Sent, and unanswered: the deck may still carry it out.
         event("fault", deckWord() + " " + shown(a.line) + " was never confirmed — no answer from the deck in " +
-                           secondsText(timing_.answerWithin) + " s");
+                           secondsText(timing_.answerWithin) + " s" + kDeckMayStill);
         return;
     }
 }
@@ -490,7 +493,8 @@ void HyperDeckClient::forgetAwaited() {
     awaiting_.clear();
     for (const auto& a : lost)
         if (a.fromCue && !a.overdueSaid)
-            event("fault", deckWord() + " " + shown(a.line) + " was never confirmed — the connection was lost first");
+            event("fault", deckWord() + " " + shown(a.line) + " was never confirmed — the connection was lost first" +
+                               kDeckMayStill);
 }
 
 // ---- sending

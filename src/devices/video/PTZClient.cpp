@@ -367,7 +367,10 @@ void PTZClient::commandOverdue(std::uint64_t serial, std::uint64_t id) {
 }
 
 void PTZClient::neverConfirmed(const std::string& what, const std::string& why) {
-    event("fault", kPtzPrefix + name + "' " + what + " was never confirmed — " + why);
+    // Sent, and unanswered: a camera that stalls still carries out what it
+    // read, seconds or a minute later.
+    event("fault",
+          kPtzPrefix + name + "' " + what + " was never confirmed — " + why + "; the camera may still carry it out");
 }
 
 void PTZClient::armPoll() {

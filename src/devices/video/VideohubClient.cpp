@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -18,6 +19,9 @@ namespace {
 constexpr const char* kPrefix = "videohub '";
 
 bool inRange(std::int64_t port) { return port >= 0 && port < VideohubClient::portLimit; }
+
+// Said of a route, a hub may still carry out once it reads it.
+constexpr const char* kMayStill = "; the hub may still carry it out";
 
 std::string trimmed(const std::string& s) {
     const auto b = s.find_first_not_of(" \t");
@@ -125,6 +129,8 @@ void VideohubClient::doConfigure(const std::string& rawHost, bool enabled) {
             // Another router now: what the old one said is no news about it.
             edit([](Snapshot& s) { s.routing.clear(); });
             commanded_.clear();
+            givenUp_.clear();
+            versionSaid_.clear();
         }
         host_ = host;
         reconnect();
@@ -244,7 +250,7 @@ void VideohubClient::connectionUp(std::uint64_t serial) {
     tcpUp_ = true;
     lastReceived_ = platform::monoNow();
     tcpUpAt_ = lastReceived_;
-    log("videohub tcp up: " + host_ + " — awaiting dump");
+    log(kPrefix + name + "' tcp up: " + host_ + " — awaiting dump");
     pingTimer_ = queue_->repeating(
         platform::fromSeconds(timing_.pingEvery),
         [weak = weak_from_this(), serial] {
@@ -322,10 +328,14 @@ void VideohubClient::failure(const std::string& text) {
 
 void VideohubClient::forget() {
     edit([](Snapshot& s) { s.routing.clear(); });
+    const auto now = platform::monoNow();
     for (const auto& [output, entries] : commanded_)
-        for (const auto& e : entries)
+        for (const auto& e : entries) {
+            // A route that went out may sit in the hub's receive queue yet.
             event("fault", kPrefix + name + "' " + routeText(output, e.input) +
-                               " was never confirmed — the connection was lost first");
+                               " was never confirmed — the connection was lost first" + (e.written ? kMayStill : ""));
+            if (e.written) giveUp(output, e, now);
+        }
     commanded_.clear();
     edit([](Snapshot& s) { s.locks.clear(); });
     sawDeviceBlock_ = false;
@@ -346,10 +356,10 @@ void VideohubClient::handle(const VideohubBlocks::Block& block) {
         } else if (description == "ping") {
             if (!pingAckSaid_) {
                 pingAckSaid_ = true;
-                log("videohub answers pings");
+                log(kPrefix + name + "' answers pings");
             }
         } else {
-            log("videohub ACK: " + description);
+            log(kPrefix + name + "' ACK: " + description);
         }
         return;
     }
@@ -359,9 +369,13 @@ void VideohubClient::handle(const VideohubBlocks::Block& block) {
             if (!kv || kv->first != "Version") continue;
             const std::string& version = kv->second;
             edit([&](Snapshot& s) { s.protocolVersion = version; });
+            // The version is a state of the hub: said when it changes, not
+            // at every preamble.
+            if (version == versionSaid_) continue;
+            versionSaid_ = version;
             const auto major = VideohubBlocks::integer(version.substr(0, version.find('.')));
             if (major && *major == 2)
-                log("videohub protocol " + DeviceText::shown(version));
+                log(kPrefix + name + "' speaks protocol " + DeviceText::shown(version));
             else
                 event("fault", kPrefix + name + "' speaks protocol " + DeviceText::shown(version) +
                                    "; this build implements 2.x — anything past the dump may not behave as expected");
@@ -426,7 +440,8 @@ void VideohubClient::deviceBlock(const VideohubBlocks::Block& block) {
         if (snap_.state != State::connected) {
             setState(State::connected);
             retryDelay_ = timing_.retryBase;
-            log("videohub connected: " + DeviceText::shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
+            log(kPrefix + name +
+                "' connected: " + DeviceText::shown(snap_.deviceName.empty() ? host_ : snap_.deviceName));
             if (auto said = faults_.cleared("resolved: videohub '" + name + "' is answering at " + host_))
                 event("system", *said);
         }
@@ -436,11 +451,34 @@ void VideohubClient::deviceBlock(const VideohubBlocks::Block& block) {
     stateChanged();
 }
 
+std::int64_t VideohubClient::routePorts(std::int64_t declared) const {
+    return declared > 0 ? std::min(declared, portLimit) : portLimit;
+}
+
+void VideohubClient::giveUp(std::int64_t output, const Commanded& c, platform::MonoTime now) {
+    // Only an output whose changes the hub can report; the latest route.
+    if (output < 0 || output >= routePorts(snap_.outputs)) return;
+    givenUp_[output] = {c.input, c.at, now};
+}
+
+std::optional<double> VideohubClient::tookEffectLate(std::int64_t output, std::int64_t input, platform::MonoTime now) {
+    const auto it = givenUp_.find(output);
+    if (it == givenUp_.end() || it->second.input != input) return std::nullopt;
+    const GivenUp g = it->second;
+    givenUp_.erase(it);
+    if (platform::seconds(now - g.givenUp) > timing_.givenUpMemory) return std::nullopt;
+    return std::max(0.0, platform::seconds(now - g.sent));
+}
+
 void VideohubClient::routingBlock(const VideohubBlocks::Block& block) {
     std::int64_t learned = 0;
+    // A route on a port the hub did not declare is out of range: not kept,
+    // not reported.
+    const std::int64_t outputs = routePorts(snap_.outputs), inputs = routePorts(snap_.inputs);
+    const auto now = platform::monoNow();
     for (const auto& entry : block.entries) {
         const auto r = VideohubBlocks::route(entry);
-        if (!r || !inRange(r->first) || !inRange(r->second)) continue;
+        if (!r || r->first < 0 || r->first >= outputs || r->second < 0 || r->second >= inputs) continue;
         const std::int64_t output = r->first;
         const std::int64_t input = r->second;
         std::optional<std::int64_t> before;
@@ -451,6 +489,11 @@ void VideohubClient::routingBlock(const VideohubBlocks::Block& block) {
         });
         if (!before) {
             ++learned;
+            // Learned afresh after a reconnect: a route given up on that is
+            // in place now was carried out late, not by another client.
+            if (const auto late = tookEffectLate(output, input, now))
+                event("vh", kPrefix + name + "' " + routeText(output, input) + " is in place after all, " +
+                                secondsText(std::round(*late * 10) / 10) + " s after it was sent");
             continue;
         }
         if (*before == input) continue;
@@ -463,9 +506,17 @@ void VideohubClient::routingBlock(const VideohubBlocks::Block& block) {
                 entries.erase(match);
                 if (entries.empty()) commanded_.erase(cmd);
                 external = false;
+                // An earlier route to this input given up on is in place now:
+                // nothing of it is left to take effect.
+                if (const auto g = givenUp_.find(output); g != givenUp_.end() && g->second.input == input)
+                    givenUp_.erase(g);
             }
         }
-        if (onRouteChange) onRouteChange(output + 1, input + 1, external);
+        // Not another client's change after all: a route of ours given up
+        // on, which the hub carried out late.
+        std::optional<double> late;
+        if (external && (late = tookEffectLate(output, input, now))) external = false;
+        if (onRouteChange) onRouteChange(output + 1, input + 1, external, late);
     }
     if (learned > 0) event("vh", "route map received: " + std::to_string(learned) + " output(s)");
     stateChanged();
@@ -476,11 +527,14 @@ void VideohubClient::routingBlock(const VideohubBlocks::Block& block) {
 std::optional<std::string> VideohubClient::route(const std::vector<Route>& routes) {
     if (routes.empty()) return std::nullopt;
     State state;
+    std::int64_t outputs = 0, inputs = 0;
     std::vector<std::optional<std::int64_t>> current;
     std::optional<std::int64_t> lockedOutput;
     {
         std::lock_guard l(snapLock_);
         state = snap_.state;
+        outputs = snap_.outputs;
+        inputs = snap_.inputs;
         if (state == State::connected) {
             for (const auto& [o, i] : routes) {
                 if (o == std::numeric_limits<std::int64_t>::min() || i == std::numeric_limits<std::int64_t>::min())
@@ -498,6 +552,14 @@ std::optional<std::string> VideohubClient::route(const std::vector<Route>& route
     for (const auto& [o, i] : routes)
         if (o == std::numeric_limits<std::int64_t>::min() || i == std::numeric_limits<std::int64_t>::min())
             return "not a router port: " + pairsText({{o, i}});
+    // A port the hub did not declare: it could only refuse the route.
+    for (const auto& [o, i] : routes) {
+        if (outputs > 0 && (o < 1 || o > outputs))
+            return "output " + std::to_string(o) + " is out of range: the hub has " + std::to_string(outputs) +
+                   " outputs";
+        if (inputs > 0 && (i < 1 || i > inputs))
+            return "input " + std::to_string(i) + " is out of range: the hub has " + std::to_string(inputs) + " inputs";
+    }
     if (lockedOutput) return "output " + std::to_string(*lockedOutput) + " is locked by another client";
 
     std::vector<Route> inPlace, toSend;
@@ -513,20 +575,27 @@ std::optional<std::string> VideohubClient::route(const std::vector<Route>& route
             c.commanded_[o - 1].push_back({i - 1, now});
             wire.emplace_back(o - 1, i - 1);
         }
-        c.sendRaw(VideohubBlocks::routingBlock(wire), "route " + pairsText(toSend));
+        if (!c.sendRaw(VideohubBlocks::routingBlock(wire), "route " + pairsText(toSend))) return;
+        // Out on the connection: the hub may act on them however late.
+        for (const auto& [o, i] : toSend)
+            if (const auto it = c.commanded_.find(o - 1); it != c.commanded_.end())
+                for (auto& e : it->second)
+                    if (e.at == now) e.written = true;
     });
     return std::nullopt;
 }
 
-void VideohubClient::sendRaw(const std::string& bytes, const std::string& describe) {
-    if (!conn_) return;
-    if (snap_.state != State::connected && describe != "ping") return;
+bool VideohubClient::sendRaw(const std::string& bytes, const std::string& describe) {
+    if (!conn_) return false;
+    if (snap_.state != State::connected && describe != "ping") return false;
     while (awaitingAck_.size() >= maxAwaiting) awaitingAck_.pop_front();
     awaitingAck_.push_back(describe);
     if (conn_->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) {
         failure(kPrefix + name + "' send error: " + conn_->errorString().toStdString());
         scheduleRetry();
+        return false;
     }
+    return true;
 }
 
 void VideohubClient::pingTick() {
@@ -544,6 +613,8 @@ void VideohubClient::pingTick() {
         scheduleRetry();
         return;
     }
+    std::erase_if(givenUp_,
+                  [&](const auto& g) { return platform::seconds(now - g.second.givenUp) > timing_.givenUpMemory; });
     for (auto it = commanded_.begin(); it != commanded_.end();) {
         auto& entries = it->second;
         for (auto e = entries.begin(); e != entries.end();) {
@@ -551,7 +622,14 @@ void VideohubClient::pingTick() {
                 std::string text =
                     kPrefix + name + "' " + routeText(it->first, e->input) + " was never confirmed by the hub";
                 auto lk = snap_.locks.find(it->first);
-                if (lk != snap_.locks.end() && lk->second == "L") text += " (that output is locked by another client)";
+                if (lk != snap_.locks.end() && lk->second == "L") {
+                    text += " (that output is locked by another client)";
+                } else {
+                    // Not refused: the hub may have stopped reading, with the
+                    // route in its receive queue.
+                    text += kMayStill;
+                    giveUp(it->first, *e, now);
+                }
                 event("fault", text);
                 e = entries.erase(e);
             } else {

@@ -6,7 +6,10 @@
 // sends route commands (skipping routes already in place, refusing outputs
 // another client has locked), watches each commanded route until the router
 // confirms it, and reports every route change, marked external when this
-// program did not command it.
+// program did not command it. A route it gave up on as never confirmed is
+// remembered a while per output: the hub may still carry it out (the bytes
+// may sit in its receive queue), and when it does, the change is reported
+// as this program's own route taking effect late, not as another client's.
 //
 // Like every device client it owns a serial queue ("parlane.videohub", the
 // same label for every hub) on which its socket, timers and working state
@@ -74,12 +77,14 @@ public:
         double silence = 25.0;          // nothing heard for longer: the router is gone; no status
                                         // dump this long after the connection opened: not a router
         double routeExpiry = 5.0;       // a commanded route unconfirmed this long is reported
+        double givenUpMemory = 300.0;   // a route reported unconfirmed is recognised this long after
         double lookupRetry = 0.5;       // the wait while a host name's first lookup runs
     };
 
     static constexpr std::uint16_t defaultPort = 9990;
     // Router ports from this number up are not kept: no router has that
     // many, and a hub's own numbers cannot make the state grow past it.
+    // Routes are kept only for the ports the hub declared, when it did.
     static constexpr std::int64_t portLimit = 1024;
     // Descriptions of sent messages awaiting an answer, at most.
     static constexpr std::size_t maxAwaiting = 64;
@@ -97,7 +102,13 @@ public:
     // client's queue (see above).
     std::function<void(const std::string& text)> onLog;
     std::function<void(const std::string& kind, const std::string& text)> onEvent;
-    std::function<void(std::int64_t output, std::int64_t input, bool external)> onRouteChange;
+    // A route changed (output and input counted from 1): external when this
+    // program did not command it; `late` is set, to the seconds since it
+    // was sent, when it is a route of this program's that was reported as
+    // never confirmed and has now taken effect.
+    using RouteChange =
+        std::function<void(std::int64_t output, std::int64_t input, bool external, std::optional<double> late)>;
+    RouteChange onRouteChange;
     std::function<void()> onState;
 
     // Starts, moves or stops the client: enabled with a host connects to it
@@ -150,6 +161,13 @@ private:
     struct Commanded {
         std::int64_t input;  // counted from 0
         platform::MonoTime at;
+        bool written = false;  // went out on the connection
+    };
+    // A route reported as never confirmed, which the hub may still carry out.
+    struct GivenUp {
+        std::int64_t input;  // counted from 0
+        platform::MonoTime sent;
+        platform::MonoTime givenUp;
     };
 
     void post(std::function<void(VideohubClient&)> work);
@@ -170,7 +188,15 @@ private:
     void handle(const VideohubBlocks::Block& block);
     void deviceBlock(const VideohubBlocks::Block& block);
     void routingBlock(const VideohubBlocks::Block& block);
-    void sendRaw(const std::string& bytes, const std::string& describe);
+    // Whether the message went out on the connection.
+    bool sendRaw(const std::string& bytes, const std::string& describe);
+    // The ports of one side the hub's routes are kept for: those it
+    // declared, when it did, never from portLimit up.
+    std::int64_t routePorts(std::int64_t declared) const;
+    void giveUp(std::int64_t output, const Commanded& c, platform::MonoTime now);
+    // The seconds since a given-up route on this output to this input was
+    // sent, when one is remembered; it is forgotten then.
+    std::optional<double> tookEffectLate(std::int64_t output, std::int64_t input, platform::MonoTime now);
     void pingTick();
     void setState(State s);
     template <class F> void edit(F&& change) {
@@ -191,6 +217,8 @@ private:
     // Working state, on the queue only.
     std::string host_;
     std::map<std::int64_t, std::vector<Commanded>> commanded_;
+    std::map<std::int64_t, GivenUp> givenUp_;  // by output, the latest; kept across connections
+    std::string versionSaid_;                  // the protocol version last said
     bool pingAckSaid_ = false;
     platform::MonoTime lastReceived_ = platform::distantPastMono();
     std::optional<platform::MonoTime> lastAttempt_;

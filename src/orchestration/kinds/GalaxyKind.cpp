@@ -33,9 +33,7 @@ DeviceFactories::GalaxyCallbacks DeviceOrchestration::galaxyCallbacks(const std:
     const std::string family = deviceRowFamily("galaxy", name);
     const auto feed = deviceFeed(family, "galaxy", name);
     DeviceFactories::GalaxyCallbacks cb;
-    cb.onLog = [this, feed, family](const std::string& line) {
-        feed->post([this, family, line] { deviceLogLine(family, line); });
-    };
+    cb.onLog = [this, feed, family](const std::string& line) { postDeviceLogLine(feed, family, line); };
     cb.onEvent = deviceEvent(feed, family, "galaxy", "system", {{"gal", "GAL"}});
     cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };
     return cb;

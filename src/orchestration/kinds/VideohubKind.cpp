@@ -54,9 +54,7 @@ DeviceFactories::HubCallbacks DeviceOrchestration::hubCallbacks(const std::strin
                                  "route changes came faster than Parlane could take them in: each output's latest "
                                  "route was matched, the changes before it on that output were not");
     DeviceFactories::HubCallbacks cb;
-    cb.onLog = [this, feed, family](const std::string& line) {
-        feed->post([this, family, line] { deviceLogLine(family, line); });
-    };
+    cb.onLog = [this, feed, family](const std::string& line) { postDeviceLogLine(feed, family, line); };
     cb.onEvent = [this, feed, family, name](const std::string& kind, const std::string& text) {
         feed->postEvent(kind, text, [this, family, name, kind, text](int lines) {
             deviceRow(family, kind, name, kind == "fault" ? "FAULT" : kind == "vh" ? "VH" : "system", text, lines);
@@ -64,10 +62,11 @@ DeviceFactories::HubCallbacks DeviceOrchestration::hubCallbacks(const std::strin
     };
     // The routing is a table: what waits for the main thread is each
     // output's latest change, not every change the hub said.
-    cb.onRouteChange = [this, feed, name](std::int64_t output, std::int64_t input, bool external) {
+    cb.onRouteChange = [this, feed, name](std::int64_t output, std::int64_t input, bool external,
+                                          std::optional<double> late) {
         const auto at = platform::monoNow();
-        feed->postLatest(output, [this, name, output, input, external, at] {
-            handling(at, [&] { handleVideohubRoute(name, output, input, external); });
+        feed->postLatest(output, [this, name, output, input, external, late, at] {
+            handling(at, [&] { handleVideohubRoute(name, output, input, external, late); });
         });
     };
     cb.onState = [this, feed] { feed->postState([this] { refreshDeviceStatus(); }); };

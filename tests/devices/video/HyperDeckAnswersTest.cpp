@@ -33,9 +33,13 @@ TEST(DeckAnswers, ACommandTheStalledDeckNeverAnswersIsSaidAsNeverConfirmed) {
     // Overdue while the connection still lives, or carried into a
     // connection given up for silence before its time was out.
     const std::vector<Case> cases{
-        {0.3, 3.0, "fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s",
+        {0.3, 3.0,
+         "fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s; the deck may still "
+         "carry it out",
          "fault: hyperdeck 'Deck' silent for 3 s — reconnecting"},
-        {60.0, 1.0, "fault: hyperdeck 'Deck' play was never confirmed — the connection was lost first",
+        {60.0, 1.0,
+         "fault: hyperdeck 'Deck' play was never confirmed — the connection was lost first; the deck may still carry "
+         "it out",
          "fault: hyperdeck 'Deck' silent for 1 s — reconnecting"},
     };
     for (const auto& c : cases) {
@@ -93,8 +97,10 @@ TEST(DeckAnswers, ACommandTheDeckRefusesIsNamedAndALateAnswerIsSaid) {
     {
         deckanswers::Stalled stalled(fake.pid());
         EXPECT_EQ(deck->command("stop"), std::nullopt);
-        ASSERT_TRUE(heard->waitFor(
-            "fault: hyperdeck 'Deck' stop was never confirmed — no answer from the deck in 1 s", 1, 30s));
+        ASSERT_TRUE(
+            heard->waitFor("fault: hyperdeck 'Deck' stop was never confirmed — no answer from the deck in 1 s; the "
+                           "deck may still carry it out",
+                           1, 30s));
     }
     ASSERT_TRUE(heard->waitFor("hdk: hyperdeck 'Deck' stop was answered late: 200 ok", 1, 30s));
     ASSERT_TRUE(fake.sync());
@@ -132,8 +138,10 @@ TEST(DeckAnswers, CommandsPastTheUnansweredLimitAreNotSentAndSaidSo) {
     }
     // The ones sent went down with the connection.
     EXPECT_EQ(heard->countPrefix("fault: hyperdeck 'Deck' goto: clip id: "), int(HyperDeckClient::maxAwaiting + over));
-    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: 64 was never confirmed — the connection was lost first"),
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: 64 was never confirmed — the connection was lost "
+                           "first; the deck may still carry it out"),
               1);
-    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: 65 was never confirmed — the connection was lost first"),
+    EXPECT_EQ(heard->count("fault: hyperdeck 'Deck' goto: clip id: 65 was never confirmed — the connection was lost "
+                           "first; the deck may still carry it out"),
               0);
 }

@@ -38,8 +38,10 @@ TEST(HyperDeckHalfOpen, ACommandIntoAVanishedDeckIsNeverConfirmedAndTheOutageEnd
     ASSERT_EQ(testsupport::shell("tc qdisc replace dev hh0 root pfifo limit 0"), "");
     ASSERT_TRUE(far.sh("tc qdisc replace dev hh1 root pfifo limit 0"));
     EXPECT_EQ(deck->command("play"), std::nullopt);
-    ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s",
-                               1, 30s));
+    ASSERT_TRUE(
+        heard->waitFor("fault: hyperdeck 'Deck' play was never confirmed — no answer from the deck in 0.3 s; the deck "
+                       "may still carry it out",
+                       1, 30s));
     ASSERT_TRUE(heard->waitFor("fault: hyperdeck 'Deck' silent for 2 s — reconnecting", 1, 30s));
     ASSERT_TRUE(heard->waitFor("fault-log: hyperdeck 'Deck': not answering at " + at, 1, 30s));
     ASSERT_TRUE(heard->waitFor("state: failed", 3, 30s));  // still knocking, at doubling waits

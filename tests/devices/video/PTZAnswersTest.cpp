@@ -46,8 +46,10 @@ TEST(PTZAnswers, CommandsUnansweredInTimeOrWhenTheirConnectionGoesAreSaid) {
     // whether it is still there, which it answers, so it stays.
     ASSERT_TRUE(fake.command("answers none"));
     EXPECT_TRUE(cam->recallPreset(3).isSent());
-    ASSERT_TRUE(heard->waitFor(
-        "fault: ptz 'Cam' recall preset 3 was never confirmed — the camera did not answer within 3 s", 1, 30s))
+    ASSERT_TRUE(
+        heard->waitFor("fault: ptz 'Cam' recall preset 3 was never confirmed — the camera did not answer within 3 s; "
+                       "the camera may still carry it out",
+                       1, 30s))
         << testing::PrintToString(heard->texts());
     ASSERT_TRUE(fake.waitFor([&] { return occurrences(fake.received(1), hex("81090400ff")) >= 2; }, 30s));
     // Acknowledged only: accepted, so it is not said.
@@ -60,7 +62,9 @@ TEST(PTZAnswers, CommandsUnansweredInTimeOrWhenTheirConnectionGoesAreSaid) {
     ASSERT_TRUE(fake.waitFor([&] { return fake.received(1).find(hex("8101043f0205ff")) != std::string::npos; }, 30s));
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(
-        heard->waitFor("fault: ptz 'Cam' recall preset 5 was never confirmed — the connection was lost first", 1, 30s));
+        heard->waitFor("fault: ptz 'Cam' recall preset 5 was never confirmed — the connection was lost first; the "
+                       "camera may still carry it out",
+                       1, 30s));
     ASSERT_TRUE(heard->waitFor("ptz: Cam: connected — PTZOptics at " + at, 2, 30s));
 
     const auto texts = heard->texts();

@@ -222,7 +222,9 @@ TEST(PTZOutages, ACameraCutMidCommandIsOneFaultRowWhateverFailsAfter) {
         << testing::PrintToString(heard->texts());
     const auto texts = testing::PrintToString(heard->texts());
     EXPECT_EQ(heard->count("fault: ptz 'Cam' connection dropped"), 1) << texts;
-    EXPECT_EQ(heard->count("fault: ptz 'Cam' recall preset 3 was never confirmed — the connection was lost first"), 1)
+    EXPECT_EQ(heard->count("fault: ptz 'Cam' recall preset 3 was never confirmed — the connection was lost first; the "
+                           "camera may still carry it out"),
+              1)
         << texts;
     EXPECT_EQ(heard->countPrefix("fault: "), 2) << texts;  // the outage's one row, and the command's
     EXPECT_EQ(heard->count("fault-log: " + deadline), 1) << texts;

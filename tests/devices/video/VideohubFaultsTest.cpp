@@ -32,7 +32,7 @@ struct Faults : ::testing::Test {
         ASSERT_TRUE(fake.ok()) << fake.error();
     }
     bool connected(int times = 1) {
-        return heard->waitFor("log: videohub connected: Smart Videohub 12x12", times) &&
+        return heard->waitFor("log: videohub 'Main' connected: Smart Videohub 12x12", times) &&
                heard->waitForPrefix("vh: route map received", times);
     }
     std::vector<double> connectingTimes() const {
@@ -159,10 +159,12 @@ TEST_F(Faults, WhenTheRouterReturnsItsDumpIsLearnedAfresh) {
     ASSERT_TRUE(fake.command("refuse"));
     ASSERT_TRUE(fake.command("close"));
     ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' connection dropped"));
-    ASSERT_TRUE(heard->waitFor(
-        "fault: videohub 'Main' route out 1 ← in 3 was never confirmed — the connection was lost first"));
-    ASSERT_TRUE(heard->waitFor(
-        "fault: videohub 'Main' route out 2 ← in 4 was never confirmed — the connection was lost first"));
+    ASSERT_TRUE(
+        heard->waitFor("fault: videohub 'Main' route out 1 ← in 3 was never confirmed — the connection was "
+                       "lost first; the hub may still carry it out"));
+    ASSERT_TRUE(
+        heard->waitFor("fault: videohub 'Main' route out 2 ← in 4 was never confirmed — the connection was "
+                       "lost first; the hub may still carry it out"));
     EXPECT_TRUE(hub->snapshot().routing.empty());
     EXPECT_EQ(hub->route(1, 3), "videohub not connected");
     // The refusals that follow belong to the same outage: the log has them.

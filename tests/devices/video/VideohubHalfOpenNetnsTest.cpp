@@ -28,7 +28,7 @@ TEST(VideohubHalfOpen, APeerThatVanishesIsDroppedForSilence) {
     auto hub = vhtest::client(*heard);
     hub->configure("10.39.7.2:" + std::to_string(fake.port()), true);
     ASSERT_TRUE(heard->waitForPrefix("vh: route map received"));
-    ASSERT_TRUE(heard->waitFor("log: videohub answers pings"));
+    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' answers pings"));
 
     ASSERT_TRUE(far.sh("ip link set vh1 down"));
     ASSERT_TRUE(heard->waitFor("fault: videohub 'Main' silent for 0.25 s — reconnecting", 1, 20s));

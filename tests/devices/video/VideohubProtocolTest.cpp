@@ -51,8 +51,8 @@ TEST(VideohubProtocol, CountsAsConnectedOnlyOnceTheRouterDescribesItself) {
     auto hub = vhtest::client(*heard, "Main", timing);
     hub->configure("  " + vhtest::at(fake.port()) + "\t", true);
 
-    ASSERT_TRUE(heard->waitFor("log: videohub protocol 2.8"));
-    EXPECT_TRUE(heard->has("log: videohub tcp up: " + vhtest::at(fake.port()) + " — awaiting dump"));
+    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' speaks protocol 2.8"));
+    EXPECT_TRUE(heard->has("log: videohub 'Main' tcp up: " + vhtest::at(fake.port()) + " — awaiting dump"));
     EXPECT_EQ(hub->state(), State::connecting);
     EXPECT_EQ(hub->route(1, 3), "videohub not connected");
     EXPECT_EQ(hub->snapshot().protocolVersion, "2.8");
@@ -60,13 +60,13 @@ TEST(VideohubProtocol, CountsAsConnectedOnlyOnceTheRouterDescribesItself) {
     // Pings go out and are answered before the device block.
     ASSERT_TRUE(fake.waitFor([&] { return fake.received().find("PING:\n\n") != std::string::npos; }));
     ASSERT_TRUE(fake.command("send " + vhtest::hex("ACK\n\n")));
-    ASSERT_TRUE(heard->waitFor("log: videohub answers pings"));
+    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' answers pings"));
 
     ASSERT_TRUE(fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\nDevice present: TrUe\nModel name: Hub\n"
                                                    "Video inputs: 4\nVideo outputs: 3\n\n")));
     ASSERT_TRUE(heard->waitFor("system: videohub: Hub (4×3)"));
     EXPECT_EQ(hub->state(), State::connected);
-    EXPECT_TRUE(heard->has("log: videohub connected: Hub"));
+    EXPECT_TRUE(heard->has("log: videohub 'Main' connected: Hub"));
     const auto snap = hub->snapshot();
     EXPECT_EQ(snap.inputs, 4);
     EXPECT_EQ(snap.outputs, 3);
@@ -90,7 +90,7 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     const std::string block = "VIDEO OUTPUT ROUTING:\n0 2\n\n";
     r.fake.waitFor([&] { return withoutPings(r.fake.received(1)) == block; });
     EXPECT_EQ(withoutPings(r.fake.received(1)), block);
-    ASSERT_TRUE(heard.waitFor("log: videohub ACK: route out 1 ← in 3"));
+    ASSERT_TRUE(heard.waitFor("log: videohub 'Main' ACK: route out 1 ← in 3"));
 
     // Another client routes output 2 to input 5: external.
     ASSERT_TRUE(r.fake.command("route 1 4"));
@@ -130,6 +130,83 @@ TEST(VideohubProtocol, RoutesGoOutAsOneBlockAndTheirAnswersAreJudged) {
     EXPECT_EQ(hub.route(INT64_MIN, 1), "not a router port: out " + std::to_string(INT64_MIN) + " ← in 1");
     EXPECT_EQ(heard.count("vh: route map received: 6 output(s)"), 1);
     EXPECT_EQ(heard.countPrefix("fault: "), 0);
+    // Every session-log line names the hub: the log has no source column.
+    for (const auto& t : heard.texts())
+        if (t.starts_with("log: ")) EXPECT_TRUE(t.starts_with("log: videohub 'Main' ")) << t;
+}
+
+// A port the hub did not declare is out of range: a route to it is refused
+// at once, and the hub's own word of a route on it is neither kept nor
+// reported.
+TEST(VideohubProtocol, ARouteOnAPortTheHubDidNotDeclareIsOutOfRange) {
+    Router r;
+    ASSERT_TRUE(r.connect()) << r.fake.error();
+    auto& heard = *r.heard;
+    auto& hub = *r.hub;
+    const std::vector<std::pair<std::vector<VideohubClient::Route>, std::string>> refused = {
+        {{{7, 1}}, "output 7 is out of range: the hub has 6 outputs"},
+        {{{0, 1}}, "output 0 is out of range: the hub has 6 outputs"},
+        {{{1, 2}, {2, 7}}, "input 7 is out of range: the hub has 6 inputs"},
+        {{{1, 1}, {1025, 1}}, "output 1025 is out of range: the hub has 6 outputs"},
+    };
+    for (const auto& [routes, why] : refused) EXPECT_EQ(hub.route(routes), why) << VideohubClient::pairsText(routes);
+
+    // The router's own routes on its outputs 7 and 9 and to its input 8;
+    // then one on output 1, which says they were all read.
+    for (const auto* c : {"route 6 1", "route 8 2", "route 2 7", "route 0 5"}) ASSERT_TRUE(r.fake.command(c));
+    ASSERT_TRUE(heard.waitFor("route: 1←6 external"));
+    EXPECT_EQ(heard.countPrefix("route: "), 1);
+    EXPECT_EQ(heard.count("vh: route map received: 6 output(s)"), 1);
+    EXPECT_EQ(heard.countPrefix("vh: route map received"), 1);
+    const auto routing = hub.snapshot().routing;
+    EXPECT_EQ(routing.size(), 6u);
+    EXPECT_EQ(routing.at(2), 2);
+    ASSERT_TRUE(r.fake.sync());
+    EXPECT_EQ(withoutPings(r.fake.received(1)), "");
+}
+
+// A hub that stops working while a cue's route is on its way: the route is
+// given up on as never confirmed, in words that say the hub may still carry
+// it out, and the silence ends the connection. When the hub works again it
+// carries the route out: that is this program's route taking effect late,
+// not another client's change, while the route is remembered; when the
+// next connection's dump already holds it, the route is said to be in place
+// after all.
+TEST(VideohubProtocol, ARouteAFrozenHubCarriesOutLateIsOursNotAnotherClients) {
+    struct Case {
+        const char* label;
+        double memory;
+        const char* thaw;
+        std::string heard;  // how it begins
+        int routeChanges;
+    };
+    const std::vector<Case> cases = {
+        {"remembered", 300.0, "freeze off", "route: 4←6 late", 1},
+        {"forgotten", 0.0, "freeze off", "route: 4←6 external", 1},
+        {"in the next dump", 300.0, "freeze off acting-first",
+         "vh: videohub 'Main' route out 4 ← in 6 is in place after all, ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto timing = vhtest::quick();
+        timing.routeExpiry = 0.3;  // given up on long before the silence ends the connection
+        timing.silence = 2.0;      // and the next connection waits for its dump no longer than that
+        timing.givenUpMemory = c.memory;
+        Router r({"--inputs", "6", "--outputs", "6", "--model", "Smart Videohub"}, timing);
+        ASSERT_TRUE(r.connect()) << r.fake.error();
+        auto& heard = *r.heard;
+        ASSERT_TRUE(r.fake.command("freeze on"));
+        EXPECT_EQ(r.hub->route(4, 6), std::nullopt);
+        ASSERT_TRUE(heard.waitFor(
+            "fault: videohub 'Main' route out 4 ← in 6 was never confirmed by the hub; the hub may still carry it out"));
+        ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' silent for 2 s — reconnecting"));
+        ASSERT_TRUE(r.fake.waitFor([&] { return r.fake.accepted() >= 2; }));
+        ASSERT_TRUE(r.fake.command(c.thaw));
+        ASSERT_TRUE(heard.waitForPrefix(c.heard));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return r.hub->state() == State::connected; }));
+        EXPECT_EQ(heard.countPrefix("route: "), c.routeChanges);
+        EXPECT_EQ(r.hub->snapshot().routing.at(3), 5);
+    }
 }
 
 TEST(VideohubProtocol, AnUnconfirmedRouteIsReportedAfterItsExpiry) {
@@ -140,7 +217,8 @@ TEST(VideohubProtocol, AnUnconfirmedRouteIsReportedAfterItsExpiry) {
 
     const auto sent = std::chrono::steady_clock::now();
     EXPECT_EQ(r.hub->route(1, 3), std::nullopt);
-    const std::string unconfirmed = "fault: videohub 'Main' route out 1 ← in 3 was never confirmed by the hub";
+    const std::string unconfirmed =
+        "fault: videohub 'Main' route out 1 ← in 3 was never confirmed by the hub; the hub may still carry it out";
     ASSERT_TRUE(heard.waitFor(unconfirmed));
     for (const auto& s : heard.all()) {
         if (s.what != unconfirmed) continue;
@@ -175,7 +253,8 @@ TEST(VideohubProtocol, ASplitOrCarriageReturnDumpReadsTheSame) {
         EXPECT_TRUE(r.connect());
         Learned out;
         for (auto& t : r.heard->texts())
-            if (t.rfind("log: videohub tcp up", 0) != 0 && t != "log: videohub answers pings") out.said.push_back(t);
+            if (t.rfind("log: videohub 'Main' tcp up", 0) != 0 && t != "log: videohub 'Main' answers pings")
+                out.said.push_back(t);
         out.snap = r.hub->snapshot();
         return out;
     };
@@ -210,7 +289,8 @@ TEST(VideohubProtocol, ASecondDeviceBlockForgetsRoutingLocksAndCommandedRoutes) 
     // The device block alone: the routes, locks and commanded routes are gone.
     ASSERT_TRUE(r.fake.command("send " + vhtest::hex("VIDEOHUB DEVICE:\n\n")));
     ASSERT_TRUE(
-        heard.waitFor("fault: videohub 'Main' route out 1 ← in 3 was never confirmed — the connection was lost first"));
+        heard.waitFor("fault: videohub 'Main' route out 1 ← in 3 was never confirmed — the connection was lost first; "
+                      "the hub may still carry it out"));
     ASSERT_TRUE(heard.waitFor("system: videohub: Smart Videohub (6×6)", 2));
     const auto snap = r.hub->snapshot();
     EXPECT_TRUE(snap.routing.empty());
@@ -269,7 +349,7 @@ TEST(VideohubProtocol, ARouterWithoutItsDeviceStaysFailedWhileItTalksAndConnects
     ASSERT_TRUE(heard.waitFor("fault: videohub 'Main' reports no device present — routing is not possible"));
     EXPECT_EQ(r.hub->state(), State::failed);
     EXPECT_EQ(r.hub->route(1, 2), "videohub not connected");
-    ASSERT_TRUE(heard.waitFor("log: videohub answers pings"));
+    ASSERT_TRUE(heard.waitFor("log: videohub 'Main' answers pings"));
     const auto from = std::chrono::steady_clock::now();
     const auto pings = [&] {
         const std::string all = r.fake.received(1);
@@ -304,7 +384,7 @@ TEST(VideohubProtocol, AtMost64SentMessagesAwaitAnAnswer) {
     timing.pingEvery = timing.silence = timing.routeExpiry = 60;  // nothing but the routes goes out
     auto hub = vhtest::client(*heard, "Main", timing);
     hub->configure(vhtest::at(fake.port()), true);
-    ASSERT_TRUE(heard->waitFor("log: videohub connected: Quiet"));
+    ASSERT_TRUE(heard->waitFor("log: videohub 'Main' connected: Quiet"));
 
     for (int output = 1; output <= 70; ++output) ASSERT_EQ(hub->route(output, 1), std::nullopt);
     ASSERT_TRUE(fake.waitFor([&] { return fake.received().find("\n69 0\n\n") != std::string::npos; }));

@@ -35,15 +35,19 @@ inline VideohubClient::Timing quick() {
 }
 
 // What the client said, in order, each with when it was said: the device
-// tests' record, with the router's route changes as "route: 1←3 external".
+// tests' record, with the router's route changes as "route: 1←3 external",
+// and a route of ours that took effect late as "route: 1←3 late".
 class Heard : public devtest::Heard {
 public:
     void wire(VideohubClient& c) {
         wireLog(c);
         devtest::Heard::wire(c, [](const VideohubClient& client) { return VideohubClient::rawValue(client.state()); });
         auto self = shared_from_this();
-        c.onRouteChange = [self](std::int64_t o, std::int64_t i, bool external) {
-            self->add("route: " + std::to_string(o) + "←" + std::to_string(i) + (external ? " external" : " ours"));
+        c.onRouteChange = [self](std::int64_t o, std::int64_t i, bool external, std::optional<double> late) {
+            self->add("route: " + std::to_string(o) + "←" + std::to_string(i) +
+                      (late       ? " late"
+                       : external ? " external"
+                                  : " ours"));
         };
     }
 };

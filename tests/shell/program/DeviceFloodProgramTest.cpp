@@ -99,7 +99,7 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
     const std::string notAnswering = programtest::waitForProbeAnswer(dump, url);
     ASSERT_EQ(notAnswering, "") << parlane.stderrText();
     // Both devices said they are there before their floods begin.
-    ASSERT_TRUE(home.logHasPart("videohub connected: Flood Hub")) << parlane.stderrText();
+    ASSERT_TRUE(home.logHasPart("videohub 'Hub' connected: Flood Hub")) << parlane.stderrText();
     ASSERT_TRUE(home.logHasPart("Deck: connected")) << parlane.stderrText();
     hub.go();
     deck.go();

@@ -112,6 +112,8 @@ TEST(MACFollowProgram, AHubWhoseMACMovedIsFollowedAtTheNextSupervisionTick) {
     EXPECT_NE(listed.find(" 0x0 "), std::string::npos) << listed;
     EXPECT_EQ(hubs[1].host, "10.9.0.3:9990");
     EXPECT_FALSE(hubs[1].mac);
-    for (const auto& l : home.logLines()) EXPECT_EQ(l.find("videohub 'Near'"), std::string::npos) << l;
+    // No line of the MAC following names it (its client's own lines do).
+    for (const auto& l : home.logLines())
+        EXPECT_TRUE(l.find("videohub 'Near'") == std::string::npos || l.find("following it") == std::string::npos) << l;
     EXPECT_TRUE(parlane.terminateCleanly()) << parlane.err();
 }
