@@ -112,6 +112,9 @@ public:
     // Port texts of a hub's output or input (counted from 1) for rows.
     std::string vhOutText(const std::string& hub, std::int64_t port) const;
     std::string vhInText(const std::string& hub, std::int64_t port) const;
+    // A port's number, and its label when it says more than the port's own
+    // name, cut to its first labelChars characters ("…" after).
+    static constexpr std::size_t labelChars = 120;
     static std::string vhPortText(std::int64_t port, const std::optional<std::string>& label,
                                   const std::string& generic);
     // The milliseconds of every wait of a list, summed without overflow.

@@ -109,7 +109,13 @@ std::string CueEngine::vhPortText(std::int64_t port, const std::optional<std::st
     if (trimmed.compare(word + " " + n, Qt::CaseInsensitive) == 0 ||
         trimmed.compare(word + n, Qt::CaseInsensitive) == 0)
         return number;
-    return number + " \u2014 " + trimmed.toStdString();
+    // The label is the hub's own text and may run to a megabyte: a row, a
+    // title or a pop-up item quotes its first characters only, so no hub
+    // sets how many bytes a route row takes.
+    const QList<uint> chars = trimmed.toUcs4();
+    if (chars.size() <= static_cast<qsizetype>(labelChars)) return number + " \u2014 " + trimmed.toStdString();
+    const QString cut = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), labelChars);
+    return number + " \u2014 " + cut.toStdString() + "\u2026";
 }
 
 void CueEngine::flushFoldedRows() {

@@ -194,4 +194,11 @@ TEST_F(MatchCore, PortTextsTakeTheHubsLabelsWhenTheySaySomething) {
     EXPECT_EQ(app.vhInText("Other", 5), "5");
     EXPECT_EQ(EngineApp::vhPortText(7, "Input 7", "Input"), "7");
     EXPECT_EQ(EngineApp::vhPortText(7, "Input 7", "Output"), "7 — Input 7");
+    // A hub's label may run to a megabyte: a row quotes its first 120
+    // characters, never half of one outside the basic plane.
+    std::string bold;  // a letter outside the basic plane
+    for (int i = 0; i < 120; ++i) bold += "\U0001D400";
+    EXPECT_EQ(EngineApp::vhPortText(7, bold, "Input"), "7 — " + bold);
+    EXPECT_EQ(EngineApp::vhPortText(7, bold + "x", "Input"), "7 — " + bold + "\u2026");
+    EXPECT_EQ(EngineApp::vhPortText(7, std::string(1 << 20, 'L'), "Input"), "7 — " + std::string(120, 'L') + "\u2026");
 }
