@@ -2,12 +2,13 @@
 // namespace of the harness's own (only its loopback), with a probe cue timed
 // throughout: /probe/<k> fires a cue that sends /probe/out/<k> back.
 //
-// First the floor: the probe alone, 50 a second. Then, for each flood (unique
-// addresses of 1,000 bytes, one to a datagram; bundles of 3,600 messages,
-// about 57 KB a datagram) at 20,000 and 100,000 messages a second and at the
-// sender's highest rate, a line with:
+// First the floor: the probe alone, 50 a second. Then, for each flood (60
+// addresses of 65,499 bytes, one to a datagram, repeated 300 times a second
+// in all; unique addresses of 1,000 bytes, one to a datagram; bundles of
+// 3,600 messages, about 57 KB a datagram) at 20,000 and 100,000 messages a
+// second and at the sender's highest rate, a line with:
 //   RSS        the program's resident memory before the flood, its peak
-//              during it and after it (MB)
+//              during it and 2 s after it (MB)
 //   hold       the longest main-thread hold, from the program's own watch
 //              asked for every hold of kHoldTraceMs or more on stderr
 //              (PARLANE_HOLD_TRACE_MS; measured short by at most a quarter
@@ -18,6 +19,7 @@
 //   drops      datagrams the kernel dropped on the program's OSC socket
 //              (/proc/net/udp), beside those the program said it dropped
 //   rows/s     session-log lines written a second over the flood
+//   log        session-log bytes written a second over the flood (KB/s)
 //
 // Needs root (the namespace) and the bench build:
 //   cmake --preset bench && cmake --build build/bench -j3 --target parlane bench_oscflood
@@ -65,6 +67,9 @@ constexpr int kProbeKeys = 200;
 constexpr int kProbesPerSecond = 50;
 constexpr int kBundleMessages = 3600;
 constexpr std::size_t kUniqueBytes = 1000;
+// The long addresses: as long as one fits a datagram the program reads whole.
+constexpr std::size_t kLongBytes = 65499;
+constexpr int kLongAddresses = 60;
 constexpr int kHoldTraceMs = 10;  // the program's trace writes every hold this long or longer
 
 [[noreturn]] void fail(const std::string& why) { programflood::fail("bench_oscflood", why); }
@@ -167,6 +172,15 @@ long long kernelDrops(std::uint16_t port) {
         while (in >> field) last = field;
         total += std::atoll(last.c_str());
     }
+    return total;
+}
+
+// The bytes of the session log's files.
+long long logBytes(const fs::path& home) {
+    long long total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(home / "state" / "Parlane" / "logs", ec))
+        if (e.path().extension() == ".log") total += static_cast<long long>(e.file_size(ec));
     return total;
 }
 
@@ -279,12 +293,23 @@ private:
     std::vector<double> latencies_;
 };
 
+enum class Flood { longAddresses, unique, bundles };
+
 // One sender: `rate` messages a second (0: as fast as it can) for `length`.
 // Returns the messages sent.
-long long flood(bool bundles, int rate, std::chrono::duration<double> length, std::uint16_t to) {
+long long flood(Flood kind, int rate, std::chrono::duration<double> length, std::uint16_t to) {
+    const bool bundles = kind == Flood::bundles;
     const int tx = udpSocket();
     const sockaddr_in dest = loopbackAt(to);
     const auto bundle = bundleOf(kBundleMessages);
+    std::vector<std::vector<std::uint8_t>> longOnes;
+    if (kind == Flood::longAddresses) {
+        for (int i = 0; i < kLongAddresses; ++i) {
+            std::string address = "/long/" + std::to_string(i) + "/";
+            address.resize(kLongBytes, 'x');
+            longOnes.push_back(oscMessage(address));
+        }
+    }
     const int perDatagram = bundles ? kBundleMessages : 1;
     constexpr int kBatch = 32;
     std::vector<std::vector<std::uint8_t>> datagrams(kBatch);
@@ -308,6 +333,9 @@ long long flood(bool bundles, int rate, std::chrono::duration<double> length, st
         for (int i = 0; i < want; ++i) {
             if (bundles) {
                 io[i] = {const_cast<std::uint8_t*>(bundle.data()), bundle.size()};
+            } else if (kind == Flood::longAddresses) {
+                const auto& m = longOnes[static_cast<std::size_t>(counter++ % kLongAddresses)];
+                io[i] = {const_cast<std::uint8_t*>(m.data()), m.size()};
             } else {
                 std::string address = "/flood/" + std::to_string(counter++) + "/";
                 address.resize(kUniqueBytes, 'x');
@@ -359,10 +387,10 @@ int main(int argc, char** argv) {
         }
         if (programflood::logHas(home, "OSC-in listening on udp/")) break;
     }
-    std::printf("machine: %u cores; floods of %.0f s from one sender; unique addresses %zu bytes, bundles of %d "
-                "messages (%zu bytes); holds traced from %d ms\n",
-                std::thread::hardware_concurrency(), seconds, kUniqueBytes, kBundleMessages,
-                bundleOf(kBundleMessages).size(), kHoldTraceMs);
+    std::printf("machine: %u cores; floods of %.0f s from one sender; %d long addresses of %zu bytes, unique "
+                "addresses %zu bytes, bundles of %d messages (%zu bytes); holds traced from %d ms\n",
+                std::thread::hardware_concurrency(), seconds, kLongAddresses, kLongBytes, kUniqueBytes,
+                kBundleMessages, bundleOf(kBundleMessages).size(), kHoldTraceMs);
 
     Probe probe(oscIn, rx);
     // The launch's own holds are neither the floor's nor a flood's.
@@ -373,32 +401,37 @@ int main(int argc, char** argv) {
     {
         const double before = rssMB(pid);
         const LogRead log0 = readLog(home, 0);
+        const long long bytes0 = logBytes(home);
         const auto start = Clock::now();
         probe.run(std::chrono::duration<double>(std::max(seconds, 31.0 - std::chrono::duration<double>(start - launched).count())));
         const LogRead log1 = readLog(home, log0.lines);
         const double length = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%-26s RSS %6.1f → %6.1f MB           hold %5.1f ms (log %lld)  %s  rows/s %6.1f\n",
+        std::printf("%-26s RSS %6.1f → %6.1f MB           hold %5.1f ms (log %lld)  %s  rows/s %6.1f  "
+                    "log %8.1f KB/s\n",
                     "floor (the probe alone)", before, rssMB(pid), longestTracedHold(home, traced), log1.heldMs,
-                    probe.summary().c_str(),
-                    static_cast<double>(log1.lines - log0.lines) / length);
+                    probe.summary().c_str(), static_cast<double>(log1.lines - log0.lines) / length,
+                    static_cast<double>(logBytes(home) - bytes0) / 1024.0 / length);
         std::fflush(stdout);
     }
 
     struct Case {
-        bool bundles;
+        Flood kind;
         int rate;
     };
-    const Case cases[] = {{false, 20000}, {false, 100000}, {false, 0}, {true, 20000}, {true, 100000}, {true, 0}};
+    const Case cases[] = {{Flood::longAddresses, 300}, {Flood::unique, 20000}, {Flood::unique, 100000},
+                          {Flood::unique, 0},           {Flood::bundles, 20000}, {Flood::bundles, 100000},
+                          {Flood::bundles, 0}};
     for (const auto& c : cases) {
         std::this_thread::sleep_for(3s);  // the last flood's folded rows and drains
         const double before = rssMB(pid);
         const LogRead log0 = readLog(home, 0);
+        const long long bytes0 = logBytes(home);
         const long long drops0 = kernelDrops(oscIn);
         std::atomic<bool> flooding{true};
         double peak = before;
         long long sent = 0;
         std::thread sender([&] {
-            sent = flood(c.bundles, c.rate, std::chrono::duration<double>(seconds), oscIn);
+            sent = flood(c.kind, c.rate, std::chrono::duration<double>(seconds), oscIn);
             flooding = false;
         });
         std::thread sampler([&] {
@@ -415,14 +448,16 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(2s);  // the drop rows of the flood's last second, the log's last turn
         const LogRead log1 = readLog(home, log0.lines);
         const long long drops = kernelDrops(oscIn) - drops0;
+        const long long bytes = logBytes(home) - bytes0;
         char what[64];
-        std::snprintf(what, sizeof what, "%s %s", c.bundles ? "bundles" : "unique",
+        const char* const kind = c.kind == Flood::bundles ? "bundles" : c.kind == Flood::unique ? "unique" : "long";
+        std::snprintf(what, sizeof what, "%s %s", kind,
                       c.rate ? (std::to_string(c.rate) + " msg/s").c_str() : "highest rate");
         std::printf("%-26s RSS %6.1f → %6.1f → %6.1f MB  hold %5.1f ms (log %lld)  %s  rows/s %6.1f  "
-                    "drops %lld (said %lld)  sent %.0f msg/s\n",
+                    "log %8.1f KB/s  drops %lld (said %lld)  sent %.0f msg/s\n",
                     what, before, peak, rssMB(pid), longestTracedHold(home, traced), log1.heldMs,
-                    probe.summary().c_str(),
-                    static_cast<double>(log1.lines - log0.lines) / length, drops, log1.saidDrops,
+                    probe.summary().c_str(), static_cast<double>(log1.lines - log0.lines) / length,
+                    static_cast<double>(bytes) / 1024.0 / length, drops, log1.saidDrops,
                     static_cast<double>(sent) / seconds);
         std::fflush(stdout);
         if (::waitpid(pid, nullptr, WNOHANG) != 0) {

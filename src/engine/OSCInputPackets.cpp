@@ -6,6 +6,7 @@
 #include "engine/OSCInput.h"
 
 #include "devices/show/EosClient.h"
+#include "engine/OSCAddressText.h"
 #include "model/HostText.h"
 #include "net/OSCPacket.h"
 
@@ -86,10 +87,11 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
         // A switch is shown at once; the same address again while the gate
         // is already so is folded like any repeat, so a flood of it costs a
         // row or two a second.
-        const auto decision = logThrottle.decide("osc/" + *address, rowClock(), enabled != on,
-                                                 LogThrottle::row("osc-in", "OSC", *address));
+        const std::string shown = OSCAddressText::quoted(*address);
+        const auto decision = logThrottle.decide(OSCAddressText::throttleKey(*address), rowClock(), enabled != on,
+                                                 LogThrottle::row("osc-in", "OSC", shown));
         if (decision.show)
-            addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands),
+            addRow("osc-in", "OSC", shown + LogThrottle::note(decision.stands),
                    std::string("\u25B6 remote ") + (on ? "enable" : "disable"));
         setEnabled(on);
         return;
@@ -125,13 +127,15 @@ void OSCInput::handleOSCPacket(std::span<const std::uint8_t> packet, const std::
     }
     if (!plain) return;
 
+    // The cues match the whole address; the row quotes a bounded part of it.
     auto [fired, triggered] = matchesFor(inevent::Osc{*address});
-    const auto decision =
-        logThrottle.decide("osc/" + *address, rowClock(), !triggered.empty(),
-                           std::string("osc-in\x1F" "OSC\x1F") + *address, LogThrottle::window);
+    const std::string shown = OSCAddressText::quoted(*address);
+    const auto decision = logThrottle.decide(OSCAddressText::throttleKey(*address), rowClock(), !triggered.empty(),
+                                             LogThrottle::row("osc-in", "OSC", shown), LogThrottle::window);
     if (decision.show) {
-        addRow("osc-in", "OSC", *address + LogThrottle::note(decision.stands), triggered,
-               Trigger(trigger::OscAddress{*address}));
+        std::optional<Trigger> offered;
+        if (address->size() <= OSCAddressText::offeredBytes) offered = Trigger(trigger::OscAddress{*address});
+        addRow("osc-in", "OSC", shown + LogThrottle::note(decision.stands), triggered, offered);
     }
     runMatches(fired);
 }

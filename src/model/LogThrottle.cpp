@@ -70,6 +70,10 @@ LogThrottle::Flow& LogThrottle::flowOf(const std::string& key) {
     return flows_.emplace(std::string(family), std::move(flow)).first->second;
 }
 
+bool LogThrottle::takeRow(Flow& flow, platform::MonoTime now) {
+    return take(flow.rowTokens, flow.rowTokensAt, now, sharedRowsPerSecond, sharedRowBurst);
+}
+
 LogThrottle::Held& LogThrottle::holdBack(Flow& flow, long long count) {
     flow.heldBack.count += count;
     return flow.heldBack.latest;
@@ -213,6 +217,13 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         it->second.state = state;
         it->second.lastShown = now;
         linkNewest(&*it);
+        // A new key's first row is a row like any other of its family: it
+        // spends the pace too, or keys that churn (forgotten and taken
+        // again, or new by the hundred) would each show one free.
+        if (!fired && !state && flow.paced && !takeRow(flow, now)) {
+            slot = &holdBack(flow, lines);
+            return {false, 0};
+        }
         return {true, lines};
     }
     Entry& entry = it->second;
@@ -228,8 +239,7 @@ LogThrottle::Decision LogThrottle::judge(const std::string& key, platform::MonoT
         // The key's window starts again either way; beyond its family's
         // pace its rows are counted with the others held back.
         Flow& flow = *entry.flow;
-        if (!fired && !state && flow.paced &&
-            !take(flow.rowTokens, flow.rowTokensAt, now, sharedRowsPerSecond, sharedRowBurst)) {
+        if (!fired && !state && flow.paced && !takeRow(flow, now)) {
             slot = &holdBack(flow, n + lines);
             return {false, 0};
         }
@@ -273,8 +283,7 @@ std::vector<LogThrottle::Folded> LogThrottle::due(platform::MonoTime now, double
             continue;
         }
         Flow& flow = *e.flow;
-        if (!e.state && flow.paced &&
-            !take(flow.rowTokens, flow.rowTokensAt, now, sharedRowsPerSecond, sharedRowBurst)) {
+        if (!e.state && flow.paced && !takeRow(flow, now)) {
             Held latest = e.held;
             keep(holdBack(flow, e.pending), std::move(latest), nullptr);
         } else {

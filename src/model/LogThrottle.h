@@ -20,13 +20,14 @@
 //
 // Each family has a pace of its own, so no family's traffic silences
 // another's: its own new keys (above), and, unless it is named unpaced
-// (a local device's controls), its known keys' rows: beyond
-// `sharedRowBurst` of them at most `sharedRowsPerSecond` are shown a second
-// in all, however many keys a flood cycles through, and what the pace holds
-// back is counted in one "… and N more <rows> not shown" row of the family
-// at most once a `sharedSayEvery`. A row that fired a cue is never held
-// back, and one key's stream, at most a row a window, is always within the
-// pace. A family's flood and count rows come at most once per call of due().
+// (a local device's controls), its rows: beyond `sharedRowBurst` of them at
+// most `sharedRowsPerSecond` are shown a second in all, a new key's first
+// row as any other, however many keys a flood cycles through and however
+// often they are forgotten and come back, and what the pace holds back is
+// counted in one "… and N more <rows> not shown" row of the family at most
+// once a `sharedSayEvery`. A row that fired a cue is never held back, and
+// one key's stream, at most a row a window, is always within the pace. A
+// family's flood and count rows come at most once per call of due().
 // A full table makes room first from keys holding no rows, then from the
 // held rows of the family holding the most bytes (counted with what its
 // pace held back), so a busy family's held rows never shut a quiet one out.
@@ -216,6 +217,8 @@ private:
                    std::size_t rowBytes, Held*& slot, Flow*& owner, int lines = 1);
     Flow& flowOf(const std::string& key);
     bool admit(Flow& flow, bool state, std::size_t cost, platform::MonoTime now);
+    // Takes one of the family's rows from its pace; false when it is spent.
+    static bool takeRow(Flow& flow, platform::MonoTime now);
     // Whether this many bytes more, and a new key when asked, fit within
     // maxBytes and maxKeys.
     bool roomFor(std::size_t cost, bool newKey = true) const;

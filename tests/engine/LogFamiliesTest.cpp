@@ -176,6 +176,9 @@ TEST_F(LogFamilies, FiveHundredTwelveUniversesStartingAreSaidOrCountedAsSourceRo
     EXPECT_EQ(activeRows(), universes);
     for (const auto& r : app.rows) {
         EXPECT_EQ(r.message.find("address"), std::string::npos) << r.message;
-        if (r.message.starts_with(more)) EXPECT_TRUE(r.message.ends_with(" more sACN source rows")) << r.message;
+        if (r.message.starts_with(more))
+            EXPECT_TRUE(r.message.ends_with(" more sACN source rows") ||
+                        r.message.find(" more sACN source rows not shown \u2014 ") != std::string::npos)
+                << r.message;
     }
 }

@@ -389,15 +389,23 @@ TEST_F(OSCPackets, AFloodOfUniqueAddressesCostsAFewRows) {
     EXPECT_TRUE(fired("Go"));
     EXPECT_EQ(rowsFrom("osc-in").back().message, "/go");
 
+    // The first rows of new addresses spend the family's pace like any
+    // other: its burst, and its pace over however long the flood took.
     const std::size_t shown = rowsFrom("osc-in").size() - 1;
-    EXPECT_LE(shown, 400u);
+    EXPECT_LE(shown, 100u);
     EXPECT_LE(app.logThrottle.trackedCount(), LogThrottle::maxKeys);
     app.rows.clear();
     app.flushFoldedRows();
-    std::vector<std::string> folded;
-    for (const auto& r : rowsFrom("osc-in")) folded.push_back(r.message);
-    EXPECT_EQ(folded, (std::vector<std::string>{LogThrottle::floodText(),
-                                                LogThrottle::moreText(kFlood - static_cast<long long>(shown))}));
+    // The flood said, the messages of the addresses not kept counted, and
+    // those of the addresses kept beyond the pace: every message once.
+    const auto folded = rowsFrom("osc-in");
+    ASSERT_EQ(folded.size(), 3u);
+    EXPECT_EQ(folded[0].message, LogThrottle::floodText());
+    const std::string more = "\u2026 and ";
+    const long long notKept = std::stoll(folded[1].message.substr(more.size()));
+    EXPECT_EQ(folded[1].message, LogThrottle::moreText(notKept));
+    EXPECT_EQ(folded[2].message,
+              LogThrottle::heldBackText(kFlood - static_cast<long long>(shown) - notKept, LogThrottle::messages()));
 }
 
 // Repeats through many addresses share one pace of rows: once their windows
@@ -408,8 +416,9 @@ TEST_F(OSCPackets, RepeatsThroughManyAddressesShareOnePaceOfRows) {
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < kAddresses; ++i)
             app.handleOSCPacket(message("/many/" + std::to_string(i)), "127.0.0.9", 9000, 0, "eth0");
-    EXPECT_EQ(countedRows(rowsFrom("osc-in"), "/many/"), kAddresses);  // each first row at once
-    app.rows.clear();
+    // A new address's first row spends the pace too: a burst of them shows
+    // at once, not one per address.
+    EXPECT_LT(countedRows(rowsFrom("osc-in"), "/many/"), kAddresses / 2);
 
     const std::string more = "\u2026 and ";
     int shown = 0;
@@ -420,10 +429,69 @@ TEST_F(OSCPackets, RepeatsThroughManyAddressesShareOnePaceOfRows) {
         counted = 0;
         for (const auto& r : rowsFrom("osc-in"))
             if (r.message.starts_with(more)) counted += std::stoll(r.message.substr(more.size()));
-        return shown + counted == kAddresses;
+        return shown + counted == 2 * kAddresses;
     }, 15s)) << shown << " shown, " << counted << " counted";
     EXPECT_GT(counted, 0);
     EXPECT_LT(rowsFrom("osc-in").size(), static_cast<std::size_t>(kAddresses) / 2);
+}
+
+// Sixty addresses of 65,499 bytes, each sent 5 times a second (300
+// messages a second), none firing: the OSC rows keep their family's pace
+// whatever an address's length, each quotes a bounded part of its address
+// and says its whole length (offering no cue trigger: the Monitor would
+// keep it whole), every message is counted once, and the throttle never
+// keeps an address whole.
+TEST_F(OSCPackets, LongAddressesKeepThePaceAndAreQuotedInPart) {
+    const auto now = std::make_shared<platform::MonoTime>(std::chrono::hours(1));
+    app.rowClock = [now] { return *now; };
+    constexpr std::size_t kLength = 65499;
+    constexpr int kAddresses = 60;
+    constexpr int kPerSecond = 300;
+    constexpr int kSeconds = 3;
+    std::vector<Bytes> packets;
+    for (int i = 0; i < kAddresses; ++i) {
+        std::string address = "/huge/" + std::to_string(i) + "/";
+        address.resize(kLength, 'x');
+        packets.push_back(message(address));
+    }
+    std::vector<std::size_t> rowsIn;  // each second's, the display tick's included
+    std::size_t mostKept = 0;
+    for (int s = 0; s < kSeconds; ++s) {
+        const std::size_t before = app.rows.size();
+        for (int n = 0; n < kPerSecond; ++n) {
+            app.handleOSCPacket(packets[static_cast<std::size_t>((s * kPerSecond + n) % kAddresses)], "127.0.0.9",
+                                9000, 0, "eth0");
+            *now += std::chrono::microseconds(1000000 / kPerSecond);
+            mostKept = std::max(mostKept, app.logThrottle.trackedBytes());
+        }
+        app.flushFoldedRows();
+        rowsIn.push_back(app.rows.size() - before);
+    }
+    for (int s = 0; s < 3; ++s) {
+        *now += 1s;
+        app.flushFoldedRows();
+    }
+    // A family's pace, its burst in the first second, and beside it the rows
+    // that count what it held back (a pace may give one more a second from
+    // the part of a row it had saved).
+    const auto pace = static_cast<std::size_t>(LogThrottle::sharedRowsPerSecond) + 1 + 3;
+    EXPECT_LE(rowsIn[0], static_cast<std::size_t>(LogThrottle::sharedRowBurst) + pace);
+    for (int s = 1; s < kSeconds; ++s) EXPECT_LE(rowsIn[static_cast<std::size_t>(s)], pace) << "second " << s;
+    EXPECT_LT(mostKept, kLength);
+
+    const std::string more = "\u2026 and ";
+    long long counted = 0;
+    for (const auto& r : rowsFrom("osc-in")) {
+        EXPECT_LE(r.message.size(), 400u);
+        if (r.message.starts_with(more)) {
+            counted += std::stoll(r.message.substr(more.size()));
+            continue;
+        }
+        ASSERT_TRUE(r.message.starts_with("/huge/")) << r.message.substr(0, 400);
+        EXPECT_NE(r.message.find("xxx\u2026 (65,499 bytes)"), std::string::npos) << r.message;
+        EXPECT_FALSE(r.suggestedTrigger) << r.message;
+    }
+    EXPECT_EQ(countedRows(rowsFrom("osc-in"), "/huge/") + counted, kPerSecond * kSeconds);
 }
 
 // A datagram of 3,600 messages hands on the first 64 (counted through nested
@@ -449,7 +517,9 @@ TEST_F(OSCPackets, ABundleHandsOnAtMost64MessagesAndSaysTheRest) {
     auto said = rowsFrom("osc-in");
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back().message, leftOut);
-    EXPECT_EQ(said.size(), 65u);
+    // The 64 new addresses' rows spend the pace of OSC's rows: its burst
+    // shows, then the one that fired, then what the packet left out.
+    EXPECT_EQ(said.size(), static_cast<std::size_t>(LogThrottle::sharedRowBurst) + 2);
 
     // Again at once: the same row is folded, and comes later with its count
     // and the sum of what the packets left out.

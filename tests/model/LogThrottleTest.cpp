@@ -15,6 +15,21 @@ std::string rowFor(int i) { return LogThrottle::row("Desk", "MIDI", "CC 7 = " + 
 // The OSC addresses' family, as the engine names it: its rows are
 // messages, its keys addresses.
 const LogThrottle::Family osc{"osc", LogThrottle::messages(), true, LogThrottle::addresses()};
+// The rows of keys among those due, without the rows that say or count a
+// family's rows (a family's pace counts the first rows of a burst of new keys).
+std::vector<Folded> keyRows(std::vector<Folded> rows) {
+    std::erase_if(rows, [](const Folded& f) { return f.key.ends_with('/') || f.key.ends_with('\x7F'); });
+    return rows;
+}
+// How many messages a row stands for: a key's row by its count, a row that
+// counts others ("… and N more") by the N in its text.
+long long standsFor(const Folded& folded) {
+    const std::string message = LogThrottle::splitRow(folded.row).message;
+    const std::string more = "\u2026 and ";
+    if (message.starts_with(more)) return std::stoll(message.substr(more.size()));
+    if (message.starts_with("a flood of new ")) return 0;
+    return folded.stands;
+}
 } // namespace
 
 TEST(LogThrottle, AStreamIsFoldedFromTheLastRowShown) {
@@ -84,7 +99,7 @@ TEST(LogThrottle, KeysAreForgottenOnlyBeyond256KeysAndOncePerMinute) {
     t.decide("late/0", t0 + 61s, false, "r");
     // The old keys went, except the one still holding a row; the recent ones stay.
     EXPECT_EQ(t.trackedCount(), 56u + 1u + 1u);
-    EXPECT_EQ(t.due(t0 + 62s), (std::vector<Folded>{{"old/7", "held row", 1}}));
+    EXPECT_EQ(keyRows(t.due(t0 + 62s)), (std::vector<Folded>{{"old/7", "held row", 1}}));
 
     // Past 256 again, but the last prune was less than 60 s ago.
     for (int i = 0; i < 250; ++i) t.decide("more/" + std::to_string(i), t0 + 62s, false, "r");
@@ -150,12 +165,14 @@ TEST(LogThrottle, AKeyThatShowsBetweenHoldsIsFoldedOnceAndMayBeForgotten) {
     for (int i = 0; i < 300; ++i) t.decide("idle/" + std::to_string(i), t0, false, "r");
     t.decide("late", t0 + 61s, false, "r");
     EXPECT_EQ(t.trackedCount(), 1u);
-    EXPECT_TRUE(t.due(t0 + 62s).empty());
+    EXPECT_TRUE(keyRows(t.due(t0 + 62s)).empty());
 }
 
 // A flood of new keys (one sender's unique OSC addresses) keeps a bounded
-// number of keys and bytes, shows the rows of the first few, and counts the
-// rest in one row of their family after one row that says the flood.
+// number of keys and bytes and shows the rows its family's pace allows, the
+// first row of each key it takes spending the pace like any other. The rows
+// of the keys not taken are counted in one row after one that says the
+// flood; those of keys taken beyond the pace in the family's "not shown" row.
 TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
     struct Case { int keys; std::size_t keyBytes; };
     const Case cases[] = {{100000, 24}, {500, 60000}};
@@ -170,14 +187,21 @@ TEST(LogThrottle, AFloodOfNewKeysIsBoundedAndCountedInOneRow) {
         }
         EXPECT_LE(t.trackedCount(), LogThrottle::maxKeys) << c.keys;
         EXPECT_LE(t.trackedBytes(), LogThrottle::maxBytes) << c.keys;
-        // A second of flood: the keys taken freely, the burst, and a second's pace.
-        EXPECT_LE(shown, static_cast<int>(LogThrottle::keepKeys + LogThrottle::newKeyBurst +
-                                          LogThrottle::newKeysPerSecond) + 1)
+        // Under a second of flood: the family's burst and a second's pace.
+        EXPECT_LE(shown, static_cast<int>(LogThrottle::sharedRowBurst + LogThrottle::sharedRowsPerSecond) + 1)
             << c.keys;
-        EXPECT_EQ(t.due(t0 + 2s), (std::vector<Folded>{
-                                      {"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText()), 1},
-                                      {"osc/\x7F", LogThrottle::row("osc-in", "OSC", LogThrottle::moreText(c.keys - shown)), 1},
-                                  }))
+        const auto rows = t.due(t0 + 2s);
+        ASSERT_EQ(rows.size(), 3u) << c.keys;
+        EXPECT_EQ(rows[0], (Folded{"osc/", LogThrottle::row("osc-in", "OSC", LogThrottle::floodText()), 1}));
+        const long long notTaken = standsFor(rows[1]);
+        EXPECT_GT(notTaken, 0) << c.keys;
+        EXPECT_EQ(rows[1], (Folded{"osc/\x7F", LogThrottle::row("osc-in", "OSC", LogThrottle::moreText(notTaken)), 1}));
+        // Every message is counted once.
+        EXPECT_EQ(rows[2], (Folded{"osc/\x7F\x7F",
+                                   LogThrottle::row("osc-in", "OSC",
+                                                    LogThrottle::heldBackText(c.keys - shown - notTaken,
+                                                                              LogThrottle::messages())),
+                                   1}))
             << c.keys;
         EXPECT_EQ(LogThrottle::moreText(3536), "\u2026 and 3536 more messages");
     }
@@ -194,25 +218,32 @@ TEST(LogThrottle, RowsOfKeysNotKeptStillShowWhenTheyFireAndAFloodIsSaidOnceUntil
                          .show;
         return shown;
     };
-    flood(t0, 1000, "/a/");
+    const auto counted = [](const std::vector<Folded>& rows) {
+        long long n = 0;
+        for (const auto& r : rows) n += standsFor(r);
+        return n;
+    };
+    const int first = flood(t0, 1000, "/a/");
     // A new key that fires a cue shows at once, kept or not.
     EXPECT_EQ(t.decide("osc/go", t0 + 10ms, true, "r"), (Decision{true, 1}));
     auto rows = t.due(t0 + 1s);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_FALSE(rows.empty());
     EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText());
+    EXPECT_EQ(counted(rows), 1000 - first);
 
-    // The same flood again within the minute: only the count.
+    // The same flood again within the minute: only the counts.
     const int shown = flood(t0 + 2s, 1000, "/b/");
     EXPECT_LE(shown, 9);  // two seconds' pace of new keys
     rows = t.due(t0 + 3s);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::moreText(1000 - shown));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message.find("a flood of new "), std::string::npos);
+    EXPECT_EQ(counted(rows), 1000 - shown);
     // Nothing more to say while it is calm; after a calm minute a flood is new.
     EXPECT_TRUE(t.due(t0 + 4s).empty());
     EXPECT_TRUE(t.due(t0 + 64s).empty());
     flood(t0 + 65s, 1000, "/c/");
     rows = t.due(t0 + 66s);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_FALSE(rows.empty());
     EXPECT_EQ(LogThrottle::splitRow(rows[0].row).message, LogThrottle::floodText());
 }
 
@@ -249,18 +280,6 @@ TEST(LogThrottle, ForgettingABurstIsSpreadOverCalls) {
     EXPECT_EQ(t.trackedCount(), 0u);
     EXPECT_GE(calls, static_cast<int>(LogThrottle::maxKeys / LogThrottle::forgetPerCall));
 }
-
-namespace {
-// How many messages a row stands for: a key's row by its count, a row that
-// counts others ("… and N more") by the N in its text.
-long long standsFor(const Folded& folded) {
-    const std::string message = LogThrottle::splitRow(folded.row).message;
-    const std::string more = "\u2026 and ";
-    if (message.starts_with(more)) return std::stoll(message.substr(more.size()));
-    if (message.starts_with("a flood of new ")) return 0;
-    return folded.stands;
-}
-}  // namespace
 
 // A flood from the network that cycles through 2,000 addresses costs a few
 // rows a second in all, not a few per address; what is not shown is counted,
@@ -332,6 +351,71 @@ std::string padded(std::string text, std::size_t size) {
 }
 }  // namespace
 
+// However its keys come and go, a paced family shows no more than its burst
+// and a second's pace of rows in the first second of a flood, and a
+// second's pace in each later one, beside the rows that say and count what
+// it held back; every row is counted once. Sixty 65,000-byte keys repeating
+// 300 times a second overflow the bytes kept, so keys are forgotten and
+// come back new; a device's lines, each different, make a new key of every
+// row; 600 keys of 8 KB cycling overflow the bytes too.
+TEST(LogThrottle, AFamilysPaceHoldsHoweverItsKeysChurn) {
+    struct Case {
+        const char* what;
+        const char* family;
+        int keys;  // cycled; 0 for a new key every row
+        std::size_t bytes;  // of each key and row
+        int perSecond;
+    };
+    const Case cases[] = {
+        {"sixty long addresses repeating", "osc", 60, 65000, 300},
+        {"a device's lines, each new", "hdk Deck", 0, 40, 2000},
+        {"600 keys of 8 KB cycling", "osc", 600, 8000, 1000},
+    };
+    constexpr int seconds = 20;
+    // Beside a family's own rows, each second may bring the row that says
+    // its flood, the count of its keys not taken and the count of the rows
+    // its pace held back. A pace may give one more in a second than its
+    // rate, from the part of a row it had saved.
+    constexpr long long countRows = 3;
+    const auto pace = static_cast<long long>(LogThrottle::sharedRowsPerSecond) + 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogThrottle t({osc});
+        std::vector<long long> rowsIn(seconds + 1, 0);  // the last: what comes out after the flood
+        long long sent = 0;
+        long long accounted = 0;
+        std::size_t mostBytes = 0;
+        const auto take = [&](platform::MonoTime at, int second) {
+            for (const auto& folded : t.due(at)) {
+                ++rowsIn[std::min(second, seconds)];
+                accounted += standsFor(folded);
+            }
+        };
+        const long long total = static_cast<long long>(c.perSecond) * seconds;
+        for (long long i = 0; i < total; ++i) {
+            const auto at = t0 + std::chrono::microseconds(i * 1000000 / c.perSecond);
+            const int second = static_cast<int>(i / c.perSecond);
+            // The program collects the folded rows once a second.
+            if (i > 0 && i % c.perSecond == 0) take(at, second);
+            const std::string key =
+                padded(std::string(c.family) + "/" + std::to_string(c.keys ? i % c.keys : i) + "/", c.bytes);
+            ++sent;
+            const Decision d = t.decide(key, at, false, LogThrottle::row("peer", "OSC", key));
+            if (d.show) {
+                ++rowsIn[second];
+                accounted += d.stands;
+            }
+            mostBytes = std::max(mostBytes, t.trackedBytes());
+        }
+        EXPECT_LE(mostBytes, LogThrottle::maxBytes);
+        // After the flood, everything held comes out and is counted.
+        for (int n = 1; n <= 5; ++n) take(t0 + std::chrono::seconds(seconds + n), seconds);
+        EXPECT_EQ(accounted, sent);
+        EXPECT_LE(rowsIn[0], static_cast<long long>(LogThrottle::sharedRowBurst) + pace + countRows);
+        for (int s = 1; s < seconds; ++s) EXPECT_LE(rowsIn[s], pace + countRows) << "second " << s;
+    }
+}
+
 // A few huge addresses fill the byte budget with far fewer keys than are
 // ever pruned. The table must not stay shut: once it is full, a new key
 // takes the place of those shown least recently, so after the flood a new
@@ -384,7 +468,9 @@ TEST(LogThrottle, ABudgetFilledByAFewHugeAddressesShutsNoNewKeyOut) {
 // the place of the key shown least recently; a key holding a row keeps its
 // place until the row is shown.
 TEST(LogThrottle, AFullTableTakesNewKeysAtThePaceAndKeepsHeldRows) {
-    LogThrottle t;
+    // Families whose rows are not paced: a key's first row shows whenever
+    // the key is taken, so the rows shown tell the pace of new keys.
+    LogThrottle t({{"k", LogThrottle::plainRows(), false}, {"n", LogThrottle::plainRows(), false}});
     // Keys of 100 KB: the oldest holds a row, the others were shown once.
     const auto big = [](int i, const char* family = "k/") {
         return padded(family + std::to_string(i) + "/", 100000);

@@ -216,6 +216,29 @@ TEST(DeviceEvents, AFloodOfADevicesLinesNeverHidesItsStateRows) {
     })) << ::testing::PrintToString(state);
 }
 
+// A device's lines, each different, are paced as its family's rows from the
+// first second of a flood: its burst shows, and then a few a second, not
+// a row for each new line the throttle takes.
+TEST(DeviceEvents, ADevicesNewLinesArePacedFromTheFirstSecond) {
+    Rig rig;
+    auto& app = *eventsRigWithEveryKind(rig).app;
+    app.launchedAt = platform::monoNow() - std::chrono::seconds(31);
+    app.rows.clear();
+    const auto onEvent = app.deckCallbacks.at("Deck").onEvent;
+    const auto start = platform::monoNow();
+    eventsFromClientThread([&] {
+        for (int i = 0; i < 1000; ++i) onEvent("hdk", "Deck: garbage line " + std::to_string(i));
+    });
+    rig.settle();
+    const double took = platform::seconds(platform::monoNow() - start);
+    const auto garbage = std::count_if(app.rows.begin(), app.rows.end(), [](const Row& row) {
+        return std::get<2>(row).find("garbage") != std::string::npos;
+    });
+    // The burst, and the pace over however long the lines took to arrive.
+    EXPECT_LE(garbage, static_cast<long>(LogThrottle::sharedRowBurst + LogThrottle::sharedRowsPerSecond * took) + 1)
+        << took << " s";
+}
+
 // The same line said again and again folds in its device's family: the
 // first is shown, the rest once their window has passed, with their count;
 // a log line the same way, in the session log alone. (A fault's lines that
