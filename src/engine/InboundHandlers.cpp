@@ -7,6 +7,7 @@
 #include "model/DMXLevel.h"
 #include "model/DMXNet.h"
 #include "model/GPIOBoxDef.h"
+#include "net/DeviceText.h"
 
 #include <algorithm>
 #include <tuple>
@@ -249,7 +250,9 @@ void InboundHandlers::handleEosCue(const EosCue::Event& event, const std::string
     message += "cue " + std::to_string(event.list) + "/" + event.cue;
     if (event.part) message += " part " + std::to_string(*event.part);
     message += " " + std::string(EosCue::rawValue(event.action));
-    if (event.label) message += " \u201C" + *event.label + "\u201D";
+    // The label is the console's own text, as long as a peer makes it: the
+    // row quotes its first characters, so no peer sets the log's bytes.
+    if (event.label) message += " \u201C" + DeviceText::shown(*event.label) + "\u201D";
 
     auto results = matchesFor(inevent::Eos{event, device}).first;
     results.insert(results.end(), alsoFired.begin(), alsoFired.end());
