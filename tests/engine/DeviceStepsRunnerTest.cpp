@@ -138,6 +138,9 @@ TEST_F(DeviceSteps, GalaxyStepsAreSentAndReadBack) {
     EXPECT_NE(log[0].find("galaxy 'Gal' not connected"), std::string::npos) << log[0];
     ASSERT_TRUE(galFake.command("back"));
     ASSERT_TRUE(heard->waitForPrefix("system: galaxy 'Gal' connected (", 2));
+    // The outage ends once the processor answers, not at the connection: a
+    // flood before that would be a later failure of the same outage.
+    ASSERT_TRUE(heard->waitForPrefix("system: resolved: galaxy 'Gal' is answering at "));
     ASSERT_TRUE(galFake.command("flood 262145", 20s));
     ASSERT_TRUE(heard->waitFor("fault: galaxy 'Gal' buffer overflow — reconnecting"));
     ASSERT_TRUE(heard->waitForPrefix("system: galaxy 'Gal' connected (", 3));

@@ -31,6 +31,10 @@ public:
         std::string opening;                            // sent first, whole
         std::function<std::string(long long n)> piece;  // the n-th piece of the flood, from 0
         int perSecond = 10000;                          // pieces a second; 0: as fast as they are taken
+        // Sent once, whole, when the program first sends something (its
+        // first question), flood or not: a deck is back only once it has
+        // answered a line.
+        std::string answer;
     };
 
     explicit FloodPeer(Options options) : options_(std::move(options)) {
@@ -115,12 +119,20 @@ private:
         std::string batch;
         // Whatever the program sends back (pings, questions) is read and
         // dropped; an end read here is the other side going.
+        bool answered = options_.answer.empty();
         const auto drained = [&] {
             char sink[4096];
             const ssize_t r = ::recv(conn, sink, sizeof sink, MSG_DONTWAIT);
             if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                 endedByPeer_ = !stopping_;
                 return false;
+            }
+            if (r > 0 && !answered) {
+                answered = true;
+                if (!writeAll(conn, options_.answer)) {
+                    endedByPeer_ = !stopping_;
+                    return false;
+                }
             }
             return true;
         };

@@ -63,7 +63,8 @@ TEST(DeviceFloodProgram, FloodingPeersWriteBoundedRowsAndNeitherHoldTheShowNorTh
     FloodPeer deck({.address = "127.0.0.1",
                     .opening = "500 connection info:\r\nprotocol version: 1.11\r\nmodel: Flood Deck\r\n\r\n",
                     .piece = [](long long n) { return "garbage line " + std::to_string(n) + " from the deck\r\n"; },
-                    .perSecond = 50000});
+                    .perSecond = 50000,
+                    .answer = "200 ok\r\n"});
     ASSERT_TRUE(hub.ok());
     ASSERT_TRUE(deck.ok());
 
