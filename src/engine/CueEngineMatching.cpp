@@ -71,15 +71,19 @@ std::int64_t CueEngine::totalWaitMs(const std::vector<Action>& actions) {
 }
 
 namespace {
-std::optional<std::string> hubLabel(const std::map<std::string, std::shared_ptr<VideohubClient>>& hubs,
-                                    const std::string& hub, std::int64_t port, bool output) {
-    auto it = hubs.find(hub);
-    if (it == hubs.end() || !it->second) return std::nullopt;
-    const auto snap = it->second->snapshot();
+// A port's label (ports counted from 1) in one reading of a hub.
+std::optional<std::string> labelIn(const VideohubClient::Snapshot& snap, std::int64_t port, bool output) {
     const auto& labels = output ? snap.outputLabels : snap.inputLabels;
     auto label = labels.find(port - 1);
     if (label == labels.end()) return std::nullopt;
     return label->second;
+}
+
+std::optional<std::string> hubLabel(const std::map<std::string, std::shared_ptr<VideohubClient>>& hubs,
+                                    const std::string& hub, std::int64_t port, bool output) {
+    auto it = hubs.find(hub);
+    if (it == hubs.end() || !it->second) return std::nullopt;
+    return labelIn(it->second->snapshot(), port, output);
 }
 } // namespace
 
@@ -143,12 +147,7 @@ void CueEngine::flushFoldedRows() {
         std::optional<VideohubClient::Snapshot> snap;
         if (const auto it = videohubs.find(hub.hub); it != videohubs.end() && it->second) snap = it->second->snapshot();
         const auto portText = [&](std::int64_t port, bool output) {
-            std::optional<std::string> label;
-            if (snap) {
-                const auto& labels = output ? snap->outputLabels : snap->inputLabels;
-                if (const auto l = labels.find(port - 1); l != labels.end()) label = l->second;
-            }
-            return vhPortText(port, label, output ? "Output" : "Input");
+            return vhPortText(port, snap ? labelIn(*snap, port, output) : std::nullopt, output ? "Output" : "Input");
         };
         for (const auto& row : HubRouteRows::rows(hub.routes, portText))
             addRow(hub.hub, "VH", row.message + LogThrottle::note(row.stands));

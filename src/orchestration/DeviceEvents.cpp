@@ -46,15 +46,16 @@ void DeviceOrchestration::deviceRow(const std::string& family, const std::string
 
 void DeviceOrchestration::postDeviceLogLine(const std::shared_ptr<DeviceFeed>& feed, const std::string& family,
                                             const std::string& text) {
-    if (const auto state = DeviceStateKey::ofLogLine(text))
-        return feed->postStateLine("log/" + *state,
-                                   [this, family, text](int lines) { deviceLogLine(family, text, lines); });
+    if (auto state = DeviceStateKey::ofLogLine(text))
+        return feed->postStateLine("log/" + *state, [this, family, text, state = std::move(state)](int lines) {
+            deviceLogLine(family, text, lines, state);
+        });
     feed->post([this, family, text] { deviceLogLine(family, text); });
 }
 
-void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text, int lines) {
+void DeviceOrchestration::deviceLogLine(const std::string& family, const std::string& text, int lines,
+                                        const std::optional<std::string>& state) {
     const auto now = platform::monoNow();
-    const auto state = DeviceStateKey::ofLogLine(text);
     const auto row = LogThrottle::row("", "", text);
     const auto decision =
         state ? deviceLogLines.decideState(family + "/state/" + *state, now, false, row, LogThrottle::window, lines)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -153,10 +154,12 @@ public:
     // A client's session-log line, folded as its rows are: the same line
     // again within the throttle's window is counted, and written with its
     // count once the window has passed. A line that tells the device's state
-    // (DeviceStateKey) folds under that state whatever words the device put
-    // in it, standing for `lines` of its lines, and is never held back by
-    // the pace of new lines: its latest is written a window later at most.
-    void deviceLogLine(const std::string& family, const std::string& text, int lines = 1);
+    // (DeviceStateKey::ofLogLine, given as `state`) folds under that state
+    // whatever words the device put in it, standing for `lines` of its lines,
+    // and is never held back by the pace of new lines: its latest is written
+    // a window later at most.
+    void deviceLogLine(const std::string& family, const std::string& text, int lines = 1,
+                       const std::optional<std::string>& state = std::nullopt);
     // A client's session-log line, brought through its feed: a state's
     // line in the feed's room for states, any other in its stream.
     void postDeviceLogLine(const std::shared_ptr<DeviceFeed>& feed, const std::string& family, const std::string& text);
